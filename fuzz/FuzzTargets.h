@@ -49,6 +49,8 @@
     X(service_sync)                                                                                                    \
     X(team_records)                                                                                                    \
     X(cloud_replies)                                                                                                   \
+    X(team_replies)                                                                                                    \
+    X(service_team_check)                                                                                              \
     X(team_merge)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);

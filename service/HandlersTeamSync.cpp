@@ -705,6 +705,18 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
 
     MergeSide(client, service, false, pages, number, me.UserID);
     MergeSide(client, service, true, masters, number, me.UserID);
+    // Pictures of pages coming down are listed with the project's.
+    pugi::xml_node images = client.Root().child("images");
+    if (!images)
+        images = client.Root().append_child("images");
+    QSet<QString> known;
+    for (pugi::xml_node image : images.children("image"))
+        known.insert(Attr(image, "key"));
+    for (pugi::xml_node image : service.Root().child("images").children("image"))
+        if (!known.contains(Attr(image, "key"))) {
+            known.insert(Attr(image, "key"));
+            images.append_copy(image);
+        }
     StampProject(client.Root(), id, number);
     const QByteArray newIndex = IndexBytes(client.Doc);
 

@@ -1,15 +1,18 @@
 // The local service's reading of a request: its query, and a body sent as an
 // url-encoded or a multipart form; and its personal cloud's push handler storing a
-// patch. Driven in process, without a socket.
+// patch; and the team sync's check and merge of an uploaded index and change list.
+// Driven in process, without a socket.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
 #include <HandlersSync.h>
+#include <HandlersTeamSync.h>
 #include <ServiceCore.h>
 #include <document/ZipFileEx.h>
 
 #include <QBuffer>
+#include <QHttpServer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -255,5 +258,127 @@ int ZvFuzz_service_sync(const uint8_t *data, size_t size)
     Check(Reply(SyncPush(SyncContext(), me, PushInput(push, patch))).value(QStringLiteral("code")).toInt(0) != 0,
           "a used id is refused");
     Check(AllRows() == after, "a second push stores nothing");
+    return 0;
+}
+
+namespace {
+
+const QString TeamProject = QStringLiteral("fuzzteam");
+
+/** The team family's tables in a database of this process's memory, made once, with one
+ *  project of account 1 whose first revision holds two pages and a master page. */
+const TServiceContext &TeamContext()
+{
+    static QHttpServer *routes = nullptr; // never listens: it only makes the tables
+    static const TServiceContext context = [] {
+        TServiceContext c;
+        c.ConnectionName = QStringLiteral("zv-fuzz-team");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c.ConnectionName);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        Check(db.open(), "the team database opens");
+        return c;
+    }();
+    if (!routes) {
+        routes = new QHttpServer;
+        RegisterTeamHandlers(*routes, const_cast<TServiceContext &>(context), false);
+        const QByteArray index = "<project name=\"F\"><pages><page ID=\"p1\" name=\"One\" syncversion=\"1\"/>"
+                                 "<page ID=\"p2\" name=\"Two\" syncversion=\"1\"><page ID=\"p3\" syncversion=\"1\"/>"
+                                 "</page></pages><masters><master ID=\"m1\" syncversion=\"1\"/></masters>"
+                                 "<enterprise syncid=\"fuzzteam\" syncversion=\"1\"/></project>";
+        const QByteArray container = ZipOf({{QStringLiteral("Main.zvk"), index},
+                                            {QStringLiteral("ZBX/p1.zbx"), QByteArrayLiteral("one")},
+                                            {QStringLiteral("ZBX/p2.zbx"), QByteArrayLiteral("two")}});
+        Check(Run(context, QStringLiteral("INSERT INTO team_projects (id, title, owner_id, platform, created, updated) "
+                                          "VALUES (?, 'F', 1, 'MtMobile', '', '')"), {TeamProject})
+                  && Run(context, QStringLiteral("INSERT INTO team_project_members (project_id, user_id, role) "
+                                                 "VALUES (?, 1, 'owner')"), {TeamProject})
+                  && Run(context, QStringLiteral("INSERT INTO team_project_revisions (project_id, number, author, time, "
+                                                 "message, container) VALUES (?, 1, 'a', '', '', ?)"),
+                         {TeamProject, container}),
+              "the team project is seeded");
+    }
+    return context;
+}
+
+qint64 TeamRevisions()
+{
+    QSqlQuery q(TeamContext().Database());
+    Check(q.exec(QStringLiteral("SELECT COUNT(*) FROM team_project_revisions")) && q.next(), "revisions are counted");
+    return q.value(0).toLongLong();
+}
+
+TServiceInput TeamForm(const QList<TFormPart> &parts)
+{
+    TServiceInput input;
+    input.Form = parts;
+    return input;
+}
+
+} // namespace
+
+int ZvFuzz_service_team_check(const uint8_t *data, size_t size)
+{
+    SetUp();
+    // The first byte picks the choice of the merge; up to the next zero byte the index a
+    // member uploads; after it the change list his merge sends with that index as patch.
+    if (size < 1)
+        return 0;
+    const TServiceContext &context = TeamContext();
+    Check(Run(context, QStringLiteral("DELETE FROM team_project_revisions WHERE number > 1"), {})
+              && Run(context, QStringLiteral("DELETE FROM team_parts"), {}),
+          "the project is back at its first revision");
+    const QByteArray input = Bytes(data + 1, size - 1);
+    const qsizetype cut = input.indexOf('\0');
+    const QByteArray index = cut < 0 ? input : input.left(cut);
+    const QByteArray diff = cut < 0 ? QByteArray("{}") : input.mid(cut + 1);
+    const TAccount me{1, QStringLiteral("me@fuzz.test"), QStringLiteral("me"), QByteArray()};
+    const TAccount stranger{2, QStringLiteral("x@fuzz.test"), QStringLiteral("x"), QByteArray()};
+    const QList<TFormPart> checkForm{{QStringLiteral("file"), QStringLiteral("Main.zvk"), index},
+                                     {QStringLiteral("id"), QString(), TeamProject.toUtf8()}};
+
+    Check(Reply(TeamSyncCheck(context, stranger, TeamForm(checkForm), QString())).value(QStringLiteral("code")).toInt()
+              == 403,
+          "a stranger's check is refused");
+    const QJsonObject check = Reply(TeamSyncCheck(context, me, TeamForm(checkForm), QString()));
+    const int code = check.value(QStringLiteral("code")).toInt(-1);
+    Check(code == 0 || code == 2 || code == 400 || code == 413, "a check answers, moves nothing or refuses");
+    if (code != 0)
+        return 0;
+    const QJsonObject payload = check.value(QStringLiteral("payload")).toObject();
+    Check(payload.value(QStringLiteral("base_version")).toInt() == 1, "the base is the newest revision");
+
+    const QList<TFormPart> mergeForm{
+        {QStringLiteral("id"), QString(), TeamProject.toUtf8()},
+        {QStringLiteral("message"), QString(), QByteArrayLiteral("fuzz")},
+        {QStringLiteral("baseVersion"), QString(), QByteArrayLiteral("1")},
+        {QStringLiteral("choose"), QString(), data[0] % 2 ? QByteArrayLiteral("theirs") : QByteArrayLiteral("mine")},
+        {QStringLiteral("diff"), QStringLiteral("enterprisediff.json"), diff},
+        {QStringLiteral("file"), QStringLiteral("enterprisepatch.zip"), ZipOf({{QStringLiteral("Main.zvk"), index}})}};
+    const qint64 before = TeamRevisions();
+    const int merged = Reply(TeamSyncMerge(context, me, TeamForm(mergeForm), QString())).value(QStringLiteral("code")).toInt(-1);
+    if (merged != 0) {
+        Check(merged == 400 || merged == 413, "a merge is stored or refused");
+        Check(TeamRevisions() == before, "a refused merge stores nothing");
+        return 0;
+    }
+    Check(TeamRevisions() == before + 1, "a merge stores one revision");
+    // The stale base is refused now.
+    Check(Reply(TeamSyncMerge(context, me, TeamForm(mergeForm), QString())).value(QStringLiteral("code")).toInt() == 409,
+          "a merge on a replaced base is refused");
+    // The new revision's own index moves nothing.
+    QSqlQuery q(context.Database());
+    Check(q.exec(QStringLiteral("SELECT container FROM team_project_revisions ORDER BY number DESC LIMIT 1")) && q.next(),
+          "the new revision is read");
+    QByteArray container = q.value(0).toByteArray();
+    QBuffer buffer(&container);
+    buffer.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmRead);
+    QByteArray stored;
+    zip.Read(QStringLiteral("Main.zvk"), stored);
+    const QList<TFormPart> again{{QStringLiteral("file"), QStringLiteral("Main.zvk"), stored},
+                                 {QStringLiteral("id"), QString(), TeamProject.toUtf8()}};
+    Check(Reply(TeamSyncCheck(context, me, TeamForm(again), QString())).value(QStringLiteral("code")).toInt() == 2,
+          "the stored index is up to date");
     return 0;
 }

@@ -1,10 +1,12 @@
 // The team service's records as the client reads them: a project of the project list,
-// a member of a contributors or contacts list, a revision of a revision list.
+// a member of a contributors or contacts list, a revision of a revision list; and the
+// sync client's replies: a check's answer and a lock list.
 
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
 #include <cloud/UTeamRecords.h>
+#include <cloud/UZorvEnterpriseSync.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,5 +79,48 @@ int ZvFuzz_team_records(const uint8_t *data, size_t size)
                   "a revision written back reads the same");
         }
     }
+    return 0;
+}
+
+int ZvFuzz_team_replies(const uint8_t *data, size_t size)
+{
+    SetUp();
+    if (size == 0)
+        return 0;
+    const QJsonDocument doc = QJsonDocument::fromJson(Bytes(data + 1, size - 1));
+    const QJsonObject reply = doc.object();
+    if (data[0] % 2 == 0) {
+        // A check's payload, or the object itself when it has none.
+        const QJsonValue payload = reply.value(QLatin1String("payload"));
+        const TSyncCheckInfo first = TZorvEnterpriseSync::ReadCheckInfo(payload.isObject() ? payload.toObject() : reply);
+        const QJsonObject written = TZorvEnterpriseSync::CheckInfoToJSON(first);
+        const TSyncCheckInfo second = TZorvEnterpriseSync::ReadCheckInfo(Again(written));
+        Check(TZorvEnterpriseSync::CheckInfoToJSON(second) == written, "a check answer written back reads the same");
+        Check(first.PageHasConflict() == !first.PageConflictInfo.ServerMessage.isEmpty(),
+              "a page conflict is there exactly when it has messages");
+        return 0;
+    }
+    // A lock list: the reply's "locks", or a top-level array.
+    const QJsonValue locks = doc.isArray() ? QJsonValue(doc.array()) : reply.value(QLatin1String("locks"));
+    QList<TEnterprisePageLockInfo> first;
+    if (!TZorvEnterpriseSync::ReadLocks(locks, first)) {
+        Check(first.isEmpty(), "a refused lock list leaves nothing");
+        return 0;
+    }
+    QJsonArray written;
+    for (const TEnterprisePageLockInfo &lock : first) {
+        Check(!lock.PageID.isEmpty() && lock.UserID >= 0, "a lock names its page and holder");
+        Check(!lock.LockTime.isValid() || lock.LockTime.timeSpec() == Qt::UTC, "lock times are UTC");
+        written.append(TZorvEnterpriseSync::LockToJSON(lock));
+    }
+    QList<TEnterprisePageLockInfo> second;
+    Check(TZorvEnterpriseSync::ReadLocks(QJsonDocument::fromJson(QJsonDocument(written).toJson()).array(), second),
+          "a lock list written back reads");
+    Check(second.size() == first.size(), "a lock list written back keeps its length");
+    for (qsizetype i = 0; i < first.size() && i < second.size(); ++i)
+        Check(first[i].PageID == second[i].PageID && first[i].UserID == second[i].UserID
+                  && first[i].UserName == second[i].UserName && first[i].UserEmail == second[i].UserEmail
+                  && first[i].LockTime == second[i].LockTime,
+              "a lock written back reads the same");
     return 0;
 }

@@ -28,7 +28,7 @@ TEnterpriseCallBackInfo UploadResult(const TApiReply &AReply)
 {
     if (!AReply.Readable)
         return SyncFailed();
-    return {AReply.Code, AReply.Message};
+    return {AReply.Code, AReply.Object.value(QLatin1String("message")).toString()};
 }
 
 /** An upload of the service's form convention; the token travels in the query. */
@@ -181,6 +181,9 @@ bool TZorvEnterpriseSync::ReadLocks(const QJsonValue &ALocks, QList<TEnterpriseP
             if (!info.LockTime.isValid())
                 return false;
             info.LockTime = info.LockTime.toUTC();
+            // A time that cannot be written back as such is no time of a lock.
+            if (info.LockTime.date().year() < 1 || info.LockTime.date().year() > 9999)
+                return false;
         }
         list.append(info);
     }
