@@ -267,6 +267,11 @@ TMoves Compare(const TSide &client, const TSide &service, const char *kind, cons
     return moves;
 }
 
+QString RevisionUnreadable()
+{
+    return QStringLiteral("The project's revision cannot be read.");
+}
+
 QHttpServerResponse Refused(int code, const QString &message)
 {
     return JsonReply(code, message);
@@ -340,6 +345,33 @@ std::optional<QByteArray> Expand(const TZipRawEntry &raw)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+/** A container read: its raw entries in their order and its index. */
+struct TContainer {
+    QHash<QString, TZipRawEntry> Entries;
+    QStringList Order;
+    TIndex Index;
+};
+
+/** Reads a container and its index; the refusal when it cannot: ADamagedCode with
+ *  ADamaged for an archive without a readable index entry, and for an index that cannot
+ *  be read 413 or 400 with why (or ADamagedCode with ADamaged when that is a 500: the
+ *  service's own revision). */
+std::optional<QHttpServerResponse> OpenContainer(const QByteArray &bytes, TContainer &container, const QString &damaged,
+                                                 int damagedCode = 400)
+{
+    std::optional<QByteArray> index;
+    if (!ReadEntries(bytes, container.Entries, container.Order)
+        || !container.Entries.contains(QLatin1String(IndexEntry))
+        || !(index = Expand(container.Entries.value(QLatin1String(IndexEntry)))))
+        return JsonReply(damagedCode, damaged);
+    QString why;
+    if (ReadIndex(*index, container.Index, &why))
+        return std::nullopt;
+    if (damagedCode == 500)
+        return JsonReply(damagedCode, damaged);
+    return JsonReply(index->size() > MaxTeamIndexBytes ? 413 : 400, why);
 }
 
 /** A container of the named raw entries (in that order) plus AIndex as "Main.zvk". */
@@ -578,17 +610,12 @@ QHttpServerResponse TeamSyncCheck(const TServiceContext &context, const TAccount
     const std::optional<TRevision> newest = Newest(context, id);
     if (!newest)
         return Refused(404, QStringLiteral("The project has no revision yet."));
-    QHash<QString, TZipRawEntry> entries;
-    QStringList order;
-    TIndex service;
-    std::optional<QByteArray> serviceIndex;
-    if (!ReadEntries(newest->Container, entries, order) || !entries.contains(QLatin1String(IndexEntry))
-        || !(serviceIndex = Expand(entries.value(QLatin1String(IndexEntry))))
-        || !ReadIndex(*serviceIndex, service, &why))
-        return Refused(500, QStringLiteral("The project's revision cannot be read."));
+    TContainer stored;
+    if (auto refused = OpenContainer(newest->Container, stored, RevisionUnreadable(), 500))
+        return std::move(*refused);
     const TEditorName names = EditorNames(context);
-    const TMoves pages = Compare(client.Pages, service.Pages, "Page", names);
-    const TMoves masters = Compare(client.Masters, service.Masters, "Master page", names);
+    const TMoves pages = Compare(client.Pages, stored.Index.Pages, "Page", names);
+    const TMoves masters = Compare(client.Masters, stored.Index.Masters, "Master page", names);
     if (pages.IsEmpty() && masters.IsEmpty())
         return Refused(2, QStringLiteral("The project is up to date."));
     return JsonReply(0, QStringLiteral("ok"),
@@ -631,24 +658,16 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     if (newest->Number != baseVersion)
         return Refused(409, QStringLiteral("The project was changed meanwhile. Please sync again."));
 
-    QHash<QString, TZipRawEntry> patch;
-    QStringList patchOrder;
-    std::optional<QByteArray> clientIndexBytes;
-    if (!ReadEntries(patchPart->Data, patch, patchOrder) || !patch.contains(QLatin1String(IndexEntry))
-        || !(clientIndexBytes = Expand(patch.value(QLatin1String(IndexEntry)))))
-        return Refused(400, QStringLiteral("The patch is damaged."));
-    TIndex client;
-    QString why;
-    if (!ReadIndex(*clientIndexBytes, client, &why))
-        return Refused(clientIndexBytes->size() > MaxTeamIndexBytes ? 413 : 400, why);
-    QHash<QString, TZipRawEntry> entries;
-    QStringList order;
-    TIndex service;
-    std::optional<QByteArray> serviceIndex;
-    if (!ReadEntries(newest->Container, entries, order) || !entries.contains(QLatin1String(IndexEntry))
-        || !(serviceIndex = Expand(entries.value(QLatin1String(IndexEntry))))
-        || !ReadIndex(*serviceIndex, service, &why))
-        return Refused(500, QStringLiteral("The project's revision cannot be read."));
+    TContainer patch;
+    if (auto refused = OpenContainer(patchPart->Data, patch, QStringLiteral("The patch is damaged.")))
+        return std::move(*refused);
+    TContainer stored;
+    if (auto refused = OpenContainer(newest->Container, stored, RevisionUnreadable(), 500))
+        return std::move(*refused);
+    TIndex &client = patch.Index;
+    const TIndex &service = stored.Index;
+    QHash<QString, TZipRawEntry> &entries = stored.Entries;
+    QStringList &order = stored.Order;
 
     const TEditorName names = EditorNames(context);
     TMoves pages = Compare(client.Pages, service.Pages, "Page", names);
@@ -666,7 +685,7 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     static const QRegularExpression pageEntry(QStringLiteral("^(ZBX|Master)/(.+)\\.zbx$"));
     const QRegularExpression thumbEntry(QStringLiteral("^") + ThumbFolder + QStringLiteral("/(.+)\\.png$"));
     QStringList carried;
-    for (const QString &name : patchOrder) {
+    for (const QString &name : patch.Order) {
         if (name == QLatin1String(IndexEntry))
             continue;
         if (const auto m = pageEntry.match(name); m.hasMatch()) {
@@ -724,7 +743,7 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     for (const QString &name : carried) {
         if (!entries.contains(name))
             order.append(name);
-        entries.insert(name, patch.value(name));
+        entries.insert(name, patch.Entries.value(name));
     }
     for (const TMoves *moves : {&pages, &masters})
         for (const QString &gone : moves->Remote.Remove + moves->Local.Remove) {
@@ -770,16 +789,11 @@ QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount 
         return Refused(400, QStringLiteral("Missing project file"));
     if (file->Data.size() > MaxTeamProjectBytes)
         return Refused(413, QStringLiteral("The project is larger than 256 MB."));
-    QHash<QString, TZipRawEntry> entries;
-    QStringList order;
-    std::optional<QByteArray> indexBytes;
-    if (!ReadEntries(file->Data, entries, order) || !entries.contains(QLatin1String(IndexEntry))
-        || !(indexBytes = Expand(entries.value(QLatin1String(IndexEntry)))))
-        return Refused(400, QStringLiteral("The project file is damaged."));
-    TIndex index;
-    QString why;
-    if (!ReadIndex(*indexBytes, index, &why))
-        return Refused(indexBytes->size() > MaxTeamIndexBytes ? 413 : 400, why);
+    TContainer pushed;
+    if (auto refused = OpenContainer(file->Data, pushed, QStringLiteral("The project file is damaged.")))
+        return std::move(*refused);
+    TIndex &index = pushed.Index;
+    QHash<QString, TZipRawEntry> &entries = pushed.Entries;
     const QString id = RandomHex(16);
     if (id.isEmpty())
         return Refused(500, QStringLiteral("Cannot store the project"));
@@ -797,10 +811,15 @@ QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount 
         }
     StampProject(index.Root(), id, 1);
     const QByteArray newIndex = IndexBytes(index.Doc);
-    const QByteArray container = Container(entries, order, newIndex);
+    const QByteArray container = Container(entries, pushed.Order, newIndex);
     QString title = Attr(index.Root(), "name").trimmed().left(200);
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
+    // The project list shows the platform the file was made for; anything else is a phone.
+    static const QRegularExpression platformShape(QStringLiteral("^Mt[A-Za-z]{1,24}$"));
+    QString platform = Attr(index.Root().child("params").child("projectParam"), "platform");
+    if (!platformShape.match(platform).hasMatch())
+        platform = QStringLiteral("MtMobile");
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     QSqlDatabase db = context.Database();
     if (container.isEmpty() || !db.transaction())
@@ -809,7 +828,7 @@ QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount 
         Run(context,
             QStringLiteral("INSERT INTO team_projects (id, title, owner_id, platform, created, updated) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),
-            {id, title, me.UserID, QStringLiteral("MtMobile"), now, now})
+            {id, title, me.UserID, platform, now, now})
         && Run(context, QStringLiteral("INSERT INTO team_project_members (project_id, user_id, role) VALUES (?, ?, ?)"),
                {id, me.UserID, QStringLiteral("owner")})
         && StoreRevision(context, id, 1, me, input.FieldValue(QStringLiteral("message")), container);

@@ -1,12 +1,13 @@
 #include "UZorvEnterpriseSync.h"
 
+#include <document/UTeamProjectRevisions.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QJsonArray>
 
@@ -22,11 +23,12 @@ TEnterpriseCallBackInfo SyncSucceeded()
     return {0, HttpMessage("msgEnterpriseProjectSyncSucceedHint", "Sync successfully.")};
 }
 
-/** The result of an upload's reply text: a text that is no reply at all (empty, or not
- *  one JSON object) is the client's failure; otherwise the service's code and message. */
+/** The result of an upload's reply text: a text that is no reply at all (empty, not one
+ *  JSON object, or one without a numeric "code") is the client's failure; otherwise the
+ *  service's code and message. */
 TEnterpriseCallBackInfo UploadResult(const TApiReply &AReply)
 {
-    if (!AReply.Readable)
+    if (!AReply.Readable || !AReply.Object.value(QLatin1String("code")).isDouble())
         return SyncFailed();
     return {AReply.Code, AReply.Object.value(QLatin1String("message")).toString()};
 }
@@ -49,13 +51,14 @@ void PaintPending()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-/** Downloads a service-given address into memory; AOnData gets the body, AOnFail the
- *  failure (also for an address that is no web address, reported later like the rest). */
-void DownloadToMemory(const QString &AURL, std::function<void(const QByteArray &)> AOnData,
-                      std::function<void()> AOnFail)
+/** Downloads a service-given address into memory. ADone gets the body as a stream (valid
+ *  during the call) with "Sync successfully.", or no stream with "Sync failed." (also for an
+ *  address that is no web address, reported later like every other outcome). */
+void DownloadToMemory(const QString &AURL, std::function<void(QIODevice *, const TEnterpriseCallBackInfo &)> ADone)
 {
+    auto failed = [ADone] { ADone(nullptr, SyncFailed()); };
     if (!IsWebAddress(AURL)) {
-        CallBySyncThread([AOnFail] { AOnFail(); });
+        CallBySyncThread(failed);
         return;
     }
     auto *download = new TMemoryDownload(AURL);
@@ -64,10 +67,13 @@ void DownloadToMemory(const QString &AURL, std::function<void(const QByteArray &
     if (TURLHelper::IsServiceURL(AURL))
         download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     download->SetAutoRelease(true);
-    download->OnComplete = [AOnData](TDownloader *ASender) {
-        AOnData(static_cast<TMemoryDownload *>(ASender)->MemoryStream());
+    download->OnComplete = [ADone](TDownloader *ASender) {
+        QByteArray data = static_cast<TMemoryDownload *>(ASender)->MemoryStream();
+        QBuffer stream(&data);
+        stream.open(QIODevice::ReadOnly);
+        ADone(&stream, SyncSucceeded());
     };
-    download->OnFailedProc = [AOnFail] { AOnFail(); };
+    download->OnFailedProc = failed;
     download->Start();
 }
 
@@ -157,37 +163,14 @@ QJsonObject TZorvEnterpriseSync::CheckInfoToJSON(const TSyncCheckInfo &AInfo)
 
 bool TZorvEnterpriseSync::ReadLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo> &AList)
 {
-    AList.clear();
-    if (!ALocks.isArray())
+    if (!TWebTeamPageLocks::ParseLocks(ALocks, AList))
         return false;
-    QList<TEnterprisePageLockInfo> list;
-    for (const QJsonValue &v : ALocks.toArray()) {
-        const QJsonObject o = v.toObject();
-        const QJsonValue page = o.value(QLatin1String("pageID"));
-        const QJsonValue user = o.value(QLatin1String("userID"));
-        // A holder nobody can name is no lock: a page must not look free or taken by guess.
-        if (!v.isObject() || !page.isString() || page.toString().isEmpty() || IntOf(user, -1) < 0)
+    // A time that cannot be written back as such is no time of a lock.
+    for (const TEnterprisePageLockInfo &lock : std::as_const(AList))
+        if (lock.LockTime.isValid() && (lock.LockTime.date().year() < 1 || lock.LockTime.date().year() > 9999)) {
+            AList.clear();
             return false;
-        TEnterprisePageLockInfo info;
-        info.PageID = page.toString();
-        info.UserID = IntOf(user);
-        info.UserName = o.value(QLatin1String("name")).toString();
-        info.UserEmail = o.value(QLatin1String("email")).toString();
-        const QJsonValue time = o.value(QLatin1String("lockTime"));
-        if (!time.isUndefined() && !time.isNull() && !time.isString())
-            return false;
-        if (!time.toString().isEmpty()) {
-            info.LockTime = QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
-            if (!info.LockTime.isValid())
-                return false;
-            info.LockTime = info.LockTime.toUTC();
-            // A time that cannot be written back as such is no time of a lock.
-            if (info.LockTime.date().year() < 1 || info.LockTime.date().year() > 9999)
-                return false;
         }
-        list.append(info);
-    }
-    AList = list;
     return true;
 }
 
@@ -365,19 +348,10 @@ void TZorvEnterpriseSync::Merge(QObject *AComponent, const QString &AProjectSync
 
 void TZorvEnterpriseSync::DoDownloadFile(const QString &AURL, bool AIsIndexFile, TMergeProc ADownloadProc)
 {
-    DownloadToMemory(
-        AURL,
-        [ADownloadProc, AIsIndexFile](const QByteArray &AData) {
-            QByteArray data = AData;
-            QBuffer stream(&data);
-            stream.open(QIODevice::ReadOnly);
-            if (ADownloadProc)
-                ADownloadProc(&stream, AIsIndexFile, SyncSucceeded());
-        },
-        [ADownloadProc, AIsIndexFile] {
-            if (ADownloadProc)
-                ADownloadProc(nullptr, AIsIndexFile, SyncFailed());
-        });
+    DownloadToMemory(AURL, [ADownloadProc, AIsIndexFile](QIODevice *AStream, const TEnterpriseCallBackInfo &AResult) {
+        if (ADownloadProc)
+            ADownloadProc(AStream, AIsIndexFile, AResult);
+    });
 }
 
 void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TPushProc AUpdateIndexProc,
@@ -420,17 +394,8 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
 
 void TZorvEnterpriseSync::DoDownloadIndex(const QString &ASyncID, const QString &AURL, TPushProc AUpdateIndexProc)
 {
-    DownloadToMemory(
-        AURL,
-        [ASyncID, AUpdateIndexProc](const QByteArray &AData) {
-            QByteArray data = AData;
-            QBuffer stream(&data);
-            stream.open(QIODevice::ReadOnly);
-            if (AUpdateIndexProc)
-                AUpdateIndexProc(ASyncID, &stream, SyncSucceeded());
-        },
-        [ASyncID, AUpdateIndexProc] {
-            if (AUpdateIndexProc)
-                AUpdateIndexProc(ASyncID, nullptr, SyncFailed());
-        });
+    DownloadToMemory(AURL, [ASyncID, AUpdateIndexProc](QIODevice *AStream, const TEnterpriseCallBackInfo &AResult) {
+        if (AUpdateIndexProc)
+            AUpdateIndexProc(ASyncID, AStream, AResult);
+    });
 }

@@ -574,10 +574,12 @@ TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
     EXPECT_EQ(check.Result.ServerMessage, "busy");
     EXPECT_EQ(check.Info.BaseVersion, 0);
     EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
-    ReplyWith("not a reply");
-    check = RunCheck("any", "<project/>");
-    EXPECT_EQ(check.Result.Code, 1);
-    EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+    for (const QByteArray &unreadable : {QByteArray("not a reply"), QByteArray(R"({"message":"no code","payload":{}})")}) {
+        ReplyWith(unreadable);
+        check = RunCheck("any", "<project/>");
+        EXPECT_EQ(check.Result.Code, 1);
+        EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+    }
 
     // A merge answer with a patch is downloaded as a patch even when it names an index too;
     // without one the index is.
@@ -680,6 +682,13 @@ TEST_F(TeamSyncProtocol, AProjectTheProgramWroteIsPushedCheckedAndTakesItsIndex)
     EXPECT_EQ(NodeAttr(index, pageId, "syncversion"), "1");
     EXPECT_EQ(NodeAttr(index, pageId, "ismodified"), "False");
     EXPECT_EQ(RunCheck(syncId, index).Result.Code, 2);
+    const QJsonArray projects =
+        zvtest::FetchJson(Service->Api(QStringLiteral("/coproject/list?Token=") + Ann.Token)).value("payload").toArray();
+    QString platform;
+    for (const QJsonValue &v : projects)
+        if (v.toObject().value("ID").toString() == syncId)
+            platform = v.toObject().value("Platform").toString();
+    EXPECT_TRUE(written.contains(("platform=\"" + platform + "\"").toUtf8())) << platform.toStdString();
 
     // Stored in the file, the answered index still makes a valid team project.
     QByteArray updated = container;
