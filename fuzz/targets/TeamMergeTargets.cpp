@@ -24,7 +24,7 @@ QByteArray ReadAll(const QString &APath)
 /** A synchronised team project of three pages, as its file's bytes. */
 QByteArray FixedTeamProject(QStringList &APageIDs)
 {
-    const TProjectType oldType = CurrentProjectType;
+    const TZorvProjectType oldType = CurrentProjectType;
     CurrentProjectType = ptTeamProject;
     TProjectManager manager;
     Check(manager.CreateNew(nullptr, nullptr, TZorvProjectParams()), "the fixed team project is made");
@@ -66,7 +66,7 @@ int ZvFuzz_team_merge(const uint8_t *data, size_t size)
     QByteArray download = Bytes(data + 1, size - 1);
     const QString path = Scratch(QStringLiteral("teammerge")) + QStringLiteral("/project.zvt");
     WriteFile(path, project);
-    const TProjectType oldType = CurrentProjectType;
+    const TZorvProjectType oldType = CurrentProjectType;
     CurrentProjectType = ptTeamProject;
     bool merged = false;
     {

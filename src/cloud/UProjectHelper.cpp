@@ -422,7 +422,7 @@ void TProjectHelper::EnterpriseCheck(QObject *AOwner, TContinuation AContinuatio
         const QString folder = NewSyncFolder();
         QBuffer container;
         container.setData(ReadWholeFile(FManager->FileName()));
-        container.open(QIODevice::ReadOnly);
+        container.open(QIODevice::ReadWrite);
         const QByteArray index = FManager->Document()->EnterpriseGetMainIndexFilePath(&container);
         if (index.isEmpty())
             throw EHalvikError(QStringLiteral("The project file has no index."));
@@ -779,7 +779,7 @@ void TProjectHelper::EnterpriseCheckProjectSyncState()
             throw EHalvikError(folder->errorString());
         QBuffer container;
         container.setData(ReadWholeFile(FManager->FileName()));
-        container.open(QIODevice::ReadOnly);
+        container.open(QIODevice::ReadWrite);
         const QString path = QDir(folder->path()).filePath(IndexFileName);
         WriteWholeFile(path, doc->EnterpriseGetMainIndexFilePath(&container));
         QPointer<TZorvAbstractNode> guard(MainModule());

@@ -4,6 +4,7 @@
 // local team file and the service's copy into step, the state check after opening,
 // and publishing a team project.
 
+#include <controls/UPromptWindows.h>
 #include <document/UTeamProjectHelper.h>
 
 #include <QPointer>
@@ -15,7 +16,6 @@
 
 class QTemporaryDir;
 class QWidget;
-class TFullScreenAlertWindow;
 class TProjectManager;
 class TZorvAbstractNode;
 class TZorvEnterpriseSync;

@@ -75,6 +75,9 @@ public:
     virtual void EnterpriseUnLockPages(const QString &APagesID) = 0;
 };
 
+/** Locks of a "locks" array; false (and nothing in AList) when an entry is not a lock:
+ *  an object with a non-empty "pageID" and a whole-number "userID". */
+bool ParseTeamPageLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo> &AList);
 /** Clears the lock of every visible node under AMain, then stores each lock on the node
  *  of its page ID (unknown pages are skipped). */
 void ApplyTeamPageLocks(TZorvAbstractNode *AMain, const QList<TEnterprisePageLockInfo> &AList);
