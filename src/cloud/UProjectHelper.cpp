@@ -311,31 +311,35 @@ void TProjectHelper::EnterpriseUnLockPages(const QString &APagesID)
         APagesID);
 }
 
-void TProjectHelper::AfterLockPages(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo)
+bool TProjectHelper::MarkLocks(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo, bool ATaken)
 {
     if (AInfo.Code != 0) {
         Message(AInfo.ServerMessage);
-        return;
+        return false;
     }
     if (TZorvAbstractNode *main = MainModule())
         for (const QString &id : APagesID.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (TZorvAbstractNode *n = main->FindNodeByID(id))
-                n->SetLockInfoIsMine();
+            if (TZorvAbstractNode *n = main->FindNodeByID(id)) {
+                if (ATaken)
+                    n->SetLockInfoIsMine();
+                else
+                    n->SetDefaultLockInfo(true);
+            }
+    return true;
+}
+
+void TProjectHelper::AfterLockPages(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo)
+{
+    if (!MarkLocks(APagesID, AInfo, true))
+        return;
     HideEnterpriseAlert();
     PromptOnce(GetAppOption()->IsPromptLockPage, msgEnterpriseProjectHelperPageStartEditHint);
 }
 
 void TProjectHelper::AfterUnLockPages(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo)
 {
-    if (AInfo.Code != 0) {
-        Message(AInfo.ServerMessage);
-        return;
-    }
-    if (TZorvAbstractNode *main = MainModule())
-        for (const QString &id : APagesID.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            if (TZorvAbstractNode *n = main->FindNodeByID(id))
-                n->SetDefaultLockInfo(true);
-    PromptOnce(GetAppOption()->IsPromptUnLockPage, msgEnterpriseProjectHelperPageEndEditHint);
+    if (MarkLocks(APagesID, AInfo, false))
+        PromptOnce(GetAppOption()->IsPromptUnLockPage, msgEnterpriseProjectHelperPageEndEditHint);
 }
 
 void TProjectHelper::EnterpriseCheckNewVersion(TNewVersionProc ACallBack)
@@ -362,16 +366,10 @@ void TProjectHelper::AfterPush()
     QStringList ids;
     for (TZorvAbstractNode *n : main->GetAllVisibleNodes(false))
         ids.append(n->ID());
+    // As a lock taken by hand, without the note.
     EnterpriseLockPages(ids.join(QLatin1Char(',')), [this](const QString &AIDs, const TEnterpriseCallBackInfo &AInfo) {
-        if (AInfo.Code != 0) {
-            Message(AInfo.ServerMessage);
-            return;
-        }
-        if (TZorvAbstractNode *m = MainModule())
-            for (const QString &id : AIDs.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                if (TZorvAbstractNode *n = m->FindNodeByID(id))
-                    n->SetLockInfoIsMine();
-        HideEnterpriseAlert();
+        if (MarkLocks(AIDs, AInfo, true))
+            HideEnterpriseAlert();
     });
 }
 

@@ -93,6 +93,9 @@ private:
                          TContinuation AContinuation);
     /** Ends a sync that brought nothing: needs sync, no operation, backups on. */
     void EndSyncFailed();
+    /** Sets (ATaken) or clears the locks of the nodes a lock reply names; false, and the
+     *  reply's message shown, when the reply failed. */
+    bool MarkLocks(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo, bool ATaken);
     /** A backup before a merge; false (and the user told) when it could not be made. */
     bool BackupBeforeMerge();
     void SetBackups(bool AOn);
