@@ -50,7 +50,8 @@
     X(team_records)                                                                                                    \
     X(cloud_replies)                                                                                                   \
     X(team_replies)                                                                                                    \
-    X(service_team_check)
+    X(service_team_check)                                                                                              \
+    X(team_merge)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

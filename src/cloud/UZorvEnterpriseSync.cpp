@@ -163,7 +163,7 @@ QJsonObject TZorvEnterpriseSync::CheckInfoToJSON(const TSyncCheckInfo &AInfo)
 
 bool TZorvEnterpriseSync::ReadLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo> &AList)
 {
-    if (!TWebTeamPageLocks::ParseLocks(ALocks, AList))
+    if (!ParseTeamPageLocks(ALocks, AList))
         return false;
     // A time that cannot be written back as such is no time of a lock.
     for (const TEnterprisePageLockInfo &lock : std::as_const(AList))

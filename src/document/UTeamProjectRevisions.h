@@ -75,42 +75,9 @@ public:
     virtual void EnterpriseUnLockPages(const QString &APagesID) = 0;
 };
 
-/** The page-lock calls on the web service's endpoints, for the project open in a
- *  manager. A reply that comes after its project closed (or was replaced) changes
- *  nothing; requests still running when this object goes are dropped. */
-class TWebTeamPageLocks : public ITeamPageLocks
-{
-public:
-    explicit TWebTeamPageLocks(TProjectManager *AManager);
-    ~TWebTeamPageLocks() override;
-
-    void EnterpriseCheckNewVersion(TNewVersionProc ACallBack) override;
-    void EnterpriseGetPagesLockInfo(TLockListProc ACallBack) override;
-    void EnterpriseLockPages(const QString &APagesID, TLockProc ACallBack) override;
-    void EnterpriseUnLockPages(const QString &APagesID) override;
-
-    /** Where the default reply handlers show a server's message (a toast in the
-     *  program); nothing is shown without it. */
-    std::function<void(const QString &)> OnMessage;
-
-    /** Locks of a "locks" array; false (and nothing in AList) when an entry is not a
-     *  lock: an object with a non-empty "pageID" and a whole-number "userID". */
-    static bool ParseLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo> &AList);
-    /** Clears the lock of every visible node under AMain, then stores each lock on the
-     *  node of its page ID (unknown pages are skipped). */
-    static void ApplyPagesLockInfo(TZorvAbstractNode *AMain, const QList<TEnterprisePageLockInfo> &AList);
-
-private:
-    TZorvAbstractNode *MainModule() const;
-    QString SyncID() const;
-    void Message(const QString &AText) const;
-    /** What a lock (ATaken) or unlock reply does to the nodes it names when the caller
-     *  gives no callback: mine, or free; the note after it; the server's message on failure. */
-    TLockProc ApplyLockReply(bool ATaken);
-    void SendLockRequest(const char *APath, const QString &APagesID, const char *AFailId, const char *AFailText,
-                         TLockProc ADone);
-
-    TProjectManager *FManager;
-    /** Owns the running requests: they go with this object. */
-    std::unique_ptr<QObject> FRequests;
-};
+/** Locks of a "locks" array; false (and nothing in AList) when an entry is not a lock:
+ *  an object with a non-empty "pageID" and a whole-number "userID". */
+bool ParseTeamPageLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo> &AList);
+/** Clears the lock of every visible node under AMain, then stores each lock on the node
+ *  of its page ID (unknown pages are skipped). */
+void ApplyTeamPageLocks(TZorvAbstractNode *AMain, const QList<TEnterprisePageLockInfo> &AList);

@@ -173,10 +173,14 @@ TProjectManager::TProjectManager()
       FProperities(std::make_unique<TProjectPropertities>(this)),
       FFragment(std::make_unique<TProjectFragment>(this))
 {
+    if (const TTeamProjectHelperFactory &Make = TeamProjectHelperFactory())
+        FTeamHelper = Make(this);
 }
 
 TProjectManager::~TProjectManager()
 {
+    // Its replies must find no half-released project.
+    FTeamHelper.reset();
     SetBackupActive(false);
     try {
         ReleaseProject();
@@ -442,11 +446,15 @@ void TProjectManager::ReleaseProject()
 
 void TProjectManager::SetPageItemModifiedChange(TZorvAbstractNode *PageItem)
 {
-    HandlePageItemModifiedChange(PageItem, this, FEventsAdapter.get(), FIsReceivingModifyChange, [this] {
-        FEnterpriseSyncState = psNeedSync;
-        if (OnSyncStateChange)
-            OnSyncStateChange(psNeedSync);
-    });
+    HandlePageItemModifiedChange(PageItem, this, FEventsAdapter.get(), FIsReceivingModifyChange,
+                                 [this] { SetEnterpriseSyncState(psNeedSync); });
+}
+
+void TProjectManager::SetEnterpriseSyncState(TEnterpriseProjectSyncState AState)
+{
+    FEnterpriseSyncState = AState;
+    if (OnSyncStateChange)
+        OnSyncStateChange(AState);
 }
 
 // ---- creating -----------------------------------------------------------------
@@ -1062,6 +1070,10 @@ bool TProjectManager::UpdatePagesData(const QString &AFilename, QIODevice *AStre
                 throw EHalvikError(QStringLiteral("Merging the downloaded project data failed: ") + Id);
         Zip.Close();
     }
+    // A team file stays a team file: a download that would make it anything else is refused.
+    Container.seek(0);
+    if (!ValidateEnterpriseFileFormat(&Container))
+        throw EHalvikError(QStringLiteral("The merged project is not a team project."));
     WriteProjectFileSafely(FFileName, Container.data(), OnWriteProgress);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <document/UEnterpriseTypes.h>
+#include <document/UTeamProjectHelper.h>
 #include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageInterface.h>
@@ -133,6 +134,12 @@ public:
     TProjectFragment &Fragment() { return *FFragment; }
     IProjectAlert *PromptAlert() override { return FPromptAlert.get(); }
     TEnterpriseProjectSyncState EnterpriseSyncState() const { return FEnterpriseSyncState; }
+    /** Stores the sync state and tells OnSyncStateChange. */
+    void SetEnterpriseSyncState(TEnterpriseProjectSyncState AState);
+    /** The team operations of this manager; nil when no cloud layer registered a factory. */
+    ITeamProjectHelper *TeamHelper() const { return FTeamHelper.get(); }
+    /** Replaces the helper (tools and tests that build their own). */
+    void SetTeamHelper(std::unique_ptr<ITeamProjectHelper> AHelper) { FTeamHelper = std::move(AHelper); }
     std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
     /** The team layer's calls after a team project was reloaded, run later on the main
      *  thread: the sync-state check after 100 ms, then (with a sync ID) the contributors
@@ -251,6 +258,8 @@ private:
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     IProjectDisplayFactory *FDisplayFactory = nullptr;
     IProjectShell *FShell = nullptr;
+    /** Last: it goes first, while the project it works on is still there. */
+    std::unique_ptr<ITeamProjectHelper> FTeamHelper;
     /** Deferred calls hold it weakly, so none runs after the manager is gone. */
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -99,7 +99,7 @@ public:
     void LockPage(TZorvAbstractNode *ANode);
     void UnLockPage(TZorvAbstractNode *ANode);
     void UnLockAllPages();
-    /** The server calls of the open project; the web service's unless replaced. */
+    /** The server calls of the open project: the manager's team helper unless replaced. */
     ITeamPageLocks *TeamPageLocks();
     void SetTeamPageLocks(std::shared_ptr<ITeamPageLocks> ALocks) { FTeamPageLocks = std::move(ALocks); }
     /** The last toast the tree showed (text and duration in ms, 0 the default). */

@@ -5,6 +5,7 @@
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
 #include <document/UTeamProjectRevisions.h>
+#include <document/UZorvProjectManager.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
@@ -35,22 +36,28 @@ void AppendDescendantIDs(const TZorvAbstractNode *ANode, QStringList &AIds)
     }
 }
 
+/** Without a team layer (tools, tests of the tree alone) the lock calls do nothing. */
+class TNoTeamPageLocks : public ITeamPageLocks
+{
+public:
+    void EnterpriseCheckNewVersion(TNewVersionProc) override {}
+    void EnterpriseGetPagesLockInfo(TLockListProc) override {}
+    void EnterpriseLockPages(const QString &, TLockProc) override {}
+    void EnterpriseUnLockPages(const QString &) override {}
+};
+
 } // namespace
 
 // ---- team page locks -------------------------------------------------------------------
 
 ITeamPageLocks *TZorvProjectTree::TeamPageLocks()
 {
-    if (!FTeamPageLocks) {
-        auto web = std::make_shared<TWebTeamPageLocks>(ProjectManager());
-        QPointer<TZorvProjectTree> self(this);
-        web->OnMessage = [self](const QString &AText) {
-            if (self)
-                self->ShowToast(AText);
-        };
-        FTeamPageLocks = web;
-    }
-    return FTeamPageLocks.get();
+    static TNoTeamPageLocks none;
+    if (FTeamPageLocks)
+        return FTeamPageLocks.get();
+    if (ITeamPageLocks *helper = ProjectManager()->TeamHelper())
+        return helper;
+    return &none;
 }
 
 bool TZorvProjectTree::HasSyncID() const
@@ -127,7 +134,7 @@ void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
                                            const TEnterpriseCallBackInfo &AInfo) {
                 if (!alive() || !AList || AInfo.Code != 0)
                     return;
-                TWebTeamPageLocks::ApplyPagesLockInfo(main, *AList);
+                ApplyTeamPageLocks(main, *AList);
                 TZorvAbstractNode *node = given ? main->FindNodeByID(id) : nullptr;
                 if (given && !node)
                     return;

@@ -1326,6 +1326,13 @@ bool TFrm_Main::FormCloseQuery()
             sync->CloseFlowManager.InitCloseArgs();
             ask = sync->GetSyncType() != StClosing;
         }
+        // A team project may sync first; the window closes again once that has ended.
+        QPointer<TFrm_Main> self(this);
+        if (ask && AskTeamProjectCloseSync(*this, [self] {
+                if (self)
+                    self->close();
+            }))
+            return false;
         canClose = CloseProject(ask);
     }
     if (!canClose)
@@ -1617,6 +1624,12 @@ void TFrm_Main::Act_ProjectCloseExecute(QObject *ASender)
         sync->CloseFlowManager.InitCloseArgs(ASender);
         ask = sync->GetSyncType() != StClosing;
     }
+    QPointer<TFrm_Main> self(this);
+    if (ask && AskTeamProjectCloseSync(*this, [self] {
+            if (self)
+                self->Act_ProjectCloseExecute(nullptr);
+        }))
+        return;
     if (CloseProject(ask))
         ShowStartFrame();
 }

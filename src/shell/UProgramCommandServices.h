@@ -24,8 +24,11 @@ public:
     bool IsRegistered(const QString &AActionName) const { return FHandlers.contains(AActionName); }
     /** Whether the personal cloud sync runs, as the registering library answers. */
     std::function<bool()> PersonalSyncRunning;
+    /** Whether a team project's sync runs, as the registering library answers. */
+    std::function<bool()> TeamSyncRunning;
 
     bool IsPersonalSyncRunning() const override { return PersonalSyncRunning && PersonalSyncRunning(); }
+    bool IsTeamSyncRunning() const override { return TeamSyncRunning && TeamSyncRunning(); }
     void Run(TFrm_Main &AWindow, const QString &AActionName) override;
     void ClearPageSnapshots() override;
     void StopMobilePreview() override;

@@ -1,16 +1,22 @@
 #include "UShellTeamProjects.h"
 
 #include "FormMain.h"
+#include "UMainSmallCommands.h"
 #include "UProgramCommandServices.h"
 
 #include <cloud/FormEnterpriseContributors.h>
+#include <cloud/UProjectHelper.h>
 #include <cloud/UTeamSync.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/UZorvaneOptions.h>
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -77,7 +83,85 @@ void ShowRevisions(TFrm_Main &AWindow)
     });
 }
 
+ITeamProjectHelper *TeamHelper(TFrm_Main &AWindow)
+{
+    TProjectManager *pm = OpenTeamProject(AWindow);
+    return pm ? pm->TeamHelper() : nullptr;
+}
+
+/** A failure to start is told in a box; the sync's own outcomes it tells itself. */
+void RunTeamSync(TFrm_Main &AWindow, const std::function<void(ITeamProjectHelper &)> &AStart)
+{
+    ITeamProjectHelper *helper = TeamHelper(AWindow);
+    if (!helper || helper->EnterpriseGetSyncOperationState() == psoSync)
+        return;
+    try {
+        AStart(*helper);
+    } catch (const std::exception &E) {
+        TAlert::Ok(QString::fromUtf8(E.what()));
+    }
+}
+
+void TeamSync(TFrm_Main &AWindow)
+{
+    const QPointer<TFrm_Main> window(&AWindow);
+    RunTeamSync(AWindow, [window](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(window, {}); });
+}
+
+void TeamShare(TFrm_Main &AWindow)
+{
+    RunTeamSync(AWindow, [](ITeamProjectHelper &AHelper) { AHelper.EnterprisePublishAndSync(); });
+}
+
+/** The team state on the sync button's badge. */
+void ShowTeamSyncState(TFrm_Main &AWindow, TEnterpriseProjectSyncState AState)
+{
+    if (TMainSmallCommands *small = MainSmallCommands(AWindow))
+        if (TSyncButton *badge = small->SyncStateButton())
+            badge->SetSyncState(AState == psNone ? SyFinish : SyChange);
+}
+
+bool AnyTeamSyncRunning()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<TFrm_Main *>(w))
+            if (ITeamProjectHelper *helper = TeamHelper(*window))
+                if (helper->EnterpriseGetSyncOperationState() == psoSync)
+                    return true;
+    return false;
+}
+
 } // namespace
+
+bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &ACloseProc)
+{
+    TProjectManager *pm = OpenTeamProject(AWindow);
+    ITeamProjectHelper *helper = pm ? pm->TeamHelper() : nullptr;
+    if (!helper || !ScopeActive() || !GetAppOption()->IsPromptTeamProjectCloseSync)
+        return false;
+    if (helper->EnterpriseGetSyncOperationState() == psoSync)
+        return true; // the running sync ends first
+    const TZorvEnterpriseParam &team = pm->Document()->EnterpriseParams();
+    const bool modified = team.IsModified || pm->CanSave();
+    if (team.SyncID.isEmpty()) {
+        TAlert::YesNo(MessageTable[msgEnterpriseProjectClosePushQuery]);
+        if (TAlert::LastResult() != arYes)
+            return false;
+        RunTeamSync(AWindow, [&AWindow](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(&AWindow, {}); });
+        return true;
+    }
+    if (!modified)
+        return false;
+    TAlert::YesNo(MessageTable[msgEnterpriseProjectCloseSyncQuery]);
+    if (TAlert::LastResult() != arYes)
+        return false;
+    helper->SetCloseProc(ACloseProc);
+    RunTeamSync(AWindow, [&AWindow](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(&AWindow, {}); });
+    // A sync that did not start leaves no close waiting.
+    if (helper->EnterpriseGetSyncOperationState() != psoSync)
+        helper->SetCloseProc({});
+    return true;
+}
 
 void TeamProjectOpened(TFrm_Main &AWindow)
 {
@@ -101,7 +185,23 @@ void TeamProjectOpened(TFrm_Main &AWindow)
                 WriteLog(QStringLiteral("Free team locks failed: ") + AInfo.ServerMessage);
         });
     };
-    if (!pm || team.OpenProjectID.isEmpty())
+    project->OnSyncStateChange = [window](TEnterpriseProjectSyncState AState) {
+        if (window && OpenTeamProject(*window))
+            ShowTeamSyncState(*window, AState);
+    };
+    project->OnCheckSyncState = [window, project] {
+        if (window && window->ProjectManager() == project && project->TeamHelper() && OpenTeamProject(*window))
+            project->TeamHelper()->EnterpriseCheckProjectSyncState();
+    };
+    if (!pm)
+        return;
+    ShowTeamSyncState(AWindow, pm->EnterpriseSyncState());
+    // The state check, once the window shows the project.
+    CallByTimeOut(100, [window, project] {
+        if (window && window->ProjectManager() == project && project->OnCheckSyncState)
+            project->OnCheckSyncState();
+    });
+    if (team.OpenProjectID.isEmpty())
         return;
     // As after a reload: a moment later, once the window shows the project.
     CallByTimeOut(200, [window, project] {
@@ -124,10 +224,15 @@ TTeamProjectScope::TTeamProjectScope()
 {
     FOldActive = ScopeActive();
     ScopeActive() = true;
+    ZvRegisterCloud();
     FOldDialog = RegisterContributorsDialog();
     TProgramCommandServices &services = TProgramCommandServices::Instance();
     services.Register(QStringLiteral("Act_EnterpriseContributors"), ShowContributors);
     services.Register(QStringLiteral("Act_EnterpriseRevision"), ShowRevisions);
+    services.Register(QStringLiteral("Act_EnterpriseSync"), TeamSync);
+    services.Register(QStringLiteral("Act_EnterpriseShare"), TeamShare);
+    FOldRunning = std::move(services.TeamSyncRunning);
+    services.TeamSyncRunning = AnyTeamSyncRunning;
 }
 
 TTeamProjectScope::~TTeamProjectScope()
@@ -135,6 +240,10 @@ TTeamProjectScope::~TTeamProjectScope()
     TProgramCommandServices &services = TProgramCommandServices::Instance();
     services.Register(QStringLiteral("Act_EnterpriseContributors"), {});
     services.Register(QStringLiteral("Act_EnterpriseRevision"), {});
+    services.Register(QStringLiteral("Act_EnterpriseSync"), {});
+    services.Register(QStringLiteral("Act_EnterpriseShare"), {});
+    services.TeamSyncRunning = std::move(FOldRunning);
     TTeamManager::Instance().SetContributorsDialog(std::move(FOldDialog));
+    ZvUnregisterCloud();
     ScopeActive() = FOldActive;
 }

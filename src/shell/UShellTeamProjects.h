@@ -6,12 +6,19 @@
 
 #include <cloud/UTeamManager.h>
 
+#include <functional>
+
 class TFrm_Main;
 
 /** The window has opened or created a project (any kind): the team manager learns the
  *  open team project; with a scope alive the project's member refresh and lock release
  *  reach the team service. */
 void TeamProjectOpened(TFrm_Main &AWindow);
+/** The close of a team project: offers to upload a project never uploaded, or to sync a
+ *  modified one (while the option asks). True when a sync started instead of the close:
+ *  for a modified project ACloseProc then closes it once the sync has ended (or the
+ *  dialog was cancelled); false: close as usual. */
+bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &ACloseProc);
 /** The window lets its project go: the team manager forgets it. */
 void TeamProjectClosed(TFrm_Main &AWindow);
 
@@ -30,4 +37,5 @@ public:
 private:
     TTeamManager::TContributorsDialogProc FOldDialog;
     bool FOldActive = false;
+    std::function<bool()> FOldRunning;
 };

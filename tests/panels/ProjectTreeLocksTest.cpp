@@ -8,6 +8,7 @@
 #include <ZvLocalService.h>
 #include <panels/UZorvProjectTree.h>
 
+#include <cloud/UProjectHelper.h>
 #include <document/UTeamProjectRevisions.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
@@ -48,7 +49,7 @@ public:
         Calls << QStringLiteral("unlock ") + APagesID;
         Web.EnterpriseUnLockPages(APagesID);
     }
-    TWebTeamPageLocks Web;
+    TProjectHelper Web;
     QStringList Calls;
 };
 
@@ -458,7 +459,7 @@ TEST_F(ProjectTreeLocksTest, WithoutACallbackTheLockListReplacesTheNodesLocks)
 {
     OpenTeam(Standard, 3, {{"a1", 7}});
     AnnHolds("a2");
-    TWebTeamPageLocks web(PM.get());
+    TProjectHelper web(PM.get());
     web.EnterpriseGetPagesLockInfo(nullptr);
     ASSERT_TRUE(zvtest::WaitFor([&] { return LocalLocks() == QMap<QString, int>{{"a2", 9}}; }));
     Idle();
@@ -478,7 +479,7 @@ TEST_F(ProjectTreeLocksTest, WithoutACallbackTheLockListReplacesTheNodesLocks)
     Seed("/test/seed/teamreply", {{"ID", "S1"}});
     int replies = 0;
     {
-        TWebTeamPageLocks gone(PM.get());
+        TProjectHelper gone(PM.get());
         gone.EnterpriseGetPagesLockInfo([&](const QList<TEnterprisePageLockInfo> *, const TEnterpriseCallBackInfo &) {
             ++replies;
         });

@@ -9,11 +9,14 @@
 
 #include <cloud/FormEnterpriseContributors.h>
 #include <cloud/UTeamManager.h>
+#include <cloud/UTeamSyncDialogHost.h>
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/FrameProjectPanel.h>
+#include <shell/UMainCommandServices.h>
 #include <shell/UMainPopupMenus.h>
+#include <shell/UMainSmallCommands.h>
 #include <shell/UShellTeamProjects.h>
 
 #include <document/UEnterpriseFileManager.h>
@@ -279,4 +282,75 @@ TEST_F(TeamProjectWindowTest, RestoringABackupOfATeamProjectFreesTheLocksIHoldAt
     EXPECT_EQ(Locks(project.ID, w.Ann), QStringList{QStringLiteral("Ann:page-anns")});
     EXPECT_EQ(ShownPage(), QStringLiteral("Home"));
     EXPECT_EQ(window.ProjectManager()->FileName(), file);
+}
+
+namespace {
+
+/** The team sync dialog answers as told and counts its showings; put back at the end. */
+struct TSyncDialogDouble {
+    TSyncDialogDouble()
+    {
+        FOld = SetTeamSyncDialog([this](QWidget *, TEnterpriseSyncState AState, const TSyncCheckInfo &,
+                                        const QString &) {
+            States << AState;
+            return Answer;
+        });
+    }
+    ~TSyncDialogDouble() { SetTeamSyncDialog(std::move(FOld)); }
+    TTeamSyncDialogAnswer Answer{true, QStringLiteral("from the window"), true};
+    QList<TEnterpriseSyncState> States;
+
+private:
+    TShowTeamSyncDialog FOld;
+};
+
+} // namespace
+
+TEST_F(TeamProjectWindowTest, CtrlF5UploadsANewTeamProjectAndClosingAModifiedOneSyncsFirst)
+{
+    TTeamWorld &w = *World;
+    const QString file = MakeTeamFile(QStringLiteral("Fresh.zvt"), QString(), w.Owner.ID,
+                                      {QStringLiteral("Home"), QStringLiteral("Map")});
+    w.SignInAs(w.Owner);
+    TTeamProjectScope team;
+    TSyncDialogDouble dialog;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    TProjectManager *pm = window.ProjectManager();
+    ASSERT_NE(pm->TeamHelper(), nullptr);
+    // The state check a moment after opening: never uploaded, so it needs a sync.
+    TSyncButton *badge = MainSmallCommands(window)->SyncStateButton();
+    ASSERT_NE(badge, nullptr);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return badge->SyncState() == SyChange; }));
+
+    // Ctrl+F5 in a team project is the team sync: a push.
+    QTest::keyClick(&window, Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Doc() || !Doc()->EnterpriseParams().SyncID.isEmpty(); }, 20000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !MainCommandServices().IsTeamSyncRunning(); }, 20000));
+    EXPECT_EQ(dialog.States, QList<TEnterpriseSyncState>{ssPush});
+    const QString id = Doc()->EnterpriseParams().SyncID;
+    EXPECT_EQ(TTeamManager::Instance().OpenProjectID, id);
+    EXPECT_EQ(badge->SyncState(), SyFinish);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Locks(id, w.Owner).size() == 2; }));
+    zvtest::SaveShot(window.grab(), QStringLiteral("team-window-pushed.png"));
+
+    // A change, then the window closes: asked, it syncs first and closes afterwards.
+    TZorvAbstractNode *map = window.ProjectManager()->Document()->GetMainModule()->GetAllVisibleNodes(false).value(1);
+    ASSERT_NE(map, nullptr);
+    map->SetTitle(QStringLiteral("Map of the bay"));
+    map->SetIsDataModified(true);
+    Doc()->EnterpriseParams().IsModified = true;
+    Doc()->SetIsModified(true);
+    Boxes.Texts.clear();
+    Boxes.Answers = {arYes};
+    dialog.States.clear();
+    window.close();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !window.isVisible(); }, 20000));
+    EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgEnterpriseProjectCloseSyncQuery]));
+    EXPECT_EQ(dialog.States, QList<TEnterpriseSyncState>{ssSync});
+    // The service holds the change: a second copy downloaded from it would show it.
+    const QJsonObject check = Call(World->Service, QStringLiteral("/coprojectsync/revisions"), {{"ID", id}}, false,
+                                   w.Owner.Token);
+    EXPECT_EQ(check.value(QStringLiteral("payload")).toArray().size(), 2);
 }
