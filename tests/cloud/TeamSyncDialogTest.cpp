@@ -1,5 +1,6 @@
 // The team sync dialog through its widgets: its height with and without conflicts, the
 // order of the conflict rows, the typed word that confirms a side, and the description.
+#include "RealAlerts.h"
 #include "TeamDialogsSupport.h"
 
 #include <EnglishMessageTexts.h>
@@ -16,18 +17,6 @@
 using namespace teamtest;
 
 namespace {
-
-/** The program's own alert boxes while it lives (the tests' scripted display otherwise). */
-class TRealAlerts
-{
-public:
-    TRealAlerts() { FPrevious = TAlert::SetDisplay(&FDisplay); }
-    ~TRealAlerts() { TAlert::SetDisplay(FPrevious); }
-
-private:
-    TControlsAlertDisplay FDisplay;
-    IAlertDisplay *FPrevious = nullptr;
-};
 
 TSyncCheckInfo ConflictCheck()
 {
