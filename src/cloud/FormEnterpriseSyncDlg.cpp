@@ -323,3 +323,19 @@ void TFrm_EnterpriseSyncDlg::Lab_PreviewClick()
     if (!FSyncCheckInfo.ShareURL.isEmpty())
         OpenURL(FSyncCheckInfo.ShareURL);
 }
+
+TTeamSyncDialogAnswer ExecEnterpriseSyncDlg(QWidget *AParent, TEnterpriseSyncState AState,
+                                            const TSyncCheckInfo &ACheck, const QString &ATitle)
+{
+    TFrm_EnterpriseSyncDlg dialog(AParent);
+    dialog.SetSyncState(AState);
+    // A first upload has nothing to resolve: whatever a check said, only the description.
+    if (AState != ssPush)
+        dialog.SetSyncCheckInfo(ACheck);
+    dialog.SetProjectName(ATitle);
+    TTeamSyncDialogAnswer answer;
+    answer.Accepted = dialog.exec() == mrOk;
+    answer.Description = dialog.GetSyncComments();
+    answer.UseMine = dialog.IsUseMine();
+    return answer;
+}

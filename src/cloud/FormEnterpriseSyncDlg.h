@@ -3,6 +3,8 @@
 // The modal dialog of a team sync: the description of an upload, the conflicts the
 // team check found, and the choice between the user's version and the others'.
 
+#include "UTeamSyncDialogHost.h"
+
 #include <controls/UDialogForm.h>
 #include <document/UEnterpriseTypes.h>
 
@@ -85,3 +87,8 @@ private:
     TSyncCheckInfo FSyncCheckInfo;
     QString FProjectName;
 };
+
+/** The team sync workflow's dialog (a TShowTeamSyncDialog): shows TFrm_EnterpriseSyncDlg
+ *  modally over AParent in AState with ACheck and ATitle and tells what the user chose. */
+TTeamSyncDialogAnswer ExecEnterpriseSyncDlg(QWidget *AParent, TEnterpriseSyncState AState,
+                                            const TSyncCheckInfo &ACheck, const QString &ATitle);

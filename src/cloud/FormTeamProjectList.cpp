@@ -173,7 +173,7 @@ void TFormTeamProjectList::showEvent(QShowEvent *AEvent)
 {
     TFrm_Dialog::showEvent(AEvent);
     PlaceModal();
-    if (!FLoaded) {
+    if (!FLoaded && LoadOnShow) {
         FLoaded = true;
         LoadList();
     }
@@ -218,8 +218,7 @@ TProjectListBoxItem *TFormTeamProjectList::AddRow(std::unique_ptr<TProjectInfo> 
 
 void TFormTeamProjectList::LoadList()
 {
-    Lst_Project->clear();
-    FLocalProjectList.clear();
+    ClearList();
     SetBusy(true);
     for (const TLocalTeamProjectInfo &local : Files().GetLocalFileProjects()) {
         auto record = std::make_unique<TProjectInfo>();
@@ -238,15 +237,7 @@ void TFormTeamProjectList::LoadList()
             if (alive.expired())
                 return;
             SetBusy(false);
-            Lst_Project->setUpdatesEnabled(false);
-            for (std::unique_ptr<TProjectInfo> &record : AList)
-                AddRow(std::move(record));
-            Lst_Project->setUpdatesEnabled(true);
-            if (!AList.empty() && Lst_Project->count() > 0) {
-                Lst_Project->setCurrentRow(0);
-                Lst_Project->setFocus();
-            }
-            ShowVisibleRows();
+            ShowProjects(std::move(AList));
         },
         [this, alive](const QString &AMessage) {
             if (alive.expired())
@@ -257,6 +248,26 @@ void TFormTeamProjectList::LoadList()
                     TToast::Show(AMessage);
             });
         });
+}
+
+void TFormTeamProjectList::ShowProjects(TProjectInfoList &&AList)
+{
+    const bool any = !AList.empty();
+    Lst_Project->setUpdatesEnabled(false);
+    for (std::unique_ptr<TProjectInfo> &record : AList)
+        AddRow(std::move(record));
+    Lst_Project->setUpdatesEnabled(true);
+    if (any) {
+        Lst_Project->setCurrentRow(0);
+        Lst_Project->setFocus();
+    }
+    ShowVisibleRows();
+}
+
+void TFormTeamProjectList::ClearList()
+{
+    Lst_Project->clear();
+    FLocalProjectList.clear();
 }
 
 void TFormTeamProjectList::ShowVisibleRows()
@@ -535,7 +546,9 @@ TTeamManager::TListDialogProc RegisterTeamProjectListDialog()
             return;
         showing = true;
         const std::shared_ptr<void> reset(nullptr, [](void *) { showing = false; });
-        TFormTeamProjectList dialog(ApplicationMainForm());
+        // Over the main window; without a registered one, over the window in front.
+        QWidget *owner = ApplicationMainForm() ? ApplicationMainForm() : QApplication::activeWindow();
+        TFormTeamProjectList dialog(owner);
         dialog.SetOnOpenDownloadProject(AOnOpen);
         dialog.exec();
     });

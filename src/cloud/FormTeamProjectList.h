@@ -45,7 +45,12 @@ public:
     void SetFileManager(TEnterpriseFileManager *AManager) { FFileManager = AManager; }
     /** Clears and fills the list again: local entries at once, the service's after. */
     void LoadList();
+    /** Adds the service's projects after the rows shown and selects the first row. */
+    void ShowProjects(TProjectInfoList &&AList);
+    void ClearList();
     bool IsBusy() const { return FBusy; }
+    /** Off: showing does not load, the caller fills the list. */
+    bool LoadOnShow = true;
 
     int RowCount() const;
     TProjectListBoxItem *Row(int ARow) const;

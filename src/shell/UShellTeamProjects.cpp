@@ -4,6 +4,8 @@
 #include "UProgramCommandServices.h"
 
 #include <cloud/FormEnterpriseContributors.h>
+#include <cloud/FormTeamProjectList.h>
+#include <cloud/UTeamProjectUpgrade.h>
 #include <cloud/UTeamSync.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
@@ -77,6 +79,26 @@ void ShowRevisions(TFrm_Main &AWindow)
     });
 }
 
+/** "My team projects": the chosen project opens in the window. */
+void ShowTeamProjects(TFrm_Main &AWindow)
+{
+    const QPointer<TFrm_Main> window(&AWindow);
+    TTeamManager::Instance().ShowTeamProjectList([window](const QString &AFileName) {
+        if (window)
+            window->OpenProjectFromFile(AFileName, true);
+    });
+}
+
+void UpdateToTeamFile(TFrm_Main &AWindow)
+{
+    TProjectManager *pm = AWindow.ProjectManager();
+    if (!pm || CurrentProjectType == ptTeamProject)
+        return;
+    EnterpriseUpdateToTeamFile(*pm, &AWindow);
+    // The window now shows the team file: the team screens learn it.
+    TeamProjectOpened(AWindow);
+}
+
 } // namespace
 
 void TeamProjectOpened(TFrm_Main &AWindow)
@@ -125,9 +147,12 @@ TTeamProjectScope::TTeamProjectScope()
     FOldActive = ScopeActive();
     ScopeActive() = true;
     FOldDialog = RegisterContributorsDialog();
+    FOldListDialog = RegisterTeamProjectListDialog();
     TProgramCommandServices &services = TProgramCommandServices::Instance();
     services.Register(QStringLiteral("Act_EnterpriseContributors"), ShowContributors);
     services.Register(QStringLiteral("Act_EnterpriseRevision"), ShowRevisions);
+    services.Register(QStringLiteral("Act_EnterpriseProjects"), ShowTeamProjects);
+    services.Register(QStringLiteral("Act_EnterpriseUpdateToTeamFile"), UpdateToTeamFile);
 }
 
 TTeamProjectScope::~TTeamProjectScope()
@@ -135,6 +160,9 @@ TTeamProjectScope::~TTeamProjectScope()
     TProgramCommandServices &services = TProgramCommandServices::Instance();
     services.Register(QStringLiteral("Act_EnterpriseContributors"), {});
     services.Register(QStringLiteral("Act_EnterpriseRevision"), {});
+    services.Register(QStringLiteral("Act_EnterpriseProjects"), {});
+    services.Register(QStringLiteral("Act_EnterpriseUpdateToTeamFile"), {});
+    TTeamManager::Instance().SetListDialog(std::move(FOldListDialog));
     TTeamManager::Instance().SetContributorsDialog(std::move(FOldDialog));
     ScopeActive() = FOldActive;
 }

@@ -187,6 +187,36 @@ TEST_F(TeamSyncDialogTest, ABlankDescriptionShowsThePlaceholderAndCountsAsEmpty)
     EXPECT_EQ(dialog->Memo_Comments->toPlainText().size(), TFrm_EnterpriseSyncDlg::MaxCommentLength);
 }
 
+TEST_F(TeamSyncDialogTest, TheWorkflowsCallTellsTheChoiceTheDescriptionAndACancel)
+{
+    TRealAlerts alerts;
+    int height = 0;
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &d) {
+        height = d.ClientHeight();
+        QTest::keyClicks(d.Memo_Comments, QStringLiteral(" kept theirs "));
+        QTest::mouseClick(d.Radio_Theris, Qt::LeftButton, {}, QPoint(4, d.Radio_Theris->height() / 2));
+        ScriptModal<TFrm_Input>([](TFrm_Input &box) {
+            QTest::keyClicks(box.Edit, QStringLiteral("theirs"));
+            QTest::mouseClick(box.ButtonOK(), Qt::LeftButton);
+        });
+        QTest::mouseClick(d.Btn_Sync, Qt::LeftButton);
+    });
+    const TTeamSyncDialogAnswer chosen = ExecEnterpriseSyncDlg(nullptr, ssSync, ConflictCheck(), QStringLiteral("Harbour"));
+    EXPECT_EQ(height, 675);
+    EXPECT_TRUE(chosen.Accepted);
+    EXPECT_FALSE(chosen.UseMine);
+    EXPECT_EQ(chosen.Description, QStringLiteral("kept theirs"));
+
+    // A first upload asks for the description only, whatever the check held.
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &d) {
+        height = d.ClientHeight();
+        QTest::mouseClick(d.Btn_Cancel, Qt::LeftButton);
+    });
+    const TTeamSyncDialogAnswer cancelled = ExecEnterpriseSyncDlg(nullptr, ssPush, ConflictCheck(), QStringLiteral("Harbour"));
+    EXPECT_EQ(height, 425);
+    EXPECT_FALSE(cancelled.Accepted);
+}
+
 TEST_F(TeamSyncDialogTest, DISABLED_Grab)
 {
     auto dialog = MakeDialog(ConflictCheck());
