@@ -60,6 +60,8 @@ void BM_TeamListFill(benchmark::State &state)
     }
     if (list.RowCount() != kProjects)
         state.SkipWithError("the list did not show every project");
+    else if (!list.Row(0)->HasItemRender() || !list.Row(5)->HasItemRender())
+        state.SkipWithError("the rows in view have no cells");
 }
 BENCHMARK(BM_TeamListFill)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

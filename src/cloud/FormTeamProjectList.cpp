@@ -59,7 +59,8 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget *AParent)
     Lst_Project->setUniformItemSizes(true);
     Lst_Project->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Lst_Project->setSelectionMode(QAbstractItemView::SingleSelection);
-    Lst_Project->setStyleSheet(QStringLiteral("QListWidget{border:1px solid #EEEEEE;}"));
+    // No style sheet here: it would reach every row's cells.
+    Lst_Project->setFrameShape(QFrame::Box);
     Lst_Project->installEventFilter(this);
     Lst_Project->viewport()->installEventFilter(this);
     root->addWidget(Lst_Project, 1);

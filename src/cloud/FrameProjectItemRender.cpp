@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +20,24 @@
 namespace {
 
 const char *const TagProperty = "tag";
+const QColor SelectedColor(0xE8, 0xF1, 0xFB);
+
+/** The text colour of one label; the row itself keeps no style sheet, which would be
+ *  polished again into every cell of every row. */
+void SetTextColor(QWidget *AWidget, const QColor &AColor)
+{
+    AWidget->setStyleSheet(QStringLiteral("color:%1;").arg(AColor.name()));
+}
+
+/** The row's button icons, made once. */
+QIcon ToolIcon(QStyle *AStyle, QStyle::StandardPixmap AIcon)
+{
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(int(AIcon));
+    if (it == icons.end())
+        it = icons.insert(int(AIcon), AStyle->standardIcon(AIcon));
+    return *it;
+}
 const QString RowEventKey = QStringLiteral("row");
 
 QLabel *TextCell(QWidget *AParent, const char *AName, int ATag)
@@ -48,7 +68,8 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget *AParent)
     : QFrame(AParent)
 {
     setObjectName(QStringLiteral("FrameProjectItemRender"));
-    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::NoFrame);
     setFixedHeight(RowHeight);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +79,7 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget *AParent)
     Lab_LastModifyDate = TextCell(this, "Lab_LastModifyDate", 2);
     Lay_URL = AreaCell(this, "Lay_URL", 3);
     Lab_URL = TextCell(Lay_URL, "Lab_URL", paCheck);
-    Lab_URL->setStyleSheet(QStringLiteral("color:#1E88E5;"));
+    SetTextColor(Lab_URL, QColor(0x1E, 0x88, 0xE5));
     Lab_URL->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Lab_URL->installEventFilter(this);
     Lay_URL->layout()->addWidget(Lab_URL);
@@ -68,10 +89,10 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget *AParent)
     Lay_State = AreaCell(this, "Lay_State", 7);
     Img_State = new QLabel(QStringLiteral("\u2714"), Lay_State);
     Img_State->setObjectName(QStringLiteral("Img_State"));
-    Img_State->setStyleSheet(QStringLiteral("color:#2EA043;"));
+    SetTextColor(Img_State, QColor(0x2E, 0xA0, 0x43));
     Img_NoSync = new QLabel(QStringLiteral("\u25CC"), Lay_State);
     Img_NoSync->setObjectName(QStringLiteral("Img_NoSync"));
-    Img_NoSync->setStyleSheet(QStringLiteral("color:#E8483B;font-size:16px;"));
+    SetTextColor(Img_NoSync, QColor(0xE8, 0x48, 0x3B));
     Img_NoSync->installEventFilter(this);
     Lay_State->layout()->addWidget(Img_State);
     Lay_State->layout()->addWidget(Img_NoSync);
@@ -86,7 +107,7 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget *AParent)
                              TSyncProjectAction AAction) {
         auto *b = new QToolButton(AParent);
         b->setObjectName(QLatin1String(AName));
-        b->setIcon(style()->standardIcon(AIcon));
+        b->setIcon(ToolIcon(style(), AIcon));
         b->setAutoRaise(true);
         b->setFixedSize(26, 26);
         b->setProperty(TagProperty, int(AAction));
@@ -208,8 +229,9 @@ void TFrameProjectItemRender::SetSelected(bool ASelected)
     FSelected = ASelected;
     Lay_Action->setVisible(ASelected);
     Btn_Publish->setVisible(ASelected && FProjectInfo && !FProjectInfo->ID.isEmpty());
-    setStyleSheet(ASelected ? QStringLiteral("#FrameProjectItemRender{background:#E8F1FB;border-bottom:1px solid #EEEEEE;}")
-                            : QStringLiteral("#FrameProjectItemRender{background:white;border-bottom:1px solid #EEEEEE;}"));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ASelected ? SelectedColor : QColor(Qt::white));
+    setPalette(p);
 }
 
 void TFrameProjectItemRender::OnButtonClick(TSyncProjectAction AAction)
@@ -243,6 +265,14 @@ bool TFrameProjectItemRender::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     return QFrame::eventFilter(AWatched, AEvent);
+}
+
+void TFrameProjectItemRender::paintEvent(QPaintEvent *AEvent)
+{
+    QFrame::paintEvent(AEvent);
+    QPainter painter(this);
+    painter.setPen(QColor(0xEE, 0xEE, 0xEE));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
 }
 
 void TFrameProjectItemRender::mousePressEvent(QMouseEvent *AEvent)

@@ -83,6 +83,7 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
 
 private:
     void OnButtonClick(TSyncProjectAction AAction);
