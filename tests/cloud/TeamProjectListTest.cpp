@@ -241,15 +241,3 @@ TEST_F(TeamProjectListTest, DeletingAsksForTheWordRefusesTheOpenProjectAndOthers
     EXPECT_FALSE(QFile::exists(draft));
     EXPECT_EQ(dialog->SelectedRow(), dialog->Row(0));
 }
-
-TEST_F(TeamProjectListTest, DISABLED_Grab)
-{
-    World->SignInAs(Owner);
-    WriteTeamFile(QStringLiteral("Draft"), {}, "draft");
-    Seed(QStringLiteral("Harbour"), Owner, {}, true, QStringLiteral("MtWeb"));
-    Seed(QStringLiteral("Lagoon"), Ann, {Owner}, true, QStringLiteral("MtMobile"));
-    auto dialog = ShowList(3);
-    Select(*dialog, 1);
-    QTest::qWait(200);
-    dialog->grab().save(QStringLiteral("/tmp/i88c/team_list.png"));
-}

@@ -216,14 +216,3 @@ TEST_F(TeamSyncDialogTest, TheWorkflowsCallTellsTheChoiceTheDescriptionAndACance
     EXPECT_EQ(height, 425);
     EXPECT_FALSE(cancelled.Accepted);
 }
-
-TEST_F(TeamSyncDialogTest, DISABLED_Grab)
-{
-    auto dialog = MakeDialog(ConflictCheck());
-    dialog->show();
-    QTest::keyClicks(dialog->Memo_Comments, QStringLiteral("fixed the map"));
-    dialog->grab().save(QStringLiteral("/tmp/i88c/sync_conflict.png"));
-    auto plain = MakeDialog(TSyncCheckInfo{});
-    plain->show();
-    plain->grab().save(QStringLiteral("/tmp/i88c/sync_plain.png"));
-}
