@@ -1,5 +1,7 @@
 #include "UTeamSyncDialogHost.h"
 
+#include "FormEnterpriseSyncDlg.h"
+
 namespace {
 
 TShowTeamSyncDialog &Installed()
@@ -11,7 +13,7 @@ TShowTeamSyncDialog &Installed()
 /** The program's dialog. */
 TShowTeamSyncDialog ProgramDialog()
 {
-    return {};
+    return ExecEnterpriseSyncDlg;
 }
 
 } // namespace

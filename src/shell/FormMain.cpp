@@ -617,6 +617,7 @@ void TFrm_Main::BuildToolbar()
     QAction *cloud = Mnu_App->addAction(MessageTable[msgEnterpriseActionCloudHot]);
     cloud->setObjectName(QStringLiteral("Mu_CloudProject_Hot"));
     (new TMainActionLink(cloud, true))->SetAction(Action(QStringLiteral("Act_CloudProjectManage")));
+    Mnu_App->addAction(Action(QStringLiteral("Act_EnterpriseProjects")));
     Mnu_App->addSeparator();
     // The program's own dialogs, then its help.
     for (const char *name : {"Act_ProjectHistory", "Act_Display_Setting", "Act_CheckForUpdate"})

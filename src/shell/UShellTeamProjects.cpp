@@ -6,6 +6,8 @@
 
 #include <cloud/FormEnterpriseContributors.h>
 #include <cloud/UProjectHelper.h>
+#include <cloud/FormTeamProjectList.h>
+#include <cloud/UTeamProjectUpgrade.h>
 #include <cloud/UTeamSync.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
@@ -131,6 +133,26 @@ bool AnyTeamSyncRunning()
     return false;
 }
 
+/** "My team projects": the chosen project opens in the window. */
+void ShowTeamProjects(TFrm_Main &AWindow)
+{
+    const QPointer<TFrm_Main> window(&AWindow);
+    TTeamManager::Instance().ShowTeamProjectList([window](const QString &AFileName) {
+        if (window)
+            window->OpenProjectFromFile(AFileName, true);
+    });
+}
+
+void UpdateToTeamFile(TFrm_Main &AWindow)
+{
+    TProjectManager *pm = AWindow.ProjectManager();
+    if (!pm || CurrentProjectType == ptTeamProject)
+        return;
+    EnterpriseUpdateToTeamFile(*pm, &AWindow);
+    // The window now shows the team file: the team screens learn it.
+    TeamProjectOpened(AWindow);
+}
+
 } // namespace
 
 bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &ACloseProc)
@@ -226,6 +248,7 @@ TTeamProjectScope::TTeamProjectScope()
     ScopeActive() = true;
     ZvRegisterCloud();
     FOldDialog = RegisterContributorsDialog();
+    FOldListDialog = RegisterTeamProjectListDialog();
     TProgramCommandServices &services = TProgramCommandServices::Instance();
     services.Register(QStringLiteral("Act_EnterpriseContributors"), ShowContributors);
     services.Register(QStringLiteral("Act_EnterpriseRevision"), ShowRevisions);
@@ -233,6 +256,8 @@ TTeamProjectScope::TTeamProjectScope()
     services.Register(QStringLiteral("Act_EnterpriseShare"), TeamShare);
     FOldRunning = std::move(services.TeamSyncRunning);
     services.TeamSyncRunning = AnyTeamSyncRunning;
+    services.Register(QStringLiteral("Act_EnterpriseProjects"), ShowTeamProjects);
+    services.Register(QStringLiteral("Act_EnterpriseUpdateToTeamFile"), UpdateToTeamFile);
 }
 
 TTeamProjectScope::~TTeamProjectScope()
@@ -243,6 +268,9 @@ TTeamProjectScope::~TTeamProjectScope()
     services.Register(QStringLiteral("Act_EnterpriseSync"), {});
     services.Register(QStringLiteral("Act_EnterpriseShare"), {});
     services.TeamSyncRunning = std::move(FOldRunning);
+    services.Register(QStringLiteral("Act_EnterpriseProjects"), {});
+    services.Register(QStringLiteral("Act_EnterpriseUpdateToTeamFile"), {});
+    TTeamManager::Instance().SetListDialog(std::move(FOldListDialog));
     TTeamManager::Instance().SetContributorsDialog(std::move(FOldDialog));
     ZvUnregisterCloud();
     ScopeActive() = FOldActive;

@@ -23,8 +23,10 @@ bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &AC
 void TeamProjectClosed(TFrm_Main &AWindow);
 
 /** While it lives, the window's "Members" and "Revisions" commands of a team project
- *  reach the team manager and the team service, the contributors dialog is the one the
- *  manager shows, and opened team projects refresh their members. Everything it set
+ *  reach the team manager and the team service, "My team projects" shows the team
+ *  project list and opens the chosen project, the upgrade command turns the open
+ *  personal project into a team project, the contributors and list dialogs are the ones
+ *  the manager shows, and opened team projects refresh their members. Everything it set
  *  goes back when it goes. */
 class TTeamProjectScope
 {
@@ -36,6 +38,7 @@ public:
 
 private:
     TTeamManager::TContributorsDialogProc FOldDialog;
+    TTeamManager::TListDialogProc FOldListDialog;
     bool FOldActive = false;
     std::function<bool()> FOldRunning;
 };

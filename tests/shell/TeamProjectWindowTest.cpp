@@ -8,11 +8,13 @@
 #include "../cloud/TeamDialogsSupport.h"
 
 #include <cloud/FormEnterpriseContributors.h>
+#include <cloud/FormTeamProjectList.h>
 #include <cloud/UTeamManager.h>
 #include <cloud/UTeamSyncDialogHost.h>
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
 #include <shell/FormProjectHistory.h>
+#include <shell/FrameStartup.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainPopupMenus.h>
@@ -353,4 +355,105 @@ TEST_F(TeamProjectWindowTest, CtrlF5UploadsANewTeamProjectAndClosingAModifiedOne
     const QJsonObject check = Call(World->Service, QStringLiteral("/coprojectsync/revisions"), {{"ID", id}}, false,
                                    w.Owner.Token);
     EXPECT_EQ(check.value(QStringLiteral("payload")).toArray().size(), 2);
+}
+
+TEST_F(TeamProjectWindowTest, TheApplicationMenuAndTheStartPageShowTheTeamListWhoseProjectOpens)
+{
+    TTeamWorld &w = *World;
+    // The service's copy is a whole team project container.
+    const QString made = MakeTeamFile(QStringLiteral("made.zvt"), QString(), w.Owner.ID, {QStringLiteral("Quay")});
+    const QByteArray container = ReadFile(made);
+    const TTeamProject project = w.SeedProject(QStringLiteral("Quayside"), w.Owner, {}, false, {container});
+    const TRemovedAfter downloaded{EnterpriseFileManager().MakeFilePath(QStringLiteral("Quayside"), QString(),
+                                                                          project.ID, false)};
+    w.SignInAs(w.Owner);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+
+    // The application menu shows the list; closing it opens nothing.
+    int shown = 0;
+    ScriptModal<TFormTeamProjectList>([&](TFormTeamProjectList &AList) {
+        if (zvtest::WaitFor([&] { return !AList.IsBusy() && AList.RowCount() >= 1; }))
+            ++shown;
+        EXPECT_EQ(AList.parentWidget(), &window);
+        QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
+    });
+    window.Mnu_App->popup(window.mapToGlobal(QPoint(10, 10)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(zvtest::ClickMenuPath(window.Mnu_App, {QStringLiteral("Act_EnterpriseProjects")}));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return shown == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(Doc(), nullptr);
+
+    // The start page's project menu shows it again; Enter on the project downloads and opens it.
+    ScriptModal<TFormTeamProjectList>([&](TFormTeamProjectList &AList) {
+        if (!zvtest::WaitFor([&] { return !AList.IsBusy() && AList.RowCount() >= 1; }))
+            return AList.done(mrCancel);
+        ++shown;
+        for (int i = 0; i < AList.RowCount(); ++i)
+            if (AList.Row(i)->ProjectInfo()->ID == project.ID)
+                AList.Lst_Project->setCurrentRow(i);
+        QTest::keyClick(AList.Lst_Project, Qt::Key_Return);
+    });
+    TFrameStartup *start = window.StartupFrame();
+    ASSERT_NE(start, nullptr);
+    QTest::mousePress(start->Rectangle6, Qt::LeftButton);
+    QTest::mouseRelease(start->Rectangle6, Qt::LeftButton);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return start->PopupMenu_ProjectList->isVisible(); }));
+    ASSERT_TRUE(zvtest::ClickMenuPath(start->PopupMenu_ProjectList, {QStringLiteral("Act_EnterpriseProjects")}));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Doc() != nullptr; }, 15000));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(CurrentProjectType, ptTeamProject);
+    EXPECT_EQ(window.ProjectManager()->FileName(), QFileInfo(downloaded.Path).absoluteFilePath());
+    EXPECT_EQ(Doc()->GetFirstPage()->Title(), QStringLiteral("Quay"));
+}
+
+TEST_F(TeamProjectWindowTest, TheUpgradeAsksUntilYesThenOpensATeamFileOfTheUsersNewNodes)
+{
+    TTeamWorld &w = *World;
+    w.SignInAs(w.Owner);
+    const QString personal = MakeProject(QStringLiteral("Plan.zv"), {QStringLiteral("Home"), QStringLiteral("Map")});
+    const QByteArray before = ReadFile(personal);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(personal, true);
+    ASSERT_NE(Doc(), nullptr);
+    ASSERT_EQ(CurrentProjectType, ptPersonalProject);
+    QAction *upgrade = window.Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
+
+    // No, with "don't ask again" ticked: nothing changes, and the question comes again.
+    Boxes.Answers = {arNo};
+    Boxes.PromptAgainFlags = {false};
+    upgrade->trigger();
+    EXPECT_EQ(CurrentProjectType, ptPersonalProject);
+    EXPECT_TRUE(GetAppOption()->IsPromptUpdateToTeamFile);
+    EXPECT_EQ(window.ProjectManager()->FileName(), personal);
+
+    Boxes.Answers = {arYes, arOk};
+    Boxes.PromptAgainFlags = {true, true};
+    upgrade->trigger();
+    ASSERT_EQ(CurrentProjectType, ptTeamProject);
+    ASSERT_NE(Doc(), nullptr);
+    const TRemovedAfter teamFile{window.ProjectManager()->FileName()};
+    EXPECT_EQ(Boxes.Texts.size(), 3);
+    EXPECT_EQ(QFileInfo(teamFile.Path).suffix(), QStringLiteral("zvt"));
+    EXPECT_EQ(ReadFile(personal), before); // unmodified: no save before the upgrade
+    const TZorvEnterpriseParam &params = Doc()->EnterpriseParams();
+    EXPECT_EQ(params.SyncID, QString());
+    EXPECT_EQ(params.Author, qint32(w.Owner.ID));
+    int nodes = 0;
+    std::function<void(TZorvAbstractNode *)> check = [&](TZorvAbstractNode *ANode) {
+        for (TZorvAbstractNode *child : ANode->AllNodeItems()) {
+            ++nodes;
+            EXPECT_EQ(child->SyncVersion(), 0) << child->Title().toStdString();
+            EXPECT_TRUE(child->IsDataModified()) << child->Title().toStdString();
+            EXPECT_FALSE(child->IsDeleted());
+            EXPECT_EQ(child->Author(), qint32(w.Owner.ID));
+            EXPECT_EQ(child->LastEditor(), qint32(w.Owner.ID));
+            check(child);
+        }
+    };
+    check(Doc()->GetMainModule());
+    check(Doc()->GetMasterModule());
+    EXPECT_GE(nodes, 2);
+    EXPECT_EQ(TTeamManager::Instance().OpenProjectFileName, teamFile.Path);
 }
