@@ -14,6 +14,7 @@ ZV_PACKAGES=(
   xvfb xauth unzip zip python3 opencc xdotool x11-apps openbox imagemagick curl zbar-tools
   fonts-comic-neue fonts-wqy-microhei
   chromium
+  libxml2-utils
 )
 
 # The icon libraries and the HTML player are built from npm packages, and the player's

@@ -4,6 +4,7 @@
 #include "UExportAppCommand.h"
 #include "UMobilePreviewCommands.h"
 
+#include <export/FormExportTree.h>
 #include <export/UExportHtmlCommand.h>
 #include <export/UExportImages.h>
 #include <export/UZorvCache.h>
@@ -81,6 +82,9 @@ void RegisterProgramCommands()
         if (AWindow.ProjectManager() && AWindow.PageWorker())
             ExportHtmlPackage(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
     });
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportTree"), [](TFrm_Main &AWindow) {
+        ShowExportTreeForm(&AWindow, AWindow.ProjectManager());
+    });
 }
 
 void UnregisterProgramCommands()
@@ -89,4 +93,5 @@ void UnregisterProgramCommands()
     UnregisterExportAppCommand();
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), {});
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportTree"), {});
 }
