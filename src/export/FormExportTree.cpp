@@ -328,6 +328,7 @@ TTextDemo::TTextDemo(TExportKind AKind, QWidget *AParent) : TCustomDemo(AKind, A
     FTextControl->setFont(f);
     FTextControl->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
     FScroll->setWidget(FTextControl);
+    FScroll->viewport()->setAutoFillBackground(false);
     lay->addWidget(FScroll);
 }
 
@@ -385,6 +386,7 @@ TDiagramDemo::TDiagramDemo(TExportKind AKind, QWidget *AParent) : TCustomDemo(AK
     FWorker->setFrameShape(QFrame::NoFrame);
     FWorker->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FWorker->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FWorker->viewport()->setAutoFillBackground(false);
     lay->addWidget(FWorker);
     SetMode(AKind == etTreeViewImage ? dmTreeView : dmMindMap);
 }

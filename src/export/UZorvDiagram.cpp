@@ -144,7 +144,10 @@ void TNode::Paint(QPainter &APainter, bool AFocused) const
     } else if (FShapeKind == skBottomLine)
         APainter.drawLine(QPointF(0, box.bottom()), QPointF(w, box.bottom()));
     APainter.setFont(FWorker->NodeFont());
-    APainter.setPen(Argb(FStyle.FontColor));
+    // A title with no box behind it stands on the background: a light theme
+    // colour would vanish there, so it takes the outline's colour.
+    const bool filled = FShapeKind == skRoundRectangle || FShapeKind == skRectangle;
+    APainter.setPen(Argb(!filled && IsLightColor(FStyle.FontColor) ? FStyle.StrokeColor : FStyle.FontColor));
     APainter.drawText(QRectF(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, FTitle);
     if (FSelected || FIsTarget) {
         const quint32 c = !FSelected ? CTargetColor

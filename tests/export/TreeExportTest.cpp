@@ -604,6 +604,7 @@ TEST_F(TreeDiagram, KeysAndTheMouseEditOnlyWhenNotReadOnly)
 TEST_F(TreeDiagram, TheBlackThemeShowsWhiteTitlesOnDarkBoxes)
 {
     MakeSample();
+    Page(Doc->MainModule()->NodeItems().at(0)->NodeItems().at(0), QStringLiteral("Deep"));
     TDiagramWorker &w = Show(dmMindMap);
     w.SetTheme(wtBlack);
     TNode *home = Child(w.RootNode(), 0);
@@ -631,4 +632,13 @@ TEST_F(TreeDiagram, TheBlackThemeShowsWhiteTitlesOnDarkBoxes)
     const QRgb link = img.pixel(int(home->Bounds().right()) + 10, int(std::floor(home->Bounds().center().y() - 0.5)));
     EXPECT_EQ(qRed(link), qGreen(link));
     EXPECT_LT(qRed(link), 0x40);
+    // A bottom-line node has no box: its title is drawn dark on the white background.
+    TNode *deep = Child(Child(home, 0), 0);
+    ASSERT_EQ(deep->ShapeKind(), skBottomLine);
+    int dark = 0;
+    const QRect line = deep->Bounds().toRect().adjusted(2, 1, -2, -3);
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x)
+            dark += qRed(img.pixel(x, y)) < 0x60;
+    EXPECT_GT(dark, 10);
 }
