@@ -434,8 +434,9 @@ QString TDiagramDemo::SaveToFile(const QString &AFileName)
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly))
         return f.errorString();
-    QImageWriter w(&f, QFileInfo(AFileName).suffix().toLatin1().isEmpty() ? QByteArray("png")
-                                                                          : QFileInfo(AFileName).suffix().toLatin1());
+    // The picture's format follows the file's extension, PNG without one.
+    const QByteArray suffix = QFileInfo(AFileName).suffix().toLower().toLatin1();
+    QImageWriter w(&f, suffix.isEmpty() ? QByteArray("png") : suffix);
     if (!w.write(img))
         return w.errorString();
     if (!f.commit())
