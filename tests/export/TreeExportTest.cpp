@@ -642,3 +642,22 @@ TEST_F(TreeDiagram, TheBlackThemeShowsWhiteTitlesOnDarkBoxes)
             dark += qRed(img.pixel(x, y)) < 0x60;
     EXPECT_GT(dark, 10);
 }
+
+TEST_F(TreeExport, AnEmptySelectionKeepsThePreviousDiagramAndEmptiesTheText)
+{
+    MakeSample();
+    Selecting.Selection.clear();
+    GetAppOption()->ExportData()->TreeExportScope = esWhole;
+    OpenDialog();
+    auto *demo = qobject_cast<TDiagramDemo *>(Dlg->CurrentDemo());
+    ASSERT_NE(demo, nullptr);
+    TNode *root = demo->Worker()->RootNode();
+    ASSERT_NE(root, nullptr);
+    const QSize size = demo->Content()->size();
+    Click(Dlg->Rad_Sel);
+    EXPECT_EQ(Dlg->Scope(), 0);
+    EXPECT_EQ(demo->Worker()->RootNode(), root);
+    EXPECT_EQ(demo->Content()->size(), size);
+    ChooseKind(etXML);
+    EXPECT_TRUE(qobject_cast<TTextDemo *>(Dlg->CurrentDemo())->Text().isEmpty());
+}
