@@ -15,6 +15,7 @@ ZV_PACKAGES=(
   fonts-comic-neue fonts-wqy-microhei
   chromium
   poppler-utils
+  libxml2-utils
 )
 
 # The icon libraries and the HTML player are built from npm packages, and the player's

@@ -4,6 +4,7 @@
 #include "UExportAppCommand.h"
 #include "UMobilePreviewCommands.h"
 
+#include <export/FormExportTree.h>
 #include <export/UExportHtmlCommand.h>
 #include <export/UExportImages.h>
 #include <export/UZorvCache.h>
@@ -88,6 +89,9 @@ void RegisterProgramCommands()
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintCurrentPage"), [](TFrm_Main &AWindow) {
         PrintPages(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager(), PtCurrentPage);
     });
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportTree"), [](TFrm_Main &AWindow) {
+        ShowExportTreeForm(&AWindow, AWindow.ProjectManager());
+    });
 }
 
 void UnregisterProgramCommands()
@@ -98,4 +102,5 @@ void UnregisterProgramCommands()
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), {});
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintAllPages"), {});
     TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintCurrentPage"), {});
+    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportTree"), {});
 }

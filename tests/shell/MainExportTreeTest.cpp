@@ -1,0 +1,111 @@
+// Export ▸ Project tree on the real window: the dialog with the project's tree,
+// the kind chosen in its list, the file asked for and written.
+#include "MainWindowFixture.h"
+
+#include <export/FormExportSettingDlg.h>
+#include <export/FormExportTree.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
+#include <shell/UProgramCommandServices.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class TScriptedSaveFile : public IExportFileDialogs
+{
+public:
+    QString ChooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
+    QString ChooseSaveFile(QWidget *, const QString &, const QString &AStart, const QString &) override
+    {
+        Start = AStart;
+        return Answer;
+    }
+    QString Answer, Start;
+};
+
+class MainExportTreeTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        const QObject &h = *GetAppOption()->ExportData();
+        for (int i = h.metaObject()->propertyOffset(); i < h.metaObject()->propertyCount(); ++i)
+            FKept << h.metaObject()->property(i).read(&h);
+        RegisterProgramCommands();
+        FOldDialogs = SetExportFileDialogs(&Files);
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+        SetExportFileDialogs(FOldDialogs);
+        UnregisterProgramCommands();
+        QObject &h = *GetAppOption()->ExportData();
+        for (int i = h.metaObject()->propertyOffset(), k = 0; i < h.metaObject()->propertyCount(); ++i, ++k)
+            h.metaObject()->property(i).write(&h, FKept[k]);
+        MainWindowFixture::TearDown();
+    }
+
+    TScriptedSaveFile Files;
+
+private:
+    IExportFileDialogs *FOldDialogs = nullptr;
+    QVariantList FKept;
+};
+
+} // namespace
+
+TEST_F(MainExportTreeTest, ProjectTreeExportsTheChosenKind)
+{
+    const QString file = MakeProject("tree.zv", {"Home", "Second"}, {}, MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    TExportData &h = *GetAppOption()->ExportData();
+    h.IsTreeAfterOpenFile = false;
+    h.IsTreeAfterOpenFolder = false;
+    h.TreeExportScope = esWhole;
+    Files.Answer = Dir.filePath(QStringLiteral("tree listing"));
+
+    auto *menu = w.findChild<QMenu *>(QStringLiteral("Mu_Export"));
+    ASSERT_NE(menu, nullptr);
+    QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
+    menu->popup(w.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    bool sawDialog = false;
+    int kinds = 0, firstRow = -1;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        sawDialog = true;
+        kinds = dlg->Lst_Type->count();
+        firstRow = dlg->Lst_Type->currentRow();
+        QListWidget *l = dlg->Lst_Type;
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(int(etMarkDown))).center());
+        QTest::mouseClick(dlg->Btn_Export, Qt::LeftButton);
+        QTest::mouseClick(dlg->Btn_Close, Qt::LeftButton);
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(sawDialog);
+    EXPECT_EQ(kinds, 7);
+    EXPECT_EQ(firstRow, 0);
+    // Proposed beside the project, named after it.
+    EXPECT_EQ(Files.Start, Dir.filePath(QStringLiteral("tree.md")));
+    QFile out(Files.Answer + QStringLiteral(".md"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString title = w.ProjectManager()->Document()->MainModule()->Title();
+    EXPECT_EQ(out.readAll(), QByteArray("\xEF\xBB\xBF## [") + title.toUtf8() + "]\r\n- Home\r\n- Second\r\n");
+    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportCompleted]);
+}
