@@ -34,7 +34,11 @@ QFont FontIconFont(const QFont &ABase, const QString &AFamily)
 
 void TSearchListViewItem::SetText(const QString &Value)
 {
+    if (Value == FText && FLaidOutText.text() == Value)
+        return;
     FText = Value;
+    FLaidOutText.setTextFormat(Qt::PlainText);
+    FLaidOutText.setText(Value);
 }
 
 void TSearchListViewItem::SetBitmap(const QImage &Value)
@@ -92,8 +96,20 @@ void TSearchListViewItem::Paint(QPainter &APainter, const QRect &ARow) const
         left += width;
     }
     APainter.setPen(textColor);
-    APainter.drawText(QRect(left + TextIndent, inner.top(), qMax(0, ARow.right() + 1 - left - TextIndent), inner.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, FText);
+    // Left and vertically centred in what the row leaves, cut at its end.
+    const QRect box(left + TextIndent, inner.top(), qMax(0, ARow.right() + 1 - left - TextIndent), inner.height());
+    if (FText.isEmpty() || box.isEmpty())
+        return;
+    const QSizeF size = FLaidOutText.size();
+    const QPointF at(box.left(), box.top() + std::floor((box.height() - size.height()) / 2));
+    if (size.width() <= box.width() && size.height() <= box.height()) {
+        APainter.drawStaticText(at, FLaidOutText);
+        return;
+    }
+    APainter.save();
+    APainter.setClipRect(box, Qt::IntersectClip);
+    APainter.drawStaticText(at, FLaidOutText);
+    APainter.restore();
 }
 
 // ---- TSearchListView -----------------------------------------------------------

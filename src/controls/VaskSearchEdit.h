@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPixmap>
+#include <QStaticText>
 #include <QPointer>
 #include <QTimer>
 
@@ -42,6 +43,9 @@ public:
 private:
     TSearchListView *FView;
     QString FText;
+    // The text laid out once: rows are repainted on every hover and selection move, their
+    // texts change only with the page.
+    QStaticText FLaidOutText;
     QPixmap FBitmap;
     QString FFontIconFamily;
     QString FFontIconCode;
