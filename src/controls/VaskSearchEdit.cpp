@@ -34,11 +34,10 @@ QFont FontIconFont(const QFont &ABase, const QString &AFamily)
 
 void TSearchListViewItem::SetText(const QString &Value)
 {
-    if (Value == FText && FLaidOutText.text() == Value)
+    if (Value == FText)
         return;
     FText = Value;
-    FLaidOutText.setTextFormat(Qt::PlainText);
-    FLaidOutText.setText(Value);
+    FTextPicture = QImage();
 }
 
 void TSearchListViewItem::SetBitmap(const QImage &Value)
@@ -95,21 +94,25 @@ void TSearchListViewItem::Paint(QPainter &APainter, const QRect &ARow) const
         APainter.setFont(FView->font());
         left += width;
     }
-    APainter.setPen(textColor);
     // Left and vertically centred in what the row leaves, cut at its end.
     const QRect box(left + TextIndent, inner.top(), qMax(0, ARow.right() + 1 - left - TextIndent), inner.height());
     if (FText.isEmpty() || box.isEmpty())
         return;
-    const QSizeF size = FLaidOutText.size();
-    const QPointF at(box.left(), box.top() + std::floor((box.height() - size.height()) / 2));
-    if (size.width() <= box.width() && size.height() <= box.height()) {
-        APainter.drawStaticText(at, FLaidOutText);
-        return;
+    const qreal ratio = APainter.device() ? APainter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (QSizeF(box.size()) * ratio).toSize();
+    if (FTextPicture.size() != pixels || FTextPicture.devicePixelRatio() != ratio ||
+        FTextPictureColor != textColor.rgba() || FTextPictureFont != APainter.font()) {
+        FTextPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        FTextPicture.setDevicePixelRatio(ratio);
+        FTextPicture.fill(Qt::transparent);
+        FTextPictureColor = textColor.rgba();
+        FTextPictureFont = APainter.font();
+        QPainter p(&FTextPicture);
+        p.setFont(FTextPictureFont);
+        p.setPen(textColor);
+        p.drawText(QRect(QPoint(0, 0), box.size()), Qt::AlignLeft | Qt::AlignVCenter, FText);
     }
-    APainter.save();
-    APainter.setClipRect(box, Qt::IntersectClip);
-    APainter.drawStaticText(at, FLaidOutText);
-    APainter.restore();
+    APainter.drawImage(box.topLeft(), FTextPicture);
 }
 
 // ---- TSearchListView -----------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPixmap>
-#include <QStaticText>
 #include <QPointer>
 #include <QTimer>
 
@@ -43,9 +42,11 @@ public:
 private:
     TSearchListView *FView;
     QString FText;
-    // The text laid out once: rows are repainted on every hover and selection move, their
-    // texts change only with the page.
-    QStaticText FLaidOutText;
+    // The text drawn once into a picture of the row's text box: rows are repainted on every
+    // hover and selection move, their texts change only with the page.
+    mutable QImage FTextPicture;
+    mutable QFont FTextPictureFont;
+    mutable QRgb FTextPictureColor = 0;
     QPixmap FBitmap;
     QString FFontIconFamily;
     QString FFontIconCode;
