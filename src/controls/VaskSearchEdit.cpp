@@ -44,6 +44,11 @@ void TSearchListViewItem::SetBitmap(const QImage &Value)
 {
     // Scaled once here, not per paint: a page of rows is drawn on every selection move.
     const int side = qMax(1, FView->ItemHeight() - 2 * RowPadding);
+    // A page shown again hands the same pictures: they are not scaled again.
+    if (!Value.isNull() && Value.cacheKey() == FBitmapSource && side == FBitmapSide)
+        return;
+    FBitmapSource = Value.isNull() ? 0 : Value.cacheKey();
+    FBitmapSide = side;
     FBitmap = Value.isNull() ? QPixmap()
                              : QPixmap::fromImage(Value.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }

@@ -48,6 +48,8 @@ private:
     mutable QFont FTextPictureFont;
     mutable QRgb FTextPictureColor = 0;
     QPixmap FBitmap;
+    qint64 FBitmapSource = 0; // the cache key of the picture FBitmap was scaled from, and to what
+    int FBitmapSide = 0;
     QString FFontIconFamily;
     QString FFontIconCode;
     double FOpacity = -1; // below 0: the palette's text colour
