@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -156,7 +157,7 @@ void TIconLoadStrategy::SetFilename(const QString &AFileName)
 void TIconLoadStrategy::ReadIndex(TIconLibParams &AParams, const TIconLibDocument::TItemVisitor &AVisit)
 {
     try {
-        TIconLibDocument::ReadIndex(FIndex, AParams, AVisit);
+        TIconLibDocument::ReadIndex(std::move(FIndex), AParams, AVisit);
     } catch (const EZvException &e) {
         ReleaseDocument();
         throw LibraryError(FFileName, e.Message());

@@ -72,11 +72,14 @@ const TIconGroupItem *FindGroup(const std::vector<TGroupEntry> &AGroups, const c
 
 } // namespace
 
-void TIconLibDocument::ReadIndex(const QByteArray &AXml, TIconLibParams &AParams, const TItemVisitor &AVisit)
+void TIconLibDocument::ReadIndex(QByteArray AXml, TIconLibParams &AParams, const TItemVisitor &AVisit)
 {
     AParams = TIconLibParams();
     pugi::xml_document doc;
-    const pugi::xml_parse_result r = doc.load_buffer(AXml.constData(), size_t(AXml.size()));
+    // Parsed in place, the texts kept in their elements: no copy of the index and no node per
+    // text, the index holding thousands of one-text elements.
+    const pugi::xml_parse_result r =
+        doc.load_buffer_inplace(AXml.data(), size_t(AXml.size()), pugi::parse_default | pugi::parse_embed_pcdata);
     if (!r)
         throw EHalvikError(MessageTable[msgAssetIconIndexInvalid]);
     const pugi::xml_node root = doc.document_element();
@@ -119,9 +122,10 @@ void TIconLibDocument::ReadIndex(const QByteArray &AXml, TIconLibParams &AParams
         // One pass over the item's and its search key's children, the first of each name counting.
         pugi::xml_node group, keys;
         for (pugi::xml_node c = n.first_child(); c && !(group && keys); c = c.next_sibling()) {
-            if (!group && std::strcmp(c.name(), "group") == 0)
+            const char *name = c.name();
+            if (!group && name[0] == 'g' && std::strcmp(name, "group") == 0)
                 group = c;
-            else if (!keys && std::strcmp(c.name(), "searchKey") == 0)
+            else if (!keys && name[0] == 's' && std::strcmp(name, "searchKey") == 0)
                 keys = c;
         }
         text.Group = FindGroup(groups, group.text().get(), hint);

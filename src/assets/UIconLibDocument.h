@@ -60,8 +60,9 @@ class TIconLibDocument
 public:
     using TItemVisitor = std::function<void(const TIconLibItemText &AItem)>;
     /** Parses the index and calls AVisit with each item in order, keeping nothing: a library
-     *  makes its icons straight from the index's text. Raises as LoadFromStream. */
-    static void ReadIndex(const QByteArray &AXml, TIconLibParams &AParams, const TItemVisitor &AVisit);
+     *  makes its icons straight from the index's text. The text is parsed where it lies, so
+     *  AXml is taken (move it in when it is not needed afterwards). Raises as LoadFromStream. */
+    static void ReadIndex(QByteArray AXml, TIconLibParams &AParams, const TItemVisitor &AVisit);
     /** A search list's text: read and trimmed at both ends. */
     static QString SearchText(std::string_view AUtf8);
 

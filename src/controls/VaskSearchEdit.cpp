@@ -34,13 +34,21 @@ QFont FontIconFont(const QFont &ABase, const QString &AFamily)
 
 void TSearchListViewItem::SetText(const QString &Value)
 {
+    if (Value == FText)
+        return;
     FText = Value;
+    FTextPicture = QImage();
 }
 
 void TSearchListViewItem::SetBitmap(const QImage &Value)
 {
     // Scaled once here, not per paint: a page of rows is drawn on every selection move.
     const int side = qMax(1, FView->ItemHeight() - 2 * RowPadding);
+    // A page shown again hands the same pictures: they are not scaled again.
+    if (!Value.isNull() && Value.cacheKey() == FBitmapSource && side == FBitmapSide)
+        return;
+    FBitmapSource = Value.isNull() ? 0 : Value.cacheKey();
+    FBitmapSide = side;
     FBitmap = Value.isNull() ? QPixmap()
                              : QPixmap::fromImage(Value.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
@@ -91,9 +99,25 @@ void TSearchListViewItem::Paint(QPainter &APainter, const QRect &ARow) const
         APainter.setFont(FView->font());
         left += width;
     }
-    APainter.setPen(textColor);
-    APainter.drawText(QRect(left + TextIndent, inner.top(), qMax(0, ARow.right() + 1 - left - TextIndent), inner.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, FText);
+    // Left and vertically centred in what the row leaves, cut at its end.
+    const QRect box(left + TextIndent, inner.top(), qMax(0, ARow.right() + 1 - left - TextIndent), inner.height());
+    if (FText.isEmpty() || box.isEmpty())
+        return;
+    const qreal ratio = APainter.device() ? APainter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (QSizeF(box.size()) * ratio).toSize();
+    if (FTextPicture.size() != pixels || FTextPicture.devicePixelRatio() != ratio ||
+        FTextPictureColor != textColor.rgba() || FTextPictureFont != APainter.font()) {
+        FTextPicture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        FTextPicture.setDevicePixelRatio(ratio);
+        FTextPicture.fill(Qt::transparent);
+        FTextPictureColor = textColor.rgba();
+        FTextPictureFont = APainter.font();
+        QPainter p(&FTextPicture);
+        p.setFont(FTextPictureFont);
+        p.setPen(textColor);
+        p.drawText(QRect(QPoint(0, 0), box.size()), Qt::AlignLeft | Qt::AlignVCenter, FText);
+    }
+    APainter.drawImage(box.topLeft(), FTextPicture);
 }
 
 // ---- TSearchListView -----------------------------------------------------------

@@ -42,7 +42,14 @@ public:
 private:
     TSearchListView *FView;
     QString FText;
+    // The text drawn once into a picture of the row's text box: rows are repainted on every
+    // hover and selection move, their texts change only with the page.
+    mutable QImage FTextPicture;
+    mutable QFont FTextPictureFont;
+    mutable QRgb FTextPictureColor = 0;
     QPixmap FBitmap;
+    qint64 FBitmapSource = 0; // the cache key of the picture FBitmap was scaled from, and to what
+    int FBitmapSide = 0;
     QString FFontIconFamily;
     QString FFontIconCode;
     double FOpacity = -1; // below 0: the palette's text colour

@@ -63,6 +63,36 @@ TEST(IconLibDocument, ReadsParamsByNameIgnoringCaseAndKeepsItemOrder)
     EXPECT_TRUE(doc.LibParams().LibName.isEmpty());
 }
 
+TEST(IconLibDocument, ReadsTextsWrittenAsEscapesSectionsOrAfterComments)
+{
+    // Each way XML lets an element's text be written reads the same, and the caller's bytes
+    // are left as they were although the index is parsed where it lies.
+    const QByteArray xml =
+        "<lib><params Name=\"L&amp;M\"/><groups>"
+        "<group name=\"A&amp;B\" priority=\"2\"><zhCN><![CDATA[\xE7\x94\x9F<\xE6\xB4\xBB>]]></zhCN><enUS><!-- x -->Life</enUS></group>"
+        "</groups><items>"
+        "<item id=\"E900.svg\"><group>A&amp;B</group><searchKey><zhCN>\xE4\xB8\x80</zhCN>"
+        "<enUS>  one &lt;1&gt;, &#x41;  </enUS><zhSpell><![CDATA[yi]]></zhSpell></searchKey></item>"
+        "<item id=\"E901.svg\"><!-- none --><searchKey><enUS/></searchKey><group><![CDATA[A&B]]></group></item>"
+        "</items></lib>";
+    const QByteArray kept = xml;
+    TIconLibDocument doc;
+    doc.LoadFromStream(xml);
+    EXPECT_EQ(xml, kept);
+    EXPECT_EQ(doc.LibParams().LibName, QStringLiteral("L&M"));
+    ASSERT_EQ(doc.LibItems().size(), 2);
+    const TIconLibItem &first = doc.LibItems().at(0);
+    EXPECT_EQ(first.Priority, 2);
+    EXPECT_EQ(first.GroupZn, QStringLiteral("\u751F<\u6D3B>"));
+    EXPECT_EQ(first.GroupEn, QStringLiteral("Life"));
+    EXPECT_EQ(first.SearchZn, QStringLiteral("\u4E00"));
+    EXPECT_EQ(first.SearchEn, QStringLiteral("one <1>, A"));
+    EXPECT_EQ(first.SearchSpell, QStringLiteral("yi"));
+    const TIconLibItem &second = doc.LibItems().at(1);
+    EXPECT_EQ(second.GroupEn, QStringLiteral("Life"));
+    EXPECT_TRUE(second.SearchEn.isEmpty());
+}
+
 TEST(IconLibDocument, RefusesBrokenIndexesWithoutKeepingAnything)
 {
     const TScopedLanguage language; // the errors are the table's texts

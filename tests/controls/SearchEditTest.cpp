@@ -222,3 +222,31 @@ TEST_F(SearchEdit, DrawsTheDropDown)
     EXPECT_EQ(img.pixelColor(300, 1 + 22 + 11), QColor(0x41, 0xC7, 0xD6));
     EXPECT_NE(img.pixelColor(300, 1 + 11), QColor(0x41, 0xC7, 0xD6));
 }
+
+TEST_F(SearchEdit, RowsDrawTheTextOfTheirPage)
+{
+    // A row keeps its laid-out text between paints: a new page must still draw the new texts.
+    Edit.show();
+    Search(QStringLiteral("button"));
+    QApplication::processEvents();
+    const auto firstRow = [this] {
+        const QRect row = Edit.ListView()->ItemRect(0);
+        return Edit.ListView()->grab(row).toImage();
+    };
+    const QImage page1 = firstRow();
+    ASSERT_TRUE(Edit.ShowNextPage());
+    QApplication::processEvents();
+    const QImage page2 = firstRow();
+    EXPECT_EQ(ShownRows().value(0), QStringLiteral("Button 11"));
+    EXPECT_NE(page1, page2);
+    ASSERT_TRUE(Edit.ShowPreviousPage());
+    QApplication::processEvents();
+    EXPECT_EQ(firstRow(), page1);
+    // Some text is drawn: the row is not one colour.
+    const QRgb corner = page1.pixel(page1.width() - 1, page1.height() - 1);
+    bool inked = false;
+    for (int y = 0; y < page1.height() && !inked; ++y)
+        for (int x = 0; x < page1.width() && !inked; ++x)
+            inked = page1.pixel(x, y) != corner;
+    EXPECT_TRUE(inked);
+}
