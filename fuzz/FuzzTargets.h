@@ -48,7 +48,8 @@
     X(viewer_package)                                                                                                  \
     X(service_sync)                                                                                                    \
     X(team_records)                                                                                                    \
-    X(cloud_replies)
+    X(cloud_replies)                                                                                                   \
+    X(team_to_personal)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)
