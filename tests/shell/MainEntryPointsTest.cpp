@@ -20,6 +20,10 @@
 #include <shell/UProgramCommandServices.h>
 
 #include <QPushButton>
+
+#include <pugixml.hpp>
+
+#include <sstream>
 #include <QTest>
 #include <QToolButton>
 
@@ -113,7 +117,8 @@ TEST_F(MainEntryPointsTest, ThePhonePreviewFirstShowsTheDownloadHint)
     w.CloseProject(false);
 
     // Told not to show again: the next preview starts at once.
-    TFrm_Main &again = OpenPhoneProject();
+    w.OpenProjectFromFile(MakeProject(QStringLiteral("again.zv"), {"Home"}, {}, MtMobile), true);
+    TFrm_Main &again = w;
     {
         zvtest::TModalAnswer<TForm_DownloadApp> answer([](TForm_DownloadApp &AHint) {
             QTest::mouseClick(AHint.Chk_NoShow, Qt::LeftButton, {}, QPoint(8, AHint.Chk_NoShow->height() / 2));
@@ -150,12 +155,29 @@ TEST_F(MainEntryPointsTest, ATeamProjectSavedAsAPersonalFileOpensAsOne)
         zip.Open(team, zmReadWrite);
         QByteArray index;
         zip.Read(QStringLiteral("Main.zvk"), index);
-        QString text = QString::fromUtf8(index);
-        text.replace(QStringLiteral("ptPersonalProject"), QStringLiteral("ptTeamProject"));
-        const int gone = text.indexOf(QStringLiteral("title=\"Gone\""));
-        ASSERT_GE(gone, 0);
-        text.insert(gone, QStringLiteral("isdeleted=\"True\" author=\"a\" "));
-        text.insert(text.lastIndexOf(QStringLiteral("</")), QStringLiteral("<enterprise projectId=\"T1\"/>"));
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(index.constData(), size_t(index.size())));
+        pugi::xml_node root = doc.document_element();
+        bool marked = false;
+        const std::function<void(pugi::xml_node)> mark = [&](pugi::xml_node ANode) {
+            for (pugi::xml_node c : ANode.children()) {
+                for (pugi::xml_attribute a : c.attributes())
+                    if (QLatin1String(a.value()) == QLatin1String("Gone") && !marked) {
+                        c.append_attribute("isdeleted") = "True";
+                        c.append_attribute("author") = "a";
+                        marked = true;
+                    }
+                mark(c);
+            }
+        };
+        mark(root);
+        ASSERT_TRUE(marked);
+        if (pugi::xml_node param = root.child("params").child("projectParam"))
+            param.append_attribute("projectType") = "ptTeamProject";
+        root.append_child("enterprise").append_attribute("projectId") = "T1";
+        std::ostringstream out;
+        doc.save(out);
+        const QString text = QString::fromStdString(out.str());
         zip.Delete(QStringLiteral("Main.zvk"));
         zip.Add(text.toUtf8(), QStringLiteral("Main.zvk"));
         zip.Close();
