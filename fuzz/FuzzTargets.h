@@ -51,7 +51,8 @@
     X(cloud_replies)                                                                                                   \
     X(team_replies)                                                                                                    \
     X(service_team_check)                                                                                              \
-    X(team_merge)
+    X(team_merge)                                                                                                      \
+    X(team_to_personal)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

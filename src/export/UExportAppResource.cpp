@@ -432,3 +432,8 @@ QString TZorvExportAppResource::GetMacTemplatePath()
 {
     return QDir(GetDatDir()).filePath(QStringLiteral("MacApp.zip"));
 }
+
+QString TZorvExportAppResource::PackageName(TProjectManager *AProjectManager)
+{
+    return ::PackageName(AProjectManager);
+}

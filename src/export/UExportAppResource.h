@@ -71,6 +71,8 @@ public:
 
     QString ProgramFile() const { return FProgramFile; }
     static QString GetMacTemplatePath();
+    /** The name a project's packages carry ("<name>-Linux.zip", "<name>-Mac.zip"). */
+    static QString PackageName(TProjectManager *AProjectManager);
 
 private:
     QString FProgramFile;

@@ -19,7 +19,7 @@ void SetFreezed(bool AValue) { TAppRuntimeOptions::SetProperties(QLatin1String(F
 } // namespace
 
 void ExportPictures(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectManager *AProjectManager,
-                    TZorvCacheManager *ACache)
+                    TZorvCacheManager *ACache, const std::function<void(QWidget *)> &AOnDialog)
 {
     if (!APageWorker || !AProjectManager || !AProjectManager->Document())
         return;
@@ -34,6 +34,8 @@ void ExportPictures(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectMana
         TExportSettingDlg dlg(AParent);
         dlg.SetPageWorker(APageWorker);
         dlg.SetProjectManager(AProjectManager);
+        if (AOnDialog)
+            AOnDialog(&dlg);
         ok = dlg.exec() == mrOk;
         if (ok) {
             setting = dlg.GetSetting();

@@ -1093,6 +1093,7 @@ enum TZorvMessageID {
     msgExportAppDemoCannotRunOnMac,
     msgExportAppWinExe,
     msgExportAppMacApp,
+    msgExportAppLinuxProgram,
     msgExportAppProgress,
     msgExportAppBeforeSave,
     msgExportAppSuccess,
@@ -1877,7 +1878,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1868;
+constexpr int ZorvMessageCount = 1869;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2168,8 +2169,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ExportCompleteOpenFolder", "ExportCompleteOpenFile", "ExportPictureCompleteOpenPicture",
     "ExportSelectPathCation", "ExportPageCount", "ExportIncludeOutComs", "ExportIncludeCommentComs",
     "ExportAppCation", "ExportAppTip", "ExportAppDemoCannotRunOnMac", "ExportAppWinExe",
-    "ExportAppMacApp", "ExportAppProgress", "ExportAppBeforeSave", "ExportAppSuccess",
-    "ExportAppError", "ExportAppTemplateFileMissing", "ExportAppSaveFileError",
+    "ExportAppMacApp", "ExportAppLinuxProgram", "ExportAppProgress", "ExportAppBeforeSave",
+    "ExportAppSuccess", "ExportAppError", "ExportAppTemplateFileMissing", "ExportAppSaveFileError",
     "ExportAppOnlySelectedAlert", "ExportPictureCaption", "ExportPictureContainChildPage",
     "ExportPictureOverwriteSameNameFile", "ExportPictrueBackgroundTranspant",
     "ExportPictureZoomScale", "ExportPictureDeviceFrame", "ExportPictureFormBorder",

@@ -5,6 +5,7 @@
 
 #include "UHistoryProjectManager.h"
 #include <export/UZorvCache.h>
+#include <export/UFunctionModules.h>
 #include <export/UZorvCacheAdapter.h>
 #include "FormCreateNewPageWithLink.h"
 #include "FrameLibButtonBar.h"
@@ -1570,12 +1571,26 @@ void TFrm_Main::AttachSnapshotCache()
     // The cache renders this project's pages on this editor until the project closes.
     if (HasZorvCacheManager() && FProjectManager && PageWorker())
         ZorvCacheManager().SetCacheAdapter(std::make_shared<TZorvCacheAdapter>(PageWorker(), FProjectManager.get()));
+    // The exports and the phone preview work on this project from now on.
+    if (FProjectManager)
+        FunctionModules().RegisterAdapter(std::make_shared<TFunctionAdapter>(
+            FProjectManager.get(),
+            [this] {
+                MainCommandServices().Run(*this, CurrentProjectType == ptTeamProject
+                                                     ? QStringLiteral("Act_EnterpriseShare")
+                                                     : QStringLiteral("Act_CloudProjectShare"));
+            },
+            PageWorker()));
 }
 
 void TFrm_Main::ReleaseProjectManager()
 {
     if (HasZorvCacheManager())
         ZorvCacheManager().SetCacheAdapter(nullptr);
+    // Another window's project keeps its adapter.
+    if (FProjectManager && FunctionModules().Adapter() &&
+        FunctionModules().Adapter()->GetProjectManager() == FProjectManager.get())
+        FunctionModules().RemoveAdapter();
     if (FLinkDragManager) {
         FLinkDragManager->HideLinkTargetIndicator();
         FLinkDragManager->SetProjectDisplay(nullptr);

@@ -7,6 +7,7 @@
 #include <controls/VaskControls.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvTypes.h>
+#include <export/UFunctionModules.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
@@ -495,8 +496,11 @@ void TFrameStartup::OpenEntry(const QString &APath)
 void TFrameStartup::OpenDemo()
 {
     const QString demo = GetDemoProjectFileName();
-    if (QFileInfo(demo).isFile())
-        FWindow.OpenProjectFromFile(demo, true);
+    if (!QFileInfo(demo).isFile())
+        return;
+    // The demo replaces the project any open export dialog was made for.
+    FunctionModules().CloseModalForms();
+    FWindow.OpenProjectFromFile(demo, true);
 }
 
 void TFrameStartup::DoObserverNotify(TMessage *AMsg)

@@ -113,6 +113,9 @@ void TFrm_Main::BuildServiceHandlers()
         connect(Action(n), &QAction::triggered, this, [this, n] {
             if (TZorvPageWorker *w = PageWorker()) {
                 ExitGraffitiEdit(*w); // the command takes the page as it was before the board opened
+                // A published prototype replaces what the phone preview serves.
+                if (n == QLatin1String("Act_CloudProjectShare"))
+                    MainCommandServices().StopMobilePreview();
                 MainCommandServices().Run(*this, n);
             }
         });
@@ -126,8 +129,11 @@ void TFrm_Main::BuildServiceHandlers()
         const bool needsProject = n == QLatin1String("Act_EnterpriseExportZV") ||
                                   n == QLatin1String("Act_EnterpriseUpdateToTeamFile");
         connect(Action(n), &QAction::triggered, this, [this, n, needsProject] {
-            if (!needsProject || ProjectManager())
-                MainCommandServices().Run(*this, n);
+            if (needsProject && !ProjectManager())
+                return;
+            if (n == QLatin1String("Act_EnterpriseShare"))
+                MainCommandServices().StopMobilePreview();
+            MainCommandServices().Run(*this, n);
         });
     }
     // The view of the page.

@@ -1,14 +1,13 @@
 #include "UProgramCommandServices.h"
 
 #include "FormMain.h"
-#include "UExportAppCommand.h"
-#include "UMobilePreviewCommands.h"
+#include "UMainManager.h"
 
-#include <export/FormExportTree.h>
-#include <export/UExportHtmlCommand.h>
-#include <export/UExportImages.h>
+#include <document/UZorvProjectManager.h>
+#include <export/UFunctionModules.h>
 #include <export/UZorvCache.h>
-#include <export/UZorvPrinter.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 
 TProgramCommandServices &TProgramCommandServices::Instance()
 {
@@ -63,44 +62,61 @@ void TProgramCommandServices::ClearPageSnapshots()
 
 void TProgramCommandServices::StopMobilePreview()
 {
-    StopMobilePreviewPanel();
+    FunctionModules().StopMobilePreview();
 }
 
 void TProgramCommandServices::RefreshMobilePreview()
 {
-    RefreshMobilePreviewPanel();
+    FunctionModules().RefreshMobilePreview();
 }
+
+namespace {
+
+/** The window's part of saving a team project as a personal file: a project never saved
+ *  has no file to convert, a changed one is saved first, then the target is asked. */
+void ExportTeamProjectAsFile(TFrm_Main &AWindow)
+{
+    TProjectManager *pm = AWindow.ProjectManager();
+    if (!pm)
+        return;
+    if (pm->CanSaveAs()) {
+        TAlert::Ok(MessageTable[msgCloudSyncIsNewProjectAlert]);
+        return;
+    }
+    if (pm->CanSave() && !MainManager().ProjectAction().Save())
+        return;
+    const QString name = ShellFileDialogs().AskSaveProjectFileName(&AWindow, pm->Name() + QStringLiteral(".zv"));
+    if (!name.isEmpty())
+        FunctionModules().ExportZVFile(&AWindow, pm->FileName(), name);
+}
+
+/** The commands the entry points answer, each one call. */
+const QList<QPair<const char *, TProgramCommandServices::THandler>> &EntryPoints()
+{
+    static const QList<QPair<const char *, TProgramCommandServices::THandler>> list{
+        {"Act_ExportImages", [](TFrm_Main &AWindow) { FunctionModules().ExportPictures(&AWindow); }},
+        {"Act_ExportHtml", [](TFrm_Main &AWindow) { FunctionModules().ExportHtml(&AWindow); }},
+        {"Act_ExportApp", [](TFrm_Main &AWindow) { FunctionModules().ExportApp(&AWindow); }},
+        {"Act_Run", [](TFrm_Main &AWindow) { FunctionModules().StartMobilePreview(&AWindow); }},
+        {"Act_ExportTree", [](TFrm_Main &AWindow) { FunctionModules().ExportTree(&AWindow); }},
+        {"Act_PrintCurrentPage", [](TFrm_Main &AWindow) { FunctionModules().PrintCurrentPage(&AWindow); }},
+        {"Act_PrintAllPages", [](TFrm_Main &AWindow) { FunctionModules().PrintAllPages(&AWindow); }},
+        {"Act_EnterpriseExportZV", &ExportTeamProjectAsFile},
+    };
+    return list;
+}
+
+} // namespace
 
 void RegisterProgramCommands()
 {
-    RegisterMobilePreviewCommands();
-    RegisterExportAppCommand();
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), [](TFrm_Main &AWindow) {
-        if (AWindow.ProjectManager() && AWindow.PageWorker())
-            ExportPictures(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
-    });
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), [](TFrm_Main &AWindow) {
-        if (AWindow.ProjectManager() && AWindow.PageWorker())
-            ExportHtmlPackage(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager());
-    });
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintAllPages"), [](TFrm_Main &AWindow) {
-        PrintPages(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager(), PtProject);
-    });
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintCurrentPage"), [](TFrm_Main &AWindow) {
-        PrintPages(&AWindow, AWindow.PageWorker(), AWindow.ProjectManager(), PtCurrentPage);
-    });
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportTree"), [](TFrm_Main &AWindow) {
-        ShowExportTreeForm(&AWindow, AWindow.ProjectManager());
-    });
+    for (const auto &[name, handler] : EntryPoints())
+        TProgramCommandServices::Instance().Register(QLatin1String(name), handler);
 }
 
 void UnregisterProgramCommands()
 {
-    UnregisterMobilePreviewCommands();
-    UnregisterExportAppCommand();
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportImages"), {});
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportHtml"), {});
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintAllPages"), {});
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_PrintCurrentPage"), {});
-    TProgramCommandServices::Instance().Register(QStringLiteral("Act_ExportTree"), {});
+    FunctionModules().StopMobilePreview();
+    for (const auto &entry : EntryPoints())
+        TProgramCommandServices::Instance().Register(QLatin1String(entry.first), {});
 }

@@ -42,7 +42,8 @@ private:
     bool FInstalled = false;
 };
 
-/** Binds the commands of what is built into the program (image export so far), and
+/** Binds the commands of what is built into the program (the exports, the phone preview,
+ *  the team project saved as a personal file), and
  *  takes them away again. */
 void RegisterProgramCommands();
 void UnregisterProgramCommands();

@@ -25,6 +25,7 @@
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <export/UFunctionModules.h>
 #include <export/UZorvCache.h>
 #include <export/ZvExportRegistration.h>
 #include <foundation/UAppRuntimeOptions.h>
@@ -142,8 +143,9 @@ void InitializeUnits()
     ZvRegisterPreview();
     // 27: the page snapshot cache (its size check starts on its own thread).
     ZorvCacheManager();
-    // 28: the export functions: page pictures, and the window's commands that reach them.
+    // 28: the export functions, their entry points and the window's commands that reach them.
     ZvRegisterExport();
+    FunctionModules();
     RegisterProgramCommands();
     // 29: not a viewer until a package says so.
     IsPreviewApp = false;
@@ -156,6 +158,7 @@ void FinalizeUnits()
 {
     ReleaseErrorFeedBackManager();
     UnregisterProgramCommands();
+    ReleaseFunctionModules();
     ReleaseZorvCacheManager();
     if (LockHandle() >= 0) {
         ::flock(LockHandle(), LOCK_UN);

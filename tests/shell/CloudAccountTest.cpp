@@ -18,6 +18,9 @@
 #include <cloud/FormCloudProjectList.h>
 #include <cloud/FormSyncAlarmInfo.h>
 #include <controls/VaskQRCode.h>
+#include <export/FormDownloadApp.h>
+#include <export/ULocalWbSvr.h>
+#include <export/UFunctionModules.h>
 #include <cloud/FrameHtmlOptions.h>
 #include <cloud/FormShareOptions.h>
 #include <cloud/FormReleaseAlert.h>
@@ -31,6 +34,7 @@
 #include <shell/UMainStartHooks.h>
 #include <shell/UMainPopupMenus.h>
 #include <shell/UMainToolMenus.h>
+#include <shell/UProgramCommandServices.h>
 #include <shell/UShellCloudSync.h>
 
 #include <QAction>
@@ -445,6 +449,73 @@ TEST_F(CloudAccountTest, TheShareButtonSyncsAndEndsInTheReleaseAlert)
         Window.reset();
     }
     LastSharePassword = oldPassword;
+    TURLHelper::ApiBase = oldApi;
+    if (!hadRecord)
+        QFile::remove(record);
+}
+
+TEST_F(CloudAccountTest, PublishNowInTheDownloadHintPublishesAndStartsNoPreview)
+{
+    StoreSignedInAccount(QStringLiteral("hint@example.test"));
+    const QString record = GetSyncRecordFileName();
+    const bool hadRecord = QFile::exists(record);
+    const QString oldApi = TURLHelper::ApiBase;
+    TURLHelper::ApiBase = Service->ApiBase();
+    const auto oldLister =
+        TLocalWebServerManager::SetDefaultAddressLister([] { return QStringList{QStringLiteral("127.0.0.1")}; });
+    RegisterProgramCommands();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        GetAppOption()->IsShowCloudInfoForm = false;
+        GetAppOption()->IsShowDownloadAppForm = true;
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(MakeProject(QStringLiteral("Pond.zv"), {"Home"}, {}, MtMobile), true);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+
+        int hintResult = -1;
+        bool uploaded = false, released = false;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *h = qobject_cast<TForm_DownloadApp *>(top); h && h->isVisible() && hintResult < 0) {
+                    QTest::mouseClick(h->Btn_Publish, Qt::LeftButton);
+                    hintResult = h->result();
+                    return;
+                }
+                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible() && !uploaded) {
+                    uploaded = true;
+                    QTest::mouseClick(f->Btn_Upload, Qt::LeftButton);
+                    return;
+                }
+                if (auto *a = qobject_cast<TFrm_ReleaseAlert *>(top); a && a->isVisible() && !released) {
+                    released = true;
+                    QTest::mouseClick(a->Btn_Close, Qt::LeftButton);
+                    return;
+                }
+            }
+        });
+        script.start();
+        QTest::mouseClick(w.ToolMenus()->Btn_QRCode, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return released && !MainCommandServices().IsPersonalSyncRunning(); }, 20000));
+        script.stop();
+        EXPECT_EQ(hintResult, TForm_DownloadApp::mrAbort);
+        EXPECT_TRUE(uploaded);
+        EXPECT_EQ(FunctionModules().MobilePreviewPresenter(), nullptr);
+        std::optional<TCloudProjectInfo> listed;
+        CloudRequests::List(
+            nullptr, [&](const QList<TCloudProjectInfo> &AProjects) { listed = AProjects.value(0); },
+            [&](const QString &) { listed = TCloudProjectInfo(); });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return listed.has_value(); }));
+        EXPECT_TRUE(listed->PublishedState);
+        Window.reset();
+    }
+    UnregisterProgramCommands();
+    TLocalWebServerManager::SetDefaultAddressLister(oldLister);
     TURLHelper::ApiBase = oldApi;
     if (!hadRecord)
         QFile::remove(record);

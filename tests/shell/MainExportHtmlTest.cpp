@@ -1,10 +1,11 @@
-// Export ▸ HTML on the real window: the folder asked, the package written under the
-// overlay with the remembered choices, the success alert or the error.
+// Export ▸ HTML on the real window: its dialog asks the folder, the package is written
+// under the overlay with the chosen settings, then the success alert or the error.
 #include "MainWindowFixture.h"
 #include "ScopedLanguage.h"
 
 #include <controls/UPromptWindows.h>
 #include <document/ZipFileEx.h>
+#include <export/FormExportHtml.h>
 #include <export/FormExportSettingDlg.h>
 #include <export/UExportHtml.h>
 #include <export/UExportUtils.h>
@@ -14,6 +15,8 @@
 #include <shell/UProgramCommandServices.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -80,7 +83,9 @@ protected:
         return w;
     }
 
-    /** Export ▸ HTML clicked in the window's export menu; whether the overlay showed meanwhile. */
+    /** Export ▸ HTML clicked in the window's export menu, its dialog answered the way a user
+     *  does (Browse, then OK, or Cancel when the chooser was cancelled); whether the overlay
+     *  showed meanwhile. */
     bool ClickExportHtml(TFrm_Main &AWindow)
     {
         auto *menu = AWindow.findChild<QMenu *>(QStringLiteral("Mu_Export"));
@@ -91,12 +96,35 @@ protected:
         menu->popup(AWindow.mapToGlobal(QPoint(10, 10)));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
         bool overlay = false;
-        QTimer::singleShot(0, [&] {
-            for (auto *o : AWindow.findChildren<TFullScreenAlertWindow *>())
-                overlay = overlay || (o->isVisible() && o->InfoTitle()->text() + o->PromptDetail()->text() != QString());
+        bool answered = false;
+        QTimer driver;
+        driver.setInterval(5);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<TFrm_ExportHtml *>(QApplication::activeModalWidget());
+            if (!dlg || answered)
+                return;
+            answered = true;
+            QTest::mouseClick(dlg->Btn_OpenFloder, Qt::LeftButton);
+            if (Folder.Answer.isEmpty()) {
+                dlg->reject();
+                return;
+            }
+            // A folder that is not there yet is typed, as the chooser only gives existing ones.
+            if (QDir::fromNativeSeparators(dlg->Edt_ExportFolder->text()) != Folder.Answer) {
+                dlg->Edt_ExportFolder->clear();
+                QTest::keyClicks(dlg->Edt_ExportFolder, Folder.Answer);
+            }
+            QTimer::singleShot(0, [&] {
+                for (auto *o : AWindow.findChildren<TFullScreenAlertWindow *>())
+                    overlay = overlay ||
+                              (o->isVisible() && o->InfoTitle()->text() + o->PromptDetail()->text() != QString());
+            });
+            QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
         });
+        driver.start();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
         QApplication::processEvents();
+        EXPECT_TRUE(answered);
         return overlay;
     }
 

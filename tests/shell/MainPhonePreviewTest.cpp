@@ -9,9 +9,10 @@
 #include <export/FrameLocalWebServer.h>
 #include <export/ULocalWbSvr.h>
 #include <export/ULocalWebServerPresenter.h>
+#include <export/UFunctionModules.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/UMainToolMenus.h>
-#include <shell/UMobilePreviewCommands.h>
 #include <shell/UProgramCommandServices.h>
 
 #include <QNetworkAccessManager>
@@ -31,6 +32,8 @@ protected:
         FOldLister = TLocalWebServerManager::SetDefaultAddressLister(
             [] { return QStringList{QStringLiteral("127.0.0.1")}; });
         RegisterProgramCommands();
+        // The download hint before the panel has tests of its own (options go back with the fixture).
+        GetAppOption()->IsShowDownloadAppForm = false;
     }
     void TearDown() override
     {
@@ -81,7 +84,7 @@ TEST_F(MainPhonePreviewTest, TheQRButtonServesThePhoneProjectAndRefreshesItAfter
     ASSERT_TRUE(QRButton()->isVisible());
 
     QTest::mouseClick(QRButton(), Qt::LeftButton);
-    TLocalWebServerPresenter *panel = MobilePreviewPresenter();
+    TLocalWebServerPresenter *panel = FunctionModules().MobilePreviewPresenter();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->Active()) << panel->Server().ActiveErrLog().toStdString();
     auto *frame = qobject_cast<TFrameLocalWebServer *>(panel->ViewObject());
@@ -95,7 +98,7 @@ TEST_F(MainPhonePreviewTest, TheQRButtonServesThePhoneProjectAndRefreshesItAfter
 
     // A second click keeps the one panel.
     QTest::mouseClick(QRButton(), Qt::LeftButton);
-    EXPECT_EQ(MobilePreviewPresenter(), panel);
+    EXPECT_EQ(FunctionModules().MobilePreviewPresenter(), panel);
 
     // A change: the green refresh; pressing it saves and serves the new file.
     Doc()->AddPage(Doc()->GetMainModule(), QStringLiteral("Second"));
@@ -112,7 +115,7 @@ TEST_F(MainPhonePreviewTest, TheQRButtonServesThePhoneProjectAndRefreshesItAfter
     // Closing the project stops the server and frees the panel.
     const QString url = panel->RunURL();
     w.CloseProject(false);
-    EXPECT_EQ(MobilePreviewPresenter(), nullptr);
+    EXPECT_EQ(FunctionModules().MobilePreviewPresenter(), nullptr);
     // Another test's server may have taken the port since: the address must no longer
     // give the project, whoever listens there.
     QNetworkAccessManager net;
@@ -141,18 +144,18 @@ TEST_F(MainPhonePreviewTest, TheButtonIsOnlyForPhonesAndANewProjectMustBeSavedFi
 
     // The panel's close picture releases it.
     QTest::mouseClick(QRButton(), Qt::LeftButton);
-    TLocalWebServerPresenter *panel = MobilePreviewPresenter();
+    TLocalWebServerPresenter *panel = FunctionModules().MobilePreviewPresenter();
     ASSERT_NE(panel, nullptr);
     auto *frame = qobject_cast<TFrameLocalWebServer *>(panel->ViewObject());
     QPointer<QObject> alive(panel);
     QTest::mouseClick(frame->Img_Close, Qt::LeftButton);
-    EXPECT_EQ(MobilePreviewPresenter(), nullptr);
+    EXPECT_EQ(FunctionModules().MobilePreviewPresenter(), nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
 
     // The file on disk goes away: the phone would get nothing, so the user is told to save.
     QFile::remove(pad);
     Boxes.Texts.clear();
     QTest::mouseClick(QRButton(), Qt::LeftButton);
-    EXPECT_EQ(MobilePreviewPresenter(), nullptr);
+    EXPECT_EQ(FunctionModules().MobilePreviewPresenter(), nullptr);
     EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgMainPreviewBeforeSaveProject]});
 }

@@ -5,6 +5,7 @@
 
 #include <controls/UPromptWindows.h>
 #include <document/ZipFileEx.h>
+#include <export/FormExportApp.h>
 #include <export/FormExportSettingDlg.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <shell/UProgramCommandServices.h>
@@ -14,7 +15,11 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QScopeGuard>
@@ -357,6 +362,29 @@ public:
     QString Answer;
 };
 
+/** Answers the demo package dialog as a user does: Browse, then OK. */
+class TAnswerExportApp
+{
+public:
+    TAnswerExportApp()
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *dlg = qobject_cast<TFrmExportApp *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            ++Answered;
+            QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
+            QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+        });
+        FTimer.start();
+    }
+    int Answered = 0;
+
+private:
+    QTimer FTimer;
+};
+
 } // namespace
 
 TEST_F(ViewerPackageTest, TheExportCommandWritesThePackageAndShowsItsFolder)
@@ -370,9 +398,15 @@ TEST_F(ViewerPackageTest, TheExportCommandWritesThePackageAndShowsItsFolder)
         shown << AUrl.toLocalFile();
         return true;
     });
-    const QString oldTarget = GetAppOption()->ExportData()->AppTargetDir;
+    TExportData &data = *GetAppOption()->ExportData();
+    const QString oldTarget = data.AppTargetDir;
+    const bool keptOpen = data.IsAppAfterOpenFolder, oldLinux = data.IsAppExportWinApp, oldAll = data.IsAppScopeAll;
+    data.IsAppAfterOpenFolder = data.IsAppExportWinApp = data.IsAppScopeAll = true;
     auto restore = qScopeGuard([&] {
-        GetAppOption()->ExportData()->AppTargetDir = oldTarget;
+        data.AppTargetDir = oldTarget;
+        data.IsAppAfterOpenFolder = keptOpen;
+        data.IsAppExportWinApp = oldLinux;
+        data.IsAppScopeAll = oldAll;
         SetShellOpenHandler(oldOpen);
         TZorvExportAppResource::SetDefaultProgramFile(oldProgram);
         SetExportFileDialogs(oldDialogs);
@@ -391,7 +425,9 @@ TEST_F(ViewerPackageTest, TheExportCommandWritesThePackageAndShowsItsFolder)
     {
         // Packing takes seconds: the window says so over itself until the package is written.
         TOverlayWatch watch(package);
+        TAnswerExportApp answer;
         w.Action(QStringLiteral("Act_ExportApp"))->trigger();
+        EXPECT_EQ(answer.Answered, 1);
         EXPECT_EQ(watch.PackageThereAtPaint, QList<bool>{false});
         EXPECT_EQ(watch.Texts, QStringList{MessageTable[msgExportAppProgress]});
         EXPECT_EQ(TOverlayWatch::Up(), 0);
@@ -404,7 +440,10 @@ TEST_F(ViewerPackageTest, TheExportCommandWritesThePackageAndShowsItsFolder)
     shown.clear();
     Write(Dir.filePath(QStringLiteral("blocked")), "a file, not a folder");
     folder.Answer = Dir.filePath(QStringLiteral("blocked"));
-    w.Action(QStringLiteral("Act_ExportApp"))->trigger();
+    {
+        TAnswerExportApp answer;
+        w.Action(QStringLiteral("Act_ExportApp"))->trigger();
+    }
     EXPECT_TRUE(shown.isEmpty());
     ASSERT_EQ(Boxes.Texts.size(), 1);
     EXPECT_TRUE(Boxes.Texts[0].startsWith(MessageTable[msgExportAppSaveFileError])) << Boxes.Texts[0].toStdString();
