@@ -223,13 +223,15 @@ void TZorvEnterpriseSync::CheckNewVersion(QObject *AComponent, const QString &AP
             ACallBackProc(false,
                           {1, HttpMessage("msgUserLibCheckSyncInfoFailedHint", "Failed to detect sync information.")});
     };
-    http->OnSuccess = [ACallBackProc](const QJsonObject &AReply) {
+    http->OnSuccess = [ACallBackProc, failed](const QJsonObject &AReply) {
+        // No answer is no newer version; an answer other than yes or no must not pass for one.
+        const QJsonValue newer = AReply.value(QLatin1String("payload")).toObject().value(QLatin1String("hasNewerVersion"));
+        if (!newer.isUndefined() && !newer.isBool()) {
+            failed();
+            return;
+        }
         if (ACallBackProc)
-            ACallBackProc(AReply.value(QLatin1String("payload"))
-                              .toObject()
-                              .value(QLatin1String("hasNewerVersion"))
-                              .toBool(false),
-                          {0, AReply.value(QLatin1String("message")).toString()});
+            ACallBackProc(newer.toBool(), {0, AReply.value(QLatin1String("message")).toString()});
     };
     http->OnErrorCode = [ACallBackProc, failed](const QString &AMessage, int ACode) {
         if (ACode < 0)

@@ -230,8 +230,11 @@ TEST_F(TeamSyncWorkflow, DISABLED_AnotherMembersChangeComesDownWithoutAQuestion)
     Push(mine);
     ShareWith(mine, Ann);
     TCopy hers;
-    CopyOf(mine, hers, QStringLiteral("hers.zvt"));
+    // Opened as Ann: a team project opens from its member's own team folder, so each
+    // member's copy is a file of its own.
     Use(Ann);
+    CopyOf(mine, hers, QStringLiteral("hers.zvt"));
+    ASSERT_NE(hers.Manager->FileName(), mine.Manager->FileName());
     hers.Change(QStringLiteral("P1"), QStringLiteral("P1 by Ann"));
     Dialogs.clear();
     Answer = {true, QStringLiteral("renamed"), true};

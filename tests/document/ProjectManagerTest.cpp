@@ -925,12 +925,14 @@ TEST_F(ProjectManagerTest, MergingTeamDataFailsLoudly)
     EXPECT_THROW(PM->UpdatePagesData(File, &BadIndex, true, {}), EHalvikError);
     EXPECT_EQ(ReadFile(File), Old);
 
+    // A readable index that would leave a file that is no team project is refused too: the
+    // sync merges only into team files (the team sync tests merge into real ones).
     const QByteArray NewIndex = EntryOf(Old, QStringLiteral("Main.zvk")).replace("Team", "Renamed");
     QBuffer Index;
     Index.setData(NewIndex);
     Index.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(PM->UpdatePagesData(File, &Index, true, {}));
-    EXPECT_EQ(EntryOf(ReadFile(File), QStringLiteral("Main.zvk")), NewIndex);
+    EXPECT_THROW(PM->UpdatePagesData(File, &Index, true, {}), EHalvikError);
+    EXPECT_EQ(ReadFile(File), Old);
     EXPECT_FALSE(PM->RemovePagesData({QStringLiteral("x")}));
 }
 

@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, WithoutAFileTheWindowIsEmptyAndShowsItsMenu)
             names << a->objectName();
     EXPECT_EQ(names, (QStringList{"Act_ProjectNew", "Act_ProjectOpen", "Mu_OpenRecent_Hot", "Act_ProjectSave", "Act_ProjectSaveAs",
                                   "Act_ProjectClose", "Mu_Export", "Act_Run", "Mu_Skin", "Mu_CloudProject_Hot",
-                                  "Act_ProjectHistory", "Act_Display_Setting", "Act_CheckForUpdate", "Mu_Help",
+                                  "Act_EnterpriseProjects", "Act_ProjectHistory", "Act_Display_Setting", "Act_CheckForUpdate", "Mu_Help",
                                   "Mu_NewWindowApp", "Mu_Language", "Act_Exit"}));
     EXPECT_TRUE(w.Act_ProjectNew->isVisible());
     EXPECT_EQ(w.Act_ProjectSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
