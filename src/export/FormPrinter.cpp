@@ -126,8 +126,14 @@ void TPrintPreview::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawRect(AlignRectForStroke(Map(margin).adjusted(-1, -1, 1, 1)));
     if (!picture.isEmpty()) {
+        const QRectF target = Map(picture);
+        const QSize size = target.size().toSize().expandedTo(QSize(1, 1));
+        if (FShown.size() != size || FShownKey != FBitmap->cacheKey()) {
+            FShown = FBitmap->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            FShownKey = FBitmap->cacheKey();
+        }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(Map(picture), *FBitmap);
+        p.drawImage(target, FShown);
     }
 }
 

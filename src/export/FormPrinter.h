@@ -42,6 +42,10 @@ private:
     TPrintOption *FPrintOption;
     IPrintBackEnd &FBackEnd;
     const QImage *FBitmap = nullptr;
+    // The sheet shows the page at a tenth of its size: drawn straight, one-pixel borders
+    // fall between the samples and vanish, so an averaged copy is kept for the shown size.
+    mutable QImage FShown;
+    mutable qint64 FShownKey = 0;
 };
 
 class TPrintForm : public TFrm_Dialog

@@ -477,6 +477,50 @@ TEST_F(PrintDialogTest, OpensWithTheSavedSettingsAndTheFirstSheetsPreview)
     EXPECT_EQ(s.Copies, 3);
 }
 
+TEST_F(PrintDialogTest, ThePreviewKeepsThinBordersOfAPageSeenAtATenthOfItsSize)
+{
+    auto f = Open();
+    // A page of one-pixel boxes, as a designer's wireframe is: white, a frame round the
+    // page and one across the middle.
+    QImage page(900, 1200, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        p.setPen(QColor(0x33, 0x33, 0x33));
+        p.drawRect(page.rect().adjusted(0, 0, -1, -1));
+        p.drawLine(0, 600, 899, 600);
+    }
+    f->Preview()->SetBitmap(&page);
+    const QImage shot = f->Preview()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect pic = f->Preview()->PictureRect().toAlignedRect();
+    ASSERT_LT(pic.width(), 200);
+    // The darkest pixel near each line, across its whole length: every line stays in sight.
+    const auto darkest = [&](QPoint AFrom, QPoint AStep, int ACount, QPoint AAcross) {
+        int least = 255;
+        for (int i = 0; i < ACount; ++i)
+            for (int d = -2; d <= 2; ++d) {
+                const QPoint at = (AFrom + AStep * i + AAcross * d) * shot.devicePixelRatio();
+                if (shot.rect().contains(at))
+                    least = std::min(least, qGray(shot.pixel(at)));
+            }
+        return least;
+    };
+    const int w = pic.width() - 4, h = pic.height() - 4;
+    struct TLine { const char *Name; QPoint From, Step, Across; int Count; };
+    const TLine lines[] = {
+        {"top", pic.topLeft() + QPoint(2, 0), {1, 0}, {0, 1}, w},
+        {"bottom", pic.bottomLeft() + QPoint(2, 0), {1, 0}, {0, 1}, w},
+        {"left", pic.topLeft() + QPoint(0, 2), {0, 1}, {1, 0}, h},
+        {"right", pic.topRight() + QPoint(0, 2), {0, 1}, {1, 0}, h},
+        {"middle", QPoint(pic.left() + 2, pic.center().y()), {1, 0}, {0, 1}, w},
+    };
+    for (const TLine &l : lines) {
+        // Each stretch of ten pixels of the line shows it, not a dot here and there.
+        for (int from = 0; from + 10 <= l.Count; from += 10)
+            EXPECT_LT(darkest(l.From + l.Step * from, l.Step, 10, l.Across), 245) << l.Name << " at " << from;
+    }
+}
+
 TEST_F(PrintDialogTest, LandscapeCaptionsThePositionMiddleAndTurnsThePaper)
 {
     auto f = Open();
