@@ -145,11 +145,8 @@ void TExportBase::DoBeforeExport()
 
 void TExportBase::DoAfterExport()
 {
-    if (FPageWorker && FCurrentPage && FPageWorker->CurrentPage() != FCurrentPage) {
-        if (FPageWorker->CurrentPage())
-            FPageWorker->SavePageComsData(false);
-        FPageWorker->LoadPage(FCurrentPage, false, false);
-    }
+    if (FPageWorker)
+        ShowPageAgain(Cache(), *FPageWorker, FCurrentPage);
     Cache().Save();
     if (FAfterProc)
         FAfterProc();

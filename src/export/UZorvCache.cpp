@@ -2,6 +2,7 @@
 
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
@@ -702,4 +703,17 @@ bool ReleaseZorvCacheManager()
     Instance()->Save();
     Instance().reset();
     return true;
+}
+
+void ShowPageAgain(TZorvCacheManager &ACache, TZorvPageWorker &AWorker, TZorvPage *APage)
+{
+    if (!APage || AWorker.CurrentPage() == APage)
+        return;
+    // The adapter opened the pictured pages through the tree: loading the page straight on
+    // the editor would leave the tree marking the last of them.
+    if (ICacheAdapter *adapter = ACache.CacheAdapter(); adapter && adapter->OpenPage(APage))
+        return;
+    if (AWorker.CurrentPage())
+        AWorker.SavePageComsData(false);
+    AWorker.LoadPage(APage, false, false);
 }

@@ -149,6 +149,9 @@ public:
     virtual std::unique_ptr<TZorvPageCache> SnapPageBitmap(const TZorvPageCacheQueryParameter &AQuery) = 0;
     /** The entry's picture, held by the entry; null when its component is gone. */
     virtual QImage SnapComBitmap(TZorvComCache &AComCache) = 0;
+    /** Shows the page on the editor the way pictures are made (through the project tree when
+     *  there is one), so what follows the tree follows; false when it cannot. */
+    virtual bool OpenPage(TZorvPage *) { return false; }
 
     /** The cache it renders for (set when the cache takes it). */
     TZorvCacheManager *Manager = nullptr;
@@ -209,6 +212,11 @@ private:
 
 /** The process's cache, created on first use in the data folder's "cache". */
 TZorvCacheManager &ZorvCacheManager();
+
+class TZorvPageWorker;
+/** After a job pictured other pages on the editor: the page the user had open comes back
+ *  through the cache's adapter, as the others were opened, else straight on the editor. */
+void ShowPageAgain(TZorvCacheManager &ACache, TZorvPageWorker &AWorker, TZorvPage *APage);
 /** Creates the process's cache in AFolder (a test's scratch folder); false when one exists already. */
 bool CreateZorvCacheManager(const QString &AFolder);
 /** Saves and frees the process's cache (at exit); false when there was none. */

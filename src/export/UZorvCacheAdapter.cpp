@@ -90,10 +90,12 @@ TZorvPage *TZorvCacheAdapter::GetPage(const QString &APageID)
 
 bool TZorvCacheAdapter::ShowPage(const QString &APageID)
 {
-    if (!FPageWorker)
-        return false;
-    TZorvPage *page = GetPage(APageID);
-    if (!page)
+    return OpenPage(GetPage(APageID));
+}
+
+bool TZorvCacheAdapter::OpenPage(TZorvPage *page)
+{
+    if (!FPageWorker || !page)
         return false;
     if (FPageWorker->CurrentPage() == page)
         return true;

@@ -28,6 +28,7 @@ public:
     TZorvPage *GetPage(const QString &APageID) override;
     std::unique_ptr<TZorvPageCache> SnapPageBitmap(const TZorvPageCacheQueryParameter &AQuery) override;
     QImage SnapComBitmap(TZorvComCache &AComCache) override;
+    bool OpenPage(TZorvPage *APage) override;
 
 private:
     /** The editor shows the page afterwards, or false. */

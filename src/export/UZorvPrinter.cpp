@@ -233,14 +233,14 @@ void TZorvPrinter::DoPrint()
         FFullScreenAlert = nullptr;
         overlay.reset();
         // Pictures of other pages were made on the editor: it shows its page again.
-        if (FPageWorker && shown && FPageWorker->CurrentPage() != shown)
-            FPageWorker->LoadPage(shown, false, false);
+        if (FPageWorker)
+            ShowPageAgain(Cache(), *FPageWorker, shown);
         throw;
     }
     FFullScreenAlert = nullptr;
     overlay.reset();
-    if (FPageWorker && shown && FPageWorker->CurrentPage() != shown)
-        FPageWorker->LoadPage(shown, false, false);
+    if (FPageWorker)
+        ShowPageAgain(Cache(), *FPageWorker, shown);
 }
 
 void TZorvPrinter::CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const

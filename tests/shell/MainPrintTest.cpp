@@ -9,6 +9,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
+#include <panels/UZorvTreeView.h>
 #include <shell/UProgramCommandServices.h>
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -160,4 +162,38 @@ TEST_F(MainPrintTest, CtrlPPrintsTheOpenPageAndCtrlShiftPTheProjectToAPdfFile)
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 2); // no part file stays
     EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Home"));
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainPrintTest, AfterPrintingTheProjectTheTreeMarksThePageTheEditorShows)
+{
+    const QString file = MakeProject("marks.zv", {"Home", "Second", "Third"});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    auto *tree = w.ProjectTreeHost()->findChild<TZorvTreeView *>();
+    ASSERT_NE(tree, nullptr);
+    // The last page opened with a click on its row: printing pictures the other two on the editor.
+    QTreeWidgetItem *third = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (auto *item = static_cast<TZorvTreeViewItem *>(*it); item->DataSource() && item->DataSource()->Title() == "Third")
+            third = item;
+    ASSERT_NE(third, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(third).center());
+    QApplication::processEvents();
+    ASSERT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Third"));
+
+    Names.Answer = Dir.filePath(QStringLiteral("marks.pdf"));
+    PrintWith(w, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(Seen);
+    ASSERT_EQ(PdfSheets(Names.Answer), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Third"));
+    // The tree's marks follow: a rename or Delete on the tree acts on the page in sight.
+    ASSERT_TRUE(tree->Selected() && tree->Selected()->DataSource());
+    EXPECT_EQ(tree->Selected()->DataSource()->Title(), QStringLiteral("Third"));
+    ASSERT_TRUE(tree->OpenItem() && tree->OpenItem()->DataSource());
+    EXPECT_EQ(tree->OpenItem()->DataSource()->Title(), QStringLiteral("Third"));
+    auto *current = static_cast<TZorvTreeViewItem *>(tree->currentItem());
+    ASSERT_TRUE(current && current->DataSource());
+    EXPECT_EQ(current->DataSource()->Title(), QStringLiteral("Third"));
 }
