@@ -235,8 +235,13 @@ void TeamProjectOpened(TFrm_Main &AWindow)
     });
 }
 
-void TeamProjectClosed(TFrm_Main &)
+void TeamProjectClosed(TFrm_Main &AWindow)
 {
+    // The badge told this project's team state: with no project it would tell of nothing.
+    if (OpenTeamProject(AWindow))
+        if (TMainSmallCommands *small = MainSmallCommands(AWindow))
+            if (TSyncButton *badge = small->SyncStateButton())
+                badge->SetSyncState(SyNone);
     TTeamManager &team = TTeamManager::Instance();
     team.OpenProjectID.clear();
     team.OpenProjectFileName.clear();

@@ -357,6 +357,25 @@ TEST_F(TeamProjectWindowTest, CtrlF5UploadsANewTeamProjectAndClosingAModifiedOne
     EXPECT_EQ(check.value(QStringLiteral("payload")).toArray().size(), 2);
 }
 
+TEST_F(TeamProjectWindowTest, ClosingATeamProjectClearsTheBadgeOfItsState)
+{
+    TTeamWorld &w = *World;
+    const QString file = MakeTeamFile(QStringLiteral("Badge.zvt"), QString(), w.Owner.ID, {QStringLiteral("Home")});
+    w.SignInAs(w.Owner);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    TSyncButton *badge = MainSmallCommands(window)->SyncStateButton();
+    ASSERT_NE(badge, nullptr);
+    // Never uploaded: the state check marks it as needing a sync.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return badge->SyncState() == SyChange; }));
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return window.ProjectManager() == nullptr; }));
+    // The start page has no project whose state the badge could tell.
+    EXPECT_EQ(badge->SyncState(), SyNone);
+}
+
 TEST_F(TeamProjectWindowTest, TheApplicationMenuAndTheStartPageShowTheTeamListWhoseProjectOpens)
 {
     TTeamWorld &w = *World;
