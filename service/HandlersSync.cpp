@@ -646,6 +646,8 @@ QString ShareKeyOf(const TServiceContext &context, const QString &projectID, boo
     return q.exec() ? key : QString();
 }
 
+} // namespace
+
 /** A title as one line of plain text: control and line-breaking characters as \uXXXX. */
 QString EscapedLine(const QString &text)
 {
@@ -660,6 +662,8 @@ QString EscapedLine(const QString &text)
     }
     return out;
 }
+
+namespace {
 
 QHttpServerResponse Route(TServiceContext &context, const QString &path, const QHttpServerRequest &request)
 {

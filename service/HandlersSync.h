@@ -5,6 +5,9 @@
 
 #include "ServiceCore.h"
 
+/** A title as one line of plain text: control and line-breaking characters as \uXXXX. */
+QString EscapedLine(const QString &text);
+
 /** Creates the personal cloud's tables; false (with the error printed) on failure. */
 bool CreateSyncTables(const TServiceContext &context);
 

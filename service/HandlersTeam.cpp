@@ -3,6 +3,7 @@
 // revisions, publishing and share settings, page locks, and downloads through
 // short-lived capability addresses. Every route takes the account from "Token";
 // membership and ownership come from the tables, never from the request's fields.
+#include "HandlersSync.h"
 #include "HandlersTeamSync.h"
 #include "ServiceCore.h"
 
@@ -564,6 +565,23 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context, bool fi
                                      {QStringLiteral("ShareURL"), url},
                                      {QStringLiteral("Password"), password},
                                      {QStringLiteral("URL"), url}});
+    });
+
+    // The address a team project's publish hands out, passed on to anyone: public and
+    // read-only. As for personal projects, the page only names what the address leads to.
+    server.route(QStringLiteral("/share/<arg>"), [&context](const QString &key) {
+        QSqlQuery q(context.Database());
+        q.prepare(QStringLiteral("SELECT title FROM team_projects WHERE share_key = ? AND share_key != '' "
+                                 "AND published = 1"));
+        if (!Exec(q, {key}) || !q.next())
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+        const QString text = QStringLiteral("Published team prototype\n\nProject: %1\n\nThe local service does not "
+                                            "host prototypes; this page only names the project that the share "
+                                            "address leads to.\n")
+                                 .arg(EscapedLine(q.value(0).toString()));
+        QHttpServerResponse response(QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8());
+        response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+        return response;
     });
 
     server.route(ApiPath("/coprojectsync/unpublish"), [&context](const QHttpServerRequest &request) {

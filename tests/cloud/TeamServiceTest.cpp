@@ -110,3 +110,27 @@ TEST_F(TeamService, DownloadAddressesAreCapabilitiesOfTheirProject)
     EXPECT_TRUE(zvtest::FetchRaw(other, QByteArray(), &status).isEmpty());
     EXPECT_EQ(status, 404);
 }
+
+TEST_F(TeamService, APublishedTeamProjectsShareAddressLeadsToItUntilUnpublished)
+{
+    const QString id = SeedProject(Owner, "Shared plan", {Member}, {{"ann", "2026-01-01T00:00:00Z", "one", "x"}});
+    const auto post = [&](const char *APath) {
+        const QString url = Service->Api(QString::fromLatin1(APath)) + QStringLiteral("?Token=") + Member.Token;
+        return QJsonDocument::fromJson(zvtest::FetchRaw(url, "id=" + id.toUtf8())).object();
+    };
+    const QJsonObject published = post("/coprojectsync/publish");
+    ASSERT_EQ(published.value("code").toInt(), 0) << QJsonDocument(published).toJson().toStdString();
+    const QString share = published.value("ShareURL").toString();
+    ASSERT_FALSE(share.isEmpty());
+    int status = 0;
+    const QString page = QString::fromUtf8(zvtest::FetchRaw(share, {}, &status));
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(page.contains(QStringLiteral("Project: Shared plan"))) << page.toStdString();
+
+    ASSERT_EQ(post("/coprojectsync/unpublish").value("code").toInt(), 0);
+    zvtest::FetchRaw(share, {}, &status);
+    EXPECT_EQ(status, 404);
+    // Nor does an address of the same shape that was never handed out lead anywhere.
+    zvtest::FetchRaw(share.left(share.lastIndexOf('/') + 1) + QStringLiteral("000000000000"), {}, &status);
+    EXPECT_EQ(status, 404);
+}
