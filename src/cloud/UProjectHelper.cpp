@@ -10,7 +10,7 @@
 
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
-#include <document/UEnterpriseFileManager.h>
+#include <document/UTeamProjectRevisions.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
@@ -392,7 +392,7 @@ void TProjectHelper::EnterpriseSync(QObject *AOwner, TContinuation AContinuation
         try {
             const TZorvProjectParam &pp = doc->ProjectParam();
             FManager->SaveProjectToFile(
-                EnterpriseFileManager().MakeFilePath(pp.Title, pp.ID, doc->EnterpriseParams().SyncID, false), sstNormal);
+                FManager->TeamFiles().MakeFilePath(pp.Title, pp.ID, doc->EnterpriseParams().SyncID, false), sstNormal);
         } catch (const std::exception &E) {
             WriteLog(QStringLiteral("TProjectHelper.EnterpriseSync save: ") + QString::fromUtf8(E.what()));
             throw EHalvikError(MessageTable[msgEnterpriseProjectSyncFailedHint]);
@@ -553,7 +553,7 @@ void TProjectHelper::DoExtractSyncData(bool AKeepMine, const QString &ADescripti
                                        const TSyncCheckInfo &AInfo)
 {
     TZorvDocument *doc = FManager->Document();
-    if (QFileInfo(FManager->FileName()).size() > MaxSyncFileSize || doc->GetAllPageCount() > MaxSyncPageCount) {
+    if (IsTooLargeToSync(QFileInfo(FManager->FileName()).size(), doc->GetAllPageCount())) {
         TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
         if (TAlert::LastResult() != arYes) {
             EndSyncFailed();
