@@ -233,7 +233,13 @@ bool TProjectHelper::BackupBeforeMerge()
     TBackupManager *backups = FManager->BackupManager();
     TBackupEntry *entry = nullptr;
     try {
-        entry = backups ? backups->ForceBackup(bmNormal) : nullptr;
+        // The sync saved the project before its check: unless it changed since, the
+        // file is the user's version and is copied as it is, without writing the
+        // whole project out again.
+        if (backups && !FManager->CanSave() && QFileInfo::exists(FManager->FileName()))
+            entry = backups->ForceBackup(FManager->FileName(), bmNormal);
+        else
+            entry = backups ? backups->ForceBackup(bmNormal) : nullptr;
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectHelper backup before merge: ") + QString::fromUtf8(E.what()));
     }

@@ -352,6 +352,57 @@ TEST_F(TeamSyncWorkflow, TheSizeGuardAsksAbove500Pages)
     }
 }
 
+TEST_F(TeamSyncWorkflow, TheStateCheckTellsWhetherASyncIsDueAndBackupsRunAgainAfterIt)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed here" : "in step");
+        TCopy mine;
+        Create(mine, 1);
+        Push(mine);
+        if (changed)
+            mine.Change(QStringLiteral("P1"), QStringLiteral("P1 changed"));
+        mine.Manager->SetEnterpriseSyncState(changed ? psNone : psNeedSync);
+        ASSERT_TRUE(mine.Manager->IsBackupActive());
+        mine.Helper->EnterpriseCheckProjectSyncState();
+        // No backup while the service is asked.
+        EXPECT_FALSE(mine.Manager->IsBackupActive());
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 20000));
+        EXPECT_EQ(mine.Manager->EnterpriseSyncState(), changed ? psNeedSync : psNone);
+        EXPECT_TRUE(mine.Manager->IsBackupActive());
+    }
+}
+
+TEST_F(TeamSyncWorkflow, TwoSyncsAtOnceWriteIntoFoldersOfTheirOwn)
+{
+    TCopy mine;
+    Create(mine, 2);
+    Push(mine);
+    TCopy other;
+    CopyOf(mine, other, QStringLiteral("other.zvt"));
+    mine.Change(QStringLiteral("P1"), QStringLiteral("P1 here"));
+    other.Change(QStringLiteral("P2"), QStringLiteral("P2 there"));
+    Answer = {true, QStringLiteral("at once"), true};
+    mine.Helper->EnterpriseSync(nullptr, {});
+    other.Helper->EnterpriseSync(nullptr, {});
+    const QString a = mine.Helper->SyncFolder();
+    const QString b = other.Helper->SyncFolder();
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo::exists(QDir(a).filePath(QStringLiteral("Main.zvk"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(b).filePath(QStringLiteral("Main.zvk"))));
+    ASSERT_TRUE(zvtest::WaitFor([&] {
+        return mine.Helper->EnterpriseGetSyncOperationState() == psoNone &&
+               other.Helper->EnterpriseGetSyncOperationState() == psoNone && NetworkServiceGroup().Count() == 0;
+    }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    // The first merge is stored; the second, made on the same base, may be told to sync again.
+    const QJsonObject revisions = zvtest::FetchJson(Service->Api(
+        QStringLiteral("/coprojectsync/revisions?ID=%1&Token=%2").arg(mine.Doc()->EnterpriseParams().SyncID, Me.Token)));
+    EXPECT_GE(revisions.value("payload").toArray().size(), 2) << QJsonDocument(revisions).toJson().toStdString();
+}
+
 TEST(TeamSyncSizeGuard, AsksAbove52428800BytesOr500Pages)
 {
     struct TCase
@@ -372,12 +423,14 @@ TEST_F(TeamSyncWorkflow, TheSizeGuardWeighsTheProjectFileOnDisk)
     Push(mine);
     mine.Change(QStringLiteral("P1"), QStringLiteral("P1 again"));
     const QString path = mine.Manager->FileName();
-    // One byte over, grown while the dialog is open; the tail is sparse, so nothing
-    // is written to the disk.
-    WhileAsking = [path] {
+    // While the dialog is open the file grows one byte past the guard (a sparse tail:
+    // nothing is written to the disk) and the project changes again, so the backup
+    // before the merge is taken of the project in memory, not of the grown file.
+    WhileAsking = [path, &mine] {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.resize(TProjectHelper::MaxSyncFileSize + 1));
+        mine.Doc()->SetIsModified(true);
     };
     Alerts.Texts.clear();
     Alerts.Answers = {arNo};
