@@ -403,6 +403,41 @@ TEST_F(TeamSyncWorkflow, TwoSyncsAtOnceWriteIntoFoldersOfTheirOwn)
     EXPECT_GE(revisions.value("payload").toArray().size(), 2) << QJsonDocument(revisions).toJson().toStdString();
 }
 
+TEST_F(TeamSyncWorkflow, WhileClosingACancelledDialogClosesWithoutSyncingAFailedMergeKeepsTheProjectOpen)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "dialog cancelled" : "merge refused");
+        TCopy mine;
+        Create(mine, 1);
+        Push(mine);
+        mine.Change(QStringLiteral("P1"), QStringLiteral("P1 before closing"));
+        int closes = 0;
+        mine.Helper->SetCloseProc([&closes] { ++closes; });
+        Answer = {!cancel, QStringLiteral("closing"), true};
+        if (!cancel)
+            // The check has been answered; the merge that follows is refused.
+            WhileAsking = [] { ReplyWith(R"({"code":409,"message":"The project changed meanwhile: sync again."})"); };
+        Sync(mine);
+        WhileAsking = {};
+        TURLHelper::ApiBase = Service->ApiBase();
+        if (cancel) {
+            // Closed without syncing: the service still holds the first upload only.
+            EXPECT_TRUE(zvtest::WaitFor([&] { return closes == 1; }));
+            EXPECT_FALSE(mine.Doc()->EnterpriseParams().IsModified);
+            const QJsonObject revisions = zvtest::FetchJson(Service->Api(QStringLiteral(
+                "/coprojectsync/revisions?ID=%1&Token=%2").arg(mine.Doc()->EnterpriseParams().SyncID, Me.Token)));
+            EXPECT_EQ(revisions.value("payload").toArray().size(), 1);
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(closes, 0);
+            ASSERT_NE(mine.Doc(), nullptr);
+            EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNeedSync);
+            EXPECT_TRUE(mine.Doc()->EnterpriseParams().IsModified);
+            EXPECT_EQ(mine.Helper->LastMessage(), QStringLiteral("The project changed meanwhile: sync again."));
+        }
+    }
+}
+
 TEST(TeamSyncSizeGuard, AsksAbove52428800BytesOr500Pages)
 {
     struct TCase
