@@ -10,7 +10,7 @@
 
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
-#include <document/UEnterpriseFileManager.h>
+#include <document/UTeamProjectRevisions.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
@@ -233,7 +233,13 @@ bool TProjectHelper::BackupBeforeMerge()
     TBackupManager *backups = FManager->BackupManager();
     TBackupEntry *entry = nullptr;
     try {
-        entry = backups ? backups->ForceBackup(bmNormal) : nullptr;
+        // The sync saved the project before its check: unless it changed since, the
+        // file is the user's version and is copied as it is, without writing the
+        // whole project out again.
+        if (backups && !FManager->CanSave() && QFileInfo::exists(FManager->FileName()))
+            entry = backups->ForceBackup(FManager->FileName(), bmNormal);
+        else
+            entry = backups ? backups->ForceBackup(bmNormal) : nullptr;
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectHelper backup before merge: ") + QString::fromUtf8(E.what()));
     }
@@ -392,7 +398,7 @@ void TProjectHelper::EnterpriseSync(QObject *AOwner, TContinuation AContinuation
         try {
             const TZorvProjectParam &pp = doc->ProjectParam();
             FManager->SaveProjectToFile(
-                EnterpriseFileManager().MakeFilePath(pp.Title, pp.ID, doc->EnterpriseParams().SyncID, false), sstNormal);
+                FManager->TeamFiles().MakeFilePath(pp.Title, pp.ID, doc->EnterpriseParams().SyncID, false), sstNormal);
         } catch (const std::exception &E) {
             WriteLog(QStringLiteral("TProjectHelper.EnterpriseSync save: ") + QString::fromUtf8(E.what()));
             throw EHalvikError(MessageTable[msgEnterpriseProjectSyncFailedHint]);
@@ -553,7 +559,7 @@ void TProjectHelper::DoExtractSyncData(bool AKeepMine, const QString &ADescripti
                                        const TSyncCheckInfo &AInfo)
 {
     TZorvDocument *doc = FManager->Document();
-    if (QFileInfo(FManager->FileName()).size() > MaxSyncFileSize || doc->GetAllPageCount() > MaxSyncPageCount) {
+    if (IsTooLargeToSync(QFileInfo(FManager->FileName()).size(), doc->GetAllPageCount())) {
         TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
         if (TAlert::LastResult() != arYes) {
             EndSyncFailed();

@@ -38,6 +38,11 @@ public:
     /** A project file larger than this, or more pages than the next, asks before a merge. */
     static constexpr qint64 MaxSyncFileSize = 52428800;
     static constexpr int MaxSyncPageCount = 500;
+    /** Whether a project file of AFileBytes bytes with APages pages asks before a merge. */
+    static bool IsTooLargeToSync(qint64 AFileBytes, int APages)
+    {
+        return AFileBytes > MaxSyncFileSize || APages > MaxSyncPageCount;
+    }
 
     explicit TProjectHelper(TProjectManager *AManager);
     ~TProjectHelper() override;

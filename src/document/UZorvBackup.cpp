@@ -279,6 +279,12 @@ QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &p
         const QString name = reader.GetFileName(i);
         if (name.compare(property, Qt::CaseInsensitive) == 0)
             continue;
+        if (infos[i].CompressionMethod == zcDeflate) {
+            // A backup of the project file: its entries are copied as they are, not
+            // expanded and deflated again.
+            writer.AddRaw(reader.ReadRaw(i), name, infos[i].ModifiedDateTime);
+            continue;
+        }
         QByteArray data;
         reader.Read(i, data);
         writer.AddWithTime(data, name, zcDeflate, infos[i].ModifiedDateTime);

@@ -677,10 +677,15 @@ TProjectCloseStatus TProjectManager::CloseProject()
 bool TProjectManager::Save() { return DoSave(sstNormal); }
 bool TProjectManager::SaveAs() { return DoSaveAs(sstNormal); }
 
+ITeamProjectFiles &TProjectManager::TeamFiles() const
+{
+    return FTeamFiles ? *FTeamFiles : EnterpriseFileManager();
+}
+
 QString TProjectManager::TeamFilePath() const
 {
     const TZorvProjectParam &PP = FDocument->ProjectParam();
-    return EnterpriseFileManager().MakeFilePath(PP.Title, PP.ID, FDocument->EnterpriseParams().SyncID, false);
+    return TeamFiles().MakeFilePath(PP.Title, PP.ID, FDocument->EnterpriseParams().SyncID, false);
 }
 
 bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)

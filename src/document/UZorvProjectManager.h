@@ -140,6 +140,11 @@ public:
     ITeamProjectHelper *TeamHelper() const { return FTeamHelper.get(); }
     /** Replaces the helper (tools and tests that build their own). */
     void SetTeamHelper(std::unique_ptr<ITeamProjectHelper> AHelper) { FTeamHelper = std::move(AHelper); }
+    /** Where this manager's team project files live: the process-wide team folder
+     *  unless one was set (each member's copy has a folder of its own, also when two
+     *  copies are open in one process). */
+    ITeamProjectFiles &TeamFiles() const;
+    void SetTeamFiles(std::shared_ptr<ITeamProjectFiles> AFiles) { FTeamFiles = std::move(AFiles); }
     std::function<void(TEnterpriseProjectSyncState)> OnSyncStateChange;
     /** The team layer's calls after a team project was reloaded, run later on the main
      *  thread: the sync-state check after 100 ms, then (with a sync ID) the contributors
@@ -258,6 +263,7 @@ private:
     TEnterpriseProjectSyncState FEnterpriseSyncState = psNone;
     IProjectDisplayFactory *FDisplayFactory = nullptr;
     IProjectShell *FShell = nullptr;
+    std::shared_ptr<ITeamProjectFiles> FTeamFiles;
     /** Last: it goes first, while the project it works on is still there. */
     std::unique_ptr<ITeamProjectHelper> FTeamHelper;
     /** Deferred calls hold it weakly, so none runs after the manager is gone. */

@@ -1434,14 +1434,15 @@ void TZipFileEx::ExpandRaw(const TZipRawEntry &raw, QByteArray &bytes)
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: CRC check failed").arg(raw.Name));
 }
 
-void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName)
+void TZipFileEx::AddRaw(const TZipRawEntry &raw, const QString &archiveFileName, quint32 dosTime)
 {
     CheckWriting();
     if (!raw.Valid)
         Fail(QStringLiteral("The specified file was not found"));
     if (raw.Offset < 0 || raw.Offset + qint64(raw.CompressedSize) > raw.Holder.size())
         Fail(QStringLiteral("Zip entry \"%1\" is damaged: its data runs past the end of the archive").arg(raw.Name));
-    TZipHeader h = NewEntry(archiveFileName, raw.CompressionMethod, DateTimeToZipDos(QDateTime::currentDateTime()));
+    TZipHeader h = NewEntry(archiveFileName, raw.CompressionMethod,
+                            dosTime ? dosTime : DateTimeToZipDos(QDateTime::currentDateTime()));
     h.CRC32 = raw.CRC32;
     h.CompressedSize = raw.CompressedSize;
     h.UncompressedSize = raw.UncompressedSize;

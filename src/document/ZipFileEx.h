@@ -170,8 +170,9 @@ public:
     TZipRawEntry ReadRaw(int index);
     TZipRawEntry ReadRaw(const QString &fileName);
     /** Appends an entry whose data is copied as it is (no deflate round trip);
-     *  the new record carries the raw entry's method, checksum and sizes. */
-    void AddRaw(const TZipRawEntry &raw, const QString &archiveFileName);
+     *  the new record carries the raw entry's method, checksum and sizes, and
+     *  dosTime (0: now). */
+    void AddRaw(const TZipRawEntry &raw, const QString &archiveFileName, quint32 dosTime = 0);
     /** Expands a raw entry and verifies its CRC-32; a mismatch or a short
      *  stream raises an EZipException naming the entry. */
     static void ExpandRaw(const TZipRawEntry &raw, QByteArray &bytes);

@@ -9,17 +9,20 @@
 #include <cloud/UProjectHelper.h>
 #include <cloud/UTeamSyncDialogHost.h>
 #include <document/UDocumentParams.h>
+#include <document/UEnterpriseFileManager.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
+#include <document/ZipFileEx.h>
 #include <foundation/UMessageTable.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QPushButton>
@@ -38,9 +41,11 @@ public:
     qint64 ID = 0;
 };
 
-/** One member's copy of a team project: its manager and helper. */
+/** One member's copy of a team project: its manager and helper, and its own team
+ *  folder, as on the member's own machine. */
 struct TCopy
 {
+    QTemporaryDir TeamFolder;
     std::unique_ptr<QObject> Parent = std::make_unique<QObject>();
     std::unique_ptr<TProjectManager> Manager = std::make_unique<TProjectManager>();
     TProjectHelper *Helper = nullptr;
@@ -50,6 +55,7 @@ struct TCopy
         auto helper = std::make_unique<TProjectHelper>(Manager.get());
         Helper = helper.get();
         Manager->SetTeamHelper(std::move(helper));
+        Manager->SetTeamFiles(std::make_shared<TEnterpriseFileManager>(TeamFolder.path()));
     }
     TZorvDocument *Doc() const { return Manager->Document(); }
     TZorvAbstractNode *Page(const QString &ATitle) const
@@ -90,6 +96,8 @@ protected:
                                               const QString &) {
             Dialogs << AState;
             LastCheck = ACheck;
+            if (WhileAsking)
+                WhileAsking();
             return Answer;
         });
     }
@@ -144,10 +152,29 @@ protected:
         QFile f(APath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    /** The project index a container holds; empty when it holds none. */
+    static QByteArray IndexOf(const QByteArray &AContainer)
+    {
+        QBuffer buffer;
+        buffer.setData(AContainer);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            TZipFileEx zip;
+            zip.Open(&buffer, zmRead);
+            QByteArray index;
+            if (const int i = zip.IndexOf(QStringLiteral("Main.zvk")); i >= 0)
+                zip.Read(i, index);
+            return index;
+        } catch (const std::exception &) {
+            return {};
+        }
+    }
 
     TTeamAccount Me;
     TTeamAccount Ann;
     TTeamSyncDialogAnswer Answer;
+    /** Runs while the sync dialog is open: after the check, before the merge. */
+    std::function<void()> WhileAsking;
     QList<TEnterpriseSyncState> Dialogs;
     TSyncCheckInfo LastCheck;
     zvtest::TScriptedAlerts Alerts;
@@ -222,8 +249,7 @@ TEST_F(TeamSyncWorkflow, NothingToDoEndsInStepWithoutMerging)
     EXPECT_TRUE(mine.Helper->SyncFolder().isEmpty());
 }
 
-// Open: the check answers "up to date" to the member whose copy is one revision behind.
-TEST_F(TeamSyncWorkflow, DISABLED_AnotherMembersChangeComesDownWithoutAQuestion)
+TEST_F(TeamSyncWorkflow, AnotherMembersChangeComesDownWithoutAQuestion)
 {
     TCopy mine;
     Create(mine, 2);
@@ -270,7 +296,7 @@ TEST_F(TeamSyncWorkflow, AConflictKeepsTheOtherVersionWhicheverSideIsChosen)
         TCopy hers;
         CopyOf(mine, hers, useMine ? QStringLiteral("hers1.zvt") : QStringLiteral("hers2.zvt"));
         Use(Ann);
-        hers.Change(QStringLiteral("P1"), QStringLiteral("Ann's"));
+        hers.Change(QStringLiteral("P1"), QStringLiteral("By Ann"));
         Answer = {true, QStringLiteral("hers"), true};
         Sync(hers);
         Use(Me);
@@ -281,13 +307,23 @@ TEST_F(TeamSyncWorkflow, AConflictKeepsTheOtherVersionWhicheverSideIsChosen)
         ASSERT_EQ(Dialogs, QList<TEnterpriseSyncState>{ssSync});
         EXPECT_TRUE(LastCheck.PageHasConflict());
         EXPECT_EQ(mine.Helper->LastMessage(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
-        EXPECT_NE(mine.Page(useMine ? QStringLiteral("Mine") : QStringLiteral("Ann's")), nullptr);
-        // Either way the user's own version was backed up before the merge.
+        EXPECT_NE(mine.Page(useMine ? QStringLiteral("Mine") : QStringLiteral("By Ann")), nullptr);
+        // Either way neither version is lost: the user's own is in the backup made
+        // before the merge, Ann's in the service's revisions.
         TBackupManager *backups = mine.Manager->BackupManager();
         ASSERT_NE(backups, nullptr);
         if (backups->IsLoading())
             backups->WaitForLoad();
-        EXPECT_FALSE(backups->BackupList().isEmpty());
+        bool mineBackedUp = false;
+        for (const TBackupEntry *e : backups->BackupList())
+            mineBackedUp = mineBackedUp || IndexOf(Bytes(e->BackupFilename())).contains(R"(name="Mine")");
+        EXPECT_TRUE(mineBackedUp);
+        const QJsonObject revisions = zvtest::FetchJson(Service->Api(
+            QStringLiteral("/coprojectsync/revisions?ID=%1&Token=%2").arg(mine.Doc()->EnterpriseParams().SyncID, Me.Token)));
+        bool annsKept = false;
+        for (const QJsonValue &r : revisions.value("payload").toArray())
+            annsKept = annsKept || IndexOf(zvtest::FetchRaw(r.toObject().value("URL").toString())).contains(R"(name="By Ann")");
+        EXPECT_TRUE(annsKept) << QJsonDocument(revisions).toJson().toStdString();
     }
 }
 
@@ -314,6 +350,132 @@ TEST_F(TeamSyncWorkflow, TheSizeGuardAsksAbove500Pages)
         EXPECT_EQ(mine.Manager->EnterpriseSyncState(), c.Asks ? psNeedSync : psNone);
         Alerts.Answers.clear();
     }
+}
+
+TEST_F(TeamSyncWorkflow, TheStateCheckTellsWhetherASyncIsDueAndBackupsRunAgainAfterIt)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed here" : "in step");
+        TCopy mine;
+        Create(mine, 1);
+        Push(mine);
+        if (changed)
+            mine.Change(QStringLiteral("P1"), QStringLiteral("P1 changed"));
+        mine.Manager->SetEnterpriseSyncState(changed ? psNone : psNeedSync);
+        ASSERT_TRUE(mine.Manager->IsBackupActive());
+        mine.Helper->EnterpriseCheckProjectSyncState();
+        // No backup while the service is asked.
+        EXPECT_FALSE(mine.Manager->IsBackupActive());
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 20000));
+        EXPECT_EQ(mine.Manager->EnterpriseSyncState(), changed ? psNeedSync : psNone);
+        EXPECT_TRUE(mine.Manager->IsBackupActive());
+    }
+}
+
+TEST_F(TeamSyncWorkflow, TwoSyncsAtOnceWriteIntoFoldersOfTheirOwn)
+{
+    TCopy mine;
+    Create(mine, 2);
+    Push(mine);
+    TCopy other;
+    CopyOf(mine, other, QStringLiteral("other.zvt"));
+    mine.Change(QStringLiteral("P1"), QStringLiteral("P1 here"));
+    other.Change(QStringLiteral("P2"), QStringLiteral("P2 there"));
+    Answer = {true, QStringLiteral("at once"), true};
+    mine.Helper->EnterpriseSync(nullptr, {});
+    other.Helper->EnterpriseSync(nullptr, {});
+    const QString a = mine.Helper->SyncFolder();
+    const QString b = other.Helper->SyncFolder();
+    ASSERT_FALSE(a.isEmpty());
+    ASSERT_FALSE(b.isEmpty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo::exists(QDir(a).filePath(QStringLiteral("Main.zvk"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(b).filePath(QStringLiteral("Main.zvk"))));
+    ASSERT_TRUE(zvtest::WaitFor([&] {
+        return mine.Helper->EnterpriseGetSyncOperationState() == psoNone &&
+               other.Helper->EnterpriseGetSyncOperationState() == psoNone && NetworkServiceGroup().Count() == 0;
+    }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    // The first merge is stored; the second, made on the same base, may be told to sync again.
+    const QJsonObject revisions = zvtest::FetchJson(Service->Api(
+        QStringLiteral("/coprojectsync/revisions?ID=%1&Token=%2").arg(mine.Doc()->EnterpriseParams().SyncID, Me.Token)));
+    EXPECT_GE(revisions.value("payload").toArray().size(), 2) << QJsonDocument(revisions).toJson().toStdString();
+}
+
+TEST_F(TeamSyncWorkflow, WhileClosingACancelledDialogClosesWithoutSyncingAFailedMergeKeepsTheProjectOpen)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "dialog cancelled" : "merge refused");
+        TCopy mine;
+        Create(mine, 1);
+        Push(mine);
+        mine.Change(QStringLiteral("P1"), QStringLiteral("P1 before closing"));
+        int closes = 0;
+        mine.Helper->SetCloseProc([&closes] { ++closes; });
+        Answer = {!cancel, QStringLiteral("closing"), true};
+        if (!cancel)
+            // The check has been answered; the merge that follows is refused.
+            WhileAsking = [] { ReplyWith(R"({"code":409,"message":"The project changed meanwhile: sync again."})"); };
+        Sync(mine);
+        WhileAsking = {};
+        TURLHelper::ApiBase = Service->ApiBase();
+        if (cancel) {
+            // Closed without syncing: the service still holds the first upload only.
+            EXPECT_TRUE(zvtest::WaitFor([&] { return closes == 1; }));
+            EXPECT_FALSE(mine.Doc()->EnterpriseParams().IsModified);
+            const QJsonObject revisions = zvtest::FetchJson(Service->Api(QStringLiteral(
+                "/coprojectsync/revisions?ID=%1&Token=%2").arg(mine.Doc()->EnterpriseParams().SyncID, Me.Token)));
+            EXPECT_EQ(revisions.value("payload").toArray().size(), 1);
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(closes, 0);
+            ASSERT_NE(mine.Doc(), nullptr);
+            EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNeedSync);
+            EXPECT_TRUE(mine.Doc()->EnterpriseParams().IsModified);
+            EXPECT_EQ(mine.Helper->LastMessage(), QStringLiteral("The project changed meanwhile: sync again."));
+        }
+    }
+}
+
+TEST(TeamSyncSizeGuard, AsksAbove52428800BytesOr500Pages)
+{
+    struct TCase
+    {
+        qint64 Bytes;
+        int Pages;
+        bool Asks;
+    };
+    for (const TCase c : {TCase{52428800, 500, false}, TCase{52428801, 500, true}, TCase{52428800, 501, true},
+                          TCase{1024, 1, false}})
+        EXPECT_EQ(TProjectHelper::IsTooLargeToSync(c.Bytes, c.Pages), c.Asks) << c.Bytes << " bytes, " << c.Pages;
+}
+
+TEST_F(TeamSyncWorkflow, TheSizeGuardWeighsTheProjectFileOnDisk)
+{
+    TCopy mine;
+    Create(mine, 1);
+    Push(mine);
+    mine.Change(QStringLiteral("P1"), QStringLiteral("P1 again"));
+    const QString path = mine.Manager->FileName();
+    // While the dialog is open the file grows one byte past the guard (a sparse tail:
+    // nothing is written to the disk) and the project changes again, so the backup
+    // before the merge is taken of the project in memory, not of the grown file.
+    WhileAsking = [path, &mine] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(TProjectHelper::MaxSyncFileSize + 1));
+        mine.Doc()->SetIsModified(true);
+    };
+    Alerts.Texts.clear();
+    Alerts.Answers = {arNo};
+    Answer = {true, QStringLiteral("more"), true};
+    Sync(mine);
+    WhileAsking = {};
+    EXPECT_TRUE(Alerts.Texts.contains(MessageTable[msgCloudProjectIsTooLarge]));
+    EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNeedSync);
+    EXPECT_EQ(QFileInfo(path).size(), TProjectHelper::MaxSyncFileSize + 1);
+    Alerts.Answers.clear();
 }
 
 TEST_F(TeamSyncWorkflow, PublishingAModifiedProjectSyncsFirstAndOnlyAfterASuccess)

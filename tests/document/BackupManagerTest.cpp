@@ -287,6 +287,45 @@ TEST_F(BackupManagerTest, WorkerWritesTheSameFileAsTheMainThread)
     EXPECT_EQ(EntryOf(path, QStringLiteral("Zorv.property")), forced->PropertyText());
 }
 
+TEST_F(BackupManagerTest, ABackupOfTheProjectFileCopiesItsEntriesAsTheyAreWithTheirTimes)
+{
+    const quint32 written = DateTimeToZipDos(QDateTime(QDate(2021, 3, 4), QTime(5, 6, 8)));
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    {
+        TZipFileEx zip;
+        zip.Open(&file, zmWrite);
+        zip.AddWithTime(QByteArray("<main v=\"saved\"/>"), QStringLiteral("Main.zvk"), zcDeflate, written);
+        zip.AddWithTime(QByteArray(4000, 'p'), QStringLiteral("ZBX/P1.zbx"), zcDeflate, written);
+        zip.AddWithTime(QByteArray("thumb"), QStringLiteral("ZBX/P1.png"), zcStored, written);
+        zip.Close();
+    }
+    WriteProjectFile(file.data());
+    TBackupEntry *e = Manager().ForceBackup(FProjectFile, bmNormal);
+    ASSERT_NE(e, nullptr);
+
+    TZipFileEx source;
+    source.Open(FProjectFile, zmRead);
+    TZipFileEx backup;
+    backup.Open(e->BackupFilename(), zmRead);
+    ASSERT_EQ(backup.FileNames(), source.FileNames() << QStringLiteral("Zorv.property"));
+    for (int i = 0; i < source.FileCount(); ++i) {
+        SCOPED_TRACE(source.GetFileName(i).toStdString());
+        const TZipHeader h = backup.GetFileInfo(i);
+        EXPECT_EQ(h.ModifiedDateTime, written);
+        EXPECT_EQ(h.CompressionMethod, zcDeflate);
+        QByteArray was, now;
+        source.Read(i, was);
+        backup.Read(i, now);
+        EXPECT_EQ(now, was);
+        if (source.GetFileInfo(i).CompressionMethod == zcDeflate) {
+            // Not expanded and deflated again: the compressed bytes are the file's.
+            const TZipRawEntry a = source.ReadRaw(i), b = backup.ReadRaw(i);
+            EXPECT_EQ(QByteArray(b.Data(), b.CompressedSize), QByteArray(a.Data(), a.CompressedSize));
+        }
+    }
+}
+
 /** Blocks in the worker until the test lets it go. */
 class TGateWriter : public IBackupFileWriter
 {
