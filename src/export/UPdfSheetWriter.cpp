@@ -1,6 +1,8 @@
 #include "UPdfSheetWriter.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <array>
 #include <cstring>
@@ -115,30 +117,57 @@ TPdfImage PdfImage(const QImage &APicture)
 {
     if (APicture.isNull())
         return {};
-    const QImage argb = APicture.convertToFormat(QImage::Format_ARGB32);
-    const int w = argb.width(), h = argb.height();
-    QByteArray colours(qsizetype(w) * h * 3, Qt::Uninitialized);
-    QByteArray levels(qsizetype(w) * h, Qt::Uninitialized);
-    char *c = colours.data();
+    const bool alpha = APicture.hasAlphaChannel();
+    const QImage image = APicture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    const bool grey = image.allGray();
+    QByteArray levels(alpha ? qsizetype(w) * h : 0, Qt::Uninitialized);
+    QByteArray greys(grey ? qsizetype(w) * h : 0, Qt::Uninitialized);
     char *a = levels.data();
+    char *g = greys.data();
     bool opaque = true;
-    for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+    for (int y = 0; (alpha || grey) && y < h; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            const QRgb p = line[x];
-            *c++ = char(qRed(p));
-            *c++ = char(qGreen(p));
-            *c++ = char(qBlue(p));
-            *a++ = char(qAlpha(p));
-            opaque = opaque && qAlpha(p) == 255;
+            if (alpha) {
+                *a++ = char(qAlpha(line[x]));
+                opaque = opaque && qAlpha(line[x]) == 255;
+            }
+            if (grey)
+                *g++ = char(qRed(line[x]));
         }
     }
     TPdfImage out;
-    out.Size = argb.size();
+    out.Size = image.size();
     const QByteArray size = "/Width " + QByteArray::number(w) + " /Height " + QByteArray::number(h);
-    out.Dictionary = size + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
-    out.Data = Deflate(colours);
-    if (!opaque) {
+    if (grey) {
+        out.Dictionary = size + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode";
+        out.Data = Deflate(greys);
+    } else if (opaque) {
+        // Lossless, as an opaque stored picture goes in as it is.
+        QByteArray colours(qsizetype(w) * h * 3, Qt::Uninitialized);
+        char *c = colours.data();
+        for (int y = 0; y < h; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                *c++ = char(qRed(line[x]));
+                *c++ = char(qGreen(line[x]));
+                *c++ = char(qBlue(line[x]));
+            }
+        }
+        out.Dictionary = size + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
+        out.Data = Deflate(colours);
+    } else {
+        // Colours with transparency as the platform's PDF printer writes them: JPEG at quality 94.
+        QBuffer buffer(&out.Data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(94);
+        if (!writer.write(image))
+            return {};
+        out.Dictionary = size + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode";
+    }
+    if (alpha && !opaque) {
         // PDF has no alpha channel: a soft mask of its own, through which the sheet's white shows.
         out.MaskDictionary = size + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode";
         out.MaskData = Deflate(levels);

@@ -34,7 +34,10 @@ struct TPdfImage
  * the picture is then decoded and made ready by PdfImage.
  */
 TPdfImage PdfImageFromPng(const QByteArray &APng);
-/** The picture's colours and alpha, each compressed. */
+/**
+ * The picture's colours and alpha, each compressed: grey or opaque colours lossless, colours with
+ * transparency as JPEG at quality 94 as the platform's PDF printer writes them.
+ */
 TPdfImage PdfImage(const QImage &APicture);
 
 /** Writes sheets one after the other straight to the file; nothing is kept but the objects' places. */
