@@ -1,5 +1,7 @@
 // The platform printer behind print jobs: the system's printers, and a PDF file
 // written beside its name and moved into place only when the job completed.
+// The PDF is written by our sheet writer, from pictures the job's workers made
+// ready; the system's printers draw through QPainter.
 
 #include "UZorvPrinter.h"
 
@@ -39,7 +41,7 @@ public:
     QString ActivePrinter() const override { return FPdf ? PdfName() : FPrinter->printerName(); }
     bool SetActivePrinter(const QString &AName) override
     {
-        if (FPainter)
+        if (InDoc())
             return false;
         if (AName == PdfName()) {
             Recreate(QPrinter::PdfFormat, QString());
@@ -80,7 +82,7 @@ public:
 
     bool BeginDoc() override
     {
-        if (FPainter)
+        if (InDoc())
             return false;
         if (FPdf) {
             if (FTarget.isEmpty())
@@ -90,6 +92,13 @@ public:
                             .filePath(QStringLiteral(".%1.%2.part").arg(target.fileName(),
                                                                        QUuid::createUuid().toString(QUuid::Id128)));
             FPrinter->setOutputFileName(FPartFile);
+        }
+        if (FPdf) {
+            if (!FWriter.Open(FPartFile, FPrinter->pageLayout().fullRectPoints().size())) {
+                RemovePart();
+                return false;
+            }
+            return true;
         }
         FPainter = std::make_unique<QPainter>();
         if (!FPainter->begin(FPrinter.get())) {
@@ -102,6 +111,7 @@ public:
     }
     void NewPage() override
     {
+        FWriter.NewPage();
         if (FPainter && !FPrinter->newPage())
             throw std::runtime_error("The printer refused a new sheet.");
     }
@@ -109,15 +119,24 @@ public:
     {
         if (FPainter)
             FPainter->drawImage(ATarget, ABitmap);
+        else
+            FWriter.DrawImage(PdfImage(ABitmap), Points(ATarget));
+    }
+    bool TakesPdfImages() const override { return FPdf; }
+    void DrawPdfImage(const TPdfImage &APicture, const QRect &ATarget) override
+    {
+        FWriter.DrawImage(APicture, Points(ATarget));
     }
     bool EndDoc() override
     {
-        if (!FPainter)
+        if (!InDoc())
             return false;
-        const bool ok = FPainter->end();
-        FPainter.reset();
-        if (!FPdf)
+        if (!FPdf) {
+            const bool ok = FPainter->end();
+            FPainter.reset();
             return ok;
+        }
+        const bool ok = FWriter.Close();
         if (!ok || !QFileInfo(FPartFile).isFile()) {
             RemovePart();
             return false;
@@ -137,11 +156,18 @@ public:
             FPainter->end();
             FPainter.reset();
         }
+        FWriter.Discard();
         RemovePart();
     }
-    bool InDoc() const override { return FPainter != nullptr; }
+    bool InDoc() const override { return FPainter != nullptr || FWriter.IsOpen(); }
 
 private:
+    /** Device pixels of the sheet in the PDF's points. */
+    QRectF Points(const QRect &APixels) const
+    {
+        const double k = 72.0 / FPrinter->resolution();
+        return QRectF(APixels.x() * k, APixels.y() * k, APixels.width() * k, APixels.height() * k);
+    }
     void Recreate(QPrinter::OutputFormat AFormat, const QString &AName)
     {
         const QPageLayout layout = FPrinter ? FPrinter->pageLayout() : QPageLayout();
@@ -167,6 +193,7 @@ private:
 
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<QPainter> FPainter;
+    TPdfSheetWriter FWriter;
     bool FPdf = false;
     QString FTarget;
     QString FPartFile;

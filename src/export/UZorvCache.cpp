@@ -101,6 +101,27 @@ QByteArray PngBytes(const QImage &AImage)
     return bytes;
 }
 
+/**
+ * An opaque picture without its alpha channel: its PNG is then a third smaller and quicker to
+ * read, and a PDF takes it as it is. The pixels stay the same.
+ */
+QImage WithoutUnusedAlpha(const QImage &AImage)
+{
+    const QImage::Format f = AImage.format();
+    if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_ARGB32)
+        return AImage;
+    for (int y = 0; y < AImage.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(AImage.constScanLine(y));
+        for (int x = 0; x < AImage.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return AImage;
+    }
+    // An opaque pixel reads the same in all three formats.
+    QImage out = AImage;
+    out.reinterpretAsFormat(QImage::Format_RGB32);
+    return out;
+}
+
 void EmptyFolder(const QString &AFolder)
 {
     QDir dir(AFolder);
@@ -437,9 +458,9 @@ void TZorvPageCache::SetBitmap(const QImage &ABitmap)
 {
     if (ABitmap.isNull())
         throw std::invalid_argument("No picture.");
-    FBitmap = ABitmap;
+    FBitmap = WithoutUnusedAlpha(ABitmap);
     // Encoded first: a failed encoding leaves the file as it was; a failed write as well.
-    WriteFileAtomically(PictureFile(), PngBytes(ABitmap));
+    WriteFileAtomically(PictureFile(), PngBytes(FBitmap));
 }
 
 TZorvComCache *TZorvPageCache::AddComCache(const QString &AComID)

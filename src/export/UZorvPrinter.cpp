@@ -15,6 +15,7 @@
 #include <foundation/UZorvLoggers.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTransform>
 
 #include <algorithm>
@@ -28,6 +29,22 @@ int GRunningJobs = 0;
 int RoundEven(double AValue) { return int(std::nearbyint(AValue)); }
 
 bool IsPage(const TZorvAbstractNode *ANode) { return ANode && ANode->NodeDataType() == ndtPageData; }
+
+/** Sheets whose stored pictures are read while one is drawn: enough to keep the PDF busy, few in memory. */
+constexpr int ReadAheadSheets = 3;
+
+/** Whether a picture of that size is turned upright on its sheet: a wide landscape one, when asked. */
+bool TurnsUpright(QSize APicture, double AScale, bool AAutoRotate)
+{
+    return AAutoRotate && APicture.width() > AScale * 1000 && APicture.width() > APicture.height();
+}
+
+QImage TurnedForSheet(QImage APicture, bool AAutoRotate)
+{
+    if (TurnsUpright(APicture.size(), 1, AAutoRotate))
+        return APicture.transformed(QTransform().rotate(90));
+    return APicture;
+}
 
 } // namespace
 
@@ -115,7 +132,7 @@ bool TZorvPrinter::IsPrinting() { return GRunningJobs > 0; }
 
 TPrinterOrientation TZorvPrinter::GetOrientationByBitmap(const QImage &ABitmap, double AScale)
 {
-    if (!ABitmap.isNull() && ABitmap.width() > AScale * 1000 && ABitmap.width() > ABitmap.height())
+    if (!ABitmap.isNull() && TurnsUpright(ABitmap.size(), AScale, true))
         return poLandscape;
     return poPortrait;
 }
@@ -218,15 +235,19 @@ void TZorvPrinter::DoPrint()
         } else
             for (TZorvAbstractNode *node : std::as_const(FContents))
                 CollectPages(node, pages);
-        const int copies = std::max(1, FPrintOption->FCopies);
-        for (int copy = 0; copy < copies; ++copy)
-            for (int i = 0; i < pages.size(); ++i)
-                PrintPage(pages[i], i + 1 < pages.size() ? pages[i + 1] : copy + 1 < copies ? pages.first() : nullptr);
+        QList<TZorvPage *> sheets;
+        for (int copy = std::max(1, FPrintOption->FCopies); copy > 0; --copy)
+            sheets << pages;
+        FReads.clear();
+        FReadNext = 0;
+        ReadAhead(sheets, ReadAheadSheets - 1);
+        for (int i = 0; i < sheets.size(); ++i)
+            PrintPage(sheets, i);
         Cache().Save();
         if (!FBackEnd->EndDoc())
             RaiseError(MessageTable[msgPrintError]);
     } catch (...) {
-        FReading = {};
+        FReads.clear();
         FPageNumber = 0;
         FCurrentNumber = 0;
         FBackEnd->Abort();
@@ -253,20 +274,37 @@ void TZorvPrinter::CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &AP
         CollectPages(child, APages);
 }
 
-void TZorvPrinter::StartReading(TZorvPage *APage)
+void TZorvPrinter::ReadAhead(const QList<TZorvPage *> &ASheets, int ALast)
 {
-    FReading = {};
-    FReadingFile.clear();
-    if (!APage)
-        return;
-    // Only a picture the cache holds already: making one needs the editor, which is the main thread's.
-    auto query = TZorvPageCacheQueryParameter::Create(APage);
-    SetPrintQuery(*query, FPrintOption->FImageScale);
-    std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, false);
-    if (!entry)
-        return;
-    FReadingFile = entry->PictureFile();
-    FReading = std::async(std::launch::async, [file = FReadingFile] { return QImage(file, "PNG"); });
+    const bool turn = FPrintOption->FAutoRotate, pdf = FBackEnd->TakesPdfImages();
+    for (; FReadNext <= ALast && FReadNext < ASheets.size(); ++FReadNext) {
+        TPictureRead read;
+        // Only a picture the cache holds already: making one needs the editor, which is the main thread's.
+        auto query = TZorvPageCacheQueryParameter::Create(ASheets[FReadNext]);
+        SetPrintQuery(*query, FPrintOption->FImageScale);
+        if (std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, false)) {
+            read.File = entry->PictureFile();
+            read.Picture = std::async(std::launch::async, [file = read.File, turn, pdf] {
+                TSheetPicture out;
+                QFile f(file);
+                if (!f.open(QIODevice::ReadOnly))
+                    return out;
+                const QByteArray bytes = f.readAll();
+                if (pdf) {
+                    // An opaque picture that stays upright goes in as stored; any other is decoded here,
+                    // and compressed here too, so the sheets are only written on the main thread.
+                    out.Pdf = PdfImageFromPng(bytes);
+                    if (out.Pdf.IsNull() || TurnsUpright(out.Pdf.Size, 1, turn))
+                        out.Pdf = PdfImage(TurnedForSheet(QImage::fromData(bytes, "PNG"), turn));
+                    return out;
+                }
+                out.Image = TurnedForSheet(QImage::fromData(bytes, "PNG"), turn);
+                return out;
+            });
+        }
+        // Kept for a sheet without a stored picture as well, so the front is always the next sheet's.
+        FReads.push_back(std::move(read));
+    }
 }
 
 void TZorvPrinter::UpdatePrompt()
@@ -278,37 +316,45 @@ void TZorvPrinter::UpdatePrompt()
     }
 }
 
-void TZorvPrinter::PrintPage(TZorvPage *APage, TZorvPage *ANext)
+void TZorvPrinter::PrintPage(const QList<TZorvPage *> &ASheets, int AIndex)
 {
+    TZorvPage *page = ASheets[AIndex];
     ++FCurrentNumber;
     UpdatePrompt();
-    auto query = TZorvPageCacheQueryParameter::Create(APage);
+    TPictureRead read;
+    if (!FReads.empty()) {
+        read = std::move(FReads.front());
+        FReads.pop_front();
+    }
+    auto query = TZorvPageCacheQueryParameter::Create(page);
     SetPrintQuery(*query, FPrintOption->FImageScale);
     std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, true);
+    // Looked ahead only now: a picture this sheet made is then read for its next copy.
+    ReadAhead(ASheets, AIndex + ReadAheadSheets);
     if (!entry) {
-        StartReading(ANext);
         // Named once, after the job, however many copies left it out.
-        if (!FSkippedPages.contains(APage->Title()))
-            FSkippedPages << APage->Title();
+        if (!FSkippedPages.contains(page->Title()))
+            FSkippedPages << page->Title();
         return;
     }
-    QImage picture;
-    if (FReading.valid() && FReadingFile == entry->PictureFile())
-        picture = FReading.get();
-    if (picture.isNull())
-        picture = entry->GetBitmap();
-    StartReading(ANext);
+    TSheetPicture picture;
+    if (read.Picture.valid() && read.File == entry->PictureFile())
+        picture = read.Picture.get();
+    if (picture.IsNull())
+        picture.Image = TurnedForSheet(entry->GetBitmap(), FPrintOption->FAutoRotate);
     if (FPageNumber > 0)
         FBackEnd->NewPage();
     ++FPageNumber;
-    if (picture.isNull())
+    if (picture.IsNull())
         return;
-    if (FPrintOption->FAutoRotate && GetOrientationByBitmap(picture, 1) == poLandscape)
-        picture = picture.transformed(QTransform().rotate(90));
-    const QRect target = PrintTargetRect(FPrintArea, picture.size(), FPrintOption->FZoomScale,
+    const QRect target = PrintTargetRect(FPrintArea, picture.Size(), FPrintOption->FZoomScale,
                                          FPrintOption->FPositionCenter);
-    if (!target.isEmpty())
-        FBackEnd->DrawBitmap(picture, target);
+    if (target.isEmpty())
+        return;
+    if (!picture.Pdf.IsNull())
+        FBackEnd->DrawPdfImage(picture.Pdf, target);
+    else
+        FBackEnd->DrawBitmap(picture.Image, target);
 }
 
 void PrintPages(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectManager *AProjectManager, TPrintType AType,

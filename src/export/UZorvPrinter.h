@@ -2,6 +2,8 @@
 // page snapshot cache and placed inside the margins of the chosen paper.
 #pragma once
 
+#include "UPdfSheetWriter.h"
+
 #include <QImage>
 #include <QList>
 #include <QPageSize>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <future>
 #include <memory>
 #include <vector>
@@ -87,6 +90,10 @@ public:
     virtual bool BeginDoc() = 0;
     virtual void NewPage() = 0;
     virtual void DrawBitmap(const QImage &ABitmap, const QRect &ATarget) = 0;
+    /** Whether DrawPdfImage takes pictures made ready for a PDF (by the job's workers). */
+    virtual bool TakesPdfImages() const { return false; }
+    /** Called only when TakesPdfImages says so. */
+    virtual void DrawPdfImage(const TPdfImage &, const QRect &) {}
     /** False when the printed result could not be completed. */
     virtual bool EndDoc() = 0;
     /** Drops the job; nothing of it stays. */
@@ -141,10 +148,26 @@ public:
     const QStringList &SkippedPages() const { return FSkippedPages; }
 
 private:
+    /** A sheet's picture, turned for it: decoded, or made ready for a back end that takes PDF images. */
+    struct TSheetPicture
+    {
+        QImage Image;
+        TPdfImage Pdf;
+        bool IsNull() const { return Image.isNull() && Pdf.IsNull(); }
+        QSize Size() const { return Pdf.IsNull() ? Image.size() : Pdf.Size; }
+    };
+    /** A stored picture read for its sheet away from the main thread. */
+    struct TPictureRead
+    {
+        QString File;
+        std::future<TSheetPicture> Picture;
+    };
+
     void CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const;
-    /** ANext: the page printed after it, whose stored picture is read meanwhile. */
-    void PrintPage(TZorvPage *APage, TZorvPage *ANext);
-    void StartReading(TZorvPage *APage);
+    /** The sheet of ASheets[AIndex]; the stored pictures of the sheets after it are read meanwhile. */
+    void PrintPage(const QList<TZorvPage *> &ASheets, int AIndex);
+    /** Starts reading the stored pictures of the sheets up to ALast, in order. */
+    void ReadAhead(const QList<TZorvPage *> &ASheets, int ALast);
     void UpdatePrompt();
 
     std::unique_ptr<TPrintOption> FPrintOption;
@@ -157,9 +180,12 @@ private:
     TZorvCacheManager *FCache;
     QRect FPrintArea;
     QStringList FSkippedPages;
-    /** The next page's stored picture, read while the current one is drawn. */
-    std::future<QImage> FReading;
-    QString FReadingFile;
+    /**
+     * The stored pictures of the sheets that follow the one drawn, oldest first: decoding a picture
+     * takes longer than the printer takes to draw it, so a few are read side by side.
+     */
+    std::deque<TPictureRead> FReads;
+    int FReadNext = 0;
 };
 
 /** The print command of the window: the dialog for the whole project or the open page, then the job. */

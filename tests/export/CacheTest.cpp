@@ -444,3 +444,28 @@ TEST_F(ComCacheFixture, ADamagedComponentEntryDropsTheWholeEntry)
         EXPECT_EQ(B->RandomCode(), key);
     }
 }
+
+TEST_F(CacheFixture, AnOpaquePictureIsStoredWithoutAlphaAndEveryPictureWithItsPixels)
+{
+    Start();
+    QImage opaque(40, 30, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(QColor(200, 40, 90));
+    QImage clear = opaque;
+    clear.setPixel(3, 4, qRgba(0, 0, 0, 0));
+    const struct {
+        const char *Name;
+        QImage Picture;
+        bool Alpha;
+    } cases[] = {{"opaque", opaque, false}, {"one clear pixel", clear, true}};
+    for (const auto &c : cases) {
+        std::unique_ptr<TZorvPageCache> entry = Cache->CreatePageCache(B);
+        entry->SetBitmap(c.Picture);
+        const QImage stored(entry->PictureFile(), "PNG");
+        EXPECT_EQ(stored.hasAlphaChannel(), c.Alpha) << c.Name;
+        EXPECT_EQ(stored.convertToFormat(QImage::Format_ARGB32), c.Picture.convertToFormat(QImage::Format_ARGB32))
+            << c.Name;
+        EXPECT_EQ(entry->GetBitmap().convertToFormat(QImage::Format_ARGB32),
+                  c.Picture.convertToFormat(QImage::Format_ARGB32))
+            << c.Name;
+    }
+}

@@ -411,6 +411,49 @@ TEST_F(PrintTest, ThePdfPrinterWritesEverySheetAndAFailedJobLeavesNoFile)
     EXPECT_TRUE(QDir(Dir.filePath(QStringLiteral("fail"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(PrintTest, APrintFromTheCacheMatchesTheFirstSheetForSheetInOrderWithCopies)
+{
+    // More pages than are read ahead, a page without a picture among them, and a wide one turned.
+    const struct {
+        const char *Title;
+        QSize Size;
+        quint32 Colour;
+    } pages[] = {{"Two", {200, 400}, Green}, {"Three", {100, 400}, Blue},   {"Four", {300, 200}, Green},
+                 {"Five", {250, 400}, Red},  {"Wide", {1200, 800}, Blue},  {"Six", {150, 300}, Red}};
+    for (const auto &p : pages) {
+        TZorvPage *page = AddPage(QString::fromLatin1(p.Title), p.Size, p.Colour);
+        if (QByteArray(p.Title) == "Three")
+            Adapter->Refused << page->ID();
+    }
+    const quint32 order[] = {Red, Green, Green, Red, Blue, Red};
+    auto print = [&](const QString &AName) {
+        auto backEnd = CreatePlatformPrintBackEnd();
+        backEnd->SetActivePrinter(MessageTable[msgPrintPdfFile]);
+        backEnd->SetOutputFile(Dir.filePath(AName));
+        auto printer = Printer(std::move(backEnd));
+        printer->PrintOption().FCopies = 2;
+        printer->DoPrint();
+        EXPECT_EQ(printer->SkippedPages(), QStringList({QStringLiteral("Three")}));
+        const QList<QImage> sheets = PdfSheets(Dir.filePath(AName));
+        for (const QString &f : QDir(Dir.path()).entryList({QStringLiteral("sheet*.png")}, QDir::Files))
+            QFile::remove(Dir.filePath(f));
+        return sheets;
+    };
+    const QList<QImage> first = print(QStringLiteral("first.pdf"));
+    const int snaps = Adapter->Snaps;
+    const QList<QImage> again = print(QStringLiteral("again.pdf"));
+    EXPECT_EQ(Adapter->Snaps, snaps + 2); // only the page without a picture is asked for again, once a copy
+    ASSERT_EQ(first.size(), 12);
+    ASSERT_EQ(again.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(again[i], first[i]) << i;
+        const QRect ink = Inked(again[i]);
+        EXPECT_TRUE(Near(again[i].pixel(ink.center()), order[i % 6])) << i;
+    }
+    // The wide page stands upright on its sheet.
+    EXPECT_GT(Inked(again[4]).height(), Inked(again[4]).width());
+}
+
 // ---- the dialog ---------------------------------------------------------------------------
 
 class PrintDialogTest : public PrintTest
