@@ -91,31 +91,9 @@ private:
 
 // ---- glyphs --------------------------------------------------------------------
 
-QImage TIconGlyphCache::Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio)
+QImage TIconGlyphCache::Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio) const
 {
-    if (!AAsset)
-        return QImage();
-    const int pixels = int(std::ceil(ASide * ARatio));
-    const auto key = qMakePair(static_cast<const void *>(AAsset), pixels);
-    auto it = FCache.constFind(key);
-    if (it != FCache.constEnd())
-        return *it;
-    QImage img;
-    QSvgRenderer renderer(AAsset->GetContents());
-    if (renderer.isValid()) {
-        img = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        // One colour, as a font's glyph takes the label's.
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img.rect(), QColor::fromRgba(GlyphColor));
-        p.end();
-        img.setDevicePixelRatio(ARatio);
-    }
-    FCache.insert(key, img);
-    return img;
+    return AAsset ? AAsset->GetGlyph(ASide, GlyphColor, ARatio) : QImage();
 }
 
 // ---- search entries ------------------------------------------------------------

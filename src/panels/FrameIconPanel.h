@@ -29,16 +29,14 @@ class TZorvIconTagPanel;
 
 enum TZorvIconLibraryType { iltVectorIcon, iltClassicIcon };
 
-/** Glyphs of the vector libraries drawn from their SVG in one colour, cached per glyph and size. */
+/** Glyphs of the vector libraries in the panel's one colour, drawn once and kept by their
+ *  library, so a panel made again draws them without their SVG. */
 class TIconGlyphCache
 {
 public:
     /** ASide × ASide pixels at the device ratio; null when the glyph does not draw. */
-    QImage Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio = 1);
+    QImage Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio = 1) const;
     static constexpr quint32 GlyphColor = 0xFF1E1E1Eu;
-
-private:
-    QHash<QPair<const void *, int>, QImage> FCache;
 };
 
 /** One search entry per icon; vector entries show their glyph as the row's picture. */
