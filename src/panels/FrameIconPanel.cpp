@@ -654,7 +654,10 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
     Lab_IconTitle = new QLabel(MessageTable[msgIcon], Layout1);
     Lab_IconTitle->setObjectName(QStringLiteral("Lab_IconTitle"));
     Lab_IconTitle->setContentsMargins(6, 0, 0, 0);
-    Lab_IconTitle->setStyleSheet(QStringLiteral("color: #707070;"));
+    // The colour through the palette: a style sheet would give the label a style of its own to make.
+    QPalette titlePal = Lab_IconTitle->palette();
+    titlePal.setColor(QPalette::WindowText, QColor::fromRgba(0xFF707070u));
+    Lab_IconTitle->setPalette(titlePal);
     Btn_IconLibMenu = new TVaskSpeedButton(Layout1);
     Btn_IconLibMenu->setObjectName(QStringLiteral("Btn_IconLibMenu"));
     Btn_IconLibMenu->setFixedSize(36, 24);
@@ -683,14 +686,23 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
     }
     Rect_IconLib->hide();
 
-    Pop_IconLib = new QMenu(this);
-    MenuItem_VectorIcon = Pop_IconLib->addAction(MessageTable[msgMainVectorIcon]);
-    MenuItem_ClassicIcon = Pop_IconLib->addAction(MessageTable[msgMainClassicIcon]);
-    MenuItem_VectorIcon->setIcon(QIcon(QPixmap::fromImage(ResourceManager().GetPicRes(QStringLiteral("checkmark")))));
-    connect(MenuItem_VectorIcon, &QAction::triggered, this, [this] { MenuItem_VectorIconClick(); });
-    connect(MenuItem_ClassicIcon, &QAction::triggered, this, [this] { MenuItem_ClassicIconClick(); });
     connect(Btn_IconLibMenu, &TVaskSpeedButton::clicked, this,
-            [this] { Pop_IconLib->popup(Btn_IconLibMenu->mapToGlobal(QPoint(0, Btn_IconLibMenu->height()))); });
+            [this] { LibMenu()->popup(Btn_IconLibMenu->mapToGlobal(QPoint(0, Btn_IconLibMenu->height()))); });
+}
+
+QMenu *TFrame_IconPanel::LibMenu()
+{
+    // Made at the first click on its button: opening the tab shows no menu.
+    if (!Pop_IconLib) {
+        Pop_IconLib = new QMenu(this);
+        MenuItem_VectorIcon = Pop_IconLib->addAction(MessageTable[msgMainVectorIcon]);
+        MenuItem_ClassicIcon = Pop_IconLib->addAction(MessageTable[msgMainClassicIcon]);
+        (FLibraryType == iltVectorIcon ? MenuItem_VectorIcon : MenuItem_ClassicIcon)
+            ->setIcon(QIcon(QPixmap::fromImage(ResourceManager().GetPicRes(QStringLiteral("checkmark")))));
+        connect(MenuItem_VectorIcon, &QAction::triggered, this, [this] { MenuItem_VectorIconClick(); });
+        connect(MenuItem_ClassicIcon, &QAction::triggered, this, [this] { MenuItem_ClassicIconClick(); });
+    }
+    return Pop_IconLib;
 }
 
 void TFrame_IconPanel::BuildInterface()
@@ -740,8 +752,10 @@ void TFrame_IconPanel::MenuItem_ClassicIconClick()
 {
     if (FLibraryType == iltClassicIcon)
         return;
-    MenuItem_ClassicIcon->setIcon(MenuItem_VectorIcon->icon());
-    MenuItem_VectorIcon->setIcon(QIcon());
+    if (Pop_IconLib) {
+        MenuItem_ClassicIcon->setIcon(MenuItem_VectorIcon->icon());
+        MenuItem_VectorIcon->setIcon(QIcon());
+    }
     Rect_FontIconLib->hide();
     Rect_IconLib->show();
     FLibraryType = iltClassicIcon;
@@ -752,8 +766,10 @@ void TFrame_IconPanel::MenuItem_VectorIconClick()
 {
     if (FLibraryType == iltVectorIcon)
         return;
-    MenuItem_VectorIcon->setIcon(MenuItem_ClassicIcon->icon());
-    MenuItem_ClassicIcon->setIcon(QIcon());
+    if (Pop_IconLib) {
+        MenuItem_VectorIcon->setIcon(MenuItem_ClassicIcon->icon());
+        MenuItem_ClassicIcon->setIcon(QIcon());
+    }
     Rect_IconLib->hide();
     Rect_FontIconLib->show();
     FLibraryType = iltVectorIcon;

@@ -249,9 +249,18 @@ public:
     TFrame_VectorIcons *VectorIcons() const { return FVectorIcons; }
     QLabel *Title() const { return Lab_IconTitle; }
     TVaskSpeedButton *LibMenuButton() const { return Btn_IconLibMenu; }
-    QMenu *LibMenu() const { return Pop_IconLib; }
-    QAction *VectorItem() const { return MenuItem_VectorIcon; }
-    QAction *ClassicItem() const { return MenuItem_ClassicIcon; }
+    /** The library menu, made when first asked for. */
+    QMenu *LibMenu();
+    QAction *VectorItem()
+    {
+        LibMenu();
+        return MenuItem_VectorIcon;
+    }
+    QAction *ClassicItem()
+    {
+        LibMenu();
+        return MenuItem_ClassicIcon;
+    }
 
 private:
     void MenuItem_ClassicIconClick();
@@ -262,9 +271,9 @@ private:
     TVaskSpeedButton *Btn_IconLibMenu;
     QWidget *Rect_FontIconLib;
     QWidget *Rect_IconLib;
-    QMenu *Pop_IconLib;
-    QAction *MenuItem_VectorIcon;
-    QAction *MenuItem_ClassicIcon;
+    QMenu *Pop_IconLib = nullptr;
+    QAction *MenuItem_VectorIcon = nullptr;
+    QAction *MenuItem_ClassicIcon = nullptr;
     TZorvIconLibraryType FLibraryType = iltVectorIcon;
     TFrame_ClassicIcons *FClassicIcons = nullptr;
     TFrame_VectorIcons *FVectorIcons = nullptr;
