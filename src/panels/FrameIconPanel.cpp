@@ -138,31 +138,34 @@ QImage TIconSearchData::GetBitmap() const
 
 ISearchData *TIconSearchAdapter::GetItem(int AIndex) const
 {
-    return AIndex >= 0 && AIndex < int(FSearchList.size()) ? FSearchList[size_t(AIndex)].get() : nullptr;
+    return AIndex >= 0 && AIndex < FCount ? &FSearchList[size_t(AIndex)] : nullptr;
 }
 
 QList<ISearchData *> TIconSearchAdapter::FindEntries(const QString &ALowerKey) const
 {
     if (!FIndex.IsBuilt()) {
         QList<QString> texts;
-        texts.reserve(qsizetype(FSearchList.size()));
-        for (const auto &entry : FSearchList)
-            texts << entry->GetLowerMatchContent();
+        texts.reserve(FCount);
+        for (int i = 0; i < FCount; ++i)
+            texts << FSearchList[size_t(i)].GetLowerMatchContent();
         FIndex.Build(texts);
     }
     QList<ISearchData *> found;
     for (const int i : FIndex.Find(ALowerKey))
-        found << FSearchList[size_t(i)].get();
+        found << &FSearchList[size_t(i)];
     return found;
 }
 
 void TIconSearchAdapter::BuildAdapter(const QList<TZorvBaseIconAsset *> &AAssetList)
 {
     FIndex.Clear();
-    FSearchList.clear();
-    FSearchList.reserve(size_t(AAssetList.size()));
-    for (TZorvBaseIconAsset *a : AAssetList)
-        FSearchList.push_back(std::make_unique<TIconSearchData>(a, FGlyphs));
+    FSearchList.reset();
+    FCount = int(AAssetList.size());
+    if (FCount == 0)
+        return;
+    FSearchList = std::make_unique<TIconSearchData[]>(size_t(FCount));
+    for (int i = 0; i < FCount; ++i)
+        FSearchList[size_t(i)] = TIconSearchData(AAssetList[i], FGlyphs);
 }
 
 // ---- zoomers -------------------------------------------------------------------

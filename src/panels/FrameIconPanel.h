@@ -43,6 +43,7 @@ public:
 class TIconSearchData : public ISearchData
 {
 public:
+    TIconSearchData() = default;
     TIconSearchData(TZorvBaseIconAsset *AAsset, TIconGlyphCache *AGlyphs);
     QString GetMatchContent() const override;
     QString GetDisplayName() const override;
@@ -53,8 +54,8 @@ public:
     TZorvBaseIconAsset *GetAsset() const { return FAsset; }
 
 private:
-    TZorvBaseIconAsset *FAsset;
-    TIconGlyphCache *FGlyphs; // null for classic icons
+    TZorvBaseIconAsset *FAsset = nullptr;
+    TIconGlyphCache *FGlyphs = nullptr; // null for classic icons
     mutable QString FLower;
     mutable bool FLowered = false;
 };
@@ -63,7 +64,7 @@ class TIconSearchAdapter : public ISearchDataAdapter
 {
 public:
     explicit TIconSearchAdapter(TIconGlyphCache *AGlyphs = nullptr) : FGlyphs(AGlyphs) {}
-    int GetCount() const override { return int(FSearchList.size()); }
+    int GetCount() const override { return FCount; }
     ISearchData *GetItem(int AIndex) const override;
     /** From an index of the entries' texts, made at the first search. */
     QList<ISearchData *> FindEntries(const QString &ALowerKey) const override;
@@ -72,7 +73,9 @@ public:
 
 private:
     TIconGlyphCache *FGlyphs;
-    std::vector<std::unique_ptr<TIconSearchData>> FSearchList;
+    // One block for all the entries: thousands of icons make one allocation, not one each.
+    std::unique_ptr<TIconSearchData[]> FSearchList;
+    int FCount = 0;
     mutable TSearchTextIndex FIndex;
 };
 
