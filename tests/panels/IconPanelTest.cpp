@@ -61,6 +61,20 @@ protected:
         QFile::remove(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
     }
 
+    /** The panel made again in the window, as a skin switch or a language change makes it. */
+    void RemakePanel()
+    {
+        delete Panel;
+        Panel = new TFrame_IconPanel(&Window);
+        Window.layout()->addWidget(Panel);
+        Panel->SetIconLibrary(Manager->IconLibrary());
+        Panel->SetSvgLibrary(Manager->SvgLibrary());
+        Panel->BuildInterface();
+        Panel->show();
+        Panel->BuildLibrary();
+        QApplication::processEvents();
+    }
+
     void ShowClassic()
     {
         Panel->ClassicItem()->trigger();
@@ -311,14 +325,7 @@ TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
     EXPECT_FALSE(hits(QStringLiteral("biaoqing")).contains(QStringLiteral("Emoticon.png")));
 
     ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese")));
-    delete Panel;
-    Panel = new TFrame_IconPanel(&Window);
-    Window.layout()->addWidget(Panel);
-    Panel->SetIconLibrary(Manager->IconLibrary());
-    Panel->SetSvgLibrary(Manager->SvgLibrary());
-    Panel->BuildInterface();
-    Panel->show();
-    Panel->BuildLibrary();
+    RemakePanel();
     EXPECT_TRUE(hits(QStringLiteral("BIAOQING")).contains(QStringLiteral("Emoticon.png")));
 }
 
@@ -383,15 +390,7 @@ TEST_F(IconPanel, APanelMadeAgainShowsTheSameFirstScreenFromTheKeptGlyphs)
     const QImage chips = Panel->VectorIcons()->TagPanel()->grab().toImage();
     ASSERT_GT(DarkPixels(all->viewport()->grab(all->visualItemRect(all->item(0))).toImage()), 10);
 
-    delete Panel;
-    Panel = new TFrame_IconPanel(&Window);
-    Window.layout()->addWidget(Panel);
-    Panel->SetIconLibrary(Manager->IconLibrary());
-    Panel->SetSvgLibrary(Manager->SvgLibrary());
-    Panel->BuildInterface();
-    Panel->show();
-    Panel->BuildLibrary();
-    QApplication::processEvents();
+    RemakePanel();
     EXPECT_EQ(Panel->VectorIcons()->AllList()->grab().toImage(), first);
     EXPECT_EQ(Panel->VectorIcons()->TagPanel()->grab().toImage(), chips);
 
