@@ -27,7 +27,8 @@ const QString kWord = QStringLiteral("arrow");
 
 struct TPanelBench {
     TPanelBench() { Manager.LoadLibrary(); }
-    /** A host with the icons tab opened in it, as the window opens it. */
+    /** A host with the icons tab opened in it, as the window opens it: showing it paints the
+     *  first screen once, into the window's picture, as the glyphs are rendered into one. */
     std::unique_ptr<QWidget> Open()
     {
         auto host = std::make_unique<QWidget>();
@@ -37,7 +38,6 @@ struct TPanelBench {
         panel->BuildLibrary();
         host->show();
         QCoreApplication::processEvents();
-        (void)host->grab();
         return host;
     }
     static TFrame_IconPanel *Panel(QWidget *AHost) { return AHost->findChild<TFrame_IconPanel *>(); }

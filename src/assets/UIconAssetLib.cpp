@@ -14,9 +14,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -506,6 +509,58 @@ QString TZorvSvgAsset::GetURL()
     return FURL;
 }
 
+QImage TZorvSvgAsset::GetGlyph(int ASide, quint32 AColor, qreal ARatio)
+{
+    const int pixels = int(std::ceil(ASide * ARatio));
+    if (pixels <= 0)
+        return QImage();
+    TIconGlyphRasters *rasters = FIconAssetLib ? FIconAssetLib->GlyphRasters() : nullptr;
+    QRecursiveMutex *lock = FIconAssetLib ? FIconAssetLib->LoadLock() : nullptr;
+    const TIconGlyphRasters::TKey key{this, pixels, AColor, ARatio};
+    QImage img;
+    if (rasters && lock) {
+        QMutexLocker locker(lock);
+        if (rasters->Find(key, img))
+            return img;
+    }
+    // Drawn outside the lock: other threads reading the library's glyphs do not wait on it.
+    QSvgRenderer renderer(GetContents());
+    if (renderer.isValid()) {
+        img = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), QColor::fromRgba(AColor));
+        p.end();
+        img.setDevicePixelRatio(ARatio);
+    }
+    if (rasters && lock) {
+        QMutexLocker locker(lock);
+        return rasters->Insert(key, img);
+    }
+    return img;
+}
+
+bool TIconGlyphRasters::Find(const TKey &AKey, QImage &AImage) const
+{
+    const auto it = FImages.constFind(AKey);
+    if (it == FImages.constEnd())
+        return false;
+    AImage = *it;
+    return true;
+}
+
+QImage TIconGlyphRasters::Insert(const TKey &AKey, const QImage &AImage)
+{
+    const auto it = FImages.constFind(AKey);
+    if (it != FImages.constEnd())
+        return *it;
+    FImages.insert(AKey, AImage);
+    return AImage;
+}
+
 // ---------------------------------------------------------------------------
 
 template<typename T>
@@ -518,6 +573,7 @@ template<typename T>
 void TIconAssetLib<T>::LoadFromFile(const QString &AFileName, bool AChinese)
 {
     FAssetList.Clear();
+    FGlyphRasters.Clear(); // keyed by the icons' addresses, which the new icons may take
     FWords.clear();
     FWordsText.clear();
     FChinese = AChinese;

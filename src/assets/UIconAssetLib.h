@@ -81,6 +81,37 @@ private:
 
 class TZorvBaseIconAsset;
 
+/** A library's glyphs as drawn pictures, kept while the library is loaded: panels made again
+ *  (a skin switch) and every grid showing a glyph draw it without parsing its SVG again. */
+class TIconGlyphRasters
+{
+public:
+    struct TKey
+    {
+        const void *Asset;
+        int Pixels;
+        quint32 Color;
+        qreal Ratio;
+        friend bool operator==(const TKey &A, const TKey &B)
+        {
+            return A.Asset == B.Asset && A.Pixels == B.Pixels && A.Color == B.Color && A.Ratio == B.Ratio;
+        }
+        friend size_t qHash(const TKey &AKey, size_t ASeed)
+        {
+            return qHashMulti(ASeed, AKey.Asset, AKey.Pixels, AKey.Color, AKey.Ratio);
+        }
+    };
+    /** False when the picture was never drawn. */
+    bool Find(const TKey &AKey, QImage &AImage) const;
+    /** The picture kept for AKey: AImage, or the one another thread kept first. */
+    QImage Insert(const TKey &AKey, const QImage &AImage);
+    void Clear() { FImages.clear(); }
+    qsizetype Count() const { return FImages.size(); }
+
+private:
+    QHash<TKey, QImage> FImages;
+};
+
 /** The library as its assets see it. */
 class IIconAssetLib
 {
@@ -93,6 +124,8 @@ public:
     virtual QRecursiveMutex *LoadLock() = 0;
     /** The search and shown words of the library's words record AAt. */
     virtual void MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const = 0;
+    /** The drawn glyphs the library keeps, guarded by LoadLock; null when it keeps none. */
+    virtual TIconGlyphRasters *GlyphRasters() { return nullptr; }
 };
 
 /** What every icon of a library knows: its ID (the key of its group's map), its tag title,
@@ -200,6 +233,10 @@ public:
     /** The stored document in a file of the temporary folder, written once. */
     QString GetURL();
     QByteArray GetSvgData() override { return GetContents(); }
+    /** The glyph drawn ASide square at the device ratio ARatio in the one colour AColor, as a
+     *  font's glyph takes its label's; kept by the library once drawn. Null when it does not
+     *  draw. */
+    QImage GetGlyph(int ASide, quint32 AColor, qreal ARatio = 1);
 
 private:
     QByteArray FContents;
@@ -287,6 +324,7 @@ public:
     QByteArray CallLoadResource(TZorvBaseIconAsset *AAsset) override;
     QRecursiveMutex *LoadLock() override { return FLoadStrategy ? &FLoadStrategy->Lock() : nullptr; }
     void MakeSearchWords(int AAt, QString &ASearchKeys, QString &ADisplaySearchKey) const override;
+    TIconGlyphRasters *GlyphRasters() override { return &FGlyphRasters; }
 
     const TIconAssetStore<T> &Assets() const { return FAssetList; }
     TIconChargeType ChargeType() const { return FChargeType; }
@@ -309,6 +347,7 @@ private:
     std::vector<TWords> FWords;
     std::string FWordsText;
     bool FChinese = false;
+    TIconGlyphRasters FGlyphRasters;
 };
 
 /** The group that loaded a library, as the library reaches it. */

@@ -91,31 +91,9 @@ private:
 
 // ---- glyphs --------------------------------------------------------------------
 
-QImage TIconGlyphCache::Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio)
+QImage TIconGlyphCache::Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio) const
 {
-    if (!AAsset)
-        return QImage();
-    const int pixels = int(std::ceil(ASide * ARatio));
-    const auto key = qMakePair(static_cast<const void *>(AAsset), pixels);
-    auto it = FCache.constFind(key);
-    if (it != FCache.constEnd())
-        return *it;
-    QImage img;
-    QSvgRenderer renderer(AAsset->GetContents());
-    if (renderer.isValid()) {
-        img = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        // One colour, as a font's glyph takes the label's.
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img.rect(), QColor::fromRgba(GlyphColor));
-        p.end();
-        img.setDevicePixelRatio(ARatio);
-    }
-    FCache.insert(key, img);
-    return img;
+    return AAsset ? AAsset->GetGlyph(ASide, GlyphColor, ARatio) : QImage();
 }
 
 // ---- search entries ------------------------------------------------------------
@@ -160,31 +138,34 @@ QImage TIconSearchData::GetBitmap() const
 
 ISearchData *TIconSearchAdapter::GetItem(int AIndex) const
 {
-    return AIndex >= 0 && AIndex < int(FSearchList.size()) ? FSearchList[size_t(AIndex)].get() : nullptr;
+    return AIndex >= 0 && AIndex < FCount ? &FSearchList[size_t(AIndex)] : nullptr;
 }
 
 QList<ISearchData *> TIconSearchAdapter::FindEntries(const QString &ALowerKey) const
 {
     if (!FIndex.IsBuilt()) {
         QList<QString> texts;
-        texts.reserve(qsizetype(FSearchList.size()));
-        for (const auto &entry : FSearchList)
-            texts << entry->GetLowerMatchContent();
+        texts.reserve(FCount);
+        for (int i = 0; i < FCount; ++i)
+            texts << FSearchList[size_t(i)].GetLowerMatchContent();
         FIndex.Build(texts);
     }
     QList<ISearchData *> found;
     for (const int i : FIndex.Find(ALowerKey))
-        found << FSearchList[size_t(i)].get();
+        found << &FSearchList[size_t(i)];
     return found;
 }
 
 void TIconSearchAdapter::BuildAdapter(const QList<TZorvBaseIconAsset *> &AAssetList)
 {
     FIndex.Clear();
-    FSearchList.clear();
-    FSearchList.reserve(size_t(AAssetList.size()));
-    for (TZorvBaseIconAsset *a : AAssetList)
-        FSearchList.push_back(std::make_unique<TIconSearchData>(a, FGlyphs));
+    FSearchList.reset();
+    FCount = int(AAssetList.size());
+    if (FCount == 0)
+        return;
+    FSearchList = std::make_unique<TIconSearchData[]>(size_t(FCount));
+    for (int i = 0; i < FCount; ++i)
+        FSearchList[size_t(i)] = TIconSearchData(AAssetList[i], FGlyphs);
 }
 
 // ---- zoomers -------------------------------------------------------------------
@@ -676,7 +657,10 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
     Lab_IconTitle = new QLabel(MessageTable[msgIcon], Layout1);
     Lab_IconTitle->setObjectName(QStringLiteral("Lab_IconTitle"));
     Lab_IconTitle->setContentsMargins(6, 0, 0, 0);
-    Lab_IconTitle->setStyleSheet(QStringLiteral("color: #707070;"));
+    // The colour through the palette: a style sheet would give the label a style of its own to make.
+    QPalette titlePal = Lab_IconTitle->palette();
+    titlePal.setColor(QPalette::WindowText, QColor::fromRgba(0xFF707070u));
+    Lab_IconTitle->setPalette(titlePal);
     Btn_IconLibMenu = new TVaskSpeedButton(Layout1);
     Btn_IconLibMenu->setObjectName(QStringLiteral("Btn_IconLibMenu"));
     Btn_IconLibMenu->setFixedSize(36, 24);
@@ -705,14 +689,23 @@ TFrame_IconPanel::TFrame_IconPanel(QWidget *AParent) : QWidget(AParent)
     }
     Rect_IconLib->hide();
 
-    Pop_IconLib = new QMenu(this);
-    MenuItem_VectorIcon = Pop_IconLib->addAction(MessageTable[msgMainVectorIcon]);
-    MenuItem_ClassicIcon = Pop_IconLib->addAction(MessageTable[msgMainClassicIcon]);
-    MenuItem_VectorIcon->setIcon(QIcon(QPixmap::fromImage(ResourceManager().GetPicRes(QStringLiteral("checkmark")))));
-    connect(MenuItem_VectorIcon, &QAction::triggered, this, [this] { MenuItem_VectorIconClick(); });
-    connect(MenuItem_ClassicIcon, &QAction::triggered, this, [this] { MenuItem_ClassicIconClick(); });
     connect(Btn_IconLibMenu, &TVaskSpeedButton::clicked, this,
-            [this] { Pop_IconLib->popup(Btn_IconLibMenu->mapToGlobal(QPoint(0, Btn_IconLibMenu->height()))); });
+            [this] { LibMenu()->popup(Btn_IconLibMenu->mapToGlobal(QPoint(0, Btn_IconLibMenu->height()))); });
+}
+
+QMenu *TFrame_IconPanel::LibMenu()
+{
+    // Made at the first click on its button: opening the tab shows no menu.
+    if (!Pop_IconLib) {
+        Pop_IconLib = new QMenu(this);
+        MenuItem_VectorIcon = Pop_IconLib->addAction(MessageTable[msgMainVectorIcon]);
+        MenuItem_ClassicIcon = Pop_IconLib->addAction(MessageTable[msgMainClassicIcon]);
+        (FLibraryType == iltVectorIcon ? MenuItem_VectorIcon : MenuItem_ClassicIcon)
+            ->setIcon(QIcon(QPixmap::fromImage(ResourceManager().GetPicRes(QStringLiteral("checkmark")))));
+        connect(MenuItem_VectorIcon, &QAction::triggered, this, [this] { MenuItem_VectorIconClick(); });
+        connect(MenuItem_ClassicIcon, &QAction::triggered, this, [this] { MenuItem_ClassicIconClick(); });
+    }
+    return Pop_IconLib;
 }
 
 void TFrame_IconPanel::BuildInterface()
@@ -762,8 +755,10 @@ void TFrame_IconPanel::MenuItem_ClassicIconClick()
 {
     if (FLibraryType == iltClassicIcon)
         return;
-    MenuItem_ClassicIcon->setIcon(MenuItem_VectorIcon->icon());
-    MenuItem_VectorIcon->setIcon(QIcon());
+    if (Pop_IconLib) {
+        MenuItem_ClassicIcon->setIcon(MenuItem_VectorIcon->icon());
+        MenuItem_VectorIcon->setIcon(QIcon());
+    }
     Rect_FontIconLib->hide();
     Rect_IconLib->show();
     FLibraryType = iltClassicIcon;
@@ -774,8 +769,10 @@ void TFrame_IconPanel::MenuItem_VectorIconClick()
 {
     if (FLibraryType == iltVectorIcon)
         return;
-    MenuItem_VectorIcon->setIcon(MenuItem_ClassicIcon->icon());
-    MenuItem_ClassicIcon->setIcon(QIcon());
+    if (Pop_IconLib) {
+        MenuItem_VectorIcon->setIcon(MenuItem_ClassicIcon->icon());
+        MenuItem_ClassicIcon->setIcon(QIcon());
+    }
     Rect_IconLib->hide();
     Rect_FontIconLib->show();
     FLibraryType = iltVectorIcon;

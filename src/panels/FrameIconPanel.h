@@ -29,22 +29,21 @@ class TZorvIconTagPanel;
 
 enum TZorvIconLibraryType { iltVectorIcon, iltClassicIcon };
 
-/** Glyphs of the vector libraries drawn from their SVG in one colour, cached per glyph and size. */
+/** Glyphs of the vector libraries in the panel's one colour, drawn once and kept by their
+ *  library, so a panel made again draws them without their SVG. */
 class TIconGlyphCache
 {
 public:
     /** ASide × ASide pixels at the device ratio; null when the glyph does not draw. */
-    QImage Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio = 1);
+    QImage Glyph(TZorvSvgAsset *AAsset, int ASide, qreal ARatio = 1) const;
     static constexpr quint32 GlyphColor = 0xFF1E1E1Eu;
-
-private:
-    QHash<QPair<const void *, int>, QImage> FCache;
 };
 
 /** One search entry per icon; vector entries show their glyph as the row's picture. */
 class TIconSearchData : public ISearchData
 {
 public:
+    TIconSearchData() = default;
     TIconSearchData(TZorvBaseIconAsset *AAsset, TIconGlyphCache *AGlyphs);
     QString GetMatchContent() const override;
     QString GetDisplayName() const override;
@@ -55,8 +54,8 @@ public:
     TZorvBaseIconAsset *GetAsset() const { return FAsset; }
 
 private:
-    TZorvBaseIconAsset *FAsset;
-    TIconGlyphCache *FGlyphs; // null for classic icons
+    TZorvBaseIconAsset *FAsset = nullptr;
+    TIconGlyphCache *FGlyphs = nullptr; // null for classic icons
     mutable QString FLower;
     mutable bool FLowered = false;
 };
@@ -65,7 +64,7 @@ class TIconSearchAdapter : public ISearchDataAdapter
 {
 public:
     explicit TIconSearchAdapter(TIconGlyphCache *AGlyphs = nullptr) : FGlyphs(AGlyphs) {}
-    int GetCount() const override { return int(FSearchList.size()); }
+    int GetCount() const override { return FCount; }
     ISearchData *GetItem(int AIndex) const override;
     /** From an index of the entries' texts, made at the first search. */
     QList<ISearchData *> FindEntries(const QString &ALowerKey) const override;
@@ -74,7 +73,9 @@ public:
 
 private:
     TIconGlyphCache *FGlyphs;
-    std::vector<std::unique_ptr<TIconSearchData>> FSearchList;
+    // One block for all the entries: thousands of icons make one allocation, not one each.
+    std::unique_ptr<TIconSearchData[]> FSearchList;
+    int FCount = 0;
     mutable TSearchTextIndex FIndex;
 };
 
@@ -251,9 +252,18 @@ public:
     TFrame_VectorIcons *VectorIcons() const { return FVectorIcons; }
     QLabel *Title() const { return Lab_IconTitle; }
     TVaskSpeedButton *LibMenuButton() const { return Btn_IconLibMenu; }
-    QMenu *LibMenu() const { return Pop_IconLib; }
-    QAction *VectorItem() const { return MenuItem_VectorIcon; }
-    QAction *ClassicItem() const { return MenuItem_ClassicIcon; }
+    /** The library menu, made when first asked for. */
+    QMenu *LibMenu();
+    QAction *VectorItem()
+    {
+        LibMenu();
+        return MenuItem_VectorIcon;
+    }
+    QAction *ClassicItem()
+    {
+        LibMenu();
+        return MenuItem_ClassicIcon;
+    }
 
 private:
     void MenuItem_ClassicIconClick();
@@ -264,9 +274,9 @@ private:
     TVaskSpeedButton *Btn_IconLibMenu;
     QWidget *Rect_FontIconLib;
     QWidget *Rect_IconLib;
-    QMenu *Pop_IconLib;
-    QAction *MenuItem_VectorIcon;
-    QAction *MenuItem_ClassicIcon;
+    QMenu *Pop_IconLib = nullptr;
+    QAction *MenuItem_VectorIcon = nullptr;
+    QAction *MenuItem_ClassicIcon = nullptr;
     TZorvIconLibraryType FLibraryType = iltVectorIcon;
     TFrame_ClassicIcons *FClassicIcons = nullptr;
     TFrame_VectorIcons *FVectorIcons = nullptr;

@@ -42,7 +42,8 @@ void TZorvIconTag::SetTagSource(TIconTagSource *Value)
         return;
     FTitle = Value->Title;
     // The chip is as wide as its title plus the panel's expansion (and one for the rounding).
-    resize(QFontMetrics(font()).horizontalAdvance(FTitle) + FExpandWidth + 1, height());
+    FNaturalWidth = QFontMetrics(font()).horizontalAdvance(FTitle) + FExpandWidth + 1;
+    resize(FNaturalWidth, height());
     update();
 }
 
@@ -89,9 +90,10 @@ TZorvIconTagPanel::TZorvIconTagPanel(QWidget *AParent) : QWidget(AParent) {}
 TZorvIconTagPanel::~TZorvIconTagPanel()
 {
     // The chips go with the panel (children); nothing must answer their going any more.
-    for (TZorvIconTag *tag : FTagList)
+    for (TZorvIconTag *tag : FChips)
         tag->OnCheckChange = nullptr;
     FTagList.clear();
+    FChips.clear();
 }
 
 void TZorvIconTagPanel::SetIconTags(TIconTags *Value)
@@ -129,6 +131,25 @@ bool TZorvIconTagPanel::event(QEvent *event)
     return result;
 }
 
+void TZorvIconTagPanel::MakeChips(const QList<TIconTagSource *> &ATags)
+{
+    const QList<TZorvIconTag *> old = FChips;
+    FTagList.clear();
+    FChips.clear();
+    qDeleteAll(old);
+    for (TIconTagSource *source : ATags) {
+        auto *tag = new TZorvIconTag(this, FIconTagExpandWidth);
+        tag->hide();
+        tag->SetTagSource(source);
+        tag->OnCheckChange = [this](TZorvIconTag *ATag) { TagCheckChange(ATag); };
+        connect(tag, &QObject::destroyed, this, [this, tag] {
+            FTagList.removeAll(tag);
+            FChips.removeAll(tag);
+        });
+        FChips.append(tag);
+    }
+}
+
 void TZorvIconTagPanel::Relayout()
 {
     if (!FIconTags || !parentWidget() || FIsChanging)
@@ -136,29 +157,34 @@ void TZorvIconTagPanel::Relayout()
     FIsChanging = true;
     auto done = qScopeGuard([this] { FIsChanging = false; });
 
-    const QList<TZorvIconTag *> old = FTagList;
+    // The chips are made once per tag list; a new width only places them again.
+    const QList<TIconTagSource *> &tags = FIconTags->GetTags();
+    bool same = FChips.size() == tags.size();
+    for (qsizetype i = 0; same && i < tags.size(); ++i)
+        same = FChips[i]->TagSource() == tags[i];
+    if (!same)
+        MakeChips(tags);
     FTagList.clear();
-    qDeleteAll(old);
 
     const int panelWidth = width();
     int x = FHoriInterval;
     int y = 0;
     int placed = 0;
-    const QList<TIconTagSource *> &tags = FIconTags->GetTags();
-    for (TIconTagSource *source : tags) {
-        auto *tag = new TZorvIconTag(this, FIconTagExpandWidth);
-        tag->SetTagSource(source);
-        tag->OnCheckChange = [this](TZorvIconTag *ATag) { TagCheckChange(ATag); };
-        connect(tag, &QObject::destroyed, this, [this, tag] { FTagList.removeAll(tag); });
-        FTagList.append(tag);
+    for (TZorvIconTag *tag : FChips) {
+        tag->SetIsChecked(false);
+        if (tag->Title() != tag->TagSource()->Title)
+            tag->SetTagSource(tag->TagSource()); // the titles follow the language
+        else
+            tag->resize(tag->NaturalWidth(), tag->height());
         // The last row is the first whose bottom passes the limit; a chip goes into it only
         // when it leaves room for the "more" button.
         if (tag->height() + y + FVertInterval > FMaxHeight &&
             tag->width() + x + MoreButtonWidth + FHoriInterval > panelWidth) {
-            FTagList.removeAll(tag);
-            delete tag;
+            for (qsizetype i = placed; i < FChips.size(); ++i)
+                FChips[i]->hide();
             break;
         }
+        FTagList.append(tag);
         if (tag->width() + x > panelWidth) {
             y += tag->height() + FVertInterval;
             x = FHoriInterval;

@@ -26,6 +26,8 @@ public:
     void SetIsChecked(bool Value);
     QString Title() const { return FTitle; }
     quint32 FillColor() const { return FIsChecked ? FCheckedColor : 0x00FFFFFFu; }
+    /** The title's width plus the expansion: the chip's width but as the last of a full panel. */
+    int NaturalWidth() const { return FNaturalWidth; }
 
     std::function<void(TZorvIconTag *)> OnCheckChange;
 
@@ -40,6 +42,7 @@ private:
     quint32 FCheckedColor = 0xFFC0C0C0u;
     QString FTitle;
     int FExpandWidth;
+    int FNaturalWidth = 100;
     bool FPressed = false;
 };
 
@@ -80,6 +83,8 @@ protected:
 
 private:
     void Relayout();
+    /** One hidden chip per tag, in place of the chips there were. */
+    void MakeChips(const QList<TIconTagSource *> &ATags);
     void CheckCurrentTag();
     void TagCheckChange(TZorvIconTag *ATag);
     void MenuItemClick(QAction *AItem);
@@ -90,7 +95,8 @@ private:
     int FIconTagExpandWidth = 6;
     int FVertInterval = 2;
     int FHoriInterval = 2;
-    QList<TZorvIconTag *> FTagList;
+    QList<TZorvIconTag *> FTagList; // placed
+    QList<TZorvIconTag *> FChips;   // one per tag, placed or not
     QString FCurrentTagTitle;
     TVaskSpeedButton *FSpeedButton = nullptr;
     QMenu *FPopupMenu = nullptr;

@@ -348,6 +348,50 @@ TEST_F(IconAssetLibTest, GlyphsKeepTheirStoredTextAndDrawWithoutSize)
     EXPECT_EQ(glyph.ShowTags(), QStringLiteral("生活"));
 }
 
+// A glyph's picture is drawn from its SVG in one colour once per size, colour and device
+// ratio, and kept by its library until the library loads again; an entry that is no SVG draws
+// nothing.
+TEST_F(IconAssetLibTest, GlyphPicturesAreDrawnOnceInOneColourAndKeptByTheirLibrary)
+{
+    const QString file = Path(QStringLiteral("g.zvi2"));
+    const QList<TItem> items{{QStringLiteral("E900.svg")}, {QStringLiteral("E901.svg")}};
+    WriteArchive(file, {{QStringLiteral("E900.svg"), Glyph(1)},
+                        {QStringLiteral("E901.svg"), QByteArray("not a drawing")},
+                        {QStringLiteral("index.xml"), Index(QStringLiteral("Name=\"G\""), items)}});
+    TIconAssetLib<TZorvSvgAsset> lib;
+    lib.LoadFromFile(file, false);
+    TZorvSvgAsset &glyph = lib.Assets()[0];
+    const quint32 ink = 0xFF1E1E1Eu;
+
+    // Glyph(1) is a black 10 × 10 square at (1, 2) in a 24 × 24 view box.
+    const QImage drawn = glyph.GetGlyph(24, ink);
+    ASSERT_EQ(drawn.size(), QSize(24, 24));
+    EXPECT_EQ(drawn.pixel(5, 6), ink);
+    EXPECT_EQ(qAlpha(drawn.pixel(20, 20)), 0);
+    EXPECT_EQ(glyph.GetGlyph(24, ink).cacheKey(), drawn.cacheKey());
+
+    struct Case { int Side; quint32 Color; qreal Ratio; QSize Pixels; quint32 Ink; };
+    const Case cases[] = {
+        {48, ink, 1, QSize(48, 48), ink},
+        {24, 0xFFFF0000u, 1, QSize(24, 24), 0xFFFF0000u},
+        {24, ink, 2, QSize(48, 48), ink},
+    };
+    for (const Case &c : cases) {
+        const QImage other = glyph.GetGlyph(c.Side, c.Color, c.Ratio);
+        EXPECT_NE(other.cacheKey(), drawn.cacheKey()) << c.Side << " " << c.Ratio;
+        EXPECT_EQ(other.size(), c.Pixels) << c.Side << " " << c.Ratio;
+        EXPECT_EQ(other.devicePixelRatio(), c.Ratio);
+        EXPECT_EQ(other.pixel(c.Pixels.width() / 4, c.Pixels.height() / 4), c.Ink) << c.Side << " " << c.Ratio;
+        EXPECT_EQ(glyph.GetGlyph(c.Side, c.Color, c.Ratio).cacheKey(), other.cacheKey());
+    }
+    EXPECT_TRUE(lib.Assets()[1].GetGlyph(24, ink).isNull());
+
+    lib.LoadFromFile(file, false);
+    const QImage again = lib.Assets()[0].GetGlyph(24, ink);
+    EXPECT_NE(again.cacheKey(), drawn.cacheKey());
+    EXPECT_EQ(again, drawn);
+}
+
 // Glyphs are read from worker threads while the main thread decodes pictures of another
 // library: every reader sees exactly the stored text.
 TEST_F(IconAssetLibTest, ThreadsReadingGlyphsAgreeWithTheArchive)
@@ -371,6 +415,10 @@ TEST_F(IconAssetLibTest, ThreadsReadingGlyphsAgreeWithTheArchive)
                 for (size_t i = 0; i < svg.Assets().size(); ++i) {
                     const size_t k = (i + size_t(t) * 15) % svg.Assets().size();
                     if (svg.Assets()[k].GetContents() != Glyph(int(k) + 1))
+                        ++wrong;
+                    // Their pictures are drawn by whichever thread comes first and kept once.
+                    if (svg.Assets()[k].GetGlyph(24, 0xFF000000u).cacheKey() !=
+                        svg.Assets()[k].GetGlyph(24, 0xFF000000u).cacheKey())
                         ++wrong;
                 }
         });

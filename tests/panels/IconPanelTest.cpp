@@ -61,6 +61,20 @@ protected:
         QFile::remove(GetConfigDir() + QStringLiteral("/svg_icon.xml"));
     }
 
+    /** The panel made again in the window, as a skin switch or a language change makes it. */
+    void RemakePanel()
+    {
+        delete Panel;
+        Panel = new TFrame_IconPanel(&Window);
+        Window.layout()->addWidget(Panel);
+        Panel->SetIconLibrary(Manager->IconLibrary());
+        Panel->SetSvgLibrary(Manager->SvgLibrary());
+        Panel->BuildInterface();
+        Panel->show();
+        Panel->BuildLibrary();
+        QApplication::processEvents();
+    }
+
     void ShowClassic()
     {
         Panel->ClassicItem()->trigger();
@@ -311,14 +325,7 @@ TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
     EXPECT_FALSE(hits(QStringLiteral("biaoqing")).contains(QStringLiteral("Emoticon.png")));
 
     ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese")));
-    delete Panel;
-    Panel = new TFrame_IconPanel(&Window);
-    Window.layout()->addWidget(Panel);
-    Panel->SetIconLibrary(Manager->IconLibrary());
-    Panel->SetSvgLibrary(Manager->SvgLibrary());
-    Panel->BuildInterface();
-    Panel->show();
-    Panel->BuildLibrary();
+    RemakePanel();
     EXPECT_TRUE(hits(QStringLiteral("BIAOQING")).contains(QStringLiteral("Emoticon.png")));
 }
 
@@ -341,6 +348,57 @@ TEST_F(IconPanel, TheZoomerShowsTheHoveredIconAndTenOfItsKeywords)
     EXPECT_EQ(zoomer->parentWidget(), &Window);
     EXPECT_EQ(zoomer->SourceName(), TIconFrameBase::ItemAsset(classic->item(4))->DisplaySearchKey());
     EXPECT_EQ(zoomer->size(), QSize(164, 164));
+}
+
+namespace {
+/** How many pixels of a picture are darker than mid-grey: a drawn glyph, not a background. */
+int DarkPixels(const QImage &AImage)
+{
+    const QImage img = AImage.convertToFormat(QImage::Format_ARGB32);
+    int dark = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            dark += qGray(img.pixel(x, y)) < 128 ? 1 : 0;
+    return dark;
+}
+} // namespace
+
+TEST_F(IconPanel, TheVectorZoomerShowsTheHoveredGlyphLarge)
+{
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    QTest::mouseMove(all->viewport(), CenterOf(all, 0));
+    QTest::mouseMove(all->viewport(), CenterOf(all, 5));
+    auto *zoomer = static_cast<TIconFontZoomer *>(Panel->VectorIcons()->Zoomer());
+    EXPECT_TRUE(zoomer->isVisible());
+    EXPECT_EQ(zoomer->Asset(), TIconFrameBase::ItemAsset(all->item(5)));
+    EXPECT_EQ(zoomer->SourceName(), zoomer->Asset()->DisplaySearchKey());
+    // The glyph 60 high in the popup's top part, drawn from its library's picture of it.
+    EXPECT_GT(DarkPixels(zoomer->grab(QRect(0, 0, 164, 76)).toImage()), 60);
+    QTest::mouseMove(Panel->Title(), QPoint(2, 2));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(all->viewport(), &leave);
+    EXPECT_FALSE(zoomer->isVisible());
+}
+
+// The glyphs' pictures outlive the panel in their library: a panel made again (a skin switch)
+// shows the very same first screen, and its cells still answer clicks with their icon.
+TEST_F(IconPanel, APanelMadeAgainShowsTheSameFirstScreenFromTheKeptGlyphs)
+{
+    // The grid and the chips: the search box shows whether the window gave it the focus.
+    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    const QImage first = all->grab().toImage();
+    const QImage chips = Panel->VectorIcons()->TagPanel()->grab().toImage();
+    ASSERT_GT(DarkPixels(all->viewport()->grab(all->visualItemRect(all->item(0))).toImage()), 10);
+
+    RemakePanel();
+    EXPECT_EQ(Panel->VectorIcons()->AllList()->grab().toImage(), first);
+    EXPECT_EQ(Panel->VectorIcons()->TagPanel()->grab().toImage(), chips);
+
+    all = Panel->VectorIcons()->AllList();
+    QTest::mousePress(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 3));
+    QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 3) + QPoint(2, 2));
+    ASSERT_EQ(Log.Ends.size(), 1);
+    EXPECT_EQ(Log.Ends[0], TIconFrameBase::ItemAsset(all->item(3)));
 }
 
 TEST_F(IconPanel, TheManagerMakesThePanelInItsHostAndReplacesIt)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -171,6 +172,38 @@ TEST_F(IconTagPanel, AMenuItemDeselectsEveryChipAndAChipClickUnticksTheMenu)
         EXPECT_FALSE(a->isChecked());
     EXPECT_EQ(Panel->CurrentTagTitle(), chip->Title());
     EXPECT_EQ(Changes.last(), chip->TagSource());
+}
+
+// The chips are made once per tag list: a panel narrowed and widened again places the same
+// chips where a panel made at each width places its own, and draws them alike.
+TEST_F(IconTagPanel, AWidthChangePlacesTheSameChipsAsAPanelMadeAtThatWidth)
+{
+    MakeTags(30);
+    const int narrow = 4 * ChipWidth() + 3 * 2 + 2 + 20 + 7;
+    const int wide = 2 * narrow;
+    TZorvIconTagPanel *panel = MakePanel(wide);
+    const QList<TZorvIconTag *> made = panel->Tags();
+    QList<QPointer<TZorvIconTag>> guards;
+    for (TZorvIconTag *t : made)
+        guards << t;
+    for (const int width : {narrow, wide}) {
+        panel->resize(width, panel->height());
+        QApplication::processEvents();
+        TZorvIconTagPanel fresh(&Host);
+        fresh.resize(width, 20);
+        fresh.show();
+        fresh.SetIconTags(&Tags);
+        ASSERT_EQ(panel->Tags().size(), fresh.Tags().size()) << width;
+        for (qsizetype i = 0; i < fresh.Tags().size(); ++i) {
+            EXPECT_EQ(panel->Tags()[i]->geometry(), fresh.Tags()[i]->geometry()) << width << " chip " << i;
+            EXPECT_EQ(panel->Tags()[i]->IsChecked(), fresh.Tags()[i]->IsChecked()) << width << " chip " << i;
+        }
+        EXPECT_EQ(panel->height(), fresh.height()) << width;
+        EXPECT_EQ(panel->grab().toImage(), fresh.grab().toImage()) << width;
+    }
+    for (const QPointer<TZorvIconTag> &g : guards)
+        EXPECT_FALSE(g.isNull());
+    EXPECT_EQ(panel->Tags(), made);
 }
 
 TEST_F(IconTagPanel, SettingTheTagsAgainSelectsTheAllTag)
