@@ -438,9 +438,7 @@ void TFrame_UserLibs::SetSearchFocus()
 
 TVaskListBox *TFrame_UserLibs::ListBoxAt(int AIndex) const
 {
-    if (!FUserLibDrawer || AIndex < 0 || AIndex >= FUserLibDrawer->Items().size())
-        return nullptr;
-    return qobject_cast<TVaskListBox *>(FUserLibDrawer->Items().at(AIndex)->ContentTargetCtrl());
+    return FUserLibDrawer ? qobject_cast<TVaskListBox *>(FUserLibDrawer->Content(AIndex)) : nullptr;
 }
 
 TVaskListBox *TFrame_UserLibs::NewListBox(TZorvUserLibAsset *ALib)
@@ -480,27 +478,18 @@ void TFrame_UserLibs::CreateDrawers(const QString &AShowLibGuid)
     FGrids.clear();
     if (QWidget *old = ScrollBox_Coms->takeWidget())
         delete old;
-    FUserLibDrawer = new TZorvDrawerGroup;
+    FUserLibDrawer = new TZorvDrawerStrip;
     FUserLibDrawer->setObjectName(QStringLiteral("FUserLibDrawer"));
-    FUserLibDrawer->SetAnimationDuration(0);
     FillBackground(FUserLibDrawer, PanelColor);
+    FUserLibDrawer->SetTitleHeight(TitleHeight);
+    FUserLibDrawer->SetLineColor(0xFFB9B9B9u);
     FUserLibDrawer->resize(ScrollBox_Coms->viewport()->width(), ScrollBox_Coms->viewport()->height());
-    FUserLibDrawer->OnItemOpened = [this](QObject *) { OnMyLibsOpenItemChanged(); };
+    FUserLibDrawer->OnItemOpened = [this](int) { OnMyLibsOpenItemChanged(); };
+    FUserLibDrawer->OnTitleMenu = [this](int, QPoint AGlobal) { Pop_UserLib->popup(AGlobal); };
     const QList<TZorvUserLibAsset *> libs = FUserLibGroup ? FUserLibGroup->ShowUserLibList() : QList<TZorvUserLibAsset *>();
     for (int i = 0; i < libs.size(); ++i) {
         TZorvUserLibAsset *lib = libs.at(i);
-        auto *drawer = new TZorvDrawerItem;
-        drawer->SetTitleText(lib->Info().Name);
-        drawer->setProperty("TagString", lib->Info().ID);
-        drawer->SetTitleHeight(TitleHeight);
-        drawer->Title()->SetFillColor(0);
-        drawer->Title()->SetStrokeColor(0xFFB9B9B9u);
-        drawer->Title()->SetSides(1);
-        drawer->Title()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(drawer->Title(), &QWidget::customContextMenuRequested, this, [this, drawer](const QPoint &APos) {
-            Pop_UserLib->popup(drawer->Title()->mapToGlobal(APos));
-        });
-        FUserLibDrawer->AddItem(drawer);
+        FUserLibDrawer->AddItem(lib->Info().Name, lib->Info().ID);
         if (lib->Info().ID == AShowLibGuid)
             SetOpenedIndexOption(i);
     }
@@ -512,22 +501,20 @@ void TFrame_UserLibs::CreateDrawers(const QString &AShowLibGuid)
     // A stored index past the drawers (libraries hidden since) opens none.
     const bool open = AShowLibGuid.isEmpty() ? index >= 0 && index < libs.size() : index < libs.size();
     FUserLibDrawer->SetOpenItemIndex(open ? index : -1);
-    FUserLibDrawer->FinishAnimations();
     FCurrentListBox = open ? GridOf(index) : nullptr;
 }
 
 TVaskListBox *TFrame_UserLibs::GridOf(int AIndex)
 {
-    if (!FUserLibDrawer || AIndex < 0 || AIndex >= FUserLibDrawer->Items().size())
+    if (!FUserLibDrawer || AIndex < 0 || AIndex >= FUserLibDrawer->Count())
         return nullptr;
     if (TVaskListBox *list = ListBoxAt(AIndex))
         return list;
-    TZorvDrawerItem *drawer = FUserLibDrawer->Items().at(AIndex);
-    TZorvUserLibAsset *lib = FUserLibGroup ? FUserLibGroup->FindLib(drawer->property("TagString").toString()) : nullptr;
+    TZorvUserLibAsset *lib = FUserLibGroup ? FUserLibGroup->FindLib(FUserLibDrawer->Tag(AIndex)) : nullptr;
     if (!lib)
         return nullptr;
     TVaskListBox *list = NewListBox(lib);
-    drawer->SetContentTargetCtrl(list);
+    FUserLibDrawer->SetContent(AIndex, list);
     return list;
 }
 
@@ -559,11 +546,10 @@ void TFrame_UserLibs::BuildLibrary(bool AIsRefreshDrawerInfo, const QString &ASh
         EndRenameEdit();
     FRenameItem = nullptr;
     ScrollBox_Coms->setUpdatesEnabled(false);
-    for (int i = 0; i < libs.size() && i < FUserLibDrawer->Items().size(); ++i) {
+    for (int i = 0; i < libs.size() && i < FUserLibDrawer->Count(); ++i) {
         TZorvUserLibAsset *lib = libs.at(i);
         if (lib->Info().ID == AShowLibGuid && FUserLibDrawer->OpenItemIndex() != i) {
             FUserLibDrawer->SetOpenItemIndex(i);
-            FUserLibDrawer->FinishAnimations();
             SetOpenedIndexOption(i);
             FCurrentListBox = GridOf(i);
         }
@@ -595,10 +581,10 @@ int TFrame_UserLibs::ContentHeight() const
 bool TFrame_UserLibs::DrawersMatch() const
 {
     const QList<TZorvUserLibAsset *> libs = FUserLibGroup ? FUserLibGroup->ShowUserLibList() : QList<TZorvUserLibAsset *>();
-    if (!FUserLibDrawer || FUserLibDrawer->Items().size() != libs.size())
+    if (!FUserLibDrawer || FUserLibDrawer->Count() != libs.size())
         return false;
     for (int i = 0; i < libs.size(); ++i)
-        if (FUserLibDrawer->Items().at(i)->property("TagString").toString() != libs.at(i)->Info().ID)
+        if (FUserLibDrawer->Tag(i) != libs.at(i)->Info().ID)
             return false;
     return true;
 }
@@ -629,7 +615,7 @@ void TFrame_UserLibs::AdjustDrawerHeight()
     if (!FUserLibDrawer)
         return;
     // Without drawers the group still covers the box: it carries the panel's colour.
-    if (FUserLibDrawer->Items().isEmpty()) {
+    if (FUserLibDrawer->Count() == 0) {
         FUserLibDrawer->resize(ScrollBox_Coms->viewport()->size());
         return;
     }
@@ -645,13 +631,11 @@ void TFrame_UserLibs::AdjustDrawerHeight()
                              : int(std::trunc(std::ceil(double(count) / columns) * ItemHeight));
     }
     FUserLibDrawer->setProperty("ContentHeight", content);
-    const int titles = int(std::trunc(double(FUserLibDrawer->Items().first()->TitleHeight()) * FUserLibDrawer->Items().size()));
+    const int titles = FUserLibDrawer->TitleHeight() * FUserLibDrawer->Count();
     const int box = ScrollBox_Coms->viewport()->height();
     const int height = box < content + titles ? content + titles + 10 : box;
-    if (FUserLibDrawer->size() != QSize(width, height)) {
+    if (FUserLibDrawer->size() != QSize(width, height))
         FUserLibDrawer->resize(width, height);
-        FUserLibDrawer->FinishAnimations();
-    }
 }
 
 void TFrame_UserLibs::OnMyLibsOpenItemChanged()
@@ -660,8 +644,6 @@ void TFrame_UserLibs::OnMyLibsOpenItemChanged()
     const int index = FUserLibDrawer ? FUserLibDrawer->OpenItemIndex() : -1;
     SetOpenedIndexOption(index);
     FCurrentListBox = index >= 0 ? GridOf(index) : nullptr;
-    if (FUserLibDrawer)
-        FUserLibDrawer->FinishAnimations();
     TZorvUserLibAsset *lib = LibOf(FCurrentListBox);
     if (FCurrentListBox && lib && !FCurrentListBox->property("Filled").toBool())
         FillGrid(FCurrentListBox, lib);
@@ -675,7 +657,7 @@ void TFrame_UserLibs::ClearSelections(TVaskListBox *AExcept)
 {
     if (!FUserLibDrawer)
         return;
-    for (int i = 0; i < FUserLibDrawer->Items().size(); ++i)
+    for (int i = 0; i < FUserLibDrawer->Count(); ++i)
         if (TVaskListBox *list = ListBoxAt(i); list && list != AExcept)
             list->clearSelection();
 }
@@ -707,7 +689,7 @@ TZorvUserLibAsset *TFrame_UserLibs::OpenedLib() const
     const int index = FUserLibDrawer ? FUserLibDrawer->OpenItemIndex() : -1;
     if (index < 0 || !FUserLibGroup)
         return nullptr;
-    return FUserLibGroup->FindLib(FUserLibDrawer->Items().at(index)->property("TagString").toString());
+    return FUserLibGroup->FindLib(FUserLibDrawer->Tag(index));
 }
 
 bool TFrame_UserLibs::eventFilter(QObject *AWatched, QEvent *AEvent)

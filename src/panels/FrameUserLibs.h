@@ -33,8 +33,7 @@ class QMenu;
 class QScrollArea;
 class TVaskSearchEdit;
 class TVaskSpeedButton;
-class TZorvDrawerGroup;
-class TZorvDrawerItem;
+class TZorvDrawerStrip;
 
 /**
  * One component of a drawer's grid. It keeps the ids of its library and
@@ -119,7 +118,7 @@ public:
     /** Installs the dialog of the create and edit entries (empty: TFrm_AddLibDlg); returns the previous one. */
     static TUserLibInfoDialog SetLibInfoDialog(TUserLibInfoDialog ADialog);
 
-    TZorvDrawerGroup *Drawers() const { return FUserLibDrawer; }
+    TZorvDrawerStrip *Drawers() const { return FUserLibDrawer; }
     TVaskListBox *CurrentListBox() const { return FCurrentListBox; }
     /** The grid of the drawer at @p AIndex; null while that drawer has never been open. */
     TVaskListBox *ListBoxAt(int AIndex) const;
@@ -215,7 +214,7 @@ private:
     std::unique_ptr<TSearchAdapter> FSearchAdapter;
     TZorvUserLibGroup *FUserLibGroup = nullptr;
     TZorvUserLibManager *FManager;
-    TZorvDrawerGroup *FUserLibDrawer = nullptr;
+    TZorvDrawerStrip *FUserLibDrawer = nullptr;
     QRect FListBoxMouseDownPosRange;
     /** Each grid and its viewport, to the grid: what the event filter watches. */
     QHash<QObject *, TVaskListBox *> FGrids;
