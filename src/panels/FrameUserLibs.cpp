@@ -135,30 +135,34 @@ void SetOpenedIndexOption(int AIndex)
 
 // ---- items ---------------------------------------------------------------------
 
-TItemRender::TItemRender(TZorvUserLibComAsset *ACom)
+TItemRender::TItemRender(TZorvUserLibComAsset *ACom, const QString &ALibPath)
 {
     setSizeHint(QSize(120, ItemHeight));
-    SetComAsset(ACom);
+    SetComAsset(ACom, ALibPath);
 }
 
 QVariant TItemRender::data(int ARole) const
 {
-    // Answered from the fields: a grid of hundreds of components stores no second copy of them.
+    // Answered from the fields: a grid of hundreds of components stores no second copy of
+    // them, and the file a drop reads is named only when a drop asks for it.
     switch (ARole) {
     case RenderRole: return QVariant::fromValue(static_cast<void *>(const_cast<TItemRender *>(this)));
     case Qt::ToolTipRole: return FName;
+    case LibItemKindRole: return int(TLibItemKind::UserLibCom);
+    case LibItemValueRole: return UserLibComFile(FLibPath, FComID);
     default: return QListWidgetItem::data(ARole);
     }
 }
 
-void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom)
+void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom, const QString &ALibPath)
 {
-    FLibID = ACom && ACom->Lib() ? ACom->Lib()->Info().ID : QString();
+    TZorvUserLibAsset *lib = ACom ? ACom->Lib() : nullptr;
+    FLibID = lib ? lib->Info().ID : QString();
+    FLibPath = ALibPath.isEmpty() && lib ? lib->GetPath() : ALibPath;
     FComID = ACom ? ACom->Info().ID : QString();
     FName = ACom ? ACom->Info().Name : QString();
     FThumb = ACom ? ACom->Thumb() : QImage();
     FScaled = QPixmap();
-    SetLibItem(this, TLibItemKind::UserLibCom, ACom ? ACom->GetFileName() : QString());
 }
 
 TZorvUserLibComAsset *TItemRender::ComAsset(const TZorvUserLibGroup *AGroup) const
@@ -279,7 +283,10 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     title->setContentsMargins(6, 0, 6, 0);
     Lab_LibsTitle = new QLabel(Lay_Title);
     Lab_LibsTitle->setObjectName(QStringLiteral("Lab_LibsTitle"));
-    Lab_LibsTitle->setStyleSheet(QStringLiteral("color: #707070;"));
+    // A palette colour rather than a style sheet: a sheet makes the label restyle itself.
+    QPalette grey = Lab_LibsTitle->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    Lab_LibsTitle->setPalette(grey);
     title->addWidget(Lab_LibsTitle);
     lay->addWidget(Lay_Title);
 
@@ -523,8 +530,9 @@ void TFrame_UserLibs::FillGrid(TVaskListBox *AList, TZorvUserLibAsset *ALib)
     AList->setUpdatesEnabled(false);
     QList<QListWidgetItem *> items;
     items.reserve(ALib->AssetList().size());
+    const QString folder = ALib->GetPath();
     for (TZorvUserLibComAsset *com : ALib->AssetList()) {
-        auto *item = new TItemRender(com);
+        auto *item = new TItemRender(com, folder);
         item->FOnRename = [this](TZorvUserLibComAsset *ACom, const QString &AName) { RenameComAsset(ACom, AName); };
         item->FOnDelete = [this](TZorvUserLibComAsset *ACom, bool ARebuild) { DeleteComAsset(ACom, ARebuild); };
         items << item;

@@ -43,9 +43,10 @@ class TZorvDrawerStrip;
 class TItemRender : public QListWidgetItem
 {
 public:
-    explicit TItemRender(TZorvUserLibComAsset *ACom);
+    /** @p ALibPath is the folder of the component's library, when the caller has it at hand. */
+    explicit TItemRender(TZorvUserLibComAsset *ACom, const QString &ALibPath = QString());
     QVariant data(int ARole) const override;
-    void SetComAsset(TZorvUserLibComAsset *ACom);
+    void SetComAsset(TZorvUserLibComAsset *ACom, const QString &ALibPath = QString());
     /** The component in @p AGroup, or null when it is gone. */
     TZorvUserLibComAsset *ComAsset(const TZorvUserLibGroup *AGroup) const;
     const QString &LibID() const { return FLibID; }
@@ -64,6 +65,7 @@ public:
 
 private:
     QString FLibID;
+    QString FLibPath;
     QString FComID;
     QString FName;
     QImage FThumb;
