@@ -137,7 +137,6 @@ void SetOpenedIndexOption(int AIndex)
 
 TItemRender::TItemRender(TZorvUserLibComAsset *ACom, const QString &ALibPath)
 {
-    setSizeHint(QSize(120, ItemHeight));
     SetComAsset(ACom, ALibPath);
 }
 
@@ -148,6 +147,7 @@ QVariant TItemRender::data(int ARole) const
     switch (ARole) {
     case RenderRole: return QVariant::fromValue(static_cast<void *>(const_cast<TItemRender *>(this)));
     case Qt::ToolTipRole: return FName;
+    case Qt::SizeHintRole: return QSize(120, ItemHeight);
     case LibItemKindRole: return int(TLibItemKind::UserLibCom);
     case LibItemValueRole: return UserLibComFile(FLibPath, FComID);
     default: return QListWidgetItem::data(ARole);
@@ -162,7 +162,7 @@ void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom, const QString &ALibPat
     FComID = ACom ? ACom->Info().ID : QString();
     FName = ACom ? ACom->Info().Name : QString();
     FThumb = ACom ? ACom->Thumb() : QImage();
-    FScaled = QPixmap();
+    FScaled.reset();
 }
 
 TZorvUserLibComAsset *TItemRender::ComAsset(const TZorvUserLibGroup *AGroup) const
@@ -171,16 +171,17 @@ TZorvUserLibComAsset *TItemRender::ComAsset(const TZorvUserLibGroup *AGroup) con
     return lib ? lib->FindComAsset(FComID) : nullptr;
 }
 
-const QPixmap &TItemRender::ScaledThumb(QSize ASize, qreal ARatio) const
+QPixmap TItemRender::ScaledThumb(QSize ASize, qreal ARatio) const
 {
     if (FThumb.isNull())
-        return FScaled;
+        return QPixmap();
     const QSize fit = FThumb.size().scaled(ASize * ARatio, Qt::KeepAspectRatio).boundedTo(FThumb.size());
-    if (FScaled.isNull() || FScaled.size() != fit) {
-        FScaled = QPixmap::fromImage(FThumb.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        FScaled.setDevicePixelRatio(ARatio);
+    // Made for the cells that are drawn: most of a long grid never is.
+    if (!FScaled || FScaled->size() != fit) {
+        FScaled = std::make_unique<QPixmap>(QPixmap::fromImage(FThumb.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        FScaled->setDevicePixelRatio(ARatio);
     }
-    return FScaled;
+    return *FScaled;
 }
 
 // ---- search --------------------------------------------------------------------
@@ -222,14 +223,10 @@ public:
             return;
         const TCellParts parts = CellParts(AOption.rect);
         const bool selected = AOption.state & QStyle::State_Selected;
+        const qreal ratio = APainter->device()->devicePixelRatioF();
         APainter->save();
-        APainter->setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(parts.Card, 5, 5);
-        APainter->fillPath(card, QColor::fromRgba(selected ? 0xFFDDF3F6u : 0xFFF3F3F1u));
-        APainter->setPen(QPen(QColor::fromRgba(selected ? 0xFF41C7D6u : 0xFF999999u), 1));
-        APainter->drawPath(card);
-        const QPixmap &pic = item->ScaledThumb(parts.Picture.size(), APainter->device()->devicePixelRatioF());
+        APainter->drawPixmap(parts.Card.topLeft() - QPointF(0.5, 0.5), Card(parts.Card, selected, ratio));
+        const QPixmap pic = item->ScaledThumb(parts.Picture.size(), ratio);
         if (!pic.isNull()) {
             const QSizeF size = pic.deviceIndependentSize();
             const QPointF at = QRectF(parts.Picture).center() - QPointF(size.width() / 2, size.height() / 2);
@@ -250,6 +247,31 @@ public:
         const auto *view = qobject_cast<const QListView *>(AOption.widget);
         return view && view->gridSize().isValid() ? view->gridSize() : QSize(120, ItemHeight);
     }
+
+private:
+    /** The rounded card with its border, drawn once per size and state: every cell of a grid
+     *  has the same, and stroking its curve per cell costs more than copying it. */
+    QPixmap Card(const QRectF &ACard, bool ASelected, qreal ARatio) const
+    {
+        const QSize size(std::max(1, int(std::lround(ACard.width())) + 1), std::max(1, int(std::lround(ACard.height())) + 1));
+        QPixmap &cached = FCards[ASelected ? 1 : 0];
+        if (cached.isNull() || cached.devicePixelRatio() != ARatio || cached.deviceIndependentSize().toSize() != size) {
+            QPixmap made(size * ARatio);
+            made.setDevicePixelRatio(ARatio);
+            made.fill(Qt::transparent);
+            QPainter p(&made);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath card;
+            card.addRoundedRect(QRectF(0.5, 0.5, ACard.width(), ACard.height()), 5, 5);
+            p.fillPath(card, QColor::fromRgba(ASelected ? 0xFFDDF3F6u : 0xFFF3F3F1u));
+            p.setPen(QPen(QColor::fromRgba(ASelected ? 0xFF41C7D6u : 0xFF999999u), 1));
+            p.drawPath(card);
+            p.end();
+            cached = made;
+        }
+        return cached;
+    }
+    mutable QPixmap FCards[2];
 };
 
 /** The dragged picture: the component's thumbnail at 50 x 50. */

@@ -54,7 +54,7 @@ public:
     const QString &Name() const { return FName; }
     const QImage &Thumb() const { return FThumb; }
     /** The thumbnail scaled for a cell, made once per size. */
-    const QPixmap &ScaledThumb(QSize ASize, qreal ARatio) const;
+    QPixmap ScaledThumb(QSize ASize, qreal ARatio) const;
 
     /** The name text hides while the in-place edit shows. */
     bool IsEditing = false;
@@ -69,7 +69,7 @@ private:
     QString FComID;
     QString FName;
     QImage FThumb;
-    mutable QPixmap FScaled;
+    mutable std::unique_ptr<QPixmap> FScaled;
 };
 
 /** Every component of the shown libraries, in drawer order, for the search box. */
