@@ -177,7 +177,9 @@ struct TPanelStore
         Manager.reset();
         RegisterAccountAccess(nullptr);
     }
-    /** The tab as the window opens it: the panel made in its host, built and painted. */
+    /** The tab as the window opens it: the panel made in its host, built and painted once,
+     *  as the thumbnails are drawn once. Showing lays the host out and paints it whole in the
+     *  events that follow; that picture is the final one, so it is not painted again. */
     std::unique_ptr<QWidget> Open()
     {
         GetAppOption()->UserLibOpenedIndex = 0;
@@ -187,7 +189,6 @@ struct TPanelStore
         CreateUserLibsFrame(host.get(), Manager->UserLibGroup(), Manager.get())->BuildLibrary(false, QString());
         host->show();
         QCoreApplication::processEvents();
-        (void)host->grab();
         return host;
     }
 

@@ -97,6 +97,13 @@ bool IsSafeStoreName(const QString &AName)
     return true;
 }
 
+QString UserLibComFile(const QString &ALibPath, const QString &AComID)
+{
+    if (ALibPath.isEmpty() || !IsSafeStoreName(AComID))
+        return QString();
+    return ALibPath + QLatin1Char('/') + AComID + QStringLiteral(".xml");
+}
+
 /** The library picture a "URL" text names: only "images\<name>" (or "/") of a plain file name
  *  inside the library's "images" folder counts; anything else gives empty. */
 QString LibraryImageFile(const QString &ALibPath, const QString &AText)
@@ -157,9 +164,7 @@ TZorvUserLibComAsset::~TZorvUserLibComAsset() = default;
 
 QString TZorvUserLibComAsset::GetFileName() const
 {
-    if (!FLib || !IsSafeStoreName(FInfo.ID) || FLib->GetPath().isEmpty())
-        return QString();
-    return FLib->GetPath() + QLatin1Char('/') + FInfo.ID + QStringLiteral(".xml");
+    return FLib && IsSafeStoreName(FInfo.ID) ? UserLibComFile(FLib->GetPath(), FInfo.ID) : QString();
 }
 
 QString TZorvUserLibComAsset::GetThumbFileName() const

@@ -224,6 +224,8 @@ private:
 
 /** A name that can only be a file directly in its folder (ids from a store are checked by it). */
 bool IsSafeStoreName(const QString &AName);
+/** The file of component @p AComID in the library folder @p ALibPath; empty when they name none. */
+QString UserLibComFile(const QString &ALibPath, const QString &AComID);
 /** The library picture a "URL" text names: only "images\\<name>" (or "/") inside the library's
  *  "images" folder; empty for any other text. */
 QString LibraryImageFile(const QString &ALibPath, const QString &AText);

@@ -1,6 +1,7 @@
 #include "VaskDrawers.h"
 
 #include <QAbstractScrollArea>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -374,4 +375,174 @@ void TZorvDrawerGroup::resizeEvent(QResizeEvent *event)
         else
             LayoutItems();
     }
+}
+
+// ---- TZorvDrawerStrip ----------------------------------------------------------
+
+TZorvDrawerStrip::TZorvDrawerStrip(QWidget *parent) : QWidget(parent) {}
+
+void TZorvDrawerStrip::AddItem(const QString &ATitle, const QString &ATag)
+{
+    FDrawers.append(TDrawer{ATitle, ATag, {}});
+    update();
+}
+
+QString TZorvDrawerStrip::TitleText(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? FDrawers.at(AIndex).Title : QString();
+}
+
+QString TZorvDrawerStrip::Tag(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? FDrawers.at(AIndex).Tag : QString();
+}
+
+void TZorvDrawerStrip::SetTitleHeight(int Value)
+{
+    FTitleHeight = std::max(1, Value);
+    LayoutContent();
+    update();
+}
+
+QRect TZorvDrawerStrip::TitleRect(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return QRect();
+    // Up to the open drawer from the top, the rest against the bottom; with none open, all from the top.
+    if (FOpen < 0 || AIndex <= FOpen)
+        return QRect(0, AIndex * FTitleHeight, width(), FTitleHeight);
+    return QRect(0, height() - (Count() - AIndex) * FTitleHeight, width(), FTitleHeight);
+}
+
+int TZorvDrawerStrip::TitleAt(QPoint APoint) const
+{
+    if (APoint.x() < 0 || APoint.x() >= width() || APoint.y() < 0)
+        return -1;
+    const int fromTop = APoint.y() / FTitleHeight;
+    if (fromTop < Count() && (FOpen < 0 || fromTop <= FOpen))
+        return fromTop;
+    if (FOpen < 0 || APoint.y() >= height())
+        return -1;
+    const int fromBottom = (height() - 1 - APoint.y()) / FTitleHeight;
+    const int index = Count() - 1 - fromBottom;
+    return index > FOpen ? index : -1;
+}
+
+void TZorvDrawerStrip::SetOpenItemIndex(int Value)
+{
+    const int open = Value >= 0 && Value < Count() ? Value : -1;
+    if (open == FOpen)
+        return;
+    FOpen = open;
+    LayoutContent();
+    update();
+}
+
+void TZorvDrawerStrip::OpenItem(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return;
+    SetOpenItemIndex(AIndex == FOpen ? -1 : AIndex);
+    if (OnItemOpened)
+        OnItemOpened(AIndex);
+}
+
+QWidget *TZorvDrawerStrip::Content(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < Count() ? FDrawers.at(AIndex).Content.data() : nullptr;
+}
+
+void TZorvDrawerStrip::SetContent(int AIndex, QWidget *AContent)
+{
+    if (AIndex < 0 || AIndex >= Count())
+        return;
+    QPointer<QWidget> &slot = FDrawers[AIndex].Content;
+    if (slot == AContent)
+        return;
+    delete slot.data();
+    slot = AContent;
+    if (AContent) {
+        AContent->setParent(this);
+        AContent->hide();
+    }
+    LayoutContent();
+}
+
+void TZorvDrawerStrip::LayoutContent()
+{
+    for (int i = 0; i < Count(); ++i) {
+        QWidget *content = FDrawers.at(i).Content;
+        if (!content)
+            continue;
+        if (i != FOpen) {
+            content->hide();
+            continue;
+        }
+        const int top = (i + 1) * FTitleHeight;
+        const int bottom = height() - (Count() - 1 - i) * FTitleHeight;
+        content->setGeometry(0, top, width(), std::max(0, bottom - top));
+        content->show();
+    }
+}
+
+void TZorvDrawerStrip::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(12);
+    p.setFont(f);
+    const int textHeight = QFontMetrics(f).height();
+    const QPolygonF closedArrow({QPointF(0, 0), QPointF(0, 5), QPointF(2.5, 2.5)});
+    const QPolygonF openArrow({QPointF(0, 5), QPointF(5, 5), QPointF(5, 0)});
+    for (int i = 0; i < Count(); ++i) {
+        const QRect r = TitleRect(i);
+        if (!r.intersects(event->rect()))
+            continue;
+        // A line along the top, the arrow 10 in, the text 15 further.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Argb(FLineColor), 1));
+        p.drawLine(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(r.right() + 0.5, r.top() + 0.5));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Argb(FArrowColor));
+        p.translate(10, r.top() + (r.height() - 5) / 2.0);
+        p.drawPolygon(i == FOpen ? openArrow : closedArrow);
+        p.resetTransform();
+        p.setPen(Argb(FTextColor));
+        p.drawText(QRect(25, r.top() + (r.height() - textHeight) / 2, std::max(0, r.width() - 25), textHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FDrawers.at(i).Title);
+    }
+}
+
+void TZorvDrawerStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutContent();
+}
+
+void TZorvDrawerStrip::mousePressEvent(QMouseEvent *event)
+{
+    FPressed = event->button() == Qt::LeftButton ? TitleAt(event->position().toPoint()) : -1;
+    QWidget::mousePressEvent(event);
+}
+
+void TZorvDrawerStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    const int pressed = FPressed;
+    FPressed = -1;
+    // A title opens when the button goes down and up on it.
+    if (event->button() == Qt::LeftButton && pressed >= 0 && TitleAt(event->position().toPoint()) == pressed)
+        OpenItem(pressed);
+}
+
+void TZorvDrawerStrip::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int index = TitleAt(event->pos());
+    if (index < 0 || !OnTitleMenu) {
+        event->ignore();
+        return;
+    }
+    OnTitleMenu(index, event->globalPos());
 }

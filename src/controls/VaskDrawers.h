@@ -111,3 +111,69 @@ private:
     QList<QPointer<QVariantAnimation>> FAnimations;
     double FAniDuration = 0.01;
 };
+
+/**
+ * Drawers of which at most one is open, drawn by one widget: every title is painted and
+ * hit-tested here, and only the open drawer's content is a visible child. The titles before
+ * the open drawer stack from the top, the later ones against the bottom, the open content
+ * between them; with none open they all stack from the top. For many drawers this is what a
+ * group of drawer widgets costs several widgets per drawer for. Contents are not owned by the
+ * caller once set: they become children of the strip.
+ */
+class TZorvDrawerStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TZorvDrawerStrip(QWidget *parent = nullptr);
+    int Count() const { return int(FDrawers.size()); }
+    /** Appends a closed drawer; @p ATag is the caller's key for it. */
+    void AddItem(const QString &ATitle, const QString &ATag);
+    QString TitleText(int AIndex) const;
+    QString Tag(int AIndex) const;
+    int TitleHeight() const { return FTitleHeight; }
+    void SetTitleHeight(int Value);
+    /** The title bar of that drawer in the strip's coordinates; empty out of range. */
+    QRect TitleRect(int AIndex) const;
+    /** The drawer whose title is under @p APoint, else -1. */
+    int TitleAt(QPoint APoint) const;
+    int OpenItemIndex() const { return FOpen; }
+    /** Opens exactly that drawer (none for -1 or out of range); no report. */
+    void SetOpenItemIndex(int Value);
+    /** Opens the drawer, or closes it when open, and reports it as a title click does. */
+    void OpenItem(int AIndex);
+    QWidget *Content(int AIndex) const;
+    void SetLineColor(quint32 Value)
+    {
+        FLineColor = Value;
+        update();
+    }
+    /** Puts @p AContent under that drawer's title; the previous content goes. */
+    void SetContent(int AIndex, QWidget *AContent);
+
+    std::function<void(int AIndex)> OnItemOpened;
+    /** A context menu asked for on a title, with the global point. */
+    std::function<void(int AIndex, QPoint AGlobal)> OnTitleMenu;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct TDrawer
+    {
+        QString Title;
+        QString Tag;
+        QPointer<QWidget> Content;
+    };
+    void LayoutContent();
+    QList<TDrawer> FDrawers;
+    int FTitleHeight = 30;
+    int FOpen = -1;
+    int FPressed = -1;
+    quint32 FLineColor = 0xFFFC272Au;
+    quint32 FArrowColor = 0xFF1A1A1Au;
+    quint32 FTextColor = 0xFF000000u;
+};

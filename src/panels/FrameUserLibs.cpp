@@ -135,30 +135,34 @@ void SetOpenedIndexOption(int AIndex)
 
 // ---- items ---------------------------------------------------------------------
 
-TItemRender::TItemRender(TZorvUserLibComAsset *ACom)
+TItemRender::TItemRender(TZorvUserLibComAsset *ACom, const QString &ALibPath)
 {
-    setSizeHint(QSize(120, ItemHeight));
-    SetComAsset(ACom);
+    SetComAsset(ACom, ALibPath);
 }
 
 QVariant TItemRender::data(int ARole) const
 {
-    // Answered from the fields: a grid of hundreds of components stores no second copy of them.
+    // Answered from the fields: a grid of hundreds of components stores no second copy of
+    // them, and the file a drop reads is named only when a drop asks for it.
     switch (ARole) {
     case RenderRole: return QVariant::fromValue(static_cast<void *>(const_cast<TItemRender *>(this)));
     case Qt::ToolTipRole: return FName;
+    case Qt::SizeHintRole: return QSize(120, ItemHeight);
+    case LibItemKindRole: return int(TLibItemKind::UserLibCom);
+    case LibItemValueRole: return UserLibComFile(FLibPath, FComID);
     default: return QListWidgetItem::data(ARole);
     }
 }
 
-void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom)
+void TItemRender::SetComAsset(TZorvUserLibComAsset *ACom, const QString &ALibPath)
 {
-    FLibID = ACom && ACom->Lib() ? ACom->Lib()->Info().ID : QString();
+    TZorvUserLibAsset *lib = ACom ? ACom->Lib() : nullptr;
+    FLibID = lib ? lib->Info().ID : QString();
+    FLibPath = ALibPath.isEmpty() && lib ? lib->GetPath() : ALibPath;
     FComID = ACom ? ACom->Info().ID : QString();
     FName = ACom ? ACom->Info().Name : QString();
     FThumb = ACom ? ACom->Thumb() : QImage();
-    FScaled = QPixmap();
-    SetLibItem(this, TLibItemKind::UserLibCom, ACom ? ACom->GetFileName() : QString());
+    FScaled.reset();
 }
 
 TZorvUserLibComAsset *TItemRender::ComAsset(const TZorvUserLibGroup *AGroup) const
@@ -167,16 +171,17 @@ TZorvUserLibComAsset *TItemRender::ComAsset(const TZorvUserLibGroup *AGroup) con
     return lib ? lib->FindComAsset(FComID) : nullptr;
 }
 
-const QPixmap &TItemRender::ScaledThumb(QSize ASize, qreal ARatio) const
+QPixmap TItemRender::ScaledThumb(QSize ASize, qreal ARatio) const
 {
     if (FThumb.isNull())
-        return FScaled;
+        return QPixmap();
     const QSize fit = FThumb.size().scaled(ASize * ARatio, Qt::KeepAspectRatio).boundedTo(FThumb.size());
-    if (FScaled.isNull() || FScaled.size() != fit) {
-        FScaled = QPixmap::fromImage(FThumb.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        FScaled.setDevicePixelRatio(ARatio);
+    // Made for the cells that are drawn: most of a long grid never is.
+    if (!FScaled || FScaled->size() != fit) {
+        FScaled = std::make_unique<QPixmap>(QPixmap::fromImage(FThumb.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        FScaled->setDevicePixelRatio(ARatio);
     }
-    return FScaled;
+    return *FScaled;
 }
 
 // ---- search --------------------------------------------------------------------
@@ -218,14 +223,10 @@ public:
             return;
         const TCellParts parts = CellParts(AOption.rect);
         const bool selected = AOption.state & QStyle::State_Selected;
+        const qreal ratio = APainter->device()->devicePixelRatioF();
         APainter->save();
-        APainter->setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(parts.Card, 5, 5);
-        APainter->fillPath(card, QColor::fromRgba(selected ? 0xFFDDF3F6u : 0xFFF3F3F1u));
-        APainter->setPen(QPen(QColor::fromRgba(selected ? 0xFF41C7D6u : 0xFF999999u), 1));
-        APainter->drawPath(card);
-        const QPixmap &pic = item->ScaledThumb(parts.Picture.size(), APainter->device()->devicePixelRatioF());
+        APainter->drawPixmap(parts.Card.topLeft() - QPointF(0.5, 0.5), Card(parts.Card, selected, ratio));
+        const QPixmap pic = item->ScaledThumb(parts.Picture.size(), ratio);
         if (!pic.isNull()) {
             const QSizeF size = pic.deviceIndependentSize();
             const QPointF at = QRectF(parts.Picture).center() - QPointF(size.width() / 2, size.height() / 2);
@@ -246,6 +247,31 @@ public:
         const auto *view = qobject_cast<const QListView *>(AOption.widget);
         return view && view->gridSize().isValid() ? view->gridSize() : QSize(120, ItemHeight);
     }
+
+private:
+    /** The rounded card with its border, drawn once per size and state: every cell of a grid
+     *  has the same, and stroking its curve per cell costs more than copying it. */
+    QPixmap Card(const QRectF &ACard, bool ASelected, qreal ARatio) const
+    {
+        const QSize size(std::max(1, int(std::lround(ACard.width())) + 1), std::max(1, int(std::lround(ACard.height())) + 1));
+        QPixmap &cached = FCards[ASelected ? 1 : 0];
+        if (cached.isNull() || cached.devicePixelRatio() != ARatio || cached.deviceIndependentSize().toSize() != size) {
+            QPixmap made(size * ARatio);
+            made.setDevicePixelRatio(ARatio);
+            made.fill(Qt::transparent);
+            QPainter p(&made);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath card;
+            card.addRoundedRect(QRectF(0.5, 0.5, ACard.width(), ACard.height()), 5, 5);
+            p.fillPath(card, QColor::fromRgba(ASelected ? 0xFFDDF3F6u : 0xFFF3F3F1u));
+            p.setPen(QPen(QColor::fromRgba(ASelected ? 0xFF41C7D6u : 0xFF999999u), 1));
+            p.drawPath(card);
+            p.end();
+            cached = made;
+        }
+        return cached;
+    }
+    mutable QPixmap FCards[2];
 };
 
 /** The dragged picture: the component's thumbnail at 50 x 50. */
@@ -279,7 +305,10 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     title->setContentsMargins(6, 0, 6, 0);
     Lab_LibsTitle = new QLabel(Lay_Title);
     Lab_LibsTitle->setObjectName(QStringLiteral("Lab_LibsTitle"));
-    Lab_LibsTitle->setStyleSheet(QStringLiteral("color: #707070;"));
+    // A palette colour rather than a style sheet: a sheet makes the label restyle itself.
+    QPalette grey = Lab_LibsTitle->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    Lab_LibsTitle->setPalette(grey);
     title->addWidget(Lab_LibsTitle);
     lay->addWidget(Lay_Title);
 
@@ -438,9 +467,7 @@ void TFrame_UserLibs::SetSearchFocus()
 
 TVaskListBox *TFrame_UserLibs::ListBoxAt(int AIndex) const
 {
-    if (!FUserLibDrawer || AIndex < 0 || AIndex >= FUserLibDrawer->Items().size())
-        return nullptr;
-    return qobject_cast<TVaskListBox *>(FUserLibDrawer->Items().at(AIndex)->ContentTargetCtrl());
+    return FUserLibDrawer ? qobject_cast<TVaskListBox *>(FUserLibDrawer->Content(AIndex)) : nullptr;
 }
 
 TVaskListBox *TFrame_UserLibs::NewListBox(TZorvUserLibAsset *ALib)
@@ -480,27 +507,18 @@ void TFrame_UserLibs::CreateDrawers(const QString &AShowLibGuid)
     FGrids.clear();
     if (QWidget *old = ScrollBox_Coms->takeWidget())
         delete old;
-    FUserLibDrawer = new TZorvDrawerGroup;
+    FUserLibDrawer = new TZorvDrawerStrip;
     FUserLibDrawer->setObjectName(QStringLiteral("FUserLibDrawer"));
-    FUserLibDrawer->SetAnimationDuration(0);
     FillBackground(FUserLibDrawer, PanelColor);
+    FUserLibDrawer->SetTitleHeight(TitleHeight);
+    FUserLibDrawer->SetLineColor(0xFFB9B9B9u);
     FUserLibDrawer->resize(ScrollBox_Coms->viewport()->width(), ScrollBox_Coms->viewport()->height());
-    FUserLibDrawer->OnItemOpened = [this](QObject *) { OnMyLibsOpenItemChanged(); };
+    FUserLibDrawer->OnItemOpened = [this](int) { OnMyLibsOpenItemChanged(); };
+    FUserLibDrawer->OnTitleMenu = [this](int, QPoint AGlobal) { Pop_UserLib->popup(AGlobal); };
     const QList<TZorvUserLibAsset *> libs = FUserLibGroup ? FUserLibGroup->ShowUserLibList() : QList<TZorvUserLibAsset *>();
     for (int i = 0; i < libs.size(); ++i) {
         TZorvUserLibAsset *lib = libs.at(i);
-        auto *drawer = new TZorvDrawerItem;
-        drawer->SetTitleText(lib->Info().Name);
-        drawer->setProperty("TagString", lib->Info().ID);
-        drawer->SetTitleHeight(TitleHeight);
-        drawer->Title()->SetFillColor(0);
-        drawer->Title()->SetStrokeColor(0xFFB9B9B9u);
-        drawer->Title()->SetSides(1);
-        drawer->Title()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(drawer->Title(), &QWidget::customContextMenuRequested, this, [this, drawer](const QPoint &APos) {
-            Pop_UserLib->popup(drawer->Title()->mapToGlobal(APos));
-        });
-        FUserLibDrawer->AddItem(drawer);
+        FUserLibDrawer->AddItem(lib->Info().Name, lib->Info().ID);
         if (lib->Info().ID == AShowLibGuid)
             SetOpenedIndexOption(i);
     }
@@ -512,22 +530,20 @@ void TFrame_UserLibs::CreateDrawers(const QString &AShowLibGuid)
     // A stored index past the drawers (libraries hidden since) opens none.
     const bool open = AShowLibGuid.isEmpty() ? index >= 0 && index < libs.size() : index < libs.size();
     FUserLibDrawer->SetOpenItemIndex(open ? index : -1);
-    FUserLibDrawer->FinishAnimations();
     FCurrentListBox = open ? GridOf(index) : nullptr;
 }
 
 TVaskListBox *TFrame_UserLibs::GridOf(int AIndex)
 {
-    if (!FUserLibDrawer || AIndex < 0 || AIndex >= FUserLibDrawer->Items().size())
+    if (!FUserLibDrawer || AIndex < 0 || AIndex >= FUserLibDrawer->Count())
         return nullptr;
     if (TVaskListBox *list = ListBoxAt(AIndex))
         return list;
-    TZorvDrawerItem *drawer = FUserLibDrawer->Items().at(AIndex);
-    TZorvUserLibAsset *lib = FUserLibGroup ? FUserLibGroup->FindLib(drawer->property("TagString").toString()) : nullptr;
+    TZorvUserLibAsset *lib = FUserLibGroup ? FUserLibGroup->FindLib(FUserLibDrawer->Tag(AIndex)) : nullptr;
     if (!lib)
         return nullptr;
     TVaskListBox *list = NewListBox(lib);
-    drawer->SetContentTargetCtrl(list);
+    FUserLibDrawer->SetContent(AIndex, list);
     return list;
 }
 
@@ -536,8 +552,9 @@ void TFrame_UserLibs::FillGrid(TVaskListBox *AList, TZorvUserLibAsset *ALib)
     AList->setUpdatesEnabled(false);
     QList<QListWidgetItem *> items;
     items.reserve(ALib->AssetList().size());
+    const QString folder = ALib->GetPath();
     for (TZorvUserLibComAsset *com : ALib->AssetList()) {
-        auto *item = new TItemRender(com);
+        auto *item = new TItemRender(com, folder);
         item->FOnRename = [this](TZorvUserLibComAsset *ACom, const QString &AName) { RenameComAsset(ACom, AName); };
         item->FOnDelete = [this](TZorvUserLibComAsset *ACom, bool ARebuild) { DeleteComAsset(ACom, ARebuild); };
         items << item;
@@ -559,11 +576,10 @@ void TFrame_UserLibs::BuildLibrary(bool AIsRefreshDrawerInfo, const QString &ASh
         EndRenameEdit();
     FRenameItem = nullptr;
     ScrollBox_Coms->setUpdatesEnabled(false);
-    for (int i = 0; i < libs.size() && i < FUserLibDrawer->Items().size(); ++i) {
+    for (int i = 0; i < libs.size() && i < FUserLibDrawer->Count(); ++i) {
         TZorvUserLibAsset *lib = libs.at(i);
         if (lib->Info().ID == AShowLibGuid && FUserLibDrawer->OpenItemIndex() != i) {
             FUserLibDrawer->SetOpenItemIndex(i);
-            FUserLibDrawer->FinishAnimations();
             SetOpenedIndexOption(i);
             FCurrentListBox = GridOf(i);
         }
@@ -595,10 +611,10 @@ int TFrame_UserLibs::ContentHeight() const
 bool TFrame_UserLibs::DrawersMatch() const
 {
     const QList<TZorvUserLibAsset *> libs = FUserLibGroup ? FUserLibGroup->ShowUserLibList() : QList<TZorvUserLibAsset *>();
-    if (!FUserLibDrawer || FUserLibDrawer->Items().size() != libs.size())
+    if (!FUserLibDrawer || FUserLibDrawer->Count() != libs.size())
         return false;
     for (int i = 0; i < libs.size(); ++i)
-        if (FUserLibDrawer->Items().at(i)->property("TagString").toString() != libs.at(i)->Info().ID)
+        if (FUserLibDrawer->Tag(i) != libs.at(i)->Info().ID)
             return false;
     return true;
 }
@@ -629,7 +645,7 @@ void TFrame_UserLibs::AdjustDrawerHeight()
     if (!FUserLibDrawer)
         return;
     // Without drawers the group still covers the box: it carries the panel's colour.
-    if (FUserLibDrawer->Items().isEmpty()) {
+    if (FUserLibDrawer->Count() == 0) {
         FUserLibDrawer->resize(ScrollBox_Coms->viewport()->size());
         return;
     }
@@ -645,13 +661,11 @@ void TFrame_UserLibs::AdjustDrawerHeight()
                              : int(std::trunc(std::ceil(double(count) / columns) * ItemHeight));
     }
     FUserLibDrawer->setProperty("ContentHeight", content);
-    const int titles = int(std::trunc(double(FUserLibDrawer->Items().first()->TitleHeight()) * FUserLibDrawer->Items().size()));
+    const int titles = FUserLibDrawer->TitleHeight() * FUserLibDrawer->Count();
     const int box = ScrollBox_Coms->viewport()->height();
     const int height = box < content + titles ? content + titles + 10 : box;
-    if (FUserLibDrawer->size() != QSize(width, height)) {
+    if (FUserLibDrawer->size() != QSize(width, height))
         FUserLibDrawer->resize(width, height);
-        FUserLibDrawer->FinishAnimations();
-    }
 }
 
 void TFrame_UserLibs::OnMyLibsOpenItemChanged()
@@ -660,8 +674,6 @@ void TFrame_UserLibs::OnMyLibsOpenItemChanged()
     const int index = FUserLibDrawer ? FUserLibDrawer->OpenItemIndex() : -1;
     SetOpenedIndexOption(index);
     FCurrentListBox = index >= 0 ? GridOf(index) : nullptr;
-    if (FUserLibDrawer)
-        FUserLibDrawer->FinishAnimations();
     TZorvUserLibAsset *lib = LibOf(FCurrentListBox);
     if (FCurrentListBox && lib && !FCurrentListBox->property("Filled").toBool())
         FillGrid(FCurrentListBox, lib);
@@ -675,7 +687,7 @@ void TFrame_UserLibs::ClearSelections(TVaskListBox *AExcept)
 {
     if (!FUserLibDrawer)
         return;
-    for (int i = 0; i < FUserLibDrawer->Items().size(); ++i)
+    for (int i = 0; i < FUserLibDrawer->Count(); ++i)
         if (TVaskListBox *list = ListBoxAt(i); list && list != AExcept)
             list->clearSelection();
 }
@@ -707,7 +719,7 @@ TZorvUserLibAsset *TFrame_UserLibs::OpenedLib() const
     const int index = FUserLibDrawer ? FUserLibDrawer->OpenItemIndex() : -1;
     if (index < 0 || !FUserLibGroup)
         return nullptr;
-    return FUserLibGroup->FindLib(FUserLibDrawer->Items().at(index)->property("TagString").toString());
+    return FUserLibGroup->FindLib(FUserLibDrawer->Tag(index));
 }
 
 bool TFrame_UserLibs::eventFilter(QObject *AWatched, QEvent *AEvent)

@@ -33,8 +33,7 @@ class QMenu;
 class QScrollArea;
 class TVaskSearchEdit;
 class TVaskSpeedButton;
-class TZorvDrawerGroup;
-class TZorvDrawerItem;
+class TZorvDrawerStrip;
 
 /**
  * One component of a drawer's grid. It keeps the ids of its library and
@@ -44,9 +43,10 @@ class TZorvDrawerItem;
 class TItemRender : public QListWidgetItem
 {
 public:
-    explicit TItemRender(TZorvUserLibComAsset *ACom);
+    /** @p ALibPath is the folder of the component's library, when the caller has it at hand. */
+    explicit TItemRender(TZorvUserLibComAsset *ACom, const QString &ALibPath = QString());
     QVariant data(int ARole) const override;
-    void SetComAsset(TZorvUserLibComAsset *ACom);
+    void SetComAsset(TZorvUserLibComAsset *ACom, const QString &ALibPath = QString());
     /** The component in @p AGroup, or null when it is gone. */
     TZorvUserLibComAsset *ComAsset(const TZorvUserLibGroup *AGroup) const;
     const QString &LibID() const { return FLibID; }
@@ -54,7 +54,7 @@ public:
     const QString &Name() const { return FName; }
     const QImage &Thumb() const { return FThumb; }
     /** The thumbnail scaled for a cell, made once per size. */
-    const QPixmap &ScaledThumb(QSize ASize, qreal ARatio) const;
+    QPixmap ScaledThumb(QSize ASize, qreal ARatio) const;
 
     /** The name text hides while the in-place edit shows. */
     bool IsEditing = false;
@@ -65,10 +65,11 @@ public:
 
 private:
     QString FLibID;
+    QString FLibPath;
     QString FComID;
     QString FName;
     QImage FThumb;
-    mutable QPixmap FScaled;
+    mutable std::unique_ptr<QPixmap> FScaled;
 };
 
 /** Every component of the shown libraries, in drawer order, for the search box. */
@@ -119,7 +120,7 @@ public:
     /** Installs the dialog of the create and edit entries (empty: TFrm_AddLibDlg); returns the previous one. */
     static TUserLibInfoDialog SetLibInfoDialog(TUserLibInfoDialog ADialog);
 
-    TZorvDrawerGroup *Drawers() const { return FUserLibDrawer; }
+    TZorvDrawerStrip *Drawers() const { return FUserLibDrawer; }
     TVaskListBox *CurrentListBox() const { return FCurrentListBox; }
     /** The grid of the drawer at @p AIndex; null while that drawer has never been open. */
     TVaskListBox *ListBoxAt(int AIndex) const;
@@ -215,7 +216,7 @@ private:
     std::unique_ptr<TSearchAdapter> FSearchAdapter;
     TZorvUserLibGroup *FUserLibGroup = nullptr;
     TZorvUserLibManager *FManager;
-    TZorvDrawerGroup *FUserLibDrawer = nullptr;
+    TZorvDrawerStrip *FUserLibDrawer = nullptr;
     QRect FListBoxMouseDownPosRange;
     /** Each grid and its viewport, to the grid: what the event filter watches. */
     QHash<QObject *, TVaskListBox *> FGrids;

@@ -219,14 +219,14 @@ TEST_F(UserLibDialogsTest, UntickingDisplayRebuildsThePanelAtOnce)
     TFrame_UserLibs *panel = Host->findChild<TFrame_UserLibs *>();
     ASSERT_NE(panel, nullptr);
     Manager.BuildLibrary(true, QString());
-    ASSERT_EQ(panel->Drawers()->Items().size(), 2);
+    ASSERT_EQ(panel->Drawers()->Count(), 2);
     TFrame_UserLibItem *row = dlg->Items().first();
     ASSERT_TRUE(row->Chk_LibShow->isChecked());
     QTest::mouseClick(row->Chk_LibShow, Qt::LeftButton, {}, QPoint(6, row->Chk_LibShow->height() / 2));
     QCoreApplication::processEvents();
     EXPECT_FALSE(row->UserLib()->Info().IsShow);
-    ASSERT_EQ(panel->Drawers()->Items().size(), 1);
-    EXPECT_EQ(panel->Drawers()->Items().first()->TitleText(), QStringLiteral("Beta"));
+    ASSERT_EQ(panel->Drawers()->Count(), 1);
+    EXPECT_EQ(panel->Drawers()->TitleText(0), QStringLiteral("Beta"));
 }
 
 TEST_F(UserLibDialogsTest, APublicThumbnailWrittenLaterShowsOnTheNextTickAndPollingStops)

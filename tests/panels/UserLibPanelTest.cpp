@@ -97,6 +97,11 @@ protected:
         ASSERT_EQ(box->width(), AWidth);
     }
 
+    /** A left click on the title of the drawer at @p AIndex, 40 in and 10 down. */
+    static void ClickTitle(TFrame_UserLibs *APanel, int AIndex)
+    {
+        QTest::mouseClick(APanel->Drawers(), Qt::LeftButton, {}, APanel->Drawers()->TitleRect(AIndex).topLeft() + QPoint(40, 10));
+    }
     static QPoint Centre(TVaskListBox *AList, int ARow) { return AList->visualItemRect(AList->item(ARow)).center(); }
     static QStringList Shown(TVaskListBox *AList)
     {
@@ -134,17 +139,16 @@ TEST_F(UserLibPanelTest, ShowsOneDrawerPerShownLibraryAndTheStoredOneOpen)
     EXPECT_TRUE(panel->Btn_Manager->isVisible());
     EXPECT_TRUE(panel->Btn_Sync->isVisible()); // the sync of every library
     EXPECT_TRUE(panel->MenuItem_Download->isVisible());
-    ASSERT_EQ(panel->Drawers()->Items().size(), 2);
-    EXPECT_EQ(panel->Drawers()->Items().at(0)->TitleText(), QStringLiteral("Cards"));
-    EXPECT_EQ(panel->Drawers()->Items().at(1)->TitleText(), QStringLiteral("Forms"));
-    EXPECT_EQ(panel->Drawers()->Items().at(0)->TitleHeight(), 25);
+    ASSERT_EQ(panel->Drawers()->Count(), 2);
+    EXPECT_EQ(panel->Drawers()->TitleText(0), QStringLiteral("Cards"));
+    EXPECT_EQ(panel->Drawers()->TitleText(1), QStringLiteral("Forms"));
+    EXPECT_EQ(panel->Drawers()->TitleRect(0).height(), 25);
     EXPECT_EQ(panel->Drawers()->OpenItemIndex(), 0);
     EXPECT_EQ(Shown(panel->CurrentListBox()), QStringList{QStringLiteral("Card")});
     EXPECT_EQ(panel->CurrentListBox()->property("TagString").toString(), QStringLiteral("AutoDrag"));
 
     // A click on a title opens that drawer, newest component first, and remembers it.
-    TZorvDrawerItem *forms = panel->Drawers()->Items().at(1);
-    QTest::mouseClick(forms->Title(), Qt::LeftButton, {}, QPoint(40, 10));
+    ClickTitle(panel, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->Drawers()->OpenItemIndex(), 1);
     EXPECT_EQ(GetAppOption()->UserLibOpenedIndex, 1);
@@ -194,19 +198,84 @@ TEST_F(UserLibPanelTest, AnOpenEmptyDrawerTakesTwentyPixelsAndALowScrollBoxScrol
     EXPECT_EQ(panel->Drawers()->height(), box); // room enough: the accordion fills the box
 
     // Four components in three columns: two rows, more than the box holds.
-    QTest::mouseClick(panel->Drawers()->Items().at(1)->Title(), Qt::LeftButton, {}, QPoint(40, 10));
+    ClickTitle(panel, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->ContentHeight(), 200);
     EXPECT_EQ(panel->Drawers()->height(), 200 + 2 * 25 + 10);
     EXPECT_EQ(panel->CurrentListBox()->height(), 200 + 10);
 
     // Closing it leaves the titles only.
-    QTest::mouseClick(panel->Drawers()->Items().at(1)->Title(), Qt::LeftButton, {}, QPoint(40, 10));
+    ClickTitle(panel, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->Drawers()->OpenItemIndex(), -1);
     EXPECT_EQ(panel->CurrentListBox(), nullptr);
     EXPECT_EQ(panel->ContentHeight(), 0);
     EXPECT_EQ(GetAppOption()->UserLibOpenedIndex, -1);
+}
+
+TEST_F(UserLibPanelTest, TitlesAreDrawnAndHitWhereTheDrawersLie)
+{
+    MakeLib(QStringLiteral("A"), {"a"});
+    MakeLib(QStringLiteral("B"), {"b"});
+    MakeLib(QStringLiteral("C"), {"c"});
+    TFrame_UserLibs *panel = ShowPanel();
+    TZorvDrawerStrip *strip = panel->Drawers();
+    ASSERT_EQ(strip->OpenItemIndex(), 0);
+    // Up to the open drawer from the top, the later ones against the foot, the grid between.
+    EXPECT_EQ(strip->TitleRect(0), QRect(0, 0, strip->width(), 25));
+    EXPECT_EQ(strip->TitleRect(1), QRect(0, strip->height() - 50, strip->width(), 25));
+    EXPECT_EQ(strip->TitleRect(2), QRect(0, strip->height() - 25, strip->width(), 25));
+    EXPECT_EQ(panel->CurrentListBox()->geometry(), QRect(0, 25, strip->width(), strip->height() - 75));
+    const QImage shot = strip->grab().toImage();
+    for (int i = 0; i < 3; ++i) {
+        const QRect r = strip->TitleRect(i);
+        EXPECT_EQ(QColor(shot.pixel(r.left() + 100, r.top())).name(), QStringLiteral("#b9b9b9")) << i;
+        EXPECT_EQ(QColor(shot.pixel(r.left() + 100, r.center().y())).name(), QStringLiteral("#fafafa")) << i;
+        bool inked = false; // the arrow and the name are drawn dark on the panel's colour
+        for (int x = 8; x < 40 && !inked; ++x)
+            inked = qGray(shot.pixel(x, r.center().y())) < 100;
+        EXPECT_TRUE(inked) << i;
+    }
+
+    struct TCase
+    {
+        int Press;
+        int Release;
+        int Opened;
+    };
+    // The foot title opens; pressing on one title and letting go on another opens nothing;
+    // the open title closes its drawer, and with none open the titles stack from the top.
+    for (const TCase &c : {TCase{2, 2, 2}, TCase{0, 1, 2}, TCase{2, 2, -1}, TCase{1, 1, 1}}) {
+        const QPoint press = strip->TitleRect(c.Press).center();
+        const QPoint release = strip->TitleRect(c.Release).center();
+        QTest::mousePress(strip, Qt::LeftButton, {}, press);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, release);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip->OpenItemIndex(), c.Opened) << c.Press << "," << c.Release;
+        EXPECT_EQ(GetAppOption()->UserLibOpenedIndex, c.Opened) << c.Press << "," << c.Release;
+        if (c.Opened < 0) {
+            EXPECT_EQ(strip->TitleRect(2), QRect(0, 50, strip->width(), 25));
+            EXPECT_EQ(panel->CurrentListBox(), nullptr);
+        } else {
+            EXPECT_EQ(Shown(panel->CurrentListBox()), QStringList{Group()->ShowUserLibList().at(c.Opened)->Info().Name.toLower()});
+        }
+    }
+    // A click on the open grid is the grid's, not a title's.
+    QTest::mouseClick(panel->CurrentListBox()->viewport(), Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(strip->OpenItemIndex(), 1);
+
+    // The library menu opens from any title, where it was asked for; elsewhere it does not.
+    const QPoint onTitle = strip->TitleRect(0).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onTitle, strip->mapToGlobal(onTitle));
+    QApplication::sendEvent(strip, &menu);
+    EXPECT_TRUE(panel->Pop_UserLib->isVisible());
+    EXPECT_EQ(panel->Pop_UserLib->pos(), strip->mapToGlobal(onTitle));
+    panel->Pop_UserLib->close();
+    const QPoint below(10, strip->TitleRect(1).bottom() + 5);
+    ASSERT_LT(below.y(), strip->TitleRect(2).top());
+    QContextMenuEvent none(QContextMenuEvent::Mouse, below, strip->mapToGlobal(below));
+    QApplication::sendEvent(strip, &none);
+    EXPECT_FALSE(panel->Pop_UserLib->isVisible());
 }
 
 TEST_F(UserLibPanelTest, AGuidOpensItsDrawerAndAStoredIndexPastTheDrawersOpensNone)
@@ -235,7 +304,7 @@ TEST_F(UserLibPanelTest, AGuidOpensItsDrawerAndAStoredIndexPastTheDrawersOpensNo
         panel->BuildLibrary(true, k.Guid);
         EXPECT_EQ(panel->Drawers()->OpenItemIndex(), -1) << k.Stored;
         EXPECT_EQ(panel->CurrentListBox(), nullptr) << k.Stored;
-        EXPECT_EQ(panel->Drawers()->Items().size(), 3);
+        EXPECT_EQ(panel->Drawers()->Count(), 3);
     }
 }
 
@@ -434,7 +503,7 @@ TEST_F(UserLibPanelTest, TheLibraryMenuCreatesEditsAndHidesLibraries)
                       panel->Pop_UserLib->actionGeometry(panel->MenuItem_Create).center());
     QCoreApplication::processEvents();
     ASSERT_EQ(asked, QList<TZorvUserLibAsset *>{nullptr});
-    ASSERT_EQ(panel->Drawers()->Items().size(), 2);
+    ASSERT_EQ(panel->Drawers()->Count(), 2);
     TZorvUserLibAsset *made = Group()->ShowUserLibList().at(1);
     EXPECT_EQ(made->Info().Name, QStringLiteral("Icons & more"));
     EXPECT_EQ(panel->Drawers()->OpenItemIndex(), 1); // the new library opens
@@ -447,11 +516,11 @@ TEST_F(UserLibPanelTest, TheLibraryMenuCreatesEditsAndHidesLibraries)
     EXPECT_EQ(made->Info().Name, QStringLiteral("Renamed"));
     EXPECT_TRUE(made->Info().IsThumbMotified);
     EXPECT_EQ(QImage(made->ThumbFile()).pixelColor(5, 5), QColor(Qt::blue));
-    EXPECT_EQ(panel->Drawers()->Items().at(1)->TitleText(), QStringLiteral("Renamed"));
+    EXPECT_EQ(panel->Drawers()->TitleText(1), QStringLiteral("Renamed"));
 
     // Hide it: its drawer goes, the store keeps it hidden.
     panel->MenuItem_DisplayLib->trigger();
-    EXPECT_EQ(panel->Drawers()->Items().size(), 1);
+    EXPECT_EQ(panel->Drawers()->Count(), 1);
     EXPECT_FALSE(Group()->GetLibShowState(made->Info().ID));
     EXPECT_NE(Group()->FindLib(made->Info().ID), nullptr);
 }
@@ -493,10 +562,10 @@ TEST_F(UserLibPanelTest, AnImportedArchiveOpensInItsDrawer)
     Widgets.LibraryFile = archive;
     TFrame_UserLibs *panel = ShowPanel();
     panel->MenuItem_Import->trigger();
-    ASSERT_EQ(panel->Drawers()->Items().size(), 2);
+    ASSERT_EQ(panel->Drawers()->Count(), 2);
     const int open = panel->Drawers()->OpenItemIndex();
     ASSERT_GE(open, 0);
-    EXPECT_EQ(panel->Drawers()->Items().at(open)->TitleText(), QStringLiteral("Shared"));
+    EXPECT_EQ(panel->Drawers()->TitleText(open), QStringLiteral("Shared"));
     // Added within one second, the two keep the index's order.
     QStringList shown = Shown(panel->CurrentListBox());
     shown.sort();

@@ -191,8 +191,8 @@ protected:
     {
         QStringList titles;
         if (APanel->Drawers())
-            for (auto *item : APanel->Drawers()->Items())
-            titles << item->TitleText();
+            for (int i = 0; i < APanel->Drawers()->Count(); ++i)
+                titles << APanel->Drawers()->TitleText(i);
         return titles;
     }
 
@@ -206,7 +206,7 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
     TFrm_Main &w = ShowWithButton();
     TFrame_UserLibs *panel = OpenLibsTab(w);
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->Drawers()->Items().isEmpty());
+    EXPECT_TRUE(panel->Drawers()->Count() == 0);
 
     // Create: the add-library dialog names it.
     {
@@ -221,7 +221,7 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
     ASSERT_EQ(Group()->ShowUserLibList().size(), 1);
     TZorvUserLibAsset *made = Group()->ShowUserLibList().first();
     EXPECT_EQ(made->Info().Name, QStringLiteral("Widgets"));
-    ASSERT_EQ(panel->Drawers()->Items().size(), 1);
+    ASSERT_EQ(panel->Drawers()->Count(), 1);
     EXPECT_EQ(panel->Drawers()->OpenItemIndex(), 0);
 
     // Edit: the dialog shows the library and renames it.
@@ -237,7 +237,7 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
         EXPECT_EQ(shown, QStringLiteral("Widgets"));
     }
     EXPECT_EQ(made->Info().Name, QStringLiteral("Forms"));
-    EXPECT_EQ(panel->Drawers()->Items().first()->TitleText(), QStringLiteral("Forms"));
+    EXPECT_EQ(panel->Drawers()->TitleText(0), QStringLiteral("Forms"));
 
     // Import: its export comes back as a second library named after the file.
     AddButtonTo(made, QStringLiteral("Button"));
@@ -251,10 +251,10 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
         Choose(panel, panel->MenuItem_Import);
         EXPECT_EQ(answer.Shown, 1);
     }
-    ASSERT_EQ(panel->Drawers()->Items().size(), 2);
+    ASSERT_EQ(panel->Drawers()->Count(), 2);
     const int open = panel->Drawers()->OpenItemIndex();
     ASSERT_GE(open, 0);
-    EXPECT_EQ(panel->Drawers()->Items().at(open)->TitleText(), QStringLiteral("Shared kit"));
+    EXPECT_EQ(panel->Drawers()->TitleText(open), QStringLiteral("Shared kit"));
     EXPECT_EQ(panel->CurrentListBox()->count(), 1);
 
     // Pictures: the one picked becomes a component of the open library.
@@ -277,7 +277,7 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
     // Hidden, it leaves the panel but stays in the store.
     const QString id = imported->Info().ID;
     Choose(panel, panel->MenuItem_DisplayLib);
-    EXPECT_EQ(panel->Drawers()->Items().size(), 1);
+    EXPECT_EQ(panel->Drawers()->Count(), 1);
     EXPECT_FALSE(Group()->GetLibShowState(id));
     EXPECT_NE(Group()->FindLib(id), nullptr);
 }
@@ -288,7 +288,7 @@ TEST_F(MainUserLibPanelTest, WithoutLibrariesTheOpenedTabIsThePanelsColourDownTo
     TFrm_Main &w = ShowWithButton();
     TFrame_UserLibs *panel = OpenLibsTab(w);
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->Drawers()->Items().isEmpty());
+    ASSERT_TRUE(panel->Drawers()->Count() == 0);
     QScrollArea *box = panel->ScrollBox();
     ASSERT_GT(box->height(), 100);
     const QImage shot = panel->grab().toImage();
