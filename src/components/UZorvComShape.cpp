@@ -401,8 +401,9 @@ void TZorvShapeBase::DrawContent(QPainter *APainter)
 void TZorvShapeBase::PropertyToXML(pugi::xml_node ANode)
 {
     // The written line spacing follows from the font as it is now, not as it was at the last paint.
+    // A surface per thread: pages are written on worker threads as well.
     {
-        static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+        thread_local QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&surface);
         ApplyCanvasFont(&p);
     }

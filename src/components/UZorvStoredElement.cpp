@@ -3,9 +3,13 @@
 #include "UZorvComBase.h"
 #include "UZorvGroup.h"
 #include "UZorvMaster.h"
+#include "UWorkerInterface.h"
 
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvComXmlHelpers.h>
 #include <foundation/UXmlNodeHelper.h>
 
+#include <QGraphicsScene>
 #include <QHash>
 #include <QScopeGuard>
 #include <QVarLengthArray>
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -25,13 +30,11 @@ pugi::xml_node NextKept(pugi::xml_node N)
     return N;
 }
 
-/** The graphics item data slot the record takes; nothing else of the program uses one. */
-constexpr int kStoredElementKey = 0x5A56;
-/** The slot of the top group (the page's root) holding the records of its pages'
- *  components by page and ID: a component undo or redo builds again from its
- *  whole write finds its record there, so a page undone back to as stored is
- *  written so, also across a read of the page in between (a preview, a visit to
- *  another page). */
+/** The slot of the top group (the page's root) holding what its pages' reads
+ *  found, by page: a component undo or redo builds again from its whole write
+ *  finds its element there by ID, so a page undone back to as stored is written
+ *  so, also across a read of the page in between (a preview, a visit to another
+ *  page). */
 constexpr int kStoredElementsByIdKey = 0x5A57;
 /** The slot of the top group naming the page it shows (see `SetPage`). */
 constexpr int kPageKey = 0x5A59;
@@ -75,16 +78,6 @@ void AppendText(std::string &AOut, const char *AText)
     AOut.append(AText, n);
 }
 
-QByteArray TakeText(const char *&AAt)
-{
-    quint32 n;
-    std::memcpy(&n, AAt, sizeof n);
-    AAt += sizeof n;
-    QByteArray text(AAt, qsizetype(n));
-    AAt += n;
-    return text;
-}
-
 constexpr char kAttributeMark = 'a';
 constexpr char kChildrenMark = 'c';
 constexpr char kEndMark = 'e';
@@ -92,16 +85,15 @@ static_assert(pugi::node_doctype < kAttributeMark, "node types and marks differ"
 
 using TAreas = QVarLengthArray<pugi::xml_node, 4>;
 
-/** Appends @p ANode (its name, value, attributes and children) as text. With
- *  @p AComparable what a comparison leaves out is left out: empty texts (a parse
- *  drops them, a write makes them), the attribute @p ASkipTop of the node itself
- *  and "coords" of @p AAreas; without it, `Decode` builds the node again exactly. */
-void Encode(std::string &AOut, pugi::xml_node ANode, bool AComparable, const char *ASkipTop, const TAreas &AAreas)
+/** Appends @p ANode (its name, value, attributes and children) as text, without
+ *  what a comparison leaves out: empty texts (a parse drops them, a write makes
+ *  them), the attribute @p ASkipTop of the node itself and "coords" of @p AAreas. */
+void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop, const TAreas &AAreas)
 {
     AOut += char(ANode.type());
     AppendText(AOut, ANode.name());
     AppendText(AOut, ANode.value());
-    const bool isArea = AComparable && std::find(AAreas.begin(), AAreas.end(), ANode) != AAreas.end();
+    const bool isArea = std::find(AAreas.begin(), AAreas.end(), ANode) != AAreas.end();
     for (pugi::xml_attribute a = ANode.first_attribute(); a; a = a.next_attribute()) {
         if ((ASkipTop && std::strcmp(a.name(), ASkipTop) == 0) || (isArea && std::strcmp(a.name(), "coords") == 0))
             continue;
@@ -111,48 +103,20 @@ void Encode(std::string &AOut, pugi::xml_node ANode, bool AComparable, const cha
     }
     AOut += kChildrenMark;
     for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
-        if (!AComparable || NextKept(c) == c)
-            Encode(AOut, c, AComparable, nullptr, AAreas);
+        if (NextKept(c) == c)
+            Encode(AOut, c, nullptr, AAreas);
     AOut += kEndMark;
 }
 
 /** `Encode`'s text of @p ANode, made in one buffer kept per thread: every component
  *  of a page read is encoded, and growing a new text piece by piece took a read
  *  more time in the allocator than in the encoding. */
-QByteArray Encoded(pugi::xml_node ANode, bool AComparable, const char *ASkipTop, const TAreas &AAreas)
+QByteArray Encoded(pugi::xml_node ANode, const char *ASkipTop, const TAreas &AAreas)
 {
     thread_local std::string buffer;
     buffer.clear();
-    Encode(buffer, ANode, AComparable, ASkipTop, AAreas);
+    Encode(buffer, ANode, ASkipTop, AAreas);
     return QByteArray(buffer.data(), qsizetype(buffer.size()));
-}
-
-/** Puts what `Encode` wrote at @p AAt into @p ANode (its name, value, attributes
- *  and children). */
-void DecodeInto(const char *&AAt, pugi::xml_node ANode)
-{
-    ++AAt; // the node's type, which ANode has
-    ANode.set_name(TakeText(AAt).constData());
-    if (const QByteArray value = TakeText(AAt); !value.isEmpty())
-        ANode.set_value(value.constData());
-    while (*AAt == kAttributeMark) {
-        ++AAt;
-        const QByteArray name = TakeText(AAt);
-        ANode.append_attribute(name.constData()).set_value(TakeText(AAt).constData());
-    }
-    ++AAt; // kChildrenMark
-    while (*AAt != kEndMark)
-        DecodeInto(AAt, ANode.append_child(pugi::xml_node_type(*AAt)));
-    ++AAt;
-}
-
-/** The element @p AEncoded holds, built again under the scratch node @p AInto. */
-pugi::xml_node Decoded(const QByteArray &AEncoded, const TScratchNode &AInto)
-{
-    const char *at = AEncoded.constData();
-    pugi::xml_node node = AInto.Node().append_child(pugi::xml_node_type(*at));
-    DecodeInto(at, node);
-    return node;
 }
 
 /** The element as one text without what the component does not choose by
@@ -180,49 +144,7 @@ QByteArray Comparable(pugi::xml_node AElement)
         for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
             pending.append(c);
     }
-    return Encoded(AElement, true, "zOrder", areas);
-}
-
-/** The element as `Decoded` builds it again. */
-QByteArray Exact(pugi::xml_node AElement)
-{
-    return Encoded(AElement, false, nullptr, {});
-}
-
-/** What the component wrote when noted, as `Comparable` gives it, and the element
- *  as read. Shared by the copies of a record (item data, the page's records). */
-struct TRecordData
-{
-    /** The element as read, as `Exact` gives it. Empty: the component writes its
-     *  element as stored. */
-    QByteArray Stored;
-    /** The write is the element as read: `Written` comes from `Stored` when first
-     *  asked for (most components of a page the program wrote). */
-    bool WroteStored = false;
-    mutable QByteArray WrittenText;
-    mutable bool WrittenKnown = false;
-
-    const QByteArray &Written() const
-    {
-        if (!WrittenKnown) {
-            const TScratchNode scratch;
-            WrittenText = Comparable(Decoded(Stored, scratch));
-            WrittenKnown = true;
-        }
-        return WrittenText;
-    }
-    bool HasStored() const { return !Stored.isEmpty(); }
-};
-
-using TRecord = std::shared_ptr<const TRecordData>;
-
-/** Both records were noted from one write (as `Comparable` gives it). */
-bool SameWrite(const TRecordData &A, const TRecordData &B)
-{
-    // Two elements read as written, alike, were written alike.
-    if (A.WroteStored && B.WroteStored && A.Stored == B.Stored)
-        return true;
-    return A.Written() == B.Written();
+    return Encoded(AElement, "zOrder", areas);
 }
 
 /** The masters the element and the elements inside it name, in order. */
@@ -270,78 +192,224 @@ QByteArrayList ControlIDs(pugi::xml_node AElement)
     return ids;
 }
 
+
+/** One read of a page: its components' elements as the read found them, by ID
+ *  (the first of equal IDs, as the read keeps it; a master instance's components
+ *  are its master page's and are not listed). */
+struct TPageRead
+{
+    pugi::xml_document Doc;
+    QHash<QByteArray, pugi::xml_node> ByID;
+
+    pugi::xml_node Controls() const { return Doc.first_child(); }
+    void Index()
+    {
+        QVarLengthArray<pugi::xml_node, 16> pending{Controls()};
+        while (!pending.isEmpty()) {
+            const pugi::xml_node list = pending.back();
+            pending.removeLast();
+            for (pugi::xml_node c : list.children("control")) {
+                const QByteArray id(c.attribute("controlID").value());
+                if (!ByID.contains(id))
+                    ByID.insert(id, c);
+                if (!c.attribute("masterID"))
+                    if (const pugi::xml_node inner = c.child("controlProperties").child("groupChildrenDescriptors"))
+                        pending.append(inner);
+            }
+        }
+    }
+};
+
+/** Per page, its reads, the latest first. */
+using TPageReads = QList<std::shared_ptr<TPageRead>>;
+struct TReadsByPage
+{
+    QHash<QString, TPageReads> ByPage;
+    /** The pages read, the latest last. */
+    QStringList Recent;
+};
+
+/** Older reads kept per page: each holds only the elements a later read found changed. */
+constexpr qsizetype kMaxReadsPerPage = 8;
+/** Pages whose reads are kept (as many as a project keeps loaded): an undo back to
+ *  as read on a page left long ago writes its components whole, as they are. */
+constexpr qsizetype kMaxPages = 20;
+
 } // namespace
 
-Q_DECLARE_METATYPE(TRecord)
-
-namespace {
-/** Per page, per component ID, the records of its reads, the latest first. */
-using TRecordsById = QHash<QString, QList<TRecord>>;
-using TRecordsByPage = QHash<QString, TRecordsById>;
-} // namespace
-Q_DECLARE_METATYPE(std::shared_ptr<TRecordsByPage>)
+Q_DECLARE_METATYPE(std::shared_ptr<TReadsByPage>)
 
 namespace {
 
 QString PageOf(const TZorvComponent *ATop) { return ATop->data(kPageKey).toString(); }
 
-/** The records an earlier read left for a component that wrote @p AWritten:
- *  the latest read of the page tells how that write is stored. */
-void ForgetOlder(QList<TRecord> &ARecords, const TRecordData &AWritten)
-{
-    ARecords.removeIf([&](const TRecord &r) { return SameWrite(*r, AWritten); });
-}
-
-/** The records the top group holds, made when @p AMake: one object changed in
- *  place, as every component of a page read notes into it. */
-TRecordsByPage *RecordsOf(const TZorvComponent *ATop, bool AMake)
+/** The reads the top group holds, made when @p AMake. */
+TReadsByPage *ReadsOf(const TZorvComponent *ATop, bool AMake)
 {
     const QVariant held = ATop->data(kStoredElementsByIdKey);
     if (held.isValid())
-        return held.value<std::shared_ptr<TRecordsByPage>>().get();
+        return held.value<std::shared_ptr<TReadsByPage>>().get();
     if (!AMake)
         return nullptr;
-    auto made = std::make_shared<TRecordsByPage>();
+    auto made = std::make_shared<TReadsByPage>();
     const_cast<TZorvComponent *>(ATop)->setData(kStoredElementsByIdKey, QVariant::fromValue(made));
     return made.get();
 }
 
-/** Earlier reads of the page left records for the component of @p AID. */
-bool PageHoldsRecordsFor(const TZorvComponent *ATop, const QString &AID)
+/** While a component is built again from its element (`WriteFresh`): the
+ *  components inside it, each with the element it was built from. */
+struct TFreshBuild
 {
-    const TRecordsByPage *byPage = RecordsOf(ATop, false);
-    if (!byPage)
-        return false;
-    const auto pageIt = byPage->constFind(PageOf(ATop));
-    return pageIt != byPage->cend() && pageIt->contains(AID);
+    QHash<const TZorvComponent *, pugi::xml_node> Elements;
+};
+thread_local TFreshBuild *t_fresh = nullptr;
+
+/** The page worker of a component built again from its element: it reads what
+ *  the page's worker reads (the document's masters, the page's scale and
+ *  platform) and changes nothing of it (no content change, undo step or
+ *  selection). */
+class TQuietWorker final : public IPageWorker, public IGroupWorker
+{
+public:
+    explicit TQuietWorker(IPageWorker *AOf) : FOf(AOf), FGroupOf(dynamic_cast<IGroupWorker *>(AOf)) {}
+
+    void NotifyPropertiesChange(QObject *, const QStringList &, bool) override {}
+    void UpdateSelection(bool) override {}
+    QPointF PageScale() const override { return FOf ? FOf->PageScale() : QPointF(1, 1); }
+    TZorvPlatform ProjectPlatform() const override { return FOf ? FOf->ProjectPlatform() : MtMobile; }
+    TZorvComponentSkinType SkinType() const override { return FOf ? FOf->SkinType() : McSketch; }
+    bool IsPreview() const override { return false; }
+    bool IsLandscapePage() const override { return FOf && FOf->IsLandscapePage(); }
+    bool IsLoadingContentPanelData() const override { return FOf && FOf->IsLoadingContentPanelData(); }
+    bool IsValueFromInspector() const override { return false; }
+    void SetIsValueFromInspector(bool) override {}
+    void ComVisibleChangeFromInspector(TZorvComponent *, const QString &, bool, bool) override {}
+    void ComEnableChangeFromInspector(TZorvComponent *, const QString &, bool) override {}
+    void AddComZOrderUndoCommand(TZorvComponent *, int, int) override {}
+    pugi::xml_document &ScratchXmlDocument() override { return FScratch; }
+    double ScaleValue() const override { return FOf ? FOf->ScaleValue() : 1; }
+    int PageFontSize() const override { return FOf ? FOf->PageFontSize() : 0; }
+    QString PageFontFamily() const override { return FOf ? FOf->PageFontFamily() : QString(); }
+
+    QPointF VerifyComPos(const QPointF &APos, float, float) override { return APos; }
+    TZorvGroup *ActiveGroup() const override { return nullptr; }
+    /** The page's root: a master instance is no larger than the page's canvas. */
+    TZorvRootGroup *WorkerRootGroup() const override { return FGroupOf ? FGroupOf->WorkerRootGroup() : nullptr; }
+    void GroupContentChanged(int) override {}
+    void RecordComLayoutRatios(TZorvComponent *, float, float, TZorvComponent *) override {}
+    void AdjustComBound(TZorvComponent *, float, float, TZorvComponent *) override {}
+    void AddComsAddUndoCommand(const QList<TZorvComponent *> &) override {}
+    void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &) override {}
+    void AddGroupOrderUndoCommand(TZorvGroup *, const QStringList &, const QStringList &) override {}
+    void StartOnLoadInteraction(TZorvGroup *) override {}
+    void RefreshSelectFrame() override {}
+    TZorvAbstractDocument *WorkerDocument() const override { return FGroupOf ? FGroupOf->WorkerDocument() : nullptr; }
+    bool CheckCanEdit(const char *) const override { return true; }
+
+private:
+    IPageWorker *FOf;
+    IGroupWorker *FGroupOf;
+    pugi::xml_document FScratch;
+};
+
+/** A root group of no page, for a component built again from its element. */
+class TFreshRoot final : public TZorvRootGroup
+{
+public:
+    explicit TFreshRoot(TQuietWorker &AWorker) : TZorvRootGroup(nullptr, &AWorker) {}
+    const QList<TZorvComponent *> &Build(pugi::xml_node AControls)
+    {
+        TZOrderRestore numbering;
+        BuildChildrenFromXML(this, false, zmForceEqual, QPointF(), &FMade, AControls, &numbering);
+        return FMade;
+    }
+
+private:
+    QList<TZorvComponent *> FMade;
+};
+
+/** A master the element names was lost and made again by the read, or an
+ *  instance sized by a master page changed since the page was written: the
+ *  element is mended, a real change, and is written as the component has it.
+ *  So is an ID the read gave anew (none stored, or one its siblings held
+ *  already): the page must name its components as the program does. */
+bool MendedByRead(const TZorvComponent *ACom, pugi::xml_node AWritten, pugi::xml_node AStored)
+{
+    return MasterIDs(AWritten) != MasterIDs(AStored) || ControlIDs(AWritten) != ControlIDs(AStored) ||
+           (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(AWritten, AStored));
 }
 
-/** Notes the latest read of the component of @p AID on its page: @p ARecord, or
- *  (no Stored) that it writes its element as stored. */
-void NoteOnPage(TZorvComponent *ATop, const QString &AID, const TRecord &ARecord)
+/** @p AElement, or one inside it, names a master the page's project lacks. */
+bool NamesMissingMaster(const TZorvComponent *ATop, pugi::xml_node AElement)
 {
-    const QString page = PageOf(ATop);
-    if (page.isEmpty() || AID.isEmpty())
-        return;
-    TRecordsByPage *byPage = RecordsOf(ATop, ARecord->HasStored());
-    if (!byPage)
-        return;
-    auto pageIt = byPage->find(page);
-    if (pageIt == byPage->end() && !ARecord->HasStored())
-        return;
-    if (pageIt == byPage->end())
-        pageIt = byPage->insert(page, {});
-    auto it = pageIt->find(AID);
-    if (it == pageIt->end() && !ARecord->HasStored())
-        return;
-    if (it == pageIt->end())
-        it = pageIt->insert(AID, {});
-    ForgetOlder(*it, *ARecord);
-    if (ARecord->HasStored())
-        it->prepend(ARecord);
-    if (it->isEmpty())
-        pageIt->erase(it);
+    const QByteArrayList ids = MasterIDs(AElement);
+    if (ids.isEmpty())
+        return false;
+    const auto *root = qobject_cast<const TZorvRootGroup *>(ATop);
+    const auto *worker = root ? dynamic_cast<IGroupWorker *>(root->PageWorker()) : nullptr;
+    TZorvAbstractDocument *doc = worker ? worker->WorkerDocument() : nullptr;
+    if (!doc)
+        return false;
+    return std::any_of(ids.cbegin(), ids.cend(),
+                       [doc](const QByteArray &id) { return !doc->FindMasterByID(QString::fromUtf8(id)); });
 }
+
+/** @p AWritten becomes @p AStored, at the place it has now. */
+void WriteAsStored(pugi::xml_node AWritten, pugi::xml_node AStored)
+{
+    const QByteArray place(AWritten.attribute("zOrder").value());
+    XmlCopyNode(AWritten, AStored);
+    if (pugi::xml_attribute z = AWritten.attribute("zOrder"); z && place != z.value())
+        z.set_value(place.constData());
+    else if (!z && !place.isEmpty())
+        AWritten.append_attribute("zOrder").set_value(place.constData());
+}
+
+/** Writes into @p AInto what a component read from @p AStored on the page of
+ *  @p ATop writes as the page writes it: what the component wrote when it was
+ *  read, unless what it reads from beyond its element changed since. It is
+ *  read where it lies, inside the groups around it (a group's children are
+ *  placed by it). False when the element builds no component. */
+bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AStored, pugi::xml_node AInto)
+{
+    pugi::xml_node outermost = AStored;
+    while (outermost.parent() && outermost.parent().parent() && outermost.parent().parent().type() != pugi::node_document)
+        outermost = outermost.parent();
+    pugi::xml_document copy;
+    pugi::xml_node controls = copy.append_child("controls");
+    controls.append_copy(outermost);
+    TFreshBuild fresh;
+    TFreshBuild *const outer = std::exchange(t_fresh, &fresh);
+    const auto restore = qScopeGuard([outer] { t_fresh = outer; });
+    const auto *root = qobject_cast<const TZorvRootGroup *>(ATop);
+    TQuietWorker quiet(root ? root->PageWorker() : nullptr);
+    // On a canvas of its own, as the page's are: a text measures its size on one.
+    QGraphicsScene canvas;
+    TFreshRoot rebuilt(quiet);
+    canvas.addItem(&rebuilt);
+    try {
+        const QList<TZorvComponent *> made = rebuilt.Build(controls);
+        if (made.size() != 1)
+            return false;
+        TZorvComponent *com = made.first();
+        if (outermost != AStored) {
+            const QString id = QString::fromUtf8(AStored.attribute("controlID").value());
+            auto *group = qobject_cast<TZorvGroup *>(com);
+            com = group ? group->GetComByID(id, true) : nullptr;
+            if (!com)
+                return false;
+        }
+        // The component itself is written whole; those inside it as they were read.
+        fresh.Elements.remove(com);
+        const ZvStoredElement::TPageWrite asPage;
+        AInto.set_name(AStored.name());
+        com->SaveToXmlNode(AInto);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
@@ -365,9 +433,6 @@ namespace ZvStoredElement {
 
 namespace {
 thread_local int t_pageWrites = 0;
-/** While a component is noted, only the records of the components just read
- *  count: what an earlier read left must not stand in for what it writes now. */
-thread_local int t_noting = 0;
 } // namespace
 
 TPageWrite::TPageWrite() { ++t_pageWrites; }
@@ -375,59 +440,44 @@ TPageWrite::~TPageWrite() { --t_pageWrites; }
 
 void Note(TZorvComponent *ACom, pugi::xml_node AStored)
 {
-    // Setting an item's data puts the item into Qt's one store of all items'
-    // data: a component without a record (most of a page) is left out of it.
-    if (ACom->data(kStoredElementKey).isValid())
-        ACom->setData(kStoredElementKey, QVariant());
-    // Written as a page writes it: a group's children noted before it go back as stored.
-    const TPageWrite asPage;
-    ++t_noting;
-    const auto noted = qScopeGuard([] { --t_noting; });
-    const TScratchNode scratch;
-    pugi::xml_node node = scratch.Node();
-    node.set_name(AStored.name());
-    ACom->SaveToXmlNode(node);
-    TZorvComponent *top = TopOf(ACom);
-    auto record = std::make_shared<TRecordData>();
-    // The write is the element as read (the masters, IDs and size it names too).
-    record->WroteStored = XmlSameNodes(node, AStored);
-    if (!record->WroteStored) {
-        record->WrittenText = Comparable(node);
-        record->WrittenKnown = true;
-    }
-    // A drawing fits the first link's and entry's area to the component, whatever
-    // the element holds: one that has them keeps its record however it reads.
-    const bool fitted = ACom->Links().Count() > 0 || ACom->InteractiveEntries().Count() > 0;
-    // A master the element names was lost and made again by the read, or an
-    // instance sized by a master page changed since the page was written: the
-    // element is mended, a real change, and is written as the component has it.
-    // So is an ID the read gave anew (none stored, or one its siblings held already):
-    // the page must name its components as the program does.
-    const bool asWritten = record->WroteStored
-                               ? !fitted
-                               : MasterIDs(node) != MasterIDs(AStored) || ControlIDs(node) != ControlIDs(AStored) ||
-                                     (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(node, AStored));
-    if (asWritten) {
-        if (top != ACom && PageHoldsRecordsFor(top, ACom->ID())) {
-            // Only compared with what earlier reads left.
-            if (!record->WrittenKnown) {
-                record->WrittenText = Comparable(node);
-                record->WrittenKnown = true;
-            }
-            NoteOnPage(top, ACom->ID(), record);
-        }
+    // A page's read notes nothing per component (`NoteRead` keeps the page's
+    // elements); a component built again from its element knows those inside it.
+    if (t_fresh)
+        t_fresh->Elements.insert(ACom, AStored);
+}
+
+void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls)
+{
+    const QString page = PageOf(ATop);
+    if (page.isEmpty())
         return;
-    }
-    record->Stored = Exact(AStored);
-    const TRecord kept = std::move(record);
-    ACom->setData(kStoredElementKey, QVariant::fromValue(kept));
-    if (top != ACom)
-        NoteOnPage(top, ACom->ID(), kept);
+    TReadsByPage &byPage = *ReadsOf(ATop, true);
+    byPage.Recent.removeOne(page);
+    byPage.Recent.append(page);
+    while (byPage.Recent.size() > kMaxPages)
+        byPage.ByPage.remove(byPage.Recent.takeFirst());
+    TPageReads &reads = byPage.ByPage[page];
+    // Read as the last read found it (a visit to another page and back): nothing new.
+    if (!reads.isEmpty() && XmlSameNodes(reads.first()->Controls(), AControls))
+        return;
+    auto read = std::make_shared<TPageRead>();
+    read->Doc.append_copy(AControls);
+    read->Index();
+    // An older read's element the new one holds alike tells nothing more.
+    for (const std::shared_ptr<TPageRead> &older : std::as_const(reads))
+        older->ByID.removeIf([&](const auto &e) {
+            const pugi::xml_node now = read->ByID.value(e.key());
+            return now && XmlSameNodes(now, e.value());
+        });
+    reads.removeIf([](const std::shared_ptr<TPageRead> &r) { return r->ByID.isEmpty(); });
+    reads.prepend(std::move(read));
+    if (reads.size() > kMaxReadsPerPage)
+        reads.resize(kMaxReadsPerPage);
 }
 
 void SetPage(TZorvComponent *ATop, const QString &APageKey)
 {
-    // Another project: the records of the last one's pages go.
+    // Another project: the reads of the last one's pages go.
     const QString was = PageOf(ATop);
     if (was.section(QLatin1Char('/'), 0, 0) != APageKey.section(QLatin1Char('/'), 0, 0))
         ATop->setData(kStoredElementsByIdKey, QVariant());
@@ -436,55 +486,53 @@ void SetPage(TZorvComponent *ATop, const QString &APageKey)
 
 void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
 {
-    if (t_pageWrites == 0)
-        return;
     // A master instance's components are its master page's, read from there
     // whole: the instance's own element holds them as its page stored them.
     for (TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
         if (qobject_cast<const TZorvMaster *>(g))
             return;
-    // Its own record, then those its page's reads left for its ID, the latest first.
-    QList<TRecord> records;
-    if (const QVariant v = ACom->data(kStoredElementKey); v.isValid())
-        records << v.value<TRecord>();
-    if (TZorvComponent *top = TopOf(ACom); top != ACom && t_noting == 0)
-        if (const TRecordsByPage *byPage = RecordsOf(top, false))
-            records << byPage->value(PageOf(top)).value(ACom->ID());
-    if (records.isEmpty())
+    if (t_fresh) {
+        // Built from its element just now: written as read, unless the read mended it.
+        const pugi::xml_node stored = t_fresh->Elements.value(ACom);
+        if (stored && !XmlSameNodes(AWritten, stored) && !MendedByRead(ACom, AWritten, stored))
+            WriteAsStored(AWritten, stored);
         return;
-    // The first record the write matches, as `Comparable` gives them, is the one
-    // put back; a write that is its element node for node is written as stored
-    // already (what an unedited component writes).
-    QByteArray exact, now;
-    TRecord match;
-    for (const TRecord &r : std::as_const(records)) {
-        if (!r->HasStored())
+    }
+    if (t_pageWrites == 0)
+        return;
+    TZorvComponent *top = TopOf(ACom);
+    if (top == ACom)
+        return;
+    const TReadsByPage *byPage = ReadsOf(top, false);
+    if (!byPage)
+        return;
+    const TPageReads reads = byPage->ByPage.value(PageOf(top));
+    const QByteArray id = ACom->ID().toUtf8();
+    // The latest read whose component would write what this one writes tells how it is stored.
+    QByteArray now;
+    for (const std::shared_ptr<TPageRead> &read : reads) {
+        const pugi::xml_node stored = read->ByID.value(id);
+        if (!stored)
             continue;
-        if (exact.isNull())
-            exact = Exact(AWritten);
-        if (exact == r->Stored)
+        // What an unedited component of a page the program wrote writes.
+        if (XmlSameNodes(AWritten, stored))
             return;
+        // The read made a master it names again: the element is mended (and a
+        // second read would make yet another).
+        if (NamesMissingMaster(top, stored))
+            return;
+        const TScratchNode scratch;
+        const pugi::xml_node fresh = scratch.Node();
+        if (!WriteFresh(top, stored, fresh))
+            continue;
         if (now.isNull())
             now = Comparable(AWritten);
-        if (now == r->Written()) {
-            match = r;
-            break;
-        }
+        if (now != Comparable(fresh))
+            continue;
+        if (!MendedByRead(ACom, fresh, stored))
+            WriteAsStored(AWritten, stored);
+        return;
     }
-    if (!match)
-        return;
-    const TScratchNode scratch;
-    const pugi::xml_node stored = Decoded(match->Stored, scratch);
-    // Written as stored already, in the program's own form (an empty text kept).
-    if (XmlSameNodes(AWritten, stored))
-        return;
-    const QByteArray place(AWritten.attribute("zOrder").value());
-    XmlCopyNode(AWritten, stored);
-    // Its place is the one it has now.
-    if (pugi::xml_attribute z = AWritten.attribute("zOrder"); z && place != z.value())
-        z.set_value(place.constData());
-    else if (!z && !place.isEmpty())
-        AWritten.append_attribute("zOrder").set_value(place.constData());
 }
 
 } // namespace ZvStoredElement

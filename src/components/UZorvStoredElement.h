@@ -13,26 +13,30 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B);
 
 /**
  * A component read from its page writes its element back as stored while it
- * writes what it wrote when it was read: a sparse or older element (attributes
- * left out, values in older forms, a master instance's children with the IDs
- * they had) comes back as it was read when the page is written for another
- * reason, and a component edited is written whole.
+ * writes what a component read from that element writes: a sparse or older
+ * element (attributes left out, values in older forms, a master instance's
+ * children with the IDs they had) comes back as it was read when the page is
+ * written for another reason, and a component edited is written whole.
  *
- * The record rides in the component's graphics item data (freed with it), and
- * by page and ID in the page root's: only for a component whose write differs
- * from its element, or whose first link or entry area a drawing fits to it.
+ * Reading costs nothing per component: a read keeps the page's elements as it
+ * found them (once while the page stays as read) in the page root's item data,
+ * by page and ID. Only a write that differs from its element builds a component
+ * again from that element to learn what an unedited one writes.
  */
 namespace ZvStoredElement {
 
-/** Notes @p AStored as the element @p ACom was just built from (for a group,
- *  with its children built and noted first). */
+/** @p ACom was just built from @p AStored (for a group, with its children built
+ *  first). */
 void Note(TZorvComponent *ACom, pugi::xml_node AStored);
+/** The page @p ATop (a page's root group) shows was read from @p AControls, its
+ *  "controls" element as numbered by the read. */
+void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls);
 /** The page @p ATop (a page's root group) shows from now on, as "project/page":
- *  the records of a page's reads are kept per page while the project stays. */
+ *  the reads of a page are kept per page while the project stays. */
 void SetPage(TZorvComponent *ATop, const QString &APageKey);
-/** @p AWritten, the component's own write, becomes its stored element when it
- *  is what the component wrote when it was noted, and a page is being written
- *  (a `TPageWrite` lives on the thread). */
+/** @p AWritten, the component's own write, becomes its stored element when a
+ *  component read from that element writes the same, and a page is being
+ *  written (a `TPageWrite` lives on the thread). */
 void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten);
 
 /** While one lives, the components' writes are the page's: elements go back as

@@ -78,10 +78,11 @@ E EnumFromNameOr(const char *AName, E ADefault)
     return EnumFromNameOr(QString::fromUtf8(AName), ADefault);
 }
 
-// A painter for measuring when the component has no painter of its own at hand.
+// A painter for measuring when the component has no painter of its own at hand:
+// one per thread, as pages are also read and written on worker threads.
 QImage &MeasureSurface()
 {
-    static QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+    thread_local QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
     return img;
 }
 

@@ -204,6 +204,8 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 }
                 if (FIsPreview)
                     restore.Restore();
+                else
+                    ZvStoredElement::NoteRead(FRootGroup, pageDoc->ControlsData());
             }
         } catch (...) {
             FRootGroup->SetIsStopZOrdeChangedNotify(false);

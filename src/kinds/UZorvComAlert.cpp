@@ -222,7 +222,7 @@ void TZorvAlert::ApplyButtonAreas(const QRectF ARects[2])
 
 double TZorvAlert::TitleHeight()
 {
-    static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+    thread_local QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&surface);
     ApplyCanvasFont(&p);
     QFont titleFont = p.font();

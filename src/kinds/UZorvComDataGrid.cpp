@@ -639,7 +639,7 @@ void TZorvDataGrid::PropertyToXML(pugi::xml_node ANode)
     // The drawn widths as the columns share the width now (measured first when the text
     // changed since), so the value does not depend on whether the grid was painted.
     if (!FMeasured) {
-        static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+        thread_local QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&surface);
         ApplyCanvasFont(&p);
         const TFlagScope keepSize(FKeepSize);

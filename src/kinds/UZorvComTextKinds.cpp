@@ -62,7 +62,7 @@ void TZorvTextKind::PropertyToXML(pugi::xml_node ANode)
 {
     // The written line spacing follows from the font; a font changed since the
     // last paint would otherwise write the old one.
-    static QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
+    thread_local QImage surface(1, 1, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter p(&surface);
         ApplyCanvasFont(&p);
