@@ -20,10 +20,46 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvLoggers.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
+
+namespace {
+
+/** The canvas draws no focus frame, yet QWidget's answer to a focus change repaints the
+ *  whole view, and with it every component of the page, each time the user clicks into
+ *  a panel and back. The scene still learns of the change (its focused item, the input
+ *  method) as the view's own handling would tell it. */
+class TFocusWithoutRepaint : public QObject
+{
+public:
+    explicit TFocusWithoutRepaint(QGraphicsView *AView) : QObject(AView), FView(AView) {}
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AWatched != FView || (AEvent->type() != QEvent::FocusIn && AEvent->type() != QEvent::FocusOut))
+            return false;
+        QGraphicsScene *scene = FView->scene();
+        if (AEvent->type() == QEvent::FocusIn) {
+            const QGraphicsItem *item = scene ? scene->focusItem() : nullptr;
+            const bool input = item && (item->flags() & QGraphicsItem::ItemAcceptsInputMethod);
+            FView->setAttribute(Qt::WA_InputMethodEnabled, input);
+            FView->viewport()->setAttribute(Qt::WA_InputMethodEnabled, input);
+        }
+        if (scene)
+            QCoreApplication::sendEvent(scene, AEvent);
+        return true;
+    }
+
+private:
+    QGraphicsView *FView;
+};
+
+} // namespace
 
 void TZorvPageWorkerContent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *)
 {
@@ -70,6 +106,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     setScene(FScene);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    installEventFilter(new TFocusWithoutRepaint(this));
     FContent = new TZorvPageWorkerContent();
     FScene->addItem(FContent);
     FRootGroup = new TZorvRootGroup(FContent, this);

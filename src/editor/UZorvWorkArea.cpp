@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <optional>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -138,30 +140,63 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    /** Repaints where the lines were and where they are now, nothing else: the layer lies
+     *  over the whole canvas, and a repaint of all of it redraws every component beneath. */
+    void Refresh()
+    {
+        const QRegion now = PaintedRegion();
+        const QRegion dirty = now.united(FPainted);
+        FPainted = now;
+        if (!dirty.isEmpty())
+            update(dirty);
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        TZorvPageWorker *w = FContainer->Worker();
-        if (!w)
-            return;
         QPainter p(this);
-        const QPointF off = MapWidgetPoint(w->viewport(), this, QPointF(0, 0));
-        // The outline of the area where components may go, only when zoomed out.
-        if (!FContainer->FIsPreview && !FContainer->FComAvailableArea.isEmpty() && FContainer->Zoom() < 1.0) {
-            const QPointF c = w->Content()->scenePos();
-            QRectF r = MapWorkRect(w, FContainer->FComAvailableArea.translated(c), TZorvCoordSpace::Scene,
-                                   TZorvCoordSpace::Viewport)
-                           .translated(off);
-            r = QRectF(std::nearbyint(r.left()), std::nearbyint(r.top()), std::nearbyint(r.width()),
-                       std::nearbyint(r.height()))
-                    .adjusted(-2, 0, 2, 0)
-                    .adjusted(0.5, 0.5, -0.5, -0.5);
+        if (const std::optional<QRectF> area = AvailableAreaRect()) {
             p.setPen(QPen(QColor::fromRgba(0x80FFFFFF), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
+            p.drawRect(*area);
         }
-        if (!FContainer->FIsShowGuideLines)
-            return;
+        p.setPen(Qt::NoPen);
+        p.setBrush(FContainer->FGuideLineColor);
+        for (const QRectF &line : GuideLineRects())
+            p.drawRect(line);
+    }
+
+    void resizeEvent(QResizeEvent *AEvent) override
+    {
+        QWidget::resizeEvent(AEvent);
+        // Qt repaints the whole layer after a resize: that is what is painted now.
+        FPainted = PaintedRegion();
+    }
+
+private:
+    /** The outline of the area where components may go, only when zoomed out. */
+    std::optional<QRectF> AvailableAreaRect() const
+    {
+        TZorvPageWorker *w = FContainer->Worker();
+        if (!w || FContainer->FIsPreview || FContainer->FComAvailableArea.isEmpty() || FContainer->Zoom() >= 1.0)
+            return std::nullopt;
+        const QPointF off = MapWidgetPoint(w->viewport(), this, QPointF(0, 0));
+        const QPointF c = w->Content()->scenePos();
+        const QRectF r = MapWorkRect(w, FContainer->FComAvailableArea.translated(c), TZorvCoordSpace::Scene,
+                                     TZorvCoordSpace::Viewport)
+                             .translated(off);
+        return QRectF(std::nearbyint(r.left()), std::nearbyint(r.top()), std::nearbyint(r.width()),
+                      std::nearbyint(r.height()))
+            .adjusted(-2, 0, 2, 0)
+            .adjusted(0.5, 0.5, -0.5, -0.5);
+    }
+
+    /** One pixel wide strip per guide line, across the layer. */
+    QList<QRectF> GuideLineRects() const
+    {
+        QList<QRectF> out;
+        if (!FContainer->Worker() || !FContainer->FIsShowGuideLines)
+            return out;
         for (const TWorkGuideLine &g : FContainer->FGuideLines) {
             const double r = FContainer->PageToRuler(g.IsHori, g.Value);
             // Ruler pixels and overlay pixels share the viewport's origin along the ruler.
@@ -169,16 +204,28 @@ protected:
             const QPointF o = MapWidgetPoint(g.IsHori ? static_cast<QWidget *>(FContainer->FHoriRuler)
                                                       : static_cast<QWidget *>(FContainer->FVertRuler),
                                              this, inRuler);
-            p.setPen(Qt::NoPen);
-            p.setBrush(FContainer->FGuideLineColor);
-            if (g.IsHori)
-                p.drawRect(QRectF(std::floor(o.x()), 0, 1, height()));
-            else
-                p.drawRect(QRectF(0, std::floor(o.y()), width(), 1));
+            out.append(g.IsHori ? QRectF(std::floor(o.x()), 0, 1, height()) : QRectF(0, std::floor(o.y()), width(), 1));
         }
+        return out;
     }
 
-private:
+    /** Every pixel the layer paints, a pixel wider each side for antialiased edges. */
+    QRegion PaintedRegion() const
+    {
+        QRegion out;
+        if (const std::optional<QRectF> area = AvailableAreaRect()) {
+            const QRect r = area->toAlignedRect().adjusted(-1, -1, 1, 1);
+            out += QRect(r.left(), r.top(), r.width(), 3);
+            out += QRect(r.left(), r.bottom() - 2, r.width(), 3);
+            out += QRect(r.left(), r.top(), 3, r.height());
+            out += QRect(r.right() - 2, r.top(), 3, r.height());
+        }
+        for (const QRectF &line : GuideLineRects())
+            out += line.toAlignedRect().adjusted(-1, -1, 1, 1);
+        return out.intersected(rect());
+    }
+
+    QRegion FPainted;
     TZorvPageWorkContainer *FContainer;
 };
 
@@ -704,7 +751,7 @@ void TZorvPageWorkContainer::UpdateRulersAndGuideLines()
         FValueShower->raise();
         LayoutPageLayers();
     }
-    FOverlay->update();
+    FOverlay->Refresh();
     FHoriRuler->update();
     FVertRuler->update();
 }
@@ -876,7 +923,7 @@ void TZorvPageWorkContainer::SetIsShowGuideLines(bool AValue)
 void TZorvPageWorkContainer::SetGuideLineColor(const QColor &AColor)
 {
     FGuideLineColor = AColor;
-    FOverlay->update();
+    FOverlay->Refresh();
 }
 
 int TZorvPageWorkContainer::GuideLineButtonAt(bool AIsHori, const QPointF &ARulerPoint) const
@@ -987,13 +1034,13 @@ void TZorvPageWorkContainer::UpdateValueShower()
 void TZorvPageWorkContainer::SetComAvailableArea(const QRectF &AArea)
 {
     FComAvailableArea = AArea;
-    FOverlay->update();
+    FOverlay->Refresh();
 }
 
 void TZorvPageWorkContainer::SetIsPreview(bool AValue)
 {
     FIsPreview = AValue;
-    FOverlay->update();
+    FOverlay->Refresh();
 }
 
 // --- showing a page ---------------------------------------------------------------------------------

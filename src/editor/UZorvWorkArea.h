@@ -18,6 +18,7 @@ class TZorvPageWorker;
 class TZorvPageWorkContainer;
 class TZorvPageSizeGrip;
 class TZorvPageWorkerLockLayer;
+class TZorvGuideLineOverlay;
 class TScrollViewController;
 
 /** The three coordinate systems every overlay of the work area lives in. */
@@ -322,7 +323,7 @@ private:
     QWidget *FCorner = nullptr;
     TGuideLineDefaultButton *FDefaultHori = nullptr;
     TGuideLineDefaultButton *FDefaultVert = nullptr;
-    QWidget *FOverlay = nullptr;
+    TZorvGuideLineOverlay *FOverlay = nullptr;
     TZorvEditGroupMaskLayer *FEditGroupMask = nullptr;
     QLabel *FValueShower = nullptr;
     std::vector<TWorkGuideLine> FGuideLines;

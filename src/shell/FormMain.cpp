@@ -2120,9 +2120,14 @@ void TFrm_Main::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode
     // A reload brings a new document: the editor works on the one the page is in.
     if (FProjectManager && FProjectManager->Document())
         w->SetDocument(FProjectManager->Document());
-    if (w->RootGroup())
-        w->RootGroup()->SelNone(true);
     const bool isOpen = w->CurrentPage() == APage;
+    // A page about to be left loses its selection with its components: announced now, the
+    // panels would show the leaving page's properties and the canvas repaint it just before
+    // both follow the page shown next.
+    const bool leaving = !isOpen && !w->GetIsPreview() && AMode != PmOnlySave && AMode != PmRemove &&
+        AMode != PmRename && AMode != PmReload;
+    if (w->RootGroup() && !leaving)
+        w->RootGroup()->SelNone(true);
     switch (AMode) {
     case PmOnlySave:
         if (isOpen)

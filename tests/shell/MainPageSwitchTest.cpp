@@ -15,13 +15,16 @@
 #include <editor/UZorvPageWorker.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/FormProjectPaste.h>
+#include <panels/UPropPanelContainer.h>
 #include <panels/UZorvTreeView.h>
 #include <shell/FrameProjectPanel.h>
+#include <shell/UMainEditorAnswers.h>
 #include <shell/UMainPopupMenus.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -353,6 +356,85 @@ TEST_F(MainPageSwitchTest, CopyToListsThePagesInTheTreesOrderAndMarksThePageOnTh
     ASSERT_TRUE(seen);
     EXPECT_EQ(listed, treeRows);
     EXPECT_EQ(marked, ShownID());
+}
+
+/** Paint events the watched widget receives. */
+class TPaintCounter : public QObject
+{
+public:
+    explicit TPaintCounter(QWidget *AWatched) : FWatched(AWatched) { AWatched->installEventFilter(this); }
+    ~TPaintCounter() override
+    {
+        if (FWatched)
+            FWatched->removeEventFilter(this);
+    }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FWatched;
+};
+
+TEST_F(MainPageSwitchTest, ASelectionLeftBehindIsNotShownAndThePanelsFollowTheNextPage)
+{
+    TFrm_Main &w = Open(QStringLiteral("switch-selection.zv"));
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_TRUE(worker && B1());
+    const QPoint at = worker->mapFromScene(B1()->mapToScene(B1()->LocalRect().center()));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{B1()});
+    ASSERT_FALSE(w.EditorAnswers()->Tx_SelComName->text().isEmpty());
+
+    ClickRow(FSecond);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(worker->CurrentPage(), Page(FSecond));
+    EXPECT_TRUE(worker->ActiveGroup()->SelItems().isEmpty());
+    EXPECT_TRUE(w.EditorAnswers()->Tx_SelComName->text().isEmpty());
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_TRUE(box);
+    // The page's own properties, not the button left on the other page.
+    EXPECT_TRUE(box->PagePropertyPanel() && box->PagePropertyPanel()->isVisible());
+
+    // Back on the first page nothing is selected: the selection went with the page.
+    ClickRow(FHome);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->CurrentPage(), Page(FHome));
+    ASSERT_TRUE(B1());
+    EXPECT_TRUE(worker->ActiveGroup()->SelItems().isEmpty());
+    EXPECT_FALSE(B1()->IsSelected());
+    EXPECT_TRUE(w.EditorAnswers()->Tx_SelComName->text().isEmpty());
+}
+
+TEST_F(MainPageSwitchTest, FocusLeavingTheCanvasForAPanelAndComingBackRepaintsNoComponent)
+{
+    TFrm_Main &w = Open(QStringLiteral("switch-focus.zv"));
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_TRUE(worker);
+    QApplication::setActiveWindow(&w);
+    worker->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(worker->hasFocus());
+    TPaintCounter paints(worker->viewport());
+    // A click below the tree's rows takes the focus and opens nothing.
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(10, Tree()->viewport()->height() - 5));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(worker->hasFocus());
+    ASSERT_EQ(worker->CurrentPage(), Page(FHome));
+    worker->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(worker->hasFocus());
+    EXPECT_EQ(paints.Count, 0);
 }
 
 } // namespace
