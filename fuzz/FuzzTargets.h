@@ -52,7 +52,8 @@
     X(team_replies)                                                                                                    \
     X(service_team_check)                                                                                              \
     X(team_merge)                                                                                                      \
-    X(team_to_personal)
+    X(team_to_personal)                                                                                                \
+    X(stored_png)
 
 #define ZV_FUZZ_DECLARE(name) int ZvFuzz_##name(const uint8_t *data, size_t size);
 ZV_FUZZ_TARGETS(ZV_FUZZ_DECLARE)

@@ -20,6 +20,7 @@
 #include "../FuzzTargets.h"
 
 #include <export/UExportHtml.h>
+#include <export/UPdfSheetWriter.h>
 #include <export/UZorvCache.h>
 
 #include <pugixml.hpp>
@@ -28,6 +29,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QImageReader>
 
 using namespace zvfuzz;
 
@@ -371,5 +374,32 @@ int ZvFuzz_viewer_package(const uint8_t *data, size_t size)
     }
     Check(outside() == before, "nothing outside the preview folder changed");
     QDir(preview).removeRecursively();
+    return 0;
+}
+
+int ZvFuzz_stored_png(const uint8_t *data, size_t size)
+{
+    SetUp();
+    const QByteArray bytes = Bytes(data, size);
+    const TPdfImage image = PdfImageFromPng(bytes);
+    if (image.IsNull())
+        return 0;
+    // Taken as it is only what a PDF can show as it is: the header's size, no mask, rows to inflate.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader header(&buffer, "png");
+    Check(header.size() == image.Size, "the picture has the size its header names");
+    Check(image.MaskData.isEmpty() && image.MaskDictionary.isEmpty(), "a picture taken as it is has no mask");
+    Check(!image.Data.isEmpty() && !image.Dictionary.isEmpty(), "a picture taken as it is has its rows");
+    // A sheet holding it is a whole file, whatever the rows hold.
+    const QString file = Scratch(QStringLiteral("stored_png")) + QStringLiteral("/sheet.pdf");
+    TPdfSheetWriter writer;
+    Check(writer.Open(file, QSizeF(595, 842)), "the scratch file opens");
+    writer.DrawImage(image, QRectF(10, 10, 200, 300));
+    Check(writer.Close(), "the sheet is written");
+    QFile f(file);
+    Check(f.open(QIODevice::ReadOnly), "the sheet reads back");
+    const QByteArray pdf = f.readAll();
+    Check(pdf.startsWith("%PDF-") && pdf.trimmed().endsWith("%%EOF"), "the sheet is a whole PDF file");
     return 0;
 }

@@ -59,6 +59,9 @@ QByteArray Deflate(const QByteArray &AData) { return qCompress(AData).mid(4); }
 
 } // namespace
 
+/** What libpng and so Qt's reader take for a side by default. */
+constexpr quint32 MaxPngSide = 1000000;
+
 TPdfImage PdfImageFromPng(const QByteArray &APng)
 {
     const qsizetype n = APng.size();
@@ -85,7 +88,8 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
                 return {};
             const quint32 w = BigEndian32(body), h = BigEndian32(body + 4);
             const uchar depth = uchar(body[8]), colour = uchar(body[9]);
-            if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF || depth != 8 || (colour != 0 && colour != 2) ||
+            // Sides above what PNG readers take are a damaged header: decoding reports it.
+            if (w == 0 || h == 0 || w > MaxPngSide || h > MaxPngSide || depth != 8 || (colour != 0 && colour != 2) ||
                 body[10] != 0 || body[11] != 0 || body[12] != 0)
                 return {};
             size = QSize(int(w), int(h));
@@ -99,7 +103,9 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
             break;
         at += qsizetype(length) + 12;
     }
-    if (data.isEmpty())
+    // Deflate shrinks at most about 1,032 to 1: rows the data cannot hold are a damaged file.
+    const qint64 rows = qint64(size.height()) * (1 + qint64(size.width()) * colours);
+    if (data.isEmpty() || rows > qint64(data.size()) * 1032 + 64)
         return {};
     // PDF's Flate filter with PNG predictors reads the rows as PNG compressed them.
     TPdfImage out;

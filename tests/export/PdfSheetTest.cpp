@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +126,22 @@ TEST(PdfSheetTest, PicturesComeOutOfThePdfAsTheyWentIn)
     EXPECT_TRUE(text.contains(QStringLiteral("595 x 842 pts"))) << text.toStdString();
 }
 
+/** A PNG of one IHDR naming the sides, one IDAT of the given bytes and IEND, checksums right. */
+static QByteArray PngNaming(quint32 AWidth, quint32 AHeight, const QByteArray &ARows)
+{
+    const auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    const auto chunk = [&](const char *AType, const QByteArray &ABody) {
+        const QByteArray typed = QByteArray(AType, 4) + ABody;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
+        return be32(quint32(ABody.size())) + typed + be32(crc);
+    };
+    const QByteArray header = be32(AWidth) + be32(AHeight) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", ARows) + chunk("IEND", {});
+}
+
 TEST(PdfSheetTest, StoredPngsItCannotTakeAsTheyAreAreRefused)
 {
     const QByteArray good = Png(Picture(QImage::Format_RGB32));
@@ -141,10 +159,15 @@ TEST(PdfSheetTest, StoredPngsItCannotTakeAsTheyAreAreRefused)
         {"chunk longer than the file", lying},
         {"not a PNG", QByteArray("GIF89a and more bytes than a signature")},
         {"empty", QByteArray()},
+        // A damaged header: sides no PNG reader takes, or more rows than the data could inflate to.
+        {"sides beyond readers", PngNaming(0x7FFFFFFF, 0x7FFFFFFF, qCompress(QByteArray(4, 0)).mid(4))},
+        {"rows the data cannot hold", PngNaming(20000, 20000, qCompress(QByteArray(61, 0)).mid(4))},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(PdfImageFromPng(c.Bytes).IsNull()) << c.Name;
     EXPECT_FALSE(PdfImageFromPng(good).IsNull());
+    // Sides and rows that agree go in as they are, whatever their size.
+    EXPECT_FALSE(PdfImageFromPng(PngNaming(20, 3, qCompress(QByteArray(3 * 61, 0)).mid(4))).IsNull());
 }
 
 TEST(PdfSheetTest, AFileThatCannotBeWrittenIsRefusedAtOpen)
