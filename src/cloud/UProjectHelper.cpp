@@ -777,7 +777,9 @@ void TProjectHelper::EnterpriseCheckProjectSyncState()
     EnterpriseGetPagesLockInfo(nullptr);
     SetBackups(false);
     try {
-        // Its own folder: a sync may start while this check is still out.
+        // Its own folder: a sync may start while this check is still out. The temporary
+        // folder may be gone (cleaned by the system, or never made before a first sync).
+        QDir().mkpath(GetAppTempDir());
         auto folder = std::make_shared<QTemporaryDir>(QDir(GetAppTempDir()).filePath(QStringLiteral("teamstate-XXXXXX")));
         if (!folder->isValid())
             throw EHalvikError(folder->errorString());

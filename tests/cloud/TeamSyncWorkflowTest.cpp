@@ -18,6 +18,7 @@
 #include <document/UZorvTypes.h>
 #include <document/ZipFileEx.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvDataDirs.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -363,6 +364,8 @@ TEST_F(TeamSyncWorkflow, TheStateCheckTellsWhetherASyncIsDueAndBackupsRunAgainAf
             mine.Change(QStringLiteral("P1"), QStringLiteral("P1 changed"));
         mine.Manager->SetEnterpriseSyncState(changed ? psNone : psNeedSync);
         ASSERT_TRUE(mine.Manager->IsBackupActive());
+        // As after the system cleaned temporary files: the check makes its folder again.
+        QDir(GetAppTempDir()).removeRecursively();
         mine.Helper->EnterpriseCheckProjectSyncState();
         // No backup while the service is asked.
         EXPECT_FALSE(mine.Manager->IsBackupActive());
