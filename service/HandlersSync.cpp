@@ -646,8 +646,6 @@ QString ShareKeyOf(const TServiceContext &context, const QString &projectID, boo
     return q.exec() ? key : QString();
 }
 
-} // namespace
-
 /** A title as one line of plain text: control and line-breaking characters as \uXXXX. */
 QString EscapedLine(const QString &text)
 {
@@ -661,6 +659,20 @@ QString EscapedLine(const QString &text)
             out += c;
     }
     return out;
+}
+
+} // namespace
+
+QHttpServerResponse SharePage(const QString &heading, const QString &title, const QString &settings)
+{
+    QString text = heading + QStringLiteral("\n\nProject: %1\n").arg(EscapedLine(title));
+    if (!settings.isEmpty())
+        text += QStringLiteral("Settings: %1\n").arg(EscapedLine(settings));
+    text += QStringLiteral("\nThe local service does not host prototypes; this page only names the project "
+                           "that the share address leads to.\n");
+    QHttpServerResponse response(QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8());
+    response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+    return response;
 }
 
 namespace {
@@ -844,14 +856,7 @@ void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
         q.addBindValue(key);
         if (!q.exec() || !q.next())
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        QString text = QStringLiteral("Published prototype\n\nProject: %1\n").arg(EscapedLine(q.value(0).toString()));
-        if (!q.value(1).toString().isEmpty())
-            text += QStringLiteral("Settings: %1\n").arg(EscapedLine(q.value(1).toString()));
-        text += QStringLiteral("\nThe local service does not host prototypes; this page only names the project "
-                               "that the share address leads to.\n");
-        QHttpServerResponse response(QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8());
-        response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-        return response;
+        return SharePage(QStringLiteral("Published prototype"), q.value(0).toString(), q.value(1).toString());
     });
     server.route(ApiPath("/sync/<arg>"), [&context](const QString &path, const QHttpServerRequest &request) {
         return Route(context, path, request);

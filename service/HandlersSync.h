@@ -5,8 +5,9 @@
 
 #include "ServiceCore.h"
 
-/** A title as one line of plain text: control and line-breaking characters as \uXXXX. */
-QString EscapedLine(const QString &text);
+/** The plain page a share address answers with: the heading, the project's title and its settings
+ *  when there are any, each as one line, and that the service hosts no prototypes. */
+QHttpServerResponse SharePage(const QString &heading, const QString &title, const QString &settings);
 
 /** Creates the personal cloud's tables; false (with the error printed) on failure. */
 bool CreateSyncTables(const TServiceContext &context);

@@ -575,13 +575,7 @@ void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context, bool fi
                                  "AND published = 1"));
         if (!Exec(q, {key}) || !q.next())
             return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        const QString text = QStringLiteral("Published team prototype\n\nProject: %1\n\nThe local service does not "
-                                            "host prototypes; this page only names the project that the share "
-                                            "address leads to.\n")
-                                 .arg(EscapedLine(q.value(0).toString()));
-        QHttpServerResponse response(QByteArrayLiteral("text/plain; charset=utf-8"), text.toUtf8());
-        response.setHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
-        return response;
+        return SharePage(QStringLiteral("Published team prototype"), q.value(0).toString(), QString());
     });
 
     server.route(ApiPath("/coprojectsync/unpublish"), [&context](const QHttpServerRequest &request) {

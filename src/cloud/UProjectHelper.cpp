@@ -188,11 +188,18 @@ void TProjectHelper::SetBackups(bool AOn)
         FManager->SetBackupActive(AOn);
 }
 
+/** A folder of its own below the program's temporary folder, made again when it is gone (never
+ *  made yet, or cleaned by the system). */
+static std::unique_ptr<QTemporaryDir> NewTempFolder(const QString &APattern)
+{
+    QDir().mkpath(GetAppTempDir());
+    return std::make_unique<QTemporaryDir>(QDir(GetAppTempDir()).filePath(APattern));
+}
+
 QString TProjectHelper::NewSyncFolder()
 {
     // Each sync writes into a folder of its own: two running instances never share files.
-    QDir().mkpath(GetAppTempDir());
-    FSyncDir = std::make_unique<QTemporaryDir>(QDir(GetAppTempDir()).filePath(QStringLiteral("teamsync-XXXXXX")));
+    FSyncDir = NewTempFolder(QStringLiteral("teamsync-XXXXXX"));
     if (!FSyncDir->isValid())
         throw EHalvikError(QStringLiteral("Cannot make a folder for the sync: ") + FSyncDir->errorString());
     return FSyncDir->path();
@@ -777,10 +784,8 @@ void TProjectHelper::EnterpriseCheckProjectSyncState()
     EnterpriseGetPagesLockInfo(nullptr);
     SetBackups(false);
     try {
-        // Its own folder: a sync may start while this check is still out. The temporary
-        // folder may be gone (cleaned by the system, or never made before a first sync).
-        QDir().mkpath(GetAppTempDir());
-        auto folder = std::make_shared<QTemporaryDir>(QDir(GetAppTempDir()).filePath(QStringLiteral("teamstate-XXXXXX")));
+        // Its own folder: a sync may start while this check is still out.
+        const std::shared_ptr<QTemporaryDir> folder = NewTempFolder(QStringLiteral("teamstate-XXXXXX"));
         if (!folder->isValid())
             throw EHalvikError(folder->errorString());
         QBuffer container;

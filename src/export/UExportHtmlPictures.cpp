@@ -128,19 +128,6 @@ QByteArray Png(const QImage &AImage)
     return bytes;
 }
 
-bool ShowPage(TZorvPageWorker &AWorker, TProjectManager *APM, TZorvPage *APage)
-{
-    if (AWorker.CurrentPage() == APage)
-        return true;
-    if (IProjectDisplay *display = APM->Display())
-        display->OpenPage(APage);
-    if (AWorker.CurrentPage() != APage) {
-        if (AWorker.CurrentPage())
-            AWorker.SavePageComsData(false);
-        AWorker.LoadPage(APage, false, false);
-    }
-    return AWorker.CurrentPage() == APage;
-}
 
 
 /** A command whose end look the exporter paints, found again by its place after each reload. */
@@ -406,7 +393,7 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
         ~TReopen()
         {
             if (Page)
-                ShowPage(Worker, PM, Page);
+                OpenPageOnEditor(Worker, PM, Page);
         }
     } reopen{AWorker, APM, AWorker.CurrentPage()};
 
@@ -417,7 +404,7 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
         TZorvPage *page = APM->Document()->FindPageByID(p.SourceID);
         if (!page || !IsSafeFileNamePart(id) || id == QLatin1String("shell") || id == QLatin1String("start"))
             continue;
-        if (!ShowPage(AWorker, APM, page))
+        if (!OpenPageOnEditor(AWorker, APM, page))
             PaintFailed();
         const QSet<QString> targets = CommandTargets(AWorker.RootGroup());
         std::unique_ptr<TZorvPageCache> entry;
@@ -433,7 +420,7 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
             q.FIncludeOverBoundsCom = true;
             entry = cache.FindPageCache(q, true);
         }
-        if (!entry || !ShowPage(AWorker, APM, page))
+        if (!entry || !OpenPageOnEditor(AWorker, APM, page))
             PaintFailed();
         TZorvPageCache &cached = *entry;
         const QByteArray picture = CachedPng(cached.PictureFile(), [&cached] { return cached.GetBitmap(); });

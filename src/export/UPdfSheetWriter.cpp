@@ -1,46 +1,17 @@
 #include "UPdfSheetWriter.h"
 
+#include <document/ZipCrc32.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QtEndian>
 
-#include <array>
 #include <cstring>
 
 namespace {
 
 constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
-
-quint32 BigEndian32(const char *AData)
-{
-    const auto *b = reinterpret_cast<const uchar *>(AData);
-    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
-}
-
-const std::array<quint32, 256> &CrcTable()
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-/** The checksum PNG chunks carry, over their type and data. */
-quint32 Crc32(const char *AData, qsizetype ALength)
-{
-    const auto &table = CrcTable();
-    quint32 c = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < ALength; ++i)
-        c = table[(c ^ uchar(AData[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 QByteArray Num(double AValue)
 {
@@ -75,18 +46,18 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
     for (qsizetype at = 8;;) {
         if (n - at < 12)
             return {};
-        const quint32 length = BigEndian32(d + at);
+        const quint32 length = qFromBigEndian<quint32>(d + at);
         if (length > quint32(n - at - 12))
             return {};
         const char *type = d + at + 4;
         const char *body = type + 4;
-        if (BigEndian32(body + length) != Crc32(type, qsizetype(length) + 4))
+        if (qFromBigEndian<quint32>(body + length) != ZipCrc32(0, type, size_t(length) + 4))
             return {};
         if (!header) {
             // The first chunk is the header: 8-bit grey or RGB, standard compression and filters, no interlace.
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
                 return {};
-            const quint32 w = BigEndian32(body), h = BigEndian32(body + 4);
+            const quint32 w = qFromBigEndian<quint32>(body), h = qFromBigEndian<quint32>(body + 4);
             const uchar depth = uchar(body[8]), colour = uchar(body[9]);
             // Sides above what PNG readers take are a damaged header: decoding reports it.
             if (w == 0 || h == 0 || w > MaxPngSide || h > MaxPngSide || depth != 8 || (colour != 0 && colour != 2) ||

@@ -1,4 +1,5 @@
 #include "UZorvCache.h"
+#include "UZorvCacheAdapter.h"
 
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvPages.h>
@@ -734,7 +735,5 @@ void ShowPageAgain(TZorvCacheManager &ACache, TZorvPageWorker &AWorker, TZorvPag
     // the editor would leave the tree marking the last of them.
     if (ICacheAdapter *adapter = ACache.CacheAdapter(); adapter && adapter->OpenPage(APage))
         return;
-    if (AWorker.CurrentPage())
-        AWorker.SavePageComsData(false);
-    AWorker.LoadPage(APage, false, false);
+    OpenPageOnEditor(AWorker, nullptr, APage);
 }

@@ -93,21 +93,26 @@ bool TZorvCacheAdapter::ShowPage(const QString &APageID)
     return OpenPage(GetPage(APageID));
 }
 
-bool TZorvCacheAdapter::OpenPage(TZorvPage *page)
+bool OpenPageOnEditor(TZorvPageWorker &AWorker, TProjectManager *AProjectManager, TZorvPage *APage)
 {
-    if (!FPageWorker || !page)
+    if (!APage)
         return false;
-    if (FPageWorker->CurrentPage() == page)
+    if (AWorker.CurrentPage() == APage)
         return true;
     // Through the project tree, so the tree follows; the editor itself when the tree did not open it.
-    if (IProjectDisplay *display = FProjectManager->Display())
-        display->OpenPage(page);
-    if (FPageWorker->CurrentPage() != page) {
-        if (FPageWorker->CurrentPage())
-            FPageWorker->SavePageComsData(false);
-        FPageWorker->LoadPage(page, false, false);
+    if (IProjectDisplay *display = AProjectManager ? AProjectManager->Display() : nullptr)
+        display->OpenPage(APage);
+    if (AWorker.CurrentPage() != APage) {
+        if (AWorker.CurrentPage())
+            AWorker.SavePageComsData(false);
+        AWorker.LoadPage(APage, false, false);
     }
-    return FPageWorker->CurrentPage() == page;
+    return AWorker.CurrentPage() == APage;
+}
+
+bool TZorvCacheAdapter::OpenPage(TZorvPage *page)
+{
+    return FPageWorker && OpenPageOnEditor(*FPageWorker, FProjectManager, page);
 }
 
 std::unique_ptr<TZorvPageCache> TZorvCacheAdapter::SnapPageBitmap(const TZorvPageCacheQueryParameter &Q)

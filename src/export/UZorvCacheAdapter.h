@@ -19,6 +19,10 @@ using TComCacheSelector = std::function<bool(TZorvComponent *)>;
  *  top-level comment components get entries. */
 TComCacheSelector SetComCacheSelector(TComCacheSelector ASelector);
 
+/** Shows the page on the editor through the project tree when the project has one, so the tree
+ *  follows, else straight on the editor (the shown page written first); whether it shows. */
+bool OpenPageOnEditor(TZorvPageWorker &AWorker, TProjectManager *AProjectManager, TZorvPage *APage);
+
 class TZorvCacheAdapter : public ICacheAdapter
 {
 public:

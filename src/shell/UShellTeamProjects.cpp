@@ -115,12 +115,18 @@ void TeamShare(TFrm_Main &AWindow)
     RunTeamSync(AWindow, [](ITeamProjectHelper &AHelper) { AHelper.EnterprisePublishAndSync(); });
 }
 
+/** The sync button's badge, which shows the open team project's state. */
+TSyncButton *SyncBadge(TFrm_Main &AWindow)
+{
+    TMainSmallCommands *small = MainSmallCommands(AWindow);
+    return small ? small->SyncStateButton() : nullptr;
+}
+
 /** The team state on the sync button's badge. */
 void ShowTeamSyncState(TFrm_Main &AWindow, TEnterpriseProjectSyncState AState)
 {
-    if (TMainSmallCommands *small = MainSmallCommands(AWindow))
-        if (TSyncButton *badge = small->SyncStateButton())
-            badge->SetSyncState(AState == psNone ? SyFinish : SyChange);
+    if (TSyncButton *badge = SyncBadge(AWindow))
+        badge->SetSyncState(AState == psNone ? SyFinish : SyChange);
 }
 
 bool AnyTeamSyncRunning()
@@ -238,10 +244,8 @@ void TeamProjectOpened(TFrm_Main &AWindow)
 void TeamProjectClosed(TFrm_Main &AWindow)
 {
     // The badge told this project's team state: with no project it would tell of nothing.
-    if (OpenTeamProject(AWindow))
-        if (TMainSmallCommands *small = MainSmallCommands(AWindow))
-            if (TSyncButton *badge = small->SyncStateButton())
-                badge->SetSyncState(SyNone);
+    if (TSyncButton *badge = OpenTeamProject(AWindow) ? SyncBadge(AWindow) : nullptr)
+        badge->SetSyncState(SyNone);
     TTeamManager &team = TTeamManager::Instance();
     team.OpenProjectID.clear();
     team.OpenProjectFileName.clear();
