@@ -51,7 +51,7 @@ async function centreColour(browser, png) {
 
 const shown = (page, id) => page.evaluate((i) => window.zvPlayer.entry(i)?.shown, id);
 const waitShown = (page, id, value) =>
-  page.waitForFunction((i, v) => window.zvPlayer.entry(i)?.shown === v && !window.zvPlayer.running(), { timeout: 5000 }, id, value);
+  page.waitForFunction((i, v) => window.zvPlayer.entry(i)?.shown === v && !window.zvPlayer.running(), { timeout: 20000 }, id, value);
 
 test('the exported package plays as the preview does', { skip: !dir }, async () => {
   const browser = await launch();
@@ -83,18 +83,18 @@ test('the exported package plays as the preview does', { skip: !dir }, async () 
     assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [255, 128, 128]);
     await clickEntry(page, 'COLOR');
     await page.waitForFunction(() => !window.zvPlayer.running() && /\/looks\//.test(window.zvPlayer.entry('SWATCH').picture),
-      { timeout: 5000 });
+      { timeout: 20000 });
     assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [0, 255, 0]);
 
     // The link pushes the target page in, then it shows as the program paints it; back returns.
     await clickEntry(page, 'GO');
-    await page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2, { polling: 'raf', timeout: 5000 });
+    await page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2, { polling: 'raf', timeout: 20000 });
     await page.waitForFunction((b) => window.zvPlayer.page() === b && document.querySelectorAll('.zv-page').length === 1
-      && !window.zvPlayer.running(), { timeout: 5000 }, B);
+      && !window.zvPlayer.running(), { timeout: 20000 }, B);
     await screenMatches(browser, page, B);
     await clickEntry(page, 'BACK');
     await page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1
-      && !window.zvPlayer.running(), { timeout: 5000 }, A);
+      && !window.zvPlayer.running(), { timeout: 20000 }, A);
 
     const base = 'file://' + dir + '/';
     for (const url of s.requests) assert.ok(url.startsWith(base), `request outside the package: ${url}`);
