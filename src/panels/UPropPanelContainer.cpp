@@ -1,5 +1,7 @@
 #include "UPropPanelContainer.h"
 
+#include "UBeforePaint.h"
+
 #include "FramePageProperty.h"
 #include "UPageLinkPanel.h"
 #include "UZorvInteractiveStatePopupPanel.h"
@@ -270,6 +272,7 @@ QList<TZorvLinkDragButton *> TZorvPropPanelContainer::LinkDragBtnItems() const
 
 void TZorvPropPanelContainer::ChangeSelectedLinkIndex(int AIndex, bool IsChanged)
 {
+    FlushSelection();
     if (FLinkListBox->count() == 0 || AIndex == FLinkListBox->currentRow())
         return;
     const QSignalBlocker blocker(IsChanged ? nullptr : FLinkListBox);
@@ -302,6 +305,7 @@ void TZorvPropPanelContainer::ShowSelf()
 
 void TZorvPropPanelContainer::HideSelf()
 {
+    FSelectionPending = false;
     setVisible(false);
 }
 
@@ -314,6 +318,7 @@ void TZorvPropPanelContainer::SetOnPagePropApplyChange(const TApplyPagePropertie
 
 void TZorvPropPanelContainer::LoadPageProperties(TZorvPage *APage)
 {
+    FSelectionPending = false;
     ShowSelf();
     if (!FPagePropertyPanel) {
         FPagePropertyPanel = new TPagePropertyPanel(this);
@@ -340,6 +345,8 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
             coms.append(c);
     if (coms.isEmpty())
         return;
+    // What is shown now is newer than a selection change still waiting.
+    FSelectionPending = false;
     FCurrentComList.clear();
     for (TZorvComponent *c : coms)
         FCurrentComList.append(c);
@@ -505,6 +512,7 @@ void TZorvPropPanelContainer::ApplyTabContents()
 void TZorvPropPanelContainer::SwitchComPropChildPanel(TZorvComPropPanelType AType,
                                                       const TZorvInteractionTypeSet &AExpandTypes)
 {
+    FlushSelection();
     FSwitchBar->OnSelected = nullptr;
     FSwitchBar->SetSelectedIndex(AType == PtProperty ? 0 : 1);
     FSwitchBar->OnSelected = [this](QObject *, int AIndex) { TabSelected(AIndex); };
@@ -527,6 +535,7 @@ void TZorvPropPanelContainer::TabSelected(int AIndex)
 
 void TZorvPropPanelContainer::ComInteractiveDataChanged()
 {
+    FlushSelection();
     if (FCurrentCom && FCurrentComList.size() == 1)
         RestoreInteractionSelection(FCurrentCom);
 }
@@ -584,6 +593,7 @@ void TZorvPropPanelContainer::SectionToggled()
 
 void TZorvPropPanelContainer::UpdatePropControlValue(const QStringList &APropNames)
 {
+    FlushSelection();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->UpdatePropControlValue(APropNames);
 }
@@ -591,6 +601,7 @@ void TZorvPropPanelContainer::UpdatePropControlValue(const QStringList &APropNam
 void TZorvPropPanelContainer::FollowPropChange(const QStringList &APropNames)
 {
     if (FTypedEdits > 0) {
+        FlushSelection();
         UpdatePropControlValue(APropNames);
         return;
     }
@@ -605,13 +616,36 @@ void TZorvPropPanelContainer::FollowPropChange(const QStringList &APropNames)
 
 void TZorvPropPanelContainer::FlushPropChange()
 {
+    // A selection still to be shown reads every value anew.
+    if (FSelectionPending) {
+        FlushSelection();
+        return;
+    }
     const QStringList names = std::exchange(FPendingPropNames, {});
     if (!names.isEmpty() && isVisible())
         UpdatePropControlValue(names);
 }
 
+void TZorvPropPanelContainer::FollowSelection()
+{
+    if (FSelectionPending)
+        return;
+    FSelectionPending = true;
+    PostBeforePaint(this, [this] { FlushSelection(); });
+}
+
+void TZorvPropPanelContainer::FlushSelection()
+{
+    if (!std::exchange(FSelectionPending, false))
+        return;
+    FPendingPropNames.clear();
+    RefreshPropPanelContainer(this, FPageWorker);
+}
+
 void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool IsEnabled)
 {
+    // A row's state belongs to the selection the editor has now.
+    FlushSelection();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
         p->SetPropEnable(APropName, IsEnabled);
         p->update();
@@ -620,6 +654,7 @@ void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool Is
 
 void TZorvPropPanelContainer::SetComPropVisible(const QString &APropName, bool IsVisible, bool IsUpdateAtOnce)
 {
+    FlushSelection();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
         p->SetPropVisible(APropName, IsVisible, IsUpdateAtOnce);
         p->update();
@@ -719,10 +754,11 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
     WirePageLinkPanel(AContainer->PageLinkPanel(), AWorker);
     RefreshPropPanelContainer(AContainer, AWorker);
     auto previousSel = AWorker->OnSelectedItemChange;
-    AWorker->OnSelectedItemChange = [box, worker, previousSel](TZorvPageWorker *ASender) {
+    AWorker->OnSelectedItemChange = [box, previousSel](TZorvPageWorker *ASender) {
         if (previousSel)
             previousSel(ASender);
-        RefreshPropPanelContainer(box, worker);
+        if (box)
+            box->FollowSelection();
     };
     auto previousData = AWorker->OnComInteractiveDataChanged;
     AWorker->OnComInteractiveDataChanged = [box, previousData](TZorvPageWorker *ASender) {
