@@ -41,7 +41,10 @@ void PostBeforePaint(QObject *AOwner, std::function<void()> AStep)
 {
     if (!AOwner)
         return;
-    auto *runner = AOwner->findChild<TStepRunner *>(QString(), Qt::FindDirectChildrenOnly);
+    TStepRunner *runner = nullptr;
+    for (QObject *child : AOwner->children())
+        if ((runner = dynamic_cast<TStepRunner *>(child)))
+            break;
     if (!runner)
         runner = new TStepRunner(AOwner);
     QCoreApplication::postEvent(runner, new TStepEvent(std::move(AStep)), Qt::HighEventPriority);

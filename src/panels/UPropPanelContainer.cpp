@@ -272,7 +272,6 @@ QList<TZorvLinkDragButton *> TZorvPropPanelContainer::LinkDragBtnItems() const
 
 void TZorvPropPanelContainer::ChangeSelectedLinkIndex(int AIndex, bool IsChanged)
 {
-    FlushSelection();
     if (FLinkListBox->count() == 0 || AIndex == FLinkListBox->currentRow())
         return;
     const QSignalBlocker blocker(IsChanged ? nullptr : FLinkListBox);
@@ -512,7 +511,6 @@ void TZorvPropPanelContainer::ApplyTabContents()
 void TZorvPropPanelContainer::SwitchComPropChildPanel(TZorvComPropPanelType AType,
                                                       const TZorvInteractionTypeSet &AExpandTypes)
 {
-    FlushSelection();
     FSwitchBar->OnSelected = nullptr;
     FSwitchBar->SetSelectedIndex(AType == PtProperty ? 0 : 1);
     FSwitchBar->OnSelected = [this](QObject *, int AIndex) { TabSelected(AIndex); };
@@ -535,7 +533,6 @@ void TZorvPropPanelContainer::TabSelected(int AIndex)
 
 void TZorvPropPanelContainer::ComInteractiveDataChanged()
 {
-    FlushSelection();
     if (FCurrentCom && FCurrentComList.size() == 1)
         RestoreInteractionSelection(FCurrentCom);
 }
@@ -593,7 +590,6 @@ void TZorvPropPanelContainer::SectionToggled()
 
 void TZorvPropPanelContainer::UpdatePropControlValue(const QStringList &APropNames)
 {
-    FlushSelection();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList))
         p->UpdatePropControlValue(APropNames);
 }
@@ -628,6 +624,16 @@ void TZorvPropPanelContainer::FlushPropChange()
 
 void TZorvPropPanelContainer::FollowSelection()
 {
+    TZorvGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    if (group && !group->SelItems().isEmpty()) {
+        // What is selected now is shown now (a change still waiting goes with it).
+        FSelectionPending = true;
+        FlushSelection();
+        return;
+    }
+    // An emptied selection is mostly a step of a command that selects what it made next (a
+    // paste, a duplicate): it is shown once the current event has been handled, unless
+    // something was selected meanwhile, so the page's properties do not come up in between.
     if (FSelectionPending)
         return;
     FSelectionPending = true;
@@ -644,8 +650,6 @@ void TZorvPropPanelContainer::FlushSelection()
 
 void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool IsEnabled)
 {
-    // A row's state belongs to the selection the editor has now.
-    FlushSelection();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
         p->SetPropEnable(APropName, IsEnabled);
         p->update();
@@ -654,7 +658,6 @@ void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool Is
 
 void TZorvPropPanelContainer::SetComPropVisible(const QString &APropName, bool IsVisible, bool IsUpdateAtOnce)
 {
-    FlushSelection();
     for (TZorvPropPanelBase *p : std::as_const(FPropPanelList)) {
         p->SetPropVisible(APropName, IsVisible, IsUpdateAtOnce);
         p->update();

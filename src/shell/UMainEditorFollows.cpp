@@ -85,7 +85,6 @@ void TMainEditorAnswers::RelayComPropVisible(QObject *ASender, const QString &AP
     // The rows belong to the selection the panel shows: a component loading or drawn elsewhere
     // must not hide a row of another one.
     auto *com = qobject_cast<TZorvComponent *>(ASender);
-    c->FlushSelection();
     if (!com || !c->CurrentComs().contains(com))
         return;
     c->SetComPropVisible(AProp, AVisible, AUpdateAtOnce);

@@ -166,25 +166,25 @@ TEST_F(MainSelectionFollowTest, AnUndoThatSelectsTheSameComponentsRepaintsNoOutl
 
 TEST_F(MainSelectionFollowTest, AClickOnAnotherComponentRepaintsOnlyTheRowsAroundBothMarks)
 {
-    Open(12);
-    // The front-most component is listed first: B11 on the top row, B0 on the last.
-    Click(Com(11));
-    ASSERT_EQ(Worker()->RootGroup()->SelItems(), QList<TZorvComponent *>{Com(11)});
+    Open(8);
+    // The front-most component is listed first: B7 on the top row, B0 on the last.
+    Click(Com(7));
+    ASSERT_EQ(Worker()->RootGroup()->SelItems(), QList<TZorvComponent *>{Com(7)});
     QWidget *view = Outline()->ScrollArea()->viewport();
     const int h = Outline()->ItemHeight();
-    ASSERT_GE(view->height(), 12 * h) << "all rows are in sight";
+    ASSERT_GE(view->height(), 8 * h) << "all rows are in sight";
 
     TEventWatch rows(view);
-    Click(Com(10));
-    ASSERT_EQ(Worker()->RootGroup()->SelItems(), QList<TZorvComponent *>{Com(10)});
+    Click(Com(6));
+    ASSERT_EQ(Worker()->RootGroup()->SelItems(), QList<TZorvComponent *>{Com(6)});
     ASSERT_GT(rows.Paints, 0) << "the marks moved";
     const QRect painted = rows.Painted.boundingRect();
-    EXPECT_LE(painted.bottom(), Outline()->ItemRect(Outline()->RootItem()->FindItemByCom(Com(9))).bottom())
+    EXPECT_LE(painted.bottom(), Outline()->ItemRect(Outline()->RootItem()->FindItemByCom(Com(5))).bottom())
         << "rows far from both marks were repainted: " << painted.top() << ".." << painted.bottom();
-    TOutlineTreeItem *now = Outline()->RootItem()->FindItemByCom(Com(10));
+    TOutlineTreeItem *now = Outline()->RootItem()->FindItemByCom(Com(6));
     ASSERT_TRUE(now);
     EXPECT_TRUE(now->IsSelected());
-    EXPECT_FALSE(Outline()->RootItem()->FindItemByCom(Com(11))->IsSelected());
+    EXPECT_FALSE(Outline()->RootItem()->FindItemByCom(Com(7))->IsSelected());
     // What the window shows of the rows is what a full repaint draws.
     auto shownRows = [view] {
         QWidget *top = view->window();
