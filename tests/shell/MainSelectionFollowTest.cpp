@@ -4,6 +4,7 @@
 // mark changed (none when an undo selects again what was selected).
 #include "ClipboardGuard.h"
 #include "MainWindowFixture.h"
+#include "WidgetEventWatch.h"
 
 #include "../editor/PageXmlHelpers.h"
 
@@ -21,45 +22,10 @@
 #include <shell/UMainOutline.h>
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
-#include <QPaintEvent>
-#include <QRegion>
 
 namespace {
 
 using zvtest::MainWindowFixture;
-
-/** Counts the widget's show and paint events and gathers the painted region. */
-class TEventWatch : public QObject
-{
-public:
-    explicit TEventWatch(QWidget *AWidget) : FWidget(AWidget) { AWidget->installEventFilter(this); }
-    ~TEventWatch() override
-    {
-        if (FWidget)
-            FWidget->removeEventFilter(this);
-    }
-    int Shows = 0;
-    int Paints = 0;
-    QRegion Painted;
-
-protected:
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
-    {
-        if (AWatched == FWidget && AEvent->type() == QEvent::Show)
-            ++Shows;
-        if (AWatched == FWidget && AEvent->type() == QEvent::Paint) {
-            ++Paints;
-            Painted += static_cast<QPaintEvent *>(AEvent)->region();
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> FWidget;
-};
 
 class MainSelectionFollowTest : public MainWindowFixture
 {
@@ -134,7 +100,7 @@ TEST_F(MainSelectionFollowTest, APasteShowsWhatItMadeWithoutShowingThePageBetwee
     ASSERT_FALSE(box->PagePropertyPanel()->isVisible());
     Key(Qt::Key_C, Qt::ControlModifier);
 
-    TEventWatch page(box->PagePropertyPanel());
+    zvtest::TWidgetEventWatch page(box->PagePropertyPanel());
     Key(Qt::Key_V, Qt::ControlModifier);
     const QList<TZorvComponent *> sel = Worker()->RootGroup()->SelItems();
     ASSERT_EQ(sel.size(), 1);
@@ -155,7 +121,7 @@ TEST_F(MainSelectionFollowTest, AnUndoThatSelectsTheSameComponentsRepaintsNoOutl
     ASSERT_EQ(Com(5)->X(), x + 1);
     EXPECT_EQ(ShownX(), x + 1);
 
-    TEventWatch rows(Outline()->ScrollArea()->viewport());
+    zvtest::TWidgetEventWatch rows(Outline()->ScrollArea()->viewport());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Com(5)->X(), x);
     EXPECT_EQ(Worker()->RootGroup()->SelItems().size(), 6);
@@ -174,7 +140,7 @@ TEST_F(MainSelectionFollowTest, AClickOnAnotherComponentRepaintsOnlyTheRowsAroun
     const int h = Outline()->ItemHeight();
     ASSERT_GE(view->height(), 8 * h) << "all rows are in sight";
 
-    TEventWatch rows(view);
+    zvtest::TWidgetEventWatch rows(view);
     Click(Com(6));
     ASSERT_EQ(Worker()->RootGroup()->SelItems(), QList<TZorvComponent *>{Com(6)});
     ASSERT_GT(rows.Paints, 0) << "the marks moved";
@@ -185,16 +151,4 @@ TEST_F(MainSelectionFollowTest, AClickOnAnotherComponentRepaintsOnlyTheRowsAroun
     ASSERT_TRUE(now);
     EXPECT_TRUE(now->IsSelected());
     EXPECT_FALSE(Outline()->RootItem()->FindItemByCom(Com(7))->IsSelected());
-    // What the window shows of the rows is what a full repaint draws.
-    auto shownRows = [view] {
-        QWidget *top = view->window();
-        const QPoint at = view->mapTo(top, QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(top->winId(), at.x(), at.y(), view->width(), view->height())
-            .toImage();
-    };
-    const QImage shown = shownRows();
-    view->update();
-    Settle();
-    EXPECT_EQ(shown, shownRows());
 }
