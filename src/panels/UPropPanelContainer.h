@@ -94,8 +94,9 @@ public:
     void FollowPropChange(const QStringList &APropNames);
     /** Shows the changes still waiting now. */
     void FlushPropChange();
-    /** The editor's selection changed: the panel shows it once the event loop turns, so a
-     *  selection taken in steps (emptied, then filled) loads the panel once. */
+    /** The editor's selection changed: a selection is shown at once, an emptied one once the
+     *  current event has been handled, so a selection taken in steps (emptied, then filled)
+     *  loads the panel once. */
     void FollowSelection();
     /** Shows the editor's selection now when a change of it is still waiting. */
     void FlushSelection();
