@@ -1,5 +1,6 @@
 #include "UUndoCommands.h"
 
+#include "UComIDIndex.h"
 #include "UZorvGroupCmd.h"
 #include "UZorvPageWorker.h"
 
@@ -9,6 +10,9 @@
 #include <foundation/HalvikLogger.h>
 #include <document/UZorvInteractiveData.h>
 #include <foundation/UXmlNodeHelper.h>
+
+#include <QHash>
+#include <QPointer>
 
 #include <sstream>
 
@@ -221,14 +225,40 @@ bool TPropertyCmd::HasContent() const
 
 void TPropertyCmd::ApplyValues(bool AIsUndo)
 {
-    QStringList ids;
-    QString lastPath;
+    QStringList ids, paths;
     for (const QString &key : FKeys) {
         QString path, id;
         ParseKey(key, path, id);
         ids << id;
-        lastPath = path;
-        TZorvComponent *c = FindCom(path, id);
+        paths << path;
+    }
+    // A step over a whole page names hundreds of components of one group: each group's
+    // children are walked once for all of them, not searched once for each.
+    QList<QPointer<TZorvComponent>> coms(ids.size());
+    QHash<QString, QPointer<TZorvGroupBase>> groups;
+    {
+        QHash<QString, QList<qsizetype>> byPath;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            byPath[paths[i]].append(i);
+        for (auto it = byPath.cbegin(); it != byPath.cend(); ++it) {
+            auto *group = qobject_cast<TZorvGroupBase *>(PageWorker()->GetComByGroupIDPath(it.key(), QString(), false));
+            groups.insert(it.key(), group);
+            if (!group)
+                continue;
+            QStringList wanted;
+            for (qsizetype i : it.value())
+                wanted << ids[i];
+            const QList<TZorvComponent *> found = FindComsByIDs(*group, wanted);
+            for (qsizetype j = 0; j < found.size(); ++j)
+                coms[it.value()[j]] = found[j];
+        }
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString &path = paths[i], &id = ids[i];
+        TZorvComponent *c = coms[i];
+        // What the values set so far rebuilt or moved is searched for as before.
+        if (!c || c->ID() != id || c->ParentGroup() != groups.value(path))
+            c = FindCom(path, id);
         if (!c)
             continue;
         // A popup container open for editing covers the page: its bounds then are
@@ -236,7 +266,7 @@ void TPropertyCmd::ApplyValues(bool AIsUndo)
         // position recorded while it was closed is put back.
         if (auto *popup = qobject_cast<TZorvInvisualInteractiveCom *>(c); popup && popup->IsOpened())
             LeaveEditedGroupsUpTo(*PageWorker(), qobject_cast<TZorvGroup *>(popup->ParentGroup()));
-        for (const TPropEntry &e : FPropContent.value(key)) {
+        for (const TPropEntry &e : FPropContent.value(FKeys[i])) {
             QVariant v = AIsUndo ? e.OldValue : e.Value;
             if (e.IsCompress)
                 v = DecompressUndoText(v.toByteArray());
@@ -244,7 +274,7 @@ void TPropertyCmd::ApplyValues(bool AIsUndo)
         }
     }
     if (IsAutoSelected && !FKeys.isEmpty())
-        PageWorker()->SelComsInSpecifiedGroup(lastPath, ids);
+        PageWorker()->SelComsInSpecifiedGroup(paths.last(), ids);
 }
 
 QString TPropertyCmd::ToString() const

@@ -1,6 +1,7 @@
 #include "UZorvPageWorker.h"
 
 #include "UCanvasWriteBack.h"
+#include "UComIDIndex.h"
 #include "ULinkBarList.h"
 #include "UComAssistToolbar.h"
 #include "UZorvSelectFrame.h"
@@ -689,8 +690,8 @@ void TZorvPageWorker::SelComsInSpecifiedGroup(const QString &AGroupPath, const Q
     if (AIDs.isEmpty())
         return;
     group->SelNone(false);
-    for (const QString &id : AIDs)
-        group->AddComToSelItems(group->GetComByID(id, false));
+    for (TZorvComponent *c : FindComsByIDs(*group, AIDs))
+        group->AddComToSelItems(c);
     group->SelCurrentItems();
 }
 

@@ -1,5 +1,7 @@
 #include "UOutlineTree.h"
 
+#include "UBeforePaint.h"
+
 #include "UPanelLook.h"
 
 #include <components/UZorvGroup.h>
@@ -31,6 +33,7 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
@@ -317,8 +320,11 @@ void TOutlineTreeItem::OnPropertyChanged(const QString &AName, const QVariant &A
         FTreeView->UpdateItemsWidth();
     } else if (AName == QLatin1String("Locked")) {
         FIsLocked = AValue.toBool();
+    } else if (AName != QLatin1String("IsShow")) {
+        // The row shows the name and the lock only: a move or a colour leaves it as it is.
+        return;
     }
-    FTreeView->FArea->viewport()->update();
+    FTreeView->FArea->viewport()->update(FTreeView->ItemRect(this));
 }
 
 void TOutlineTreeItem::OnAddCom(const QList<TZorvComponent *> &AComs)
@@ -388,7 +394,7 @@ void TOutlineTreeItem::OnComSelChanged()
         } else {
             SetIsExpanded(true);
         }
-        FTreeView->ClearSelection(false);
+        FTreeView->UnmarkSelection();
         QList<TOutlineTreeItem *> Shown;
         // A select-all marks every row: a lookup in the selection list per row would
         // cost rows times selected.
@@ -404,7 +410,7 @@ void TOutlineTreeItem::OnComSelChanged()
             FTreeView->SetSelected(Shown.isEmpty() ? nullptr : Shown.first());
         FTreeView->ScrollToItems(Shown);
     });
-    FTreeView->FArea->viewport()->update();
+    FTreeView->MarksChanged();
 }
 
 void TOutlineTreeItem::OnGroupEditChanged()
@@ -846,11 +852,51 @@ void TOutlineTreeView::SetSelected(TOutlineTreeItem *AItem)
     FArea->viewport()->update();
 }
 
-void TOutlineTreeView::ClearSelection(bool AClearEditor)
+void TOutlineTreeView::UnmarkSelection()
 {
     for (TOutlineTreeItem *Row : FMultiSelectedItems)
         Row->FIsSelected = false;
     FMultiSelectedItems.clear();
+}
+
+void TOutlineTreeView::MarksChanged()
+{
+    if (FMarksPending)
+        return;
+    FMarksPending = true;
+    // A selection is often taken in steps (emptied, then filled again): the rows are
+    // compared with what they show once the steps are over.
+    PostBeforePaint(this, [this] { RepaintChangedMarks(); });
+}
+
+void TOutlineTreeView::RepaintChangedMarks()
+{
+    FMarksPending = false;
+    const QVector<TOutlineTreeItem *> &Rows = VisibleRows();
+    const int Top = FArea->verticalScrollBar()->value();
+    const int First = qMax(0, Top / FItemHeight);
+    const int Last = qMin(int(Rows.size()) - 1, (Top + FArea->viewport()->height()) / FItemHeight);
+    QRegion Dirty;
+    for (int I = First; I <= Last; ++I)
+        if (Rows.at(I)->FShownSelected != ShowsSelected(I))
+            // The neighbours' frame edges change with it.
+            Dirty += QRect(0, (I - 1) * FItemHeight - Top, FArea->viewport()->width(), 3 * FItemHeight);
+    if (!Dirty.isEmpty())
+        FArea->viewport()->update(Dirty);
+}
+
+bool TOutlineTreeView::ShowsSelected(int AIndex) const
+{
+    const QVector<TOutlineTreeItem *> &Rows = VisibleRows();
+    if (AIndex < 0 || AIndex >= Rows.size())
+        return false;
+    const TOutlineTreeItem *R = Rows.at(AIndex);
+    return R->FIsSelected && R->ComData() && R->ComData()->IsSelected();
+}
+
+void TOutlineTreeView::ClearSelection(bool AClearEditor)
+{
+    UnmarkSelection();
     if (AClearEditor && FPageWorker)
         if (TZorvGroup *G = FPageWorker->ActiveGroup())
             G->SelNone(true);
@@ -1327,20 +1373,15 @@ void TOutlineTreeView::PaintRows(QPainter &P, const QRect &AClip)
     const int First = qMax(0, (AClip.top() + Top) / FItemHeight);
     const int Last = qMin(int(Rows.size()) - 1, (AClip.bottom() + Top) / FItemHeight);
     const int W = FArea->viewport()->width();
-    auto SelectedAt = [&](int I) {
-        if (I < 0 || I >= Rows.size())
-            return false;
-        TOutlineTreeItem *R = Rows.at(I);
-        return R->FIsSelected && R->ComData() && R->ComData()->IsSelected();
-    };
     for (int I = First; I <= Last; ++I) {
         TOutlineTreeItem *Row = Rows.at(I);
+        const bool Sel = ShowsSelected(I);
+        Row->FShownSelected = Sel;
         if (!Row->ComData())
             continue;
         const QRect R = ItemRect(Row);
         const QRect Box = ExpandRect(Row);
         const QRect Name(QPoint(Box.right() + 1, R.top()), QPoint(qMax(R.right(), W - 1), R.bottom()));
-        const bool Sel = SelectedAt(I);
         if (Sel) {
             P.fillRect(Name, KSelectedColor);
             P.setPen(QPen(KFrameColor, 1));
@@ -1348,9 +1389,9 @@ void TOutlineTreeView::PaintRows(QPainter &P, const QRect &AClip)
             P.drawLine(F.topLeft(), F.bottomLeft());
             P.drawLine(F.topRight(), F.bottomRight());
             // Neighbouring selected rows share one frame.
-            if (!SelectedAt(I - 1))
+            if (!ShowsSelected(I - 1))
                 P.drawLine(F.topLeft(), F.topRight());
-            if (!SelectedAt(I + 1))
+            if (!ShowsSelected(I + 1))
                 P.drawLine(F.bottomLeft(), F.bottomRight());
         } else if (Row == FHoverdItem) {
             P.fillRect(Name, KHoverColor);

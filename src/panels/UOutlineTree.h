@@ -108,6 +108,8 @@ private:
     bool FIsLoaded = false;
     bool FIsEditing = false;
     bool FReleased = false;
+    /** Whether the row was last painted marked as selected. */
+    bool FShownSelected = false;
     mutable int FNaturalWidth = -1;
 };
 
@@ -241,6 +243,14 @@ private:
     friend class TOutlineTreeViewport;
     void Build(TZorvGroup *AGroup);
     void RemoveFromSelection(TOutlineTreeItem *AItem);
+    /** Takes the outline's selection marks away, repainting nothing. */
+    void UnmarkSelection();
+    /** The rows' selection marks changed: those shown differently are repainted once the
+     *  event loop turns. */
+    void MarksChanged();
+    void RepaintChangedMarks();
+    /** Whether the shown row at AIndex is painted as selected. */
+    bool ShowsSelected(int AIndex) const;
     void ForgetRow(TOutlineTreeItem *AItem);
     void CommitNameEdit(bool ACommit);
     void PaintRows(QPainter &APainter, const QRect &AClip);
@@ -286,6 +296,7 @@ private:
     bool FStopCreate = false;
     bool FStopAutoScroll = false;
     bool FApplyingSelection = false;
+    bool FMarksPending = false;
     bool FIsLocked = false;
     quint64 FLoadGeneration = 0;
 

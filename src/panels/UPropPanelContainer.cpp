@@ -1,5 +1,7 @@
 #include "UPropPanelContainer.h"
 
+#include "UBeforePaint.h"
+
 #include "FramePageProperty.h"
 #include "UPageLinkPanel.h"
 #include "UZorvInteractiveStatePopupPanel.h"
@@ -302,6 +304,7 @@ void TZorvPropPanelContainer::ShowSelf()
 
 void TZorvPropPanelContainer::HideSelf()
 {
+    FSelectionPending = false;
     setVisible(false);
 }
 
@@ -314,6 +317,7 @@ void TZorvPropPanelContainer::SetOnPagePropApplyChange(const TApplyPagePropertie
 
 void TZorvPropPanelContainer::LoadPageProperties(TZorvPage *APage)
 {
+    FSelectionPending = false;
     ShowSelf();
     if (!FPagePropertyPanel) {
         FPagePropertyPanel = new TPagePropertyPanel(this);
@@ -340,6 +344,8 @@ void TZorvPropPanelContainer::LoadComProperties(TZorvPage *APage, const QList<TZ
             coms.append(c);
     if (coms.isEmpty())
         return;
+    // What is shown now is newer than a selection change still waiting.
+    FSelectionPending = false;
     FCurrentComList.clear();
     for (TZorvComponent *c : coms)
         FCurrentComList.append(c);
@@ -591,6 +597,7 @@ void TZorvPropPanelContainer::UpdatePropControlValue(const QStringList &APropNam
 void TZorvPropPanelContainer::FollowPropChange(const QStringList &APropNames)
 {
     if (FTypedEdits > 0) {
+        FlushSelection();
         UpdatePropControlValue(APropNames);
         return;
     }
@@ -605,9 +612,40 @@ void TZorvPropPanelContainer::FollowPropChange(const QStringList &APropNames)
 
 void TZorvPropPanelContainer::FlushPropChange()
 {
+    // A selection still to be shown reads every value anew.
+    if (FSelectionPending) {
+        FlushSelection();
+        return;
+    }
     const QStringList names = std::exchange(FPendingPropNames, {});
     if (!names.isEmpty() && isVisible())
         UpdatePropControlValue(names);
+}
+
+void TZorvPropPanelContainer::FollowSelection()
+{
+    TZorvGroup *group = FPageWorker ? FPageWorker->ActiveGroup() : nullptr;
+    if (group && !group->SelItems().isEmpty()) {
+        // What is selected now is shown now (a change still waiting goes with it).
+        FSelectionPending = true;
+        FlushSelection();
+        return;
+    }
+    // An emptied selection is mostly a step of a command that selects what it made next (a
+    // paste, a duplicate): it is shown once the current event has been handled, unless
+    // something was selected meanwhile, so the page's properties do not come up in between.
+    if (FSelectionPending)
+        return;
+    FSelectionPending = true;
+    PostBeforePaint(this, [this] { FlushSelection(); });
+}
+
+void TZorvPropPanelContainer::FlushSelection()
+{
+    if (!std::exchange(FSelectionPending, false))
+        return;
+    FPendingPropNames.clear();
+    RefreshPropPanelContainer(this, FPageWorker);
 }
 
 void TZorvPropPanelContainer::SetComPropEnable(const QString &APropName, bool IsEnabled)
@@ -719,10 +757,11 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
     WirePageLinkPanel(AContainer->PageLinkPanel(), AWorker);
     RefreshPropPanelContainer(AContainer, AWorker);
     auto previousSel = AWorker->OnSelectedItemChange;
-    AWorker->OnSelectedItemChange = [box, worker, previousSel](TZorvPageWorker *ASender) {
+    AWorker->OnSelectedItemChange = [box, previousSel](TZorvPageWorker *ASender) {
         if (previousSel)
             previousSel(ASender);
-        RefreshPropPanelContainer(box, worker);
+        if (box)
+            box->FollowSelection();
     };
     auto previousData = AWorker->OnComInteractiveDataChanged;
     AWorker->OnComInteractiveDataChanged = [box, previousData](TZorvPageWorker *ASender) {

@@ -94,6 +94,12 @@ public:
     void FollowPropChange(const QStringList &APropNames);
     /** Shows the changes still waiting now. */
     void FlushPropChange();
+    /** The editor's selection changed: a selection is shown at once, an emptied one once the
+     *  current event has been handled, so a selection taken in steps (emptied, then filled)
+     *  loads the panel once. */
+    void FollowSelection();
+    /** Shows the editor's selection now when a change of it is still waiting. */
+    void FlushSelection();
     /** While a value typed into the panel is applied, its changes show at once. */
     struct TScopedTypedEdit
     {
@@ -165,6 +171,7 @@ private:
     void LayoutTop();
     QStringList FPendingPropNames;
     int FTypedEdits = 0;
+    bool FSelectionPending = false;
     void ApplyTabContents();
     void TabSelected(int AIndex);
     void RestoreInteractionSelection(TZorvComponent *ACom);

@@ -198,17 +198,44 @@ void TZorvPropPanelBase::ArrangeRows()
         setFixedHeight(std::max(0, pos));
 }
 
+TZorvPropPanelBase::TRowsShape TZorvPropPanelBase::ShapeOf(const QList<TZorvComponent *> &AComList)
+{
+    TRowsShape shape;
+    for (TZorvComponent *c : AComList)
+        if (!shape.Classes.contains(c->metaObject()))
+            shape.Classes.append(c->metaObject());
+    std::sort(shape.Classes.begin(), shape.Classes.end());
+    shape.Several = AComList.size() > 1;
+    if (!AComList.isEmpty())
+        for (const THiddenEnumEntry &h : AComList.last()->HiddenEnumList())
+            shape.HiddenEnums << h.PropName << h.Ids;
+    return shape;
+}
+
 void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
 {
     if (FBuilder->IsPropNotifyPageWorker)
         return;
-    FBuilder->ClearPropObjects();
-    for (TPropLayout *row : std::as_const(FRows))
-        row->PropObject = nullptr;
-    if (AComList.isEmpty())
-        return;
-    FBuilder->SetCurrentComList(&AComList);
-    FBuilder->BuildComPropjects();
+    // A selection of the same classes as the last (an undo selecting its components again,
+    // another component of the same kind) keeps the rows and only fills in its values.
+    TRowsShape shape = ShapeOf(AComList);
+    const bool sameRows = !AComList.isEmpty() && FRowsShape == shape && !FBuilder->PropObjects().empty();
+    if (sameRows) {
+        // A value chosen for one state belongs to the components it was chosen on.
+        for (const auto &obj : FBuilder->PropObjects())
+            obj->State.reset();
+        FBuilder->SetCurrentComList(&AComList);
+    } else {
+        FRowsShape.reset();
+        FBuilder->ClearPropObjects();
+        for (TPropLayout *row : std::as_const(FRows))
+            row->PropObject = nullptr;
+        if (AComList.isEmpty())
+            return;
+        FBuilder->SetCurrentComList(&AComList);
+        FBuilder->BuildComPropjects();
+        FRowsShape = std::move(shape);
+    }
     ApplyExpandStates();
     bool stateAllowed = true;
     for (TZorvComponent *c : AComList)
@@ -219,6 +246,8 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
     // A row shown before and after stays shown: hiding every row first would lay out
     // and repaint the panel twice for each selection.
     QVarLengthArray<TPropLayout *, 64> shown;
+    // Rows that came, went or changed their size are laid out again; the same rows are not.
+    bool relayout = FArrangedWidth != width();
     for (const auto &obj : FBuilder->PropObjects()) {
         const TPropControlCache *cache = nullptr;
         for (const TPropControlCache &c : FPropControlCacheList)
@@ -240,6 +269,7 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
         auto *row = qobject_cast<TPropLayout *>(cache->Control->parentWidget());
         if (!row)
             continue;
+        relayout = relayout || row->isHidden();
         row->show();
         shown.append(row);
         bool enabled = true;
@@ -250,6 +280,7 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
         }
         row->setEnabled(enabled);
         const bool showState = obj->Entry->IsSupportState && stateAllowed;
+        relayout = relayout || row->StateButton->isHidden() == showState;
         row->StateButton->setVisible(showState);
         if (showState) {
             row->StateButton->SetPropObject(obj.get());
@@ -259,10 +290,15 @@ void TZorvPropPanelBase::LoadProperties(const QList<TZorvComponent *> &AComList)
             SizeRow(row);
     }
     for (TPropLayout *row : std::as_const(FRows))
-        if (!row->isHidden() && !std::count(shown.begin(), shown.end(), row))
+        if (!row->isHidden() && !std::count(shown.begin(), shown.end(), row)) {
             row->hide();
-    ArrangeRows();
-    RefreshLayoutAfterLoadProperties();
+            relayout = true;
+        }
+    if (relayout) {
+        ArrangeRows();
+        RefreshLayoutAfterLoadProperties();
+        FArrangedWidth = width();
+    }
     if (OnLoadFinished)
         OnLoadFinished(this);
 }
@@ -311,6 +347,8 @@ bool TZorvPropPanelBase::SetPropVisible(const QString &PropName, bool Value, boo
     row->setVisible(Value);
     if (IsUpdateAtOnce)
         ArrangeRows();
+    else
+        FArrangedWidth = -1;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,21 @@ private:
     void StoreExpandState(TVaskAccordionItem *AItem);
     QString ExpandKey(const QString &ATitle) const;
     void StateButtonClicked(class TStateButton *AButton);
+
+    /** What decides which rows a selection shows: its classes, one or several, and the
+     *  enumeration values the last component hides. */
+    struct TRowsShape
+    {
+        QList<const QMetaObject *> Classes;
+        bool Several = false;
+        QStringList HiddenEnums;
+        bool operator==(const TRowsShape &) const = default;
+    };
+    static TRowsShape ShapeOf(const QList<TZorvComponent *> &AComList);
+    /** The shape the builder's rows were made for; nothing before the first load. */
+    std::optional<TRowsShape> FRowsShape;
+    /** The rows shown were laid out for this width (-1: to be laid out at the next load). */
+    int FArrangedWidth = -1;
 
     QList<const TPropMapEntry *> FPropEntryList;
     TDirection FLayoutMode = SmVert;

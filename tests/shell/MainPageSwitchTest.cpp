@@ -6,6 +6,7 @@
 #include "../editor/PageXmlHelpers.h"
 #include "ClipboardGuard.h"
 #include "EnglishMessageTexts.h"
+#include "WidgetEventWatch.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
@@ -358,30 +359,6 @@ TEST_F(MainPageSwitchTest, CopyToListsThePagesInTheTreesOrderAndMarksThePageOnTh
     EXPECT_EQ(marked, ShownID());
 }
 
-/** Paint events the watched widget receives. */
-class TPaintCounter : public QObject
-{
-public:
-    explicit TPaintCounter(QWidget *AWatched) : FWatched(AWatched) { AWatched->installEventFilter(this); }
-    ~TPaintCounter() override
-    {
-        if (FWatched)
-            FWatched->removeEventFilter(this);
-    }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *AEvent) override
-    {
-        if (AEvent->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> FWatched;
-};
-
 TEST_F(MainPageSwitchTest, ASelectionLeftBehindIsNotShownAndThePanelsFollowTheNextPage)
 {
     TFrm_Main &w = Open(QStringLiteral("switch-selection.zv"));
@@ -423,7 +400,7 @@ TEST_F(MainPageSwitchTest, FocusLeavingTheCanvasForAPanelAndComingBackRepaintsNo
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     ASSERT_TRUE(worker->hasFocus());
-    TPaintCounter paints(worker->viewport());
+    zvtest::TWidgetEventWatch paints(worker->viewport());
     // A click below the tree's rows takes the focus and opens nothing.
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(10, Tree()->viewport()->height() - 5));
     for (int i = 0; i < 3; ++i)
@@ -434,7 +411,7 @@ TEST_F(MainPageSwitchTest, FocusLeavingTheCanvasForAPanelAndComingBackRepaintsNo
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(worker->hasFocus());
-    EXPECT_EQ(paints.Count, 0);
+    EXPECT_EQ(paints.Paints, 0);
 }
 
 } // namespace
