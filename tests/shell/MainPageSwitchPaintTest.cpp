@@ -15,6 +15,8 @@
 #include <panels/UZorvTreeView.h>
 #include <shell/UMainOutline.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSet>
 
 namespace {
@@ -74,6 +76,15 @@ protected:
         }
     }
 
+    /** What the window's surface holds of the widget, as painted (not a fresh rendering). */
+    static QImage OnScreen(QWidget *AWidget)
+    {
+        const QPoint at = AWidget->mapTo(AWidget->window(), QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(AWidget->window()->winId(), at.x(), at.y(), AWidget->width(), AWidget->height())
+            .toImage();
+    }
+
     void ClickRow(const QString &AID)
     {
         auto *tree = Window->ProjectTreeHost()->findChild<TZorvTreeView *>();
@@ -115,6 +126,11 @@ TEST_P(MainPageSwitchPaintTest, AClickOnAPageRowShowsThePageDrawnOnce)
         Settle();
         ASSERT_EQ(worker->CurrentPage(), Doc()->FindPageByID(c.Page));
         EXPECT_EQ(canvas.Paints, 1) << "the canvas is drawn once for the page shown";
+        // And that once shows the page as it is: drawn again in full, nothing changes.
+        const QImage once = OnScreen(worker->viewport());
+        worker->viewport()->update();
+        Settle();
+        EXPECT_TRUE(OnScreen(worker->viewport()) == once) << "the canvas shows a stale page";
         EXPECT_EQ(OutlineIDs(), c.Components) << "the outline lists the page's components";
         TZorvPropPanelContainer *inspector = w.FPropPanelContainer;
         ASSERT_NE(inspector, nullptr);
