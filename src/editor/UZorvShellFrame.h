@@ -285,7 +285,7 @@ private:
     TZorvScreenOrientation FScreenOrientation = MoPortrait;
     TZorvScreenOrientation FDefaultScreenOrientation = MoPortrait;
     TZorvPlatform FProjectPlatform = MtMobile;
-    /** What the outline was last drawn for. A burst of changes is measured against it, not
+    /** The look the frame was last drawn for. A burst of changes is measured against it, not
      *  against each step: a page load sets the platform from the page and then from the
      *  project, and a burst that ends where it began changes nothing on screen. */
     struct TLook
@@ -308,7 +308,7 @@ private:
     QRectF FBottomRect;
     TShellMetrics FMetrics;
     QImage FWholePicture;
-    /** Every picture the current outline names is held: a burst of changes that changed
+    /** Every picture the current look names is held: a burst of changes that changed
      *  nothing has nothing to reload or repaint (a web or desktop page names none). */
     bool FPicturesComplete = false;
     QImage FTopPicture;
