@@ -271,37 +271,25 @@ void TZorvShellFrame::Repaint()
 
 void TZorvShellFrame::SetShellOS(TShellOS AValue)
 {
-    if (FShellOS != AValue) {
-        FShellOS = AValue;
-        FOSChanged = true;
-    }
+    FShellOS = AValue;
     DoShellPropertiesChange();
 }
 
 void TZorvShellFrame::SetShellDrawModel(TShellDrawMode AValue)
 {
-    if (FShellDrawModel != AValue) {
-        FShellDrawModel = AValue;
-        FDrawModeChanged = true;
-    }
+    FShellDrawModel = AValue;
     DoShellPropertiesChange();
 }
 
 void TZorvShellFrame::SetScreenOrientation(TZorvScreenOrientation AValue)
 {
-    if (FScreenOrientation != AValue) {
-        FScreenOrientation = AValue;
-        FOrientationChanged = true;
-    }
+    FScreenOrientation = AValue;
     DoShellPropertiesChange();
 }
 
 void TZorvShellFrame::SetProjectPlatform(TZorvPlatform AValue)
 {
-    if (FProjectPlatform != AValue) {
-        FProjectPlatform = AValue;
-        FPlatformChanged = true;
-    }
+    FProjectPlatform = AValue;
     DoShellPropertiesChange();
 }
 
@@ -460,9 +448,13 @@ void TZorvShellFrame::DoShellPropertiesChange()
 
 void TZorvShellFrame::ReloadPictures()
 {
+    FPicturesComplete = true;
     const auto load = [this](TShellPicture which) {
         const QString name = ShellPictureName(FShellOS, FProjectPlatform, FShellDrawModel, which);
-        return name.isEmpty() ? QImage() : FPictures->ShellPicture(name, FScreenOrientation);
+        QImage picture = name.isEmpty() ? QImage() : FPictures->ShellPicture(name, FScreenOrientation);
+        // A named picture not to be had now is asked for again with the next change.
+        FPicturesComplete = FPicturesComplete && (name.isEmpty() || !picture.isNull());
+        return picture;
     };
     FTopPicture = load(TShellPicture::TopCenter);
     FBottomPicture = load(TShellPicture::BottomCenter);
@@ -472,14 +464,14 @@ void TZorvShellFrame::ReloadPictures()
 void TZorvShellFrame::ApplyPendingShellChanges()
 {
     FChangeTimer.stop();
-    const bool changed = FOSChanged || FDrawModeChanged || FPlatformChanged || FOrientationChanged;
-    if (!changed && !FWholePicture.isNull() && !FTopPicture.isNull() && !FBottomPicture.isNull())
+    const bool changed = Look() != FAppliedLook;
+    if (!changed && FPicturesComplete)
         return;
     ReloadPictures();
     PlaceCenterPieces();
     if (OnShellChange && changed)
         OnShellChange(this);
-    FOSChanged = FDrawModeChanged = FPlatformChanged = FOrientationChanged = false;
+    FAppliedLook = Look();
     Repaint();
     // The host's view paints the scene, and with it everything around the frame.
     if (QGraphicsItem *host = parentItem())

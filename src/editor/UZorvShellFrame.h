@@ -279,16 +279,25 @@ private:
 
     IShellPictureSource *FPictures;
     QTimer FChangeTimer;
-    bool FOSChanged = false;
-    bool FDrawModeChanged = false;
-    bool FPlatformChanged = false;
-    bool FOrientationChanged = false;
 
     TShellOS FShellOS = SoIOS;
     TShellDrawMode FShellDrawModel = SmWireframe;
     TZorvScreenOrientation FScreenOrientation = MoPortrait;
     TZorvScreenOrientation FDefaultScreenOrientation = MoPortrait;
     TZorvPlatform FProjectPlatform = MtMobile;
+    /** The look the frame was last drawn for. A burst of changes is measured against it, not
+     *  against each step: a page load sets the platform from the page and then from the
+     *  project, and a burst that ends where it began changes nothing on screen. */
+    struct TLook
+    {
+        TShellOS OS;
+        TShellDrawMode DrawModel;
+        TZorvPlatform Platform;
+        TZorvScreenOrientation Orientation;
+        bool operator==(const TLook &) const = default;
+    };
+    TLook Look() const { return {FShellOS, FShellDrawModel, FProjectPlatform, FScreenOrientation}; }
+    TLook FAppliedLook = Look();
 
     QSizeF FSize;
     QSizeF FContentSize;
@@ -299,6 +308,9 @@ private:
     QRectF FBottomRect;
     TShellMetrics FMetrics;
     QImage FWholePicture;
+    /** Every picture the current look names is held: a burst of changes that changed
+     *  nothing has nothing to reload or repaint (a web or desktop page names none). */
+    bool FPicturesComplete = false;
     QImage FTopPicture;
     QImage FBottomPicture;
 

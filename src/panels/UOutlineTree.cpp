@@ -494,6 +494,7 @@ void TOutlineTreeViewport::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
     FTree->UpdateScrollRanges();
+    FTree->WidenForRowsInView();
 }
 
 void TOutlineTreeViewport::keyPressEvent(QKeyEvent *e)
@@ -537,6 +538,7 @@ TOutlineTreeView::TOutlineTreeView(QWidget *AParent) : QWidget(AParent)
     Lay->addWidget(FArea, 1);
     FLockLayer = new TOutlineLockLayer(FArea->viewport(), FArea);
     FLockLayer->setGeometry(FArea->viewport()->rect());
+    connect(FArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { WidenForRowsInView(); });
     FLockLayer->SetIsLocked(false);
 
     FRootItem = std::make_unique<TOutlineTreeItem>(this, nullptr);
@@ -794,11 +796,31 @@ void TOutlineTreeView::UpdateItemsWidth()
 {
     if (FTreeState != tsNormal)
         return;
-    int W = 0;
-    for (TOutlineTreeItem *Row : VisibleRows())
-        W = qMax(W, Row->NaturalWidth());
-    FContentWidth = W;
+    // Only the rows in view are measured: a page of hundreds of components is listed at once
+    // and its captions are measured as they come into view (WidenForRowsInView).
+    FContentWidth = WidestRowInView();
     UpdateScrollRanges();
+}
+
+void TOutlineTreeView::WidenForRowsInView()
+{
+    if (FTreeState != tsNormal)
+        return;
+    if (const int W = WidestRowInView(); W > FContentWidth) {
+        FContentWidth = W;
+        UpdateScrollRanges();
+    }
+}
+
+int TOutlineTreeView::WidestRowInView() const
+{
+    const QVector<TOutlineTreeItem *> &Rows = VisibleRows();
+    const int Top = FArea->verticalScrollBar()->value();
+    const int Last = qMin(int(Rows.size()) - 1, (Top + FArea->viewport()->height()) / FItemHeight);
+    int W = 0;
+    for (int I = qMax(0, Top / FItemHeight); I <= Last; ++I)
+        W = qMax(W, Rows.at(I)->NaturalWidth());
+    return W;
 }
 
 void TOutlineTreeView::UpdateScrollRanges()

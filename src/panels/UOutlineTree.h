@@ -199,6 +199,9 @@ public:
     void DoUpdateItemSelected(bool AApply);
     void ScrollToItems(const QList<TOutlineTreeItem *> &AItems);
     void UpdateItemsWidth();
+    /** The content widens for rows come into view that are wider than those measured. */
+    void WidenForRowsInView();
+    int WidestRowInView() const;
     void FinishNameEdit();
 
     // --- renaming -------------------------------------------------------------

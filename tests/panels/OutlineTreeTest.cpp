@@ -25,6 +25,9 @@
 #include <foundation/UZorvLanguage.h>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace pagexml;
 
@@ -502,4 +505,53 @@ TEST_F(OutlineTreeTest, ARowFailureIsReportedWithTheOperationsName)
     C->Fail = false;
     Outline->Clear();
     delete C;
+}
+
+// A page of many components is listed at once and its names are measured as the rows
+// come into view: a long name further down can still be scrolled to its end once the
+// rows bring it into view, whichever way they get there.
+TEST_F(OutlineTreeTest, ALongNameScrolledIntoViewCanBeScrolledToItsEnd)
+{
+    QScrollBar *H = Outline->ScrollArea()->horizontalScrollBar();
+    QScrollBar *V = Outline->ScrollArea()->verticalScrollBar();
+    QWidget *Wheeled = View();
+    struct TWay
+    {
+        const char *Name;
+        std::function<void()> Reach;
+    };
+    const TWay Ways[] = {
+        {"the wheel",
+         [&] {
+             for (int i = 0; i < 40 && V->value() < V->maximum(); ++i) {
+                 const QPointF At(60, 60);
+                 QWheelEvent Turn(At, Wheeled->mapToGlobal(At), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                 QApplication::sendEvent(Wheeled, &Turn);
+             }
+         }},
+        {"a taller panel",
+         [&] {
+             Outline->resize(300, 60 * Outline->ItemHeight() + 200);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const TWay &Way : Ways) {
+        SCOPED_TRACE(Way.Name);
+        Outline->resize(300, 400);
+        QString Many;
+        for (int i = 0; i < 60; ++i)
+            Many += Control(QStringLiteral("C%1").arg(i), "Image", i);
+        LoadWith(Many);
+        Com("C0")->SetCaption(QString(120, QLatin1Char('W'))); // the bottom row
+        Outline->Load(Worker->RootGroup());
+        QCoreApplication::processEvents();
+        const TOutlineTreeItem *Bottom = RowOf("C0");
+        ASSERT_NE(Bottom, nullptr);
+        const int Overhang = Bottom->NaturalWidth() - View()->width();
+        ASSERT_GT(V->maximum(), 0) << "the rows do not fit the panel";
+        ASSERT_GT(Overhang, 0) << "the long name is wider than the panel";
+        Way.Reach();
+        EXPECT_GE(H->maximum(), Bottom->NaturalWidth() - View()->width()) << "the end of the long name is out of reach";
+    }
 }
