@@ -11,8 +11,98 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPainter>
 #include <QSignalBlocker>
+
+#include <algorithm>
+
+// ---- TVaskListBox --------------------------------------------------------------
+
+// ---- TItemDragGesture ----------------------------------------------------------
+
+void TItemDragGesture::Press(QPoint APoint)
+{
+    FStartDrag = true;
+    FIsDrag = false;
+    FPressPoint = APoint;
+}
+
+void TItemDragGesture::Release()
+{
+    FStartDrag = false;
+    FIsDrag = false;
+}
+
+bool TItemDragGesture::Starts(QPoint APos, Qt::MouseButtons AButtons) const
+{
+    const bool outside = qAbs(FPressPoint.x() - APos.x()) > 4 || qAbs(FPressPoint.y() - APos.y()) > 4;
+    return !FIsDrag && FStartDrag && (AButtons & Qt::LeftButton) && outside;
+}
+
+QPoint TItemDragGesture::Begin(const QRect &AItemRect, const QWidget *AViewport)
+{
+    switch (ThumbType) {
+    case TbNone: LastOffset = FPressPoint - AItemRect.topLeft(); break;
+    case TbCenter: LastOffset = QPoint(AItemRect.width() / 2, AItemRect.height() / 2); break;
+    case TbLeftTop: LastOffset = QPoint(0, 0); break;
+    case TbLeft: LastOffset = AViewport->mapTo(AViewport->window(), FPressPoint); break;
+    }
+    FIsDrag = true;
+    return LastOffset;
+}
+
+void TItemDragGesture::FocusOut()
+{
+    if (!FIsDrag)
+        return;
+    FStartDrag = false;
+    if (auto *form = dynamic_cast<TZorvForm *>(ApplicationMainForm()))
+        form->FMStopDrop();
+}
+
+void TItemDragGesture::StartDrag(QWidget *ASource, const QVariant &AObject, const QString &AText, const QImage &AThumb,
+                                 QPoint AOffset)
+{
+    // Inside the program's own main window the form drags the item; the
+    // pointer holds the thumbnail at the offset.
+    if (auto *form = dynamic_cast<TZorvForm *>(ApplicationMainForm())) {
+        form->SetDragThumbOffset(-QPointF(AOffset));
+        form->FMBeginDragDrop(AObject, AThumb);
+        return;
+    }
+    auto *drag = new QDrag(ASource);
+    auto *mime = new QMimeData;
+    mime->setText(AText);
+    drag->setMimeData(mime);
+    if (!AThumb.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(AThumb));
+        drag->setHotSpot(AOffset);
+    }
+    drag->exec(Qt::CopyAction);
+}
+
+namespace {
+
+/** A frameless grid of equal cells in rows, left to right, that the view itself drags from and
+ *  takes no drops: with cells of one size the view places thousands of them by arithmetic. */
+void UseDragGrid(QListView *AView, QAbstractItemView::SelectionMode AMode)
+{
+    AView->setViewMode(QListView::ListMode);
+    AView->setFlow(QListView::LeftToRight);
+    AView->setMovement(QListView::Static);
+    // A static view turns dragging off; the list drags its items itself.
+    AView->setDragEnabled(true);
+    AView->setAcceptDrops(false);
+    AView->setResizeMode(QListView::Adjust);
+    AView->setUniformItemSizes(true);
+    AView->setWrapping(true);
+    AView->setSelectionMode(AMode);
+    AView->setFrameShape(QFrame::NoFrame);
+}
+
+} // namespace
 
 // ---- TVaskListBox --------------------------------------------------------------
 
@@ -22,22 +112,7 @@ TVaskListBox::TVaskListBox(QWidget *parent) : QListWidget(parent)
     setAcceptDrops(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     DragStarter = [this](QListWidgetItem *item, const QImage &thumb, QPoint offset) {
-        // Inside the program's own main window the form drags the item; the
-        // pointer holds the thumbnail at the offset.
-        if (auto *form = dynamic_cast<TZorvForm *>(ApplicationMainForm())) {
-            form->SetDragThumbOffset(-QPointF(offset));
-            form->FMBeginDragDrop(QVariant::fromValue(static_cast<void *>(item)), thumb);
-            return;
-        }
-        auto *drag = new QDrag(this);
-        auto *mime = new QMimeData;
-        mime->setText(item->text());
-        drag->setMimeData(mime);
-        if (!thumb.isNull()) {
-            drag->setPixmap(QPixmap::fromImage(thumb));
-            drag->setHotSpot(offset);
-        }
-        drag->exec(Qt::CopyAction);
+        TItemDragGesture::StartDrag(this, QVariant::fromValue(static_cast<void *>(item)), item->text(), thumb, offset);
     };
 }
 
@@ -48,17 +123,7 @@ int TVaskListBox::GetMultiCount() const
 
 void TVaskListBox::UseDragGrid(QAbstractItemView::SelectionMode AMode)
 {
-    setViewMode(QListView::ListMode);
-    setFlow(QListView::LeftToRight);
-    setMovement(QListView::Static);
-    // A static view turns dragging off; the list drags its items itself.
-    setDragEnabled(true);
-    setAcceptDrops(false);
-    setResizeMode(QListView::Adjust);
-    setUniformItemSizes(true);
-    setWrapping(true);
-    setSelectionMode(AMode);
-    setFrameShape(QFrame::NoFrame);
+    ::UseDragGrid(this, AMode);
 }
 
 void TVaskListBox::ReplaceItems(const QList<QListWidgetItem *> &AItems)
@@ -81,9 +146,7 @@ void TVaskListBox::mousePressEvent(QMouseEvent *event)
     setDragEnabled(false);
     QListWidget::mousePressEvent(event);
     setDragEnabled(drag);
-    FStartDrag = true;
-    FIsDrag = false;
-    FDragPoint = event->position().toPoint();
+    FDrag.Press(event->position().toPoint());
 }
 
 QImage TVaskListBox::BuildThumb(QListWidgetItem *AItem)
@@ -115,24 +178,13 @@ QImage TVaskListBox::BuildThumb(QListWidgetItem *AItem)
 void TVaskListBox::mouseMoveEvent(QMouseEvent *event)
 {
     QListWidget::mouseMoveEvent(event);
-    QListWidgetItem *item = itemAt(FDragPoint);
-    const QPoint pos = event->position().toPoint();
-    const bool outside = qAbs(FDragPoint.x() - pos.x()) > 4 || qAbs(FDragPoint.y() - pos.y()) > 4;
-    if (!item || !dragEnabled() || FIsDrag || !FStartDrag || selectedItems().isEmpty()
-        || !(event->buttons() & Qt::LeftButton) || !outside)
+    QListWidgetItem *item = itemAt(FDrag.PressPoint());
+    if (!item || !dragEnabled() || selectedItems().isEmpty()
+        || !FDrag.Starts(event->position().toPoint(), event->buttons()))
         return;
     item->setSelected(true);
-    const QRect r = visualItemRect(item);
-    QPoint offset;
-    switch (FDragThumbType) {
-    case TbNone: offset = FDragPoint - r.topLeft(); break;
-    case TbCenter: offset = QPoint(r.width() / 2, r.height() / 2); break;
-    case TbLeftTop: offset = QPoint(0, 0); break;
-    case TbLeft: offset = viewport()->mapTo(window(), FDragPoint); break;
-    }
-    FLastOffset = offset;
+    const QPoint offset = FDrag.Begin(visualItemRect(item), viewport());
     const QImage thumb = BuildThumb(item);
-    FIsDrag = true;
     if (DragStarter)
         DragStarter(item, thumb, offset);
 }
@@ -140,18 +192,13 @@ void TVaskListBox::mouseMoveEvent(QMouseEvent *event)
 void TVaskListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QListWidget::mouseReleaseEvent(event);
-    FStartDrag = false;
-    FIsDrag = false;
+    FDrag.Release();
 }
 
 void TVaskListBox::focusOutEvent(QFocusEvent *event)
 {
     QListWidget::focusOutEvent(event);
-    if (FIsDrag) {
-        FStartDrag = false;
-        if (auto *form = dynamic_cast<TZorvForm *>(ApplicationMainForm()))
-            form->FMStopDrop();
-    }
+    FDrag.FocusOut();
 }
 
 void TVaskListBox::contextMenuEvent(QContextMenuEvent *event)
@@ -182,6 +229,81 @@ void TVaskListBox::dragMoveEvent(QDragMoveEvent *event)
 }
 
 void TVaskListBox::dropEvent(QDropEvent *event)
+{
+    event->ignore();
+}
+
+// ---- TVaskGridView -------------------------------------------------------------
+
+TVaskGridView::TVaskGridView(QWidget *parent) : QListView(parent)
+{
+    ::UseDragGrid(this, QAbstractItemView::SingleSelection);
+    DragStarter = [this](const QModelIndex &ARow, const QImage &AThumb, QPoint AOffset) {
+        TItemDragGesture::StartDrag(this, QVariant::fromValue(QPersistentModelIndex(ARow)),
+                                    ARow.data(Qt::DisplayRole).toString(), AThumb, AOffset);
+    };
+}
+
+void TVaskGridView::SetColumns(int AColumns, int AHeight)
+{
+    // The view lays its rows out in its width less a vertical scroll bar's, shown or not, and
+    // wraps a row once a cell reaches that edge: the cells stay a pixel short of it.
+    const int barless = maximumViewportSize().width()
+                        - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int width = std::max(1, std::min(viewport()->width(), barless) - 1);
+    const QSize cell(std::max(1, width / std::max(1, AColumns)), AHeight);
+    FColumns = AColumns;
+    if (gridSize() != cell)
+        setGridSize(cell);
+}
+
+void TVaskGridView::mousePressEvent(QMouseEvent *event)
+{
+    // The view's own dragging stays off during the press; ours follows.
+    const bool drag = dragEnabled();
+    setDragEnabled(false);
+    QListView::mousePressEvent(event);
+    setDragEnabled(drag);
+    FDrag.Press(event->position().toPoint());
+}
+
+void TVaskGridView::mouseMoveEvent(QMouseEvent *event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex row = indexAt(FDrag.PressPoint());
+    if (!row.isValid() || !dragEnabled() || !selectionModel()->hasSelection()
+        || !FDrag.Starts(event->position().toPoint(), event->buttons()))
+        return;
+    selectionModel()->select(row, QItemSelectionModel::Select);
+    const QPoint offset = FDrag.Begin(visualRect(row), viewport());
+    const QImage thumb = DragThumb ? DragThumb(row) : QImage();
+    if (DragStarter)
+        DragStarter(row, thumb, offset);
+}
+
+void TVaskGridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    FDrag.Release();
+}
+
+void TVaskGridView::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    FDrag.FocusOut();
+}
+
+void TVaskGridView::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->ignore();
+}
+
+void TVaskGridView::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->ignore();
+}
+
+void TVaskGridView::dropEvent(QDropEvent *event)
 {
     event->ignore();
 }
