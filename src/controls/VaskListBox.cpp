@@ -11,14 +11,13 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QPainter>
 #include <QSignalBlocker>
 
 #include <algorithm>
-
-// ---- TVaskListBox --------------------------------------------------------------
 
 // ---- TItemDragGesture ----------------------------------------------------------
 
@@ -83,27 +82,6 @@ void TItemDragGesture::StartDrag(QWidget *ASource, const QVariant &AObject, cons
     drag->exec(Qt::CopyAction);
 }
 
-namespace {
-
-/** A frameless grid of equal cells in rows, left to right, that the view itself drags from and
- *  takes no drops: with cells of one size the view places thousands of them by arithmetic. */
-void UseDragGrid(QListView *AView, QAbstractItemView::SelectionMode AMode)
-{
-    AView->setViewMode(QListView::ListMode);
-    AView->setFlow(QListView::LeftToRight);
-    AView->setMovement(QListView::Static);
-    // A static view turns dragging off; the list drags its items itself.
-    AView->setDragEnabled(true);
-    AView->setAcceptDrops(false);
-    AView->setResizeMode(QListView::Adjust);
-    AView->setUniformItemSizes(true);
-    AView->setWrapping(true);
-    AView->setSelectionMode(AMode);
-    AView->setFrameShape(QFrame::NoFrame);
-}
-
-} // namespace
-
 // ---- TVaskListBox --------------------------------------------------------------
 
 TVaskListBox::TVaskListBox(QWidget *parent) : QListWidget(parent)
@@ -123,7 +101,17 @@ int TVaskListBox::GetMultiCount() const
 
 void TVaskListBox::UseDragGrid(QAbstractItemView::SelectionMode AMode)
 {
-    ::UseDragGrid(this, AMode);
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setMovement(QListView::Static);
+    // A static view turns dragging off; the list drags its items itself.
+    setDragEnabled(true);
+    setAcceptDrops(false);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setWrapping(true);
+    setSelectionMode(AMode);
+    setFrameShape(QFrame::NoFrame);
 }
 
 void TVaskListBox::ReplaceItems(const QList<QListWidgetItem *> &AItems)
@@ -235,9 +223,13 @@ void TVaskListBox::dropEvent(QDropEvent *event)
 
 // ---- TVaskGridView -------------------------------------------------------------
 
-TVaskGridView::TVaskGridView(QWidget *parent) : QListView(parent)
+TVaskGridView::TVaskGridView(QWidget *parent) : QAbstractItemView(parent)
 {
-    ::UseDragGrid(this, QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DragStarter = [this](const QModelIndex &ARow, const QImage &AThumb, QPoint AOffset) {
         TItemDragGesture::StartDrag(this, QVariant::fromValue(QPersistentModelIndex(ARow)),
                                     ARow.data(Qt::DisplayRole).toString(), AThumb, AOffset);
@@ -246,15 +238,181 @@ TVaskGridView::TVaskGridView(QWidget *parent) : QListView(parent)
 
 void TVaskGridView::SetColumns(int AColumns, int AHeight)
 {
-    // The view lays its rows out in its width less a vertical scroll bar's, shown or not, and
-    // wraps a row once a cell reaches that edge: the cells stay a pixel short of it.
-    const int barless = maximumViewportSize().width()
-                        - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    const int width = std::max(1, std::min(viewport()->width(), barless) - 1);
-    const QSize cell(std::max(1, width / std::max(1, AColumns)), AHeight);
+    AColumns = std::max(1, AColumns);
+    AHeight = std::max(1, AHeight);
+    if (AColumns == FColumns && AHeight == FCellHeight)
+        return;
     FColumns = AColumns;
-    if (gridSize() != cell)
-        setGridSize(cell);
+    FCellHeight = AHeight;
+    updateGeometries();
+    viewport()->update();
+}
+
+QSize TVaskGridView::CellSize() const
+{
+    // A pixel short of the edge, as the catalogue's lists leave it.
+    return QSize(std::max(1, (viewport()->width() - 1) / FColumns), FCellHeight);
+}
+
+int TVaskGridView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+QRect TVaskGridView::visualRect(const QModelIndex &AIndex) const
+{
+    if (!AIndex.isValid() || AIndex.parent() != rootIndex() || AIndex.column() != 0)
+        return QRect();
+    const QSize cell = CellSize();
+    const int row = AIndex.row();
+    return QRect(QPoint(row % FColumns * cell.width(), row / FColumns * cell.height() - verticalOffset()), cell);
+}
+
+QModelIndex TVaskGridView::indexAt(const QPoint &APoint) const
+{
+    const QSize cell = CellSize();
+    const int y = APoint.y() + verticalOffset();
+    if (APoint.x() < 0 || y < 0 || APoint.x() >= cell.width() * FColumns)
+        return QModelIndex();
+    const int row = y / cell.height() * FColumns + APoint.x() / cell.width();
+    return row < count() ? Row(row) : QModelIndex();
+}
+
+std::pair<int, int> TVaskGridView::RowsIn(int ATop, int ABottom) const
+{
+    const int h = CellSize().height();
+    const int first = std::max(0, (ATop + verticalOffset()) / h) * FColumns;
+    const int last = std::min(count() - 1, (std::max(0, ABottom + verticalOffset()) / h + 1) * FColumns - 1);
+    return {first, last};
+}
+
+void TVaskGridView::scrollTo(const QModelIndex &AIndex, ScrollHint AHint)
+{
+    const QRect r = visualRect(AIndex);
+    if (r.isEmpty())
+        return;
+    const int height = viewport()->height();
+    int value = verticalOffset();
+    switch (AHint) {
+    case PositionAtTop: value += r.top(); break;
+    case PositionAtBottom: value += r.bottom() + 1 - height; break;
+    case PositionAtCenter: value += r.center().y() - height / 2; break;
+    case EnsureVisible:
+        if (r.top() < 0)
+            value += r.top();
+        else if (r.bottom() >= height)
+            value += std::min(r.top(), r.bottom() + 1 - height);
+        break;
+    }
+    verticalScrollBar()->setValue(value);
+}
+
+QModelIndex TVaskGridView::moveCursor(CursorAction ACursorAction, Qt::KeyboardModifiers)
+{
+    const int n = count();
+    if (n == 0)
+        return QModelIndex();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return Row(0);
+    const int row = current.row();
+    const int page = std::max(1, viewport()->height() / FCellHeight) * FColumns;
+    int to = row;
+    switch (ACursorAction) {
+    case MoveLeft:
+    case MovePrevious: to = row - 1; break;
+    case MoveRight:
+    case MoveNext: to = row + 1; break;
+    case MoveUp: to = row - FColumns; break;
+    case MoveDown: to = row + FColumns; break;
+    case MovePageUp: to = std::max(row % FColumns, row - page); break;
+    case MovePageDown: to = std::min(n - 1, row + page); break;
+    case MoveHome: to = 0; break;
+    case MoveEnd: to = n - 1; break;
+    }
+    // Past either end the cursor stays where it is.
+    return to >= 0 && to < n ? Row(to) : current;
+}
+
+void TVaskGridView::setSelection(const QRect &ARect, QItemSelectionModel::SelectionFlags ACommand)
+{
+    const QRect rect = ARect.normalized();
+    const QSize cell = CellSize();
+    const int firstColumn = std::clamp(rect.left() / cell.width(), 0, FColumns - 1);
+    const int lastColumn = std::clamp(rect.right() / cell.width(), 0, FColumns - 1);
+    const auto [first, last] = RowsIn(rect.top(), rect.bottom());
+    QItemSelection selection;
+    for (int line = first; line <= last; line += FColumns) {
+        const int from = line + firstColumn;
+        const int to = std::min(last, line + lastColumn);
+        if (from <= to && visualRect(Row(from)).intersects(rect))
+            selection.select(Row(from), Row(to));
+    }
+    selectionModel()->select(selection, ACommand);
+}
+
+QRegion TVaskGridView::visualRegionForSelection(const QItemSelection &ASelection) const
+{
+    QRegion region;
+    for (const QItemSelectionRange &range : ASelection)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            region += visualRect(Row(row));
+    return region;
+}
+
+void TVaskGridView::updateGeometries()
+{
+    const int lines = (count() + FColumns - 1) / FColumns;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setSingleStep(FCellHeight);
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, lines * FCellHeight - viewport()->height()));
+    QAbstractItemView::updateGeometries();
+}
+
+void TVaskGridView::paintEvent(QPaintEvent *event)
+{
+    if (!model())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus();
+    const QStyle::State base = option.state & ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const QRect area = event->rect();
+    const auto [first, last] = RowsIn(area.top(), area.bottom());
+    QAbstractItemDelegate *delegate = itemDelegate();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = Row(row);
+        option.rect = visualRect(index);
+        if (!option.rect.intersects(area))
+            continue;
+        option.state = base;
+        if (selectionModel()->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (index == FHover)
+            option.state |= QStyle::State_MouseOver;
+        if (focused && index == current)
+            option.state |= QStyle::State_HasFocus;
+        delegate->paint(&painter, option, index);
+    }
+}
+
+void TVaskGridView::SetHover(const QModelIndex &AIndex)
+{
+    if (AIndex == FHover)
+        return;
+    viewport()->update(visualRect(FHover));
+    FHover = AIndex;
+    viewport()->update(visualRect(FHover));
+}
+
+bool TVaskGridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        SetHover(QModelIndex());
+    return QAbstractItemView::viewportEvent(event);
 }
 
 void TVaskGridView::mousePressEvent(QMouseEvent *event)
@@ -262,14 +420,15 @@ void TVaskGridView::mousePressEvent(QMouseEvent *event)
     // The view's own dragging stays off during the press; ours follows.
     const bool drag = dragEnabled();
     setDragEnabled(false);
-    QListView::mousePressEvent(event);
+    QAbstractItemView::mousePressEvent(event);
     setDragEnabled(drag);
     FDrag.Press(event->position().toPoint());
 }
 
 void TVaskGridView::mouseMoveEvent(QMouseEvent *event)
 {
-    QListView::mouseMoveEvent(event);
+    QAbstractItemView::mouseMoveEvent(event);
+    SetHover(indexAt(event->position().toPoint()));
     const QModelIndex row = indexAt(FDrag.PressPoint());
     if (!row.isValid() || !dragEnabled() || !selectionModel()->hasSelection()
         || !FDrag.Starts(event->position().toPoint(), event->buttons()))
@@ -283,13 +442,13 @@ void TVaskGridView::mouseMoveEvent(QMouseEvent *event)
 
 void TVaskGridView::mouseReleaseEvent(QMouseEvent *event)
 {
-    QListView::mouseReleaseEvent(event);
+    QAbstractItemView::mouseReleaseEvent(event);
     FDrag.Release();
 }
 
 void TVaskGridView::focusOutEvent(QFocusEvent *event)
 {
-    QListView::focusOutEvent(event);
+    QAbstractItemView::focusOutEvent(event);
     FDrag.FocusOut();
 }
 

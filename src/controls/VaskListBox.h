@@ -104,25 +104,31 @@ private:
 };
 
 /**
- * The icon grids' view: rows of a model in equal cells, left to right, dragged out like the
- * list box's items. A model answers for its rows when they are shown or read, so a grid of
- * thousands of icons makes no object per icon. The model is the view's child: a dragged row's
- * list is its model's parent.
+ * The icon grids' view: rows of a model in cells of one size, left to right and wrapping at a
+ * set number of columns, dragged out like the list box's items. Cells are placed by arithmetic
+ * from their row, so neither filling nor showing thousands of rows lays each one out; a model
+ * answers for its rows only when they are painted or read. The model is the view's child: a
+ * dragged row's list is its model's parent.
  */
-class TVaskGridView : public QListView
+class TVaskGridView : public QAbstractItemView
 {
     Q_OBJECT
 public:
     explicit TVaskGridView(QWidget *parent = nullptr);
-    int count() const { return model() ? model()->rowCount() : 0; }
-    QModelIndex Row(int ARow) const { return model() ? model()->index(ARow, 0) : QModelIndex(); }
-    /** AColumns cells of AHeight to a row, as wide as fill the width the view lays its rows out in. */
+    int count() const { return model() ? model()->rowCount(rootIndex()) : 0; }
+    QModelIndex Row(int ARow) const { return model() ? model()->index(ARow, 0, rootIndex()) : QModelIndex(); }
+    /** AColumns cells of AHeight to a row, as wide as share the viewport's width. */
     void SetColumns(int AColumns, int AHeight);
     int Columns() const { return FColumns; }
+    QSize CellSize() const;
     TDragThumbType DragThumbType() const { return FDrag.ThumbType; }
     void SetDragThumbType(TDragThumbType Value) { FDrag.ThumbType = Value; }
     bool IsDragging() const { return FDrag.IsDragging(); }
     QPoint LastThumbOffset() const { return FDrag.LastOffset; }
+
+    QRect visualRect(const QModelIndex &AIndex) const override;
+    void scrollTo(const QModelIndex &AIndex, ScrollHint AHint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &APoint) const override;
 
     /** The picture dragged with a row. */
     std::function<QImage(const QModelIndex &)> DragThumb;
@@ -131,6 +137,15 @@ public:
     std::function<void(const QModelIndex &, const QImage &, QPoint)> DragStarter;
 
 protected:
+    QModelIndex moveCursor(CursorAction ACursorAction, Qt::KeyboardModifiers AModifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &ARect, QItemSelectionModel::SelectionFlags ACommand) override;
+    QRegion visualRegionForSelection(const QItemSelection &ASelection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -140,8 +155,14 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    /** The first and last row whose cells a band of the viewport, top to bottom, meets. */
+    std::pair<int, int> RowsIn(int ATop, int ABottom) const;
+    void SetHover(const QModelIndex &AIndex);
+
     TItemDragGesture FDrag;
-    int FColumns = 0;
+    int FColumns = 1;
+    int FCellHeight = 1;
+    QPersistentModelIndex FHover;
 };
 
 /** A row of checkable speed buttons with single or multiple selection; the

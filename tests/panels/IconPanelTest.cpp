@@ -162,20 +162,26 @@ class IconPanelColumns : public IconPanel, public ::testing::WithParamInterface<
 TEST_P(IconPanelColumns, TheGridTakesOneColumnPerEightyAndOneMore)
 {
     EXPECT_EQ(TIconFrameBase::ColumnsFor(GetParam().Width), GetParam().Columns);
-    TVaskGridView *all = Panel->VectorIcons()->AllList();
     Window.resize(GetParam().Width, 700);
     QApplication::processEvents();
-    ASSERT_EQ(all->width(), GetParam().Width);
-    EXPECT_EQ(all->Columns(), GetParam().Columns);
-    // The first row holds that many icons.
-    const int firstRowY = all->visualRect(all->Row(0)).y();
-    int inRow = 0;
-    for (int i = 0; i < all->count() && all->visualRect(all->Row(i)).y() == firstRowY; ++i)
-        ++inRow;
-    EXPECT_EQ(inRow, GetParam().Columns);
+    // The vector all grid, and the classic grid made at that width when first shown.
+    auto check = [](TVaskGridView *AGrid) {
+        ASSERT_EQ(AGrid->width(), GetParam().Width);
+        EXPECT_EQ(AGrid->Columns(), GetParam().Columns);
+        // The first row holds that many icons, drawn inside the grid.
+        const int firstRowY = AGrid->visualRect(AGrid->Row(0)).y();
+        int inRow = 0;
+        for (int i = 0; i < AGrid->count() && AGrid->visualRect(AGrid->Row(i)).y() == firstRowY; ++i)
+            ++inRow;
+        EXPECT_EQ(inRow, GetParam().Columns) << AGrid->objectName().toStdString();
+        EXPECT_LE(AGrid->visualRect(AGrid->Row(inRow - 1)).right(), AGrid->viewport()->width());
+    };
+    check(Panel->VectorIcons()->AllList());
+    ShowClassic();
+    check(Panel->ClassicIcons()->IconList());
 }
 
-// 300 wide: the cells are as wide as fill the width the view lays its rows in, less the scroll bar.
+// 300 wide: the width at which the classic grid showed a column too few.
 INSTANTIATE_TEST_SUITE_P(Widths, IconPanelColumns,
                          ::testing::Values(ColumnCase{250, 4}, ColumnCase{300, 4}, ColumnCase{400, 6}));
 
@@ -266,7 +272,7 @@ TEST_P(IconPanelCells, AClickInACellPicksTheIconOfThatPlace)
         // That row of cells now at the top.
         ASSERT_EQ(all->visualRect(all->Row(4 * c.ScrolledRows)).top(), 0);
     }
-    const int cellWidth = all->gridSize().width();
+    const int cellWidth = all->CellSize().width();
     ASSERT_EQ(all->Columns(), 4);
     ASSERT_GE(cellWidth * 4, all->viewport()->width() - 16 - 4);
     const QPoint at(c.Column * cellWidth + cellWidth / 2, c.Row * 46 + 23);
