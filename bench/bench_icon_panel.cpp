@@ -71,15 +71,14 @@ void BM_IconPanelOpenRender(benchmark::State &state)
     QSize cell;
     {
         auto host = b.Open();
-        TVaskListBox *list = TPanelBench::Panel(host.get())->VectorIcons()->AllList();
+        TVaskGridView *list = TPanelBench::Panel(host.get())->VectorIcons()->AllList();
         const QRect view = list->viewport()->rect();
         for (int i = 0; i < list->count(); ++i) {
-            const QRect r = list->visualItemRect(list->item(i));
+            const QRect r = list->visualRect(list->Row(i));
             if (!r.intersects(view))
                 continue;
             cell = r.size();
-            // The lists keep their asset beside each item (Qt::UserRole + 60).
-            auto *asset = static_cast<TZorvBaseIconAsset *>(list->item(i)->data(Qt::UserRole + 60).value<void *>());
+            auto *asset = TIconFrameBase::ItemAsset(list->Row(i));
             if (auto *svg = dynamic_cast<TZorvSvgAsset *>(asset))
                 svgs << svg->GetContents();
         }

@@ -30,16 +30,18 @@ void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset)
     AItem->setData(LibIconRole, LibIconValue(AAsset));
 }
 
-TLibItemKind LibItemKind(const QListWidgetItem *AItem)
+namespace {
+
+TLibItemKind KindOf(const QVariant &AValue)
 {
-    return AItem ? TLibItemKind(AItem->data(LibItemKindRole).toInt()) : TLibItemKind::None;
+    return TLibItemKind(AValue.toInt());
 }
 
-TLibIconAsset LibIconOf(const QListWidgetItem *AItem)
+TLibIconAsset IconOf(TLibItemKind AKind, const QVariant &AValue)
 {
     TLibIconAsset a;
-    a.IsSvg = LibItemKind(AItem) == TLibItemKind::SvgIcon;
-    const QVariantList v = AItem ? AItem->data(LibIconRole).toList() : QVariantList();
+    a.IsSvg = AKind == TLibItemKind::SvgIcon;
+    const QVariantList v = AValue.toList();
     if (v.size() == 4) {
         a.ID = v[0].toString();
         a.URL = v[1].toString();
@@ -49,16 +51,35 @@ TLibIconAsset LibIconOf(const QListWidgetItem *AItem)
     return a;
 }
 
-QVariant TLibIconListItem::data(int ARole) const
+} // namespace
+
+TLibItemKind LibItemKind(const QListWidgetItem *AItem)
 {
-    if (ARole != LibItemKindRole && ARole != LibItemValueRole && ARole != LibIconRole)
-        return QListWidgetItem::data(ARole);
-    if (QVariant set = QListWidgetItem::data(ARole); set.isValid())
-        return set;
-    const TLibIconAsset asset = IconAsset();
+    return AItem ? KindOf(AItem->data(LibItemKindRole)) : TLibItemKind::None;
+}
+
+TLibIconAsset LibIconOf(const QListWidgetItem *AItem)
+{
+    return AItem ? IconOf(LibItemKind(AItem), AItem->data(LibIconRole)) : TLibIconAsset();
+}
+
+TLibItemKind LibItemKind(const QModelIndex &ARow)
+{
+    return KindOf(ARow.data(LibItemKindRole));
+}
+
+TLibIconAsset LibIconOf(const QModelIndex &ARow)
+{
+    return IconOf(LibItemKind(ARow), ARow.data(LibIconRole));
+}
+
+QVariant LibIconData(const TLibIconAsset &AAsset, int ARole)
+{
     if (ARole == LibItemKindRole)
-        return int(LibIconKind(asset));
+        return int(LibIconKind(AAsset));
     if (ARole == LibItemValueRole)
-        return asset.ID;
-    return LibIconValue(asset);
+        return AAsset.ID;
+    if (ARole == LibIconRole)
+        return LibIconValue(AAsset);
+    return {};
 }

@@ -5,6 +5,7 @@
 // icons, user libraries, masters) marks its items through these.
 
 #include <QListWidgetItem>
+#include <QModelIndex>
 #include <QString>
 #include <Qt>
 
@@ -36,18 +37,8 @@ void SetLibIconItem(QListWidgetItem *AItem, const TLibIconAsset &AAsset);
 TLibItemKind LibItemKind(const QListWidgetItem *AItem);
 /** The icon an item set by SetLibIconItem carries. */
 TLibIconAsset LibIconOf(const QListWidgetItem *AItem);
-
-/**
- * A list item standing for a library icon, as SetLibIconItem marks one, whose
- * values are asked of the icon only when the drop reads them: a list of
- * thousands of icons keeps no copies of their names. Values set on the item
- * take precedence.
- */
-class TLibIconListItem : public QListWidgetItem
-{
-public:
-    QVariant data(int ARole) const override;
-
-protected:
-    virtual TLibIconAsset IconAsset() const = 0;
-};
+/** The same, of a model's row that answers the roles as such an item does. */
+TLibItemKind LibItemKind(const QModelIndex &ARow);
+TLibIconAsset LibIconOf(const QModelIndex &ARow);
+/** What an item standing for AAsset answers for a role the drop reads; invalid for other roles. */
+QVariant LibIconData(const TLibIconAsset &AAsset, int ARole);

@@ -11,6 +11,7 @@
 #include <foundation/UMessageTable.h>
 
 #include <QAbstractItemDelegate>
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,45 +48,58 @@ TZorvIconEvent *IconEvent()
     return m ? &m->Event() : nullptr;
 }
 
-/** The list's cells fill its width: one column per 80 and one more. */
-void SetColumns(QListWidget *AList)
+/** The grid's cells fill its width: one column per 80 and one more. */
+void SetColumns(TVaskGridView *AList)
 {
-    // The view wraps a row once the cells reach its edge: they stay a pixel short of it.
-    const int width = std::max(1, AList->viewport()->width() - 1);
-    const int columns = TIconFrameBase::ColumnsFor(AList->width());
-    if (AList->property("Columns").toInt() != columns || AList->gridSize().width() != std::max(1, width / columns)) {
-        AList->setProperty("Columns", columns);
-        AList->setGridSize(QSize(std::max(1, width / columns), ItemHeight));
-    }
+    AList->SetColumns(TIconFrameBase::ColumnsFor(AList->width()), ItemHeight);
 }
 
-/** A grid item: the icon it stands for, the values a drop reads made from it when read, so a
- *  list of thousands of icons copies none of their names. */
-class TIconListItem : public TLibIconListItem
+/** A grid's rows: the icons of a tag, answered from the icon when shown or read, so a grid of
+ *  thousands of icons makes nothing per icon and copies none of their names. Its parent is the
+ *  grid, which a drop on the page asks whether it gives items to the page. */
+class TIconGridModel : public QAbstractListModel
 {
 public:
-    explicit TIconListItem(TZorvBaseIconAsset *AAsset) : FAsset(AAsset) {}
-    QVariant data(int ARole) const override
+    explicit TIconGridModel(TVaskGridView *AView) : QAbstractListModel(AView) {}
+    const QList<TZorvBaseIconAsset *> &Assets() const { return FAssets; }
+    void SetAssets(const QList<TZorvBaseIconAsset *> &AAssets)
     {
-        return ARole == AssetRole ? QVariant::fromValue(static_cast<void *>(FAsset)) : TLibIconListItem::data(ARole);
+        beginResetModel();
+        FAssets = AAssets;
+        endResetModel();
     }
-
-protected:
-    TLibIconAsset IconAsset() const override
+    int rowCount(const QModelIndex &AParent = QModelIndex()) const override
     {
+        return AParent.isValid() ? 0 : int(FAssets.size());
+    }
+    QVariant data(const QModelIndex &AIndex, int ARole) const override
+    {
+        if (!checkIndex(AIndex, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        TZorvBaseIconAsset *asset = FAssets[AIndex.row()];
+        if (ARole == AssetRole)
+            return QVariant::fromValue(static_cast<void *>(asset));
+        // The painting asks for no other role: the values of the drop are made only when it reads them.
+        if (ARole < Qt::UserRole)
+            return {};
         TLibIconAsset lib;
-        lib.ID = FAsset->ID();
-        if (auto *svg = dynamic_cast<TZorvSvgAsset *>(FAsset)) {
+        lib.ID = asset->ID();
+        if (auto *svg = dynamic_cast<TZorvSvgAsset *>(asset)) {
             lib.IsSvg = true;
             lib.FontName = svg->GetLibName();
             lib.FontCode = svg->Code();
         }
-        return lib;
+        return LibIconData(lib, ARole);
     }
 
 private:
-    TZorvBaseIconAsset *FAsset;
+    QList<TZorvBaseIconAsset *> FAssets;
 };
+
+TIconGridModel *GridModel(const TVaskGridView *AList)
+{
+    return AList ? static_cast<TIconGridModel *>(AList->model()) : nullptr;
+}
 
 } // namespace
 
@@ -293,23 +307,9 @@ private:
     TIconFrameBase &FFrame;
 };
 
-/** The dragged picture: the icon itself at the item's left-top. */
-class TIconFrameBase::TDragThumb : public IListBoxItemDragThumb
-{
-public:
-    explicit TDragThumb(TItemDelegate &ADelegate) : FDelegate(ADelegate) {}
-    QImage GetDragThumb(QListWidgetItem *AItem) override
-    {
-        return FDelegate.Picture(TIconFrameBase::ItemAsset(AItem), 1);
-    }
-
-private:
-    TItemDelegate &FDelegate;
-};
-
 TIconFrameBase::TIconFrameBase(QWidget *AParent, bool AVector)
     : QWidget(AParent), FAdapter(std::make_unique<TIconSearchAdapter>(AVector ? &FGlyphs : nullptr)), FVector(AVector),
-      FDelegate(new TItemDelegate(*this)), FDragThumb(std::make_unique<TDragThumb>(*FDelegate))
+      FDelegate(new TItemDelegate(*this))
 {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -339,16 +339,17 @@ TIconFrameBase::~TIconFrameBase()
     delete FZoomer.data();
 }
 
-TVaskListBox *TIconFrameBase::NewList()
+TVaskGridView *TIconFrameBase::NewList()
 {
-    auto *list = new TVaskListBox(this);
+    auto *list = new TVaskGridView(this);
+    list->setModel(new TIconGridModel(list));
     list->setProperty("TagString", QString::fromLatin1(AutoDragTag));
-    list->UseDragGrid(QAbstractItemView::SingleSelection);
     list->setMouseTracking(true);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setItemDelegate(FDelegate);
     list->SetDragThumbType(TbLeftTop);
-    list->RegisterItemDragThumb(FDragThumb.get());
+    // The dragged picture: the icon itself at the item's left-top.
+    list->DragThumb = [this](const QModelIndex &ARow) { return FDelegate->Picture(ItemAsset(ARow), 1); };
     // The panel behind paints the grid's colour: the list and its viewport paint none of their own.
     list->setAutoFillBackground(false);
     list->viewport()->setAutoFillBackground(false);
@@ -383,21 +384,15 @@ void TIconFrameBase::TagChange(TIconTagSource *ATag)
     BuildLibrary();
 }
 
-void TIconFrameBase::FillList(TVaskListBox *AList, const QList<TZorvBaseIconAsset *> &AAssets)
+void TIconFrameBase::FillList(TVaskGridView *AList, const QList<TZorvBaseIconAsset *> &AAssets)
 {
-    QList<QListWidgetItem *> items;
-    items.reserve(AAssets.size());
-    for (TZorvBaseIconAsset *a : AAssets)
-        items << new TIconListItem(a);
-    AList->setUpdatesEnabled(false);
-    AList->ReplaceItems(items);
+    GridModel(AList)->SetAssets(AAssets);
     SetColumns(AList);
-    AList->setUpdatesEnabled(true);
 }
 
-TZorvBaseIconAsset *TIconFrameBase::ItemAsset(const QListWidgetItem *AItem)
+TZorvBaseIconAsset *TIconFrameBase::ItemAsset(const QModelIndex &ARow)
 {
-    return AItem ? static_cast<TZorvBaseIconAsset *>(AItem->data(AssetRole).value<void *>()) : nullptr;
+    return static_cast<TZorvBaseIconAsset *>(ARow.data(AssetRole).value<void *>());
 }
 
 void TIconFrameBase::SetSearchFocus()
@@ -416,24 +411,23 @@ QWidget *TIconFrameBase::Zoomer()
     return FZoomer;
 }
 
-void TIconFrameBase::SelectAssetIn(TVaskListBox *AList, TZorvBaseIconAsset *AAsset)
+void TIconFrameBase::SelectAssetIn(TVaskGridView *AList, TZorvBaseIconAsset *AAsset)
 {
     if (!AList || !AAsset)
         return;
-    for (int i = 0; i < AList->count(); ++i) {
-        TZorvBaseIconAsset *a = ItemAsset(AList->item(i));
-        if (a && a->ID() == AAsset->ID()) {
-            AList->setCurrentRow(i);
-            AList->scrollToItem(AList->item(i));
+    const QList<TZorvBaseIconAsset *> &assets = GridModel(AList)->Assets();
+    for (int i = 0; i < assets.size(); ++i)
+        if (assets[i]->ID() == AAsset->ID()) {
+            AList->setCurrentIndex(AList->Row(i));
+            AList->scrollTo(AList->Row(i));
             return;
         }
-    }
 }
 
 bool TIconFrameBase::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    TVaskListBox *list = nullptr;
-    for (TVaskListBox *l : FLists)
+    TVaskGridView *list = nullptr;
+    for (TVaskGridView *l : FLists)
         if (AWatched == l || AWatched == l->viewport())
             list = l;
     if (!list)
@@ -449,22 +443,23 @@ bool TIconFrameBase::eventFilter(QObject *AWatched, QEvent *AEvent)
             const QPoint at = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
             FListBoxMouseDownPosRange = QRect(at - QPoint(4, 4), QSize(8, 8));
             if (TZorvIconEvent *e = IconEvent())
-                e->DispatchStartDragEvent(list, ItemAsset(list->itemAt(at)));
+                e->DispatchStartDragEvent(static_cast<QObject *>(list), ItemAsset(list->indexAt(at)));
         }
         break;
     case QEvent::MouseButtonRelease:
         if (onViewport) {
             const QPoint at = static_cast<QMouseEvent *>(AEvent)->position().toPoint();
             // Left and top inclusive, right and bottom exclusive: 3 apart is a click, 4 is not.
-            TZorvBaseIconAsset *asset = FListBoxMouseDownPosRange.contains(at) ? ItemAsset(list->itemAt(at)) : nullptr;
+            TZorvBaseIconAsset *asset = FListBoxMouseDownPosRange.contains(at) ? ItemAsset(list->indexAt(at)) : nullptr;
             if (TZorvIconEvent *e = IconEvent())
-                e->DispatchEndDragEvent(list, asset);
+                e->DispatchEndDragEvent(static_cast<QObject *>(list), asset);
         }
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(AEvent)->key();
         if (!onViewport && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            if (TZorvBaseIconAsset *asset = ItemAsset(list->currentItem()); asset && list->currentItem()->isSelected())
+            const QModelIndex current = list->currentIndex();
+            if (TZorvBaseIconAsset *asset = ItemAsset(current); asset && list->selectionModel()->isSelected(current))
                 EnterKey(list, asset);
             return true;
         }
@@ -481,7 +476,7 @@ bool TIconFrameBase::eventFilter(QObject *AWatched, QEvent *AEvent)
         break;
     case QEvent::MouseMove:
         if (onViewport)
-            if (TZorvBaseIconAsset *asset = ItemAsset(list->itemAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint())))
+            if (TZorvBaseIconAsset *asset = ItemAsset(list->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint())))
                 Hover(asset);
         break;
     case QEvent::Leave:
@@ -515,7 +510,7 @@ void TFrame_ClassicIcons::BuildLibrary()
     FillList(Lst_Icons, FIconTags->GetCurrent()->List);
 }
 
-void TFrame_ClassicIcons::EnterKey(TVaskListBox *, TZorvBaseIconAsset *AAsset)
+void TFrame_ClassicIcons::EnterKey(TVaskGridView *, TZorvBaseIconAsset *AAsset)
 {
     if (TZorvIconEvent *e = IconEvent())
         e->DispatchSearchEvent(AAsset);
@@ -554,7 +549,7 @@ QWidget *TFrame_VectorIcons::MakeZoomer()
     return new TIconFontZoomer;
 }
 
-TVaskListBox *TFrame_VectorIcons::GridOf(TVaskListBox *&ASlot, const char *AName)
+TVaskGridView *TFrame_VectorIcons::GridOf(TVaskGridView *&ASlot, const char *AName)
 {
     if (!ASlot) {
         ASlot = NewList();
@@ -564,7 +559,7 @@ TVaskListBox *TFrame_VectorIcons::GridOf(TVaskListBox *&ASlot, const char *AName
     return ASlot;
 }
 
-TVaskListBox *TFrame_VectorIcons::ListOf(TIconTagSource *ATag) const
+TVaskGridView *TFrame_VectorIcons::ListOf(TIconTagSource *ATag) const
 {
     if (!FIconTags || !ATag)
         return nullptr;
@@ -575,7 +570,7 @@ TVaskListBox *TFrame_VectorIcons::ListOf(TIconTagSource *ATag) const
     return Lst_IconFonts;
 }
 
-TVaskListBox *TFrame_VectorIcons::ShownList() const
+TVaskGridView *TFrame_VectorIcons::ShownList() const
 {
     return FIconTags ? ListOf(FIconTags->GetCurrent()) : nullptr;
 }
@@ -586,12 +581,12 @@ void TFrame_VectorIcons::BuildLibrary()
     if (!FIconTags)
         return;
     TIconTagSource *current = FIconTags->GetCurrent();
-    TVaskListBox *list = ListOf(current);
+    TVaskGridView *list = ListOf(current);
     if (!list)
         list = current == FIconTags->GetRecent() ? RecentList() : TagList();
     if (current == FOldCurrentShowTag && FFilled.value(list))
         return;
-    for (TVaskListBox *l : FLists)
+    for (TVaskGridView *l : FLists)
         l->setVisible(l == list);
     FOldCurrentShowTag = current;
     // The all list (thousands of glyphs) is filled once and only shown afterwards.
@@ -602,10 +597,10 @@ void TFrame_VectorIcons::BuildLibrary()
     FillList(list, current->List);
 }
 
-void TFrame_VectorIcons::EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset)
+void TFrame_VectorIcons::EnterKey(TVaskGridView *AList, TZorvBaseIconAsset *AAsset)
 {
     if (TZorvIconEvent *e = IconEvent())
-        e->DispatchEndDragEvent(AList, AAsset);
+        e->DispatchEndDragEvent(static_cast<QObject *>(AList), AAsset);
 }
 
 void TFrame_VectorIcons::Hover(TZorvBaseIconAsset *AAsset)

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QModelIndex>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -19,10 +20,9 @@
 #include <vector>
 
 class QLabel;
-class QListWidgetItem;
 class QMenu;
 class QAction;
-class TVaskListBox;
+class TVaskGridView;
 class TVaskSearchEdit;
 class TVaskSpeedButton;
 class TZorvIconTagPanel;
@@ -148,28 +148,28 @@ public:
     TIconSearchAdapter *Adapter() const { return FAdapter.get(); }
     /** The hover popup, made at the first hover (or when asked for). */
     QWidget *Zoomer();
-    /** The asset an item of a grid stands for. */
-    static TZorvBaseIconAsset *ItemAsset(const QListWidgetItem *AItem);
+    /** The asset a row of a grid stands for. */
+    static TZorvBaseIconAsset *ItemAsset(const QModelIndex &ARow);
     /** The grid's columns for a width: one per 80 and one more. */
     static int ColumnsFor(int AWidth) { return AWidth / 80 + 1; }
 
 protected:
     TIconFrameBase(QWidget *AParent, bool AVector);
-    TVaskListBox *NewList();
+    TVaskGridView *NewList();
     void EnsureTagPanel();
-    void FillList(TVaskListBox *AList, const QList<TZorvBaseIconAsset *> &AAssets);
+    void FillList(TVaskGridView *AList, const QList<TZorvBaseIconAsset *> &AAssets);
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     virtual void TagChange(TIconTagSource *ATag);
-    virtual void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) = 0;
+    virtual void EnterKey(TVaskGridView *AList, TZorvBaseIconAsset *AAsset) = 0;
     virtual void Hover(TZorvBaseIconAsset *AAsset) = 0;
     virtual void SearchResult(ISearchData *AData) = 0;
     virtual QWidget *MakeZoomer() = 0;
-    void SelectAssetIn(TVaskListBox *AList, TZorvBaseIconAsset *AAsset);
+    void SelectAssetIn(TVaskGridView *AList, TZorvBaseIconAsset *AAsset);
 
     TIconTags *FIconTags = nullptr;
     TVaskSearchEdit *FSearch;
     TZorvIconTagPanel *FIconTagPanel = nullptr;
-    QList<TVaskListBox *> FLists;
+    QList<TVaskGridView *> FLists;
     QRect FListBoxMouseDownPosRange;
     QPointer<QWidget> FZoomer;
     TIconGlyphCache FGlyphs;
@@ -178,9 +178,7 @@ protected:
 
 private:
     class TItemDelegate;
-    class TDragThumb;
     TItemDelegate *FDelegate;
-    std::unique_ptr<TDragThumb> FDragThumb;
 };
 
 class TFrame_ClassicIcons : public TIconFrameBase
@@ -189,16 +187,16 @@ class TFrame_ClassicIcons : public TIconFrameBase
 public:
     explicit TFrame_ClassicIcons(QWidget *AParent = nullptr);
     void BuildLibrary() override;
-    TVaskListBox *IconList() const { return Lst_Icons; }
+    TVaskGridView *IconList() const { return Lst_Icons; }
 
 protected:
-    void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) override;
+    void EnterKey(TVaskGridView *AList, TZorvBaseIconAsset *AAsset) override;
     void Hover(TZorvBaseIconAsset *AAsset) override;
     void SearchResult(ISearchData *AData) override;
     QWidget *MakeZoomer() override;
 
 private:
-    TVaskListBox *Lst_Icons;
+    TVaskGridView *Lst_Icons;
 };
 
 class TFrame_VectorIcons : public TIconFrameBase
@@ -207,30 +205,30 @@ class TFrame_VectorIcons : public TIconFrameBase
 public:
     explicit TFrame_VectorIcons(QWidget *AParent = nullptr);
     void BuildLibrary() override;
-    TVaskListBox *AllList() const { return Lst_AllIconFont; }
+    TVaskGridView *AllList() const { return Lst_AllIconFont; }
     // The recent and group grids are made when first shown (or asked for).
-    TVaskListBox *RecentList() { return GridOf(Lst_RecentIconFont, "Lst_RecentIconFont"); }
-    TVaskListBox *TagList() { return GridOf(Lst_IconFonts, "Lst_IconFonts"); }
+    TVaskGridView *RecentList() { return GridOf(Lst_RecentIconFont, "Lst_RecentIconFont"); }
+    TVaskGridView *TagList() { return GridOf(Lst_IconFonts, "Lst_IconFonts"); }
     /** The grid of the current tag. */
-    TVaskListBox *ShownList() const;
+    TVaskGridView *ShownList() const;
     /** How often each list was filled (the all list only once). */
-    int FillCount(TVaskListBox *AList) const { return FFillCounts.value(AList); }
+    int FillCount(TVaskGridView *AList) const { return FFillCounts.value(AList); }
 
 protected:
-    void EnterKey(TVaskListBox *AList, TZorvBaseIconAsset *AAsset) override;
+    void EnterKey(TVaskGridView *AList, TZorvBaseIconAsset *AAsset) override;
     void Hover(TZorvBaseIconAsset *AAsset) override;
     void SearchResult(ISearchData *AData) override;
     QWidget *MakeZoomer() override;
 
 private:
-    TVaskListBox *ListOf(TIconTagSource *ATag) const;
-    TVaskListBox *GridOf(TVaskListBox *&ASlot, const char *AName);
-    TVaskListBox *Lst_AllIconFont;
-    TVaskListBox *Lst_RecentIconFont = nullptr;
-    TVaskListBox *Lst_IconFonts = nullptr;
+    TVaskGridView *ListOf(TIconTagSource *ATag) const;
+    TVaskGridView *GridOf(TVaskGridView *&ASlot, const char *AName);
+    TVaskGridView *Lst_AllIconFont;
+    TVaskGridView *Lst_RecentIconFont = nullptr;
+    TVaskGridView *Lst_IconFonts = nullptr;
     TIconTagSource *FOldCurrentShowTag = nullptr;
-    QHash<TVaskListBox *, bool> FFilled;
-    QHash<TVaskListBox *, int> FFillCounts;
+    QHash<TVaskGridView *, bool> FFilled;
+    QHash<TVaskGridView *, int> FFillCounts;
 };
 
 /** The icons tab: title, library menu and the two frames, one shown. */

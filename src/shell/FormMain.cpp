@@ -839,10 +839,10 @@ void TFrm_Main::InitIconLibrary()
         // The page shows it takes the icon until the button comes up, and the list's drag is
         // the window's own, with the page as its target.
         SetPageDropLayerVisible(true);
-        if (auto *list = static_cast<TVaskListBox *>(ASender))
-            list->DragStarter = [this](QListWidgetItem *AItem, const QImage &AThumb, QPoint AOffset) {
+        if (auto *grid = qobject_cast<TVaskGridView *>(static_cast<QObject *>(ASender)))
+            grid->DragStarter = [this](const QModelIndex &ARow, const QImage &AThumb, QPoint AOffset) {
                 SetDragThumbOffset(-QPointF(AOffset));
-                FMBeginDragDrop(QVariant::fromValue(static_cast<void *>(AItem)), AThumb);
+                FMBeginDragDrop(QVariant::fromValue(QPersistentModelIndex(ARow)), AThumb);
             };
     };
     FIconManager->Event().OnEndDragEvent = [this](void *, TZorvBaseIconAsset *AAsset) {

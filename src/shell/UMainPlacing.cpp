@@ -52,9 +52,24 @@
 
 namespace {
 
-QListWidgetItem *ItemOf(const TDragObject &AData)
+/** The dragged row as its list's model has it, and the list: an item of a list widget, or a row of
+ *  a grid over a model (whose parent is the grid). */
+QModelIndex RowOf(const TDragObject &AData, const QWidget **AList = nullptr)
 {
-    return static_cast<QListWidgetItem *>(AData.Source.value<void *>());
+    QModelIndex row;
+    const QWidget *list = nullptr;
+    if (AData.Source.metaType() == QMetaType::fromType<QPersistentModelIndex>()) {
+        row = AData.Source.value<QPersistentModelIndex>();
+        list = row.isValid() ? qobject_cast<const QWidget *>(row.model()->parent()) : nullptr;
+    } else if (auto *item = static_cast<QListWidgetItem *>(AData.Source.value<void *>())) {
+        if (QListWidget *owner = item->listWidget()) {
+            row = owner->indexFromItem(item);
+            list = owner;
+        }
+    }
+    if (AList)
+        *AList = list;
+    return row;
 }
 
 /** The first two bytes say JPEG or PNG; an unreadable file is neither. */
@@ -218,11 +233,13 @@ QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) con
 
 bool TMainPlacing::AcceptsDrag(const TDragObject &AData) const
 {
-    QListWidgetItem *item = ItemOf(AData);
-    QListWidget *list = item ? item->listWidget() : nullptr;
-    if (!list || LibItemKind(item) == TLibItemKind::None)
+    const QWidget *list = nullptr;
+    const QModelIndex row = RowOf(AData, &list);
+    if (!list || LibItemKind(row) == TLibItemKind::None)
         return false;
-    return (IsCatalogueList && IsCatalogueList(list)) || list->property("TagString").toString() == QLatin1String(AutoDragTag);
+    const auto *widget = qobject_cast<const QListWidget *>(list);
+    return (widget && IsCatalogueList && IsCatalogueList(widget))
+           || list->property("TagString").toString() == QLatin1String(AutoDragTag);
 }
 
 void TMainPlacing::ImportUserLibCom(const QString &AFileName, QPointF APoint)
@@ -260,8 +277,8 @@ void TMainPlacing::ImportUserLibXml(const QString &AXml, int AUpgradeMode, QPoin
 void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
 {
     TZorvPageWorker *w = Worker();
-    QListWidgetItem *item = ItemOf(AData);
-    if (!w || !item || !w->viewport()->rect().contains(AViewportPoint.toPoint()))
+    const QModelIndex row = RowOf(AData);
+    if (!w || !row.isValid() || !w->viewport()->rect().contains(AViewportPoint.toPoint()))
         return;
     if (!CheckPageShown() || PageLocked())
         return;
@@ -271,15 +288,15 @@ void TMainPlacing::DropAt(const TDragObject &AData, QPointF AViewportPoint)
     const QPointF scene = w->mapToScene(AViewportPoint.toPoint());
     const QPointF local = group->mapFromScene(scene);
     const QPointF at(std::round(local.x()), std::round(local.y()));
-    const QString value = item->data(LibItemValueRole).toString();
+    const QString value = row.data(LibItemValueRole).toString();
     try {
-        switch (LibItemKind(item)) {
+        switch (LibItemKind(row)) {
         case TLibItemKind::UserLibCom:
             ImportUserLibCom(value, at);
             break;
         case TLibItemKind::PngIcon:
         case TLibItemKind::SvgIcon: {
-            TLibIconAsset asset = LibIconOf(item);
+            TLibIconAsset asset = LibIconOf(row);
             if (asset.URL.isEmpty() && ResolveIcon)
                 ResolveIcon(asset);
             if (TZorvComponent *com = CreateComAt(QStringLiteral("Icon"), at, false)) {

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -81,9 +83,9 @@ protected:
         QApplication::processEvents();
     }
 
-    static QPoint CenterOf(TVaskListBox *AList, int ARow)
+    static QPoint CenterOf(TVaskGridView *AList, int ARow)
     {
-        return AList->visualItemRect(AList->item(ARow)).center();
+        return AList->visualRect(AList->Row(ARow)).center();
     }
 
     static TZorvIconTag *Chip(TIconFrameBase *AFrame, TIconTagSource *ATag)
@@ -108,7 +110,7 @@ TEST_F(IconPanel, ShowsTheVectorLibraryUnderItsTitleAndSwitchesToTheClassicOne)
     EXPECT_TRUE(Panel->VectorIcons()->isVisible());
     EXPECT_FALSE(Panel->ClassicIcons()->isVisible());
     EXPECT_FALSE(Panel->VectorItem()->icon().isNull());
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
     EXPECT_TRUE(all->isVisible());
     EXPECT_EQ(all->count(), Manager->SvgLibrary()->GetAllAssets().size());
 
@@ -127,7 +129,7 @@ TEST_F(IconPanel, OpensWithWhatItShowsAndMakesTheRestWhenFirstNeeded)
     // without drop-down, and the chips are made.
     TFrame_VectorIcons *v = Panel->VectorIcons();
     EXPECT_TRUE(Panel->findChildren<TFrame_ClassicIcons *>().isEmpty());
-    EXPECT_EQ(v->findChildren<TVaskListBox *>(), QList<TVaskListBox *>{v->AllList()});
+    EXPECT_EQ(v->findChildren<TVaskGridView *>(), QList<TVaskGridView *>{v->AllList()});
     EXPECT_FALSE(v->SearchEdit()->HasDropDown());
 
     v->SearchEdit()->setFocus();
@@ -139,7 +141,7 @@ TEST_F(IconPanel, OpensWithWhatItShowsAndMakesTheRestWhenFirstNeeded)
     TIconTags *tags = Manager->SvgLibrary()->GetIconTags();
     QTest::mouseClick(Chip(v, tags->GetRecent()), Qt::LeftButton);
     EXPECT_TRUE(v->RecentList()->isVisible());
-    EXPECT_EQ(v->findChildren<TVaskListBox *>().size(), 2);
+    EXPECT_EQ(v->findChildren<TVaskGridView *>().size(), 2);
 
     ShowClassic();
     ASSERT_EQ(Panel->findChildren<TFrame_ClassicIcons *>().size(), 1);
@@ -160,20 +162,44 @@ class IconPanelColumns : public IconPanel, public ::testing::WithParamInterface<
 TEST_P(IconPanelColumns, TheGridTakesOneColumnPerEightyAndOneMore)
 {
     EXPECT_EQ(TIconFrameBase::ColumnsFor(GetParam().Width), GetParam().Columns);
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
     Window.resize(GetParam().Width, 700);
     QApplication::processEvents();
-    ASSERT_EQ(all->width(), GetParam().Width);
-    EXPECT_EQ(all->property("Columns").toInt(), GetParam().Columns);
-    // The first row holds that many icons.
-    const int firstRowY = all->visualItemRect(all->item(0)).y();
-    int inRow = 0;
-    for (int i = 0; i < all->count() && all->visualItemRect(all->item(i)).y() == firstRowY; ++i)
-        ++inRow;
-    EXPECT_EQ(inRow, GetParam().Columns);
+    // The vector all grid, and the classic grid made at that width when first shown.
+    auto check = [](TVaskGridView *AGrid) {
+        ASSERT_EQ(AGrid->width(), GetParam().Width);
+        EXPECT_EQ(AGrid->Columns(), GetParam().Columns);
+        // The first row holds that many icons, drawn inside the grid.
+        const int firstRowY = AGrid->visualRect(AGrid->Row(0)).y();
+        int inRow = 0;
+        for (int i = 0; i < AGrid->count() && AGrid->visualRect(AGrid->Row(i)).y() == firstRowY; ++i)
+            ++inRow;
+        EXPECT_EQ(inRow, GetParam().Columns) << AGrid->objectName().toStdString();
+        EXPECT_LE(AGrid->visualRect(AGrid->Row(inRow - 1)).right(), AGrid->viewport()->width());
+    };
+    check(Panel->VectorIcons()->AllList());
+    ShowClassic();
+    check(Panel->ClassicIcons()->IconList());
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, IconPanelColumns, ::testing::Values(ColumnCase{250, 4}, ColumnCase{400, 6}));
+// 300 wide: the width at which the classic grid showed a column too few.
+INSTANTIATE_TEST_SUITE_P(Widths, IconPanelColumns,
+                         ::testing::Values(ColumnCase{250, 4}, ColumnCase{300, 4}, ColumnCase{400, 6}));
+
+TEST_F(IconPanel, AShortGridWithoutAScrollBarTakesAsManyColumns)
+{
+    // The recent grid of a few icons shows no scroll bar: its rows still hold one icon per 80 and one more.
+    TFrame_VectorIcons *v = Panel->VectorIcons();
+    TIconTags *tags = Manager->SvgLibrary()->GetIconTags();
+    for (int i = 5; i >= 0; --i)
+        Manager->SvgLibrary()->GetAllAssets()[i]->AddRecent();
+    QTest::mouseClick(Chip(v, tags->GetRecent()), Qt::LeftButton);
+    QApplication::processEvents();
+    TVaskGridView *recent = v->RecentList();
+    ASSERT_EQ(recent->count(), 6);
+    ASSERT_FALSE(recent->verticalScrollBar()->isVisible());
+    EXPECT_EQ(recent->visualRect(recent->Row(3)).y(), recent->visualRect(recent->Row(0)).y());
+    EXPECT_GT(recent->visualRect(recent->Row(4)).y(), recent->visualRect(recent->Row(0)).y());
+}
 
 struct ReleaseCase
 {
@@ -187,11 +213,11 @@ class IconPanelRelease : public IconPanel, public ::testing::WithParamInterface<
 
 TEST_P(IconPanelRelease, AReleaseNearThePressEndsWithTheIconAndFartherWithNone)
 {
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
-    const QPoint at = all->visualItemRect(all->item(1)).topLeft() + QPoint(10, 10);
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
+    const QPoint at = all->visualRect(all->Row(1)).topLeft() + QPoint(10, 10);
     QTest::mousePress(all->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, at + GetParam().Offset);
-    TZorvBaseIconAsset *icon = TIconFrameBase::ItemAsset(all->item(1));
+    TZorvBaseIconAsset *icon = TIconFrameBase::ItemAsset(all->Row(1));
     ASSERT_EQ(Log.Starts, QList<TZorvBaseIconAsset *>{icon});
     ASSERT_EQ(Log.Ends.size(), 1);
     EXPECT_EQ(Log.Ends[0], GetParam().Click ? icon : nullptr);
@@ -203,11 +229,11 @@ INSTANTIATE_TEST_SUITE_P(Offsets, IconPanelRelease,
 
 TEST_F(IconPanel, AnIconMovedFartherThanFourPixelsIsDraggedWithItsGlyph)
 {
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
-    QListWidgetItem *dragged = nullptr;
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
+    QModelIndex dragged;
     QImage thumb;
-    all->DragStarter = [&](QListWidgetItem *AItem, const QImage &AThumb, QPoint) {
-        dragged = AItem;
+    all->DragStarter = [&](const QModelIndex &ARow, const QImage &AThumb, QPoint) {
+        dragged = ARow;
         thumb = AThumb;
     };
     const QPoint at = CenterOf(all, 2);
@@ -215,9 +241,94 @@ TEST_F(IconPanel, AnIconMovedFartherThanFourPixelsIsDraggedWithItsGlyph)
     QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(10, 0)), all->viewport()->mapToGlobal(QPointF(at + QPoint(10, 0))),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(all->viewport(), &move);
-    EXPECT_EQ(dragged, all->item(2));
+    EXPECT_EQ(dragged, all->Row(2));
     EXPECT_FALSE(thumb.isNull());
     QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, at + QPoint(10, 0));
+}
+
+struct CellCase
+{
+    int Row; // of the grid, counted from the top of what is shown
+    int Column;
+    int ScrolledRows; // rows scrolled away by the wheel first
+};
+
+class IconPanelCells : public IconPanel, public ::testing::WithParamInterface<CellCase>
+{
+};
+
+TEST_P(IconPanelCells, AClickInACellPicksTheIconOfThatPlace)
+{
+    // Places found by the grid's own arithmetic: 4 columns across the 300-wide panel, rows 46 high.
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
+    const CellCase c = GetParam();
+    if (c.ScrolledRows > 0) {
+        // Each notch of the wheel scrolls three rows.
+        const QPointF in(all->viewport()->rect().center());
+        QWheelEvent wheel(in, all->viewport()->mapToGlobal(in), QPoint(), QPoint(0, -120 * c.ScrolledRows / 3),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(all->viewport(), &wheel);
+        QApplication::processEvents();
+        // That row of cells now at the top.
+        ASSERT_EQ(all->visualRect(all->Row(4 * c.ScrolledRows)).top(), 0);
+    }
+    const int cellWidth = all->CellSize().width();
+    ASSERT_EQ(all->Columns(), 4);
+    ASSERT_GE(cellWidth * 4, all->viewport()->width() - 16 - 4);
+    const QPoint at(c.Column * cellWidth + cellWidth / 2, c.Row * 46 + 23);
+    QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, at);
+    TZorvBaseIconAsset *expected = Manager->SvgLibrary()->GetAllAssets()[(c.ScrolledRows + c.Row) * 4 + c.Column];
+    ASSERT_EQ(Log.Ends.size(), 1);
+    EXPECT_EQ(Log.Ends[0], expected);
+    EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentIndex()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, IconPanelCells,
+                         ::testing::Values(CellCase{0, 0, 0}, CellCase{0, 3, 0}, CellCase{5, 1, 0}, CellCase{2, 2, 6}));
+
+TEST_F(IconPanel, ArrowKeysWalkTheGridAndEnterAppliesTheIconReached)
+{
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
+    QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 0));
+    Log = {};
+    QTest::keyClick(all, Qt::Key_Right);
+    QTest::keyClick(all, Qt::Key_Down);
+    QTest::keyClick(all, Qt::Key_Down);
+    // One to the right, two rows of four down.
+    const QList<TZorvSvgAsset *> &assets = Manager->SvgLibrary()->GetAllAssets();
+    EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentIndex()), assets[9]);
+    QTest::keyClick(all, Qt::Key_Return);
+    EXPECT_EQ(Log.Ends, QList<TZorvBaseIconAsset *>{assets[9]});
+}
+
+TEST_F(IconPanel, SearchResultsListEveryMatchingGlyphAndTheOneChosenIsShownInTheGrid)
+{
+    TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Left"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 2000));
+    QList<TZorvBaseIconAsset *> expected;
+    for (TZorvSvgAsset *a : Manager->SvgLibrary()->GetAllAssets())
+        if (a->SearchKeys().toLower().contains(QStringLiteral("left")))
+            expected << a;
+    QList<TZorvBaseIconAsset *> listed;
+    for (ISearchData *d : edit->SearchResults())
+        listed << static_cast<TIconSearchData *>(d)->GetAsset();
+    EXPECT_EQ(listed, expected);
+
+    // A result down the drop-down, far below the grid's first screen: chosen, the grid shows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->IsDropDownOpen(); }, 2000));
+    ASSERT_GE(edit->SearchResults().size(), 10);
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(Log.Searches.size(), 1);
+    TZorvBaseIconAsset *chosen = Log.Searches[0];
+    ASSERT_TRUE(listed.mid(1, 9).contains(chosen));
+    ASSERT_GT(Manager->SvgLibrary()->GetAllAssets().indexOf(static_cast<TZorvSvgAsset *>(chosen)), 4 * 16);
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
+    EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentIndex()), chosen);
+    EXPECT_TRUE(all->viewport()->rect().contains(all->visualRect(all->currentIndex())));
 }
 
 TEST_F(IconPanel, TheRecentListIsFilledAgainAndTheAllListOnce)
@@ -240,7 +351,7 @@ TEST_F(IconPanel, TheRecentListIsFilledAgainAndTheAllListOnce)
     QTest::mouseClick(Chip(v, tags->GetRecent()), Qt::LeftButton);
     EXPECT_EQ(v->FillCount(v->RecentList()), 2);
     ASSERT_GE(v->RecentList()->count(), 1);
-    EXPECT_EQ(TIconFrameBase::ItemAsset(v->RecentList()->item(0)), used);
+    EXPECT_EQ(TIconFrameBase::ItemAsset(v->RecentList()->Row(0)), used);
 
     QTest::mouseClick(Chip(v, tags->GetAll()), Qt::LeftButton);
     QTest::mouseClick(Chip(v, group), Qt::LeftButton);
@@ -252,43 +363,43 @@ TEST_F(IconPanel, TheRecentListIsFilledAgainAndTheAllListOnce)
 TEST_F(IconPanel, GridItemsTellTheDropWhichIconTheyAre)
 {
     // Filled and refilled grids alike: the values a drop on the page reads come from the icon.
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
     ASSERT_GE(all->count(), 8);
-    const auto *glyph = dynamic_cast<TZorvSvgAsset *>(TIconFrameBase::ItemAsset(all->item(7)));
+    const auto *glyph = dynamic_cast<TZorvSvgAsset *>(TIconFrameBase::ItemAsset(all->Row(7)));
     ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(LibItemKind(all->item(7)), TLibItemKind::SvgIcon);
-    const TLibIconAsset svg = LibIconOf(all->item(7));
+    EXPECT_EQ(LibItemKind(all->Row(7)), TLibItemKind::SvgIcon);
+    const TLibIconAsset svg = LibIconOf(all->Row(7));
     EXPECT_EQ(svg.ID, glyph->ID());
     EXPECT_EQ(svg.FontName, glyph->GetLibName());
     EXPECT_EQ(svg.FontCode, glyph->Code());
     EXPECT_TRUE(svg.URL.isEmpty()); // written only when the icon is used
 
     ShowClassic();
-    TVaskListBox *classic = Panel->ClassicIcons()->IconList();
+    TVaskGridView *classic = Panel->ClassicIcons()->IconList();
     ASSERT_GE(classic->count(), 1);
-    EXPECT_EQ(LibItemKind(classic->item(0)), TLibItemKind::PngIcon);
-    EXPECT_EQ(LibIconOf(classic->item(0)).ID, TIconFrameBase::ItemAsset(classic->item(0))->ID());
+    EXPECT_EQ(LibItemKind(classic->Row(0)), TLibItemKind::PngIcon);
+    EXPECT_EQ(LibIconOf(classic->Row(0)).ID, TIconFrameBase::ItemAsset(classic->Row(0))->ID());
     EXPECT_EQ(LibItemKind(nullptr), TLibItemKind::None);
 }
 
 TEST_F(IconPanel, EnterPlacesFromTheClassicGridAndAppliesFromAVectorGrid)
 {
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
     all->setFocus();
     QTest::mouseClick(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 2));
     Log = {};
     QTest::keyClick(all, Qt::Key_Return);
     EXPECT_TRUE(Log.Searches.isEmpty());
-    EXPECT_EQ(Log.Ends, QList<TZorvBaseIconAsset *>{TIconFrameBase::ItemAsset(all->item(2))});
+    EXPECT_EQ(Log.Ends, QList<TZorvBaseIconAsset *>{TIconFrameBase::ItemAsset(all->Row(2))});
 
     ShowClassic();
-    TVaskListBox *classic = Panel->ClassicIcons()->IconList();
+    TVaskGridView *classic = Panel->ClassicIcons()->IconList();
     classic->setFocus();
     QTest::mouseClick(classic->viewport(), Qt::LeftButton, {}, CenterOf(classic, 3));
     Log = {};
     QTest::keyClick(classic, Qt::Key_Return);
     EXPECT_TRUE(Log.Ends.isEmpty());
-    EXPECT_EQ(Log.Searches, QList<TZorvBaseIconAsset *>{TIconFrameBase::ItemAsset(classic->item(3))});
+    EXPECT_EQ(Log.Searches, QList<TZorvBaseIconAsset *>{TIconFrameBase::ItemAsset(classic->Row(3))});
 }
 
 TEST_F(IconPanel, AChosenSearchResultIsPlacedAndSelectedInTheGrid)
@@ -302,8 +413,8 @@ TEST_F(IconPanel, AChosenSearchResultIsPlacedAndSelectedInTheGrid)
     auto *first = static_cast<TIconSearchData *>(edit->SearchResults().first());
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(Log.Searches, QList<TZorvBaseIconAsset *>{first->GetAsset()});
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
-    EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentItem()), first->GetAsset());
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
+    EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentIndex()), first->GetAsset());
 }
 
 TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
@@ -341,12 +452,12 @@ TEST_F(IconPanel, TheZoomerShowsTheHoveredIconAndTenOfItsKeywords)
     EXPECT_EQ(cells[9].second, QRect(72, 56, 68, 14));
 
     ShowClassic();
-    TVaskListBox *classic = Panel->ClassicIcons()->IconList();
+    TVaskGridView *classic = Panel->ClassicIcons()->IconList();
     QTest::mouseMove(classic->viewport(), CenterOf(classic, 0));
     QTest::mouseMove(classic->viewport(), CenterOf(classic, 4));
     auto *zoomer = static_cast<TIconZoomer *>(Panel->ClassicIcons()->Zoomer());
     EXPECT_EQ(zoomer->parentWidget(), &Window);
-    EXPECT_EQ(zoomer->SourceName(), TIconFrameBase::ItemAsset(classic->item(4))->DisplaySearchKey());
+    EXPECT_EQ(zoomer->SourceName(), TIconFrameBase::ItemAsset(classic->Row(4))->DisplaySearchKey());
     EXPECT_EQ(zoomer->size(), QSize(164, 164));
 }
 
@@ -365,12 +476,12 @@ int DarkPixels(const QImage &AImage)
 
 TEST_F(IconPanel, TheVectorZoomerShowsTheHoveredGlyphLarge)
 {
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
     QTest::mouseMove(all->viewport(), CenterOf(all, 0));
     QTest::mouseMove(all->viewport(), CenterOf(all, 5));
     auto *zoomer = static_cast<TIconFontZoomer *>(Panel->VectorIcons()->Zoomer());
     EXPECT_TRUE(zoomer->isVisible());
-    EXPECT_EQ(zoomer->Asset(), TIconFrameBase::ItemAsset(all->item(5)));
+    EXPECT_EQ(zoomer->Asset(), TIconFrameBase::ItemAsset(all->Row(5)));
     EXPECT_EQ(zoomer->SourceName(), zoomer->Asset()->DisplaySearchKey());
     // The glyph 60 high in the popup's top part, drawn from its library's picture of it.
     EXPECT_GT(DarkPixels(zoomer->grab(QRect(0, 0, 164, 76)).toImage()), 60);
@@ -385,10 +496,10 @@ TEST_F(IconPanel, TheVectorZoomerShowsTheHoveredGlyphLarge)
 TEST_F(IconPanel, APanelMadeAgainShowsTheSameFirstScreenFromTheKeptGlyphs)
 {
     // The grid and the chips: the search box shows whether the window gave it the focus.
-    TVaskListBox *all = Panel->VectorIcons()->AllList();
+    TVaskGridView *all = Panel->VectorIcons()->AllList();
     const QImage first = all->grab().toImage();
     const QImage chips = Panel->VectorIcons()->TagPanel()->grab().toImage();
-    ASSERT_GT(DarkPixels(all->viewport()->grab(all->visualItemRect(all->item(0))).toImage()), 10);
+    ASSERT_GT(DarkPixels(all->viewport()->grab(all->visualRect(all->Row(0))).toImage()), 10);
 
     RemakePanel();
     EXPECT_EQ(Panel->VectorIcons()->AllList()->grab().toImage(), first);
@@ -398,7 +509,7 @@ TEST_F(IconPanel, APanelMadeAgainShowsTheSameFirstScreenFromTheKeptGlyphs)
     QTest::mousePress(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 3));
     QTest::mouseRelease(all->viewport(), Qt::LeftButton, {}, CenterOf(all, 3) + QPoint(2, 2));
     ASSERT_EQ(Log.Ends.size(), 1);
-    EXPECT_EQ(Log.Ends[0], TIconFrameBase::ItemAsset(all->item(3)));
+    EXPECT_EQ(Log.Ends[0], TIconFrameBase::ItemAsset(all->Row(3)));
 }
 
 TEST_F(IconPanel, TheManagerMakesThePanelInItsHostAndReplacesIt)

@@ -254,10 +254,10 @@ protected:
         return AWindow.Pnl_Icons->findChild<TFrame_IconPanel *>();
     }
 
-    static int RowOf(QListWidget *AList, const QString &AID)
+    static int RowOf(TVaskGridView *AList, const QString &AID)
     {
         for (int i = 0; i < AList->count(); ++i)
-            if (TIconFrameBase::ItemAsset(AList->item(i))->ID() == AID)
+            if (TIconFrameBase::ItemAsset(AList->Row(i))->ID() == AID)
                 return i;
         return -1;
     }
@@ -294,7 +294,7 @@ TEST_F(MainIconPanelTest, TheIconsTabShowsTheVectorIconsUnderTheirTitle)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->Title()->text(), MessageTable[msgIcon]);
-    TVaskListBox *all = panel->VectorIcons()->AllList();
+    TVaskGridView *all = panel->VectorIcons()->AllList();
     EXPECT_TRUE(all->isVisible());
     EXPECT_EQ(all->count(), GetIconManager()->SvgLibrary()->GetAllAssets().size());
     EXPECT_GT(all->width(), 150);
@@ -354,11 +354,11 @@ TEST_F(MainIconPanelTest, EnterOnAGlyphAppliesItToBothSelectedIconsInOneStep)
 
     TFrame_IconPanel *panel = OpenIconsTab(w);
     ASSERT_NE(panel, nullptr);
-    TVaskListBox *all = panel->VectorIcons()->AllList();
+    TVaskGridView *all = panel->VectorIcons()->AllList();
     const int row = RowOf(all, QStringLiteral("zvFill_E903.svg"));
     ASSERT_GE(row, 0);
     all->setFocus();
-    all->setCurrentRow(row);
+    all->setCurrentIndex(all->Row(row));
     QTest::keyClick(all, Qt::Key_Return);
     QCoreApplication::processEvents();
 
@@ -379,12 +379,12 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOntoThePageLandsAtTheDropPointWithItsFile
     ASSERT_NE(worker, nullptr);
     TFrame_IconPanel *panel = OpenIconsTab(w);
     ASSERT_NE(panel, nullptr);
-    TVaskListBox *all = panel->VectorIcons()->AllList();
+    TVaskGridView *all = panel->VectorIcons()->AllList();
     const int row = RowOf(all, QStringLiteral("zvLine_E905.svg"));
     ASSERT_GE(row, 0);
-    all->scrollToItem(all->item(row));
+    all->scrollTo(all->Row(row));
     QWidget *lv = all->viewport();
-    const QPoint p = all->visualItemRect(all->item(row)).center();
+    const QPoint p = all->visualRect(all->Row(row)).center();
     QTest::mousePress(lv, Qt::LeftButton, {}, p);
     EXPECT_TRUE(w.IsPageDropLayerVisible());
     QMouseEvent start(QEvent::MouseMove, QPointF(p + QPoint(10, 0)), lv->mapToGlobal(QPointF(p + QPoint(10, 0))),
