@@ -63,15 +63,20 @@ TZorvAfterPaintLayer *TZorvAfterPaintLayer::Install(QGraphicsScene *AScene)
     auto *layer = new TZorvAfterPaintLayer();
     AScene->addItem(layer);
     AScene->setProperty(kLayerProperty, QVariant::fromValue<void *>(layer));
-    // No listener on the scene's changed(): with one connected, Qt repaints every dirty item's
-    // whole box instead of the part asked for, and this layer's box is the whole page, so each
-    // step of a drag would repaint the page. The layer grows as components are touched, and its
-    // owner has it cover what a view can show.
+    // A component that moved or changed size without repainting still has to be covered.
+    QObject::connect(AScene, &QGraphicsScene::changed, layer, [layer](const QList<QRectF> &ARegions) {
+        for (const QRectF &r : ARegions) {
+            if (!layer->FBounds.contains(r)) {
+                layer->SyncBounds();
+                return;
+            }
+        }
+    });
     layer->SyncBounds();
     return layer;
 }
 
-void TZorvAfterPaintLayer::Cover(const QRectF &ARect)
+void TZorvAfterPaintLayer::GrowTo(const QRectF &ARect)
 {
     if (ARect.isEmpty() || FBounds.contains(ARect))
         return;
@@ -84,7 +89,7 @@ void TZorvAfterPaintLayer::Touch(TZorvComponent *ACom)
     if (!ACom)
         return;
     const QRectF r = ACom->sceneBoundingRect();
-    Cover(r);
+    GrowTo(r);
     update(r);
 }
 
@@ -103,7 +108,7 @@ void TZorvAfterPaintLayer::TouchRect(const QRectF &ASceneRect)
 {
     if (ASceneRect.isEmpty())
         return;
-    Cover(ASceneRect);
+    GrowTo(ASceneRect);
     update(ASceneRect);
 }
 
@@ -117,7 +122,7 @@ void TZorvAfterPaintLayer::SyncBounds()
         if (AsComponent(item))
             all = all.isNull() ? item->sceneBoundingRect() : all.united(item->sceneBoundingRect());
     }
-    Cover(all);
+    GrowTo(all);
 }
 
 void TZorvAfterPaintLayer::paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *)

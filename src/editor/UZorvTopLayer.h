@@ -46,7 +46,6 @@ public:
 
 private:
     void UpdateSelRect(bool IsAltDown, QPointF APos);
-    void RepaintSelRectChange(const QRectF &AOld, const QRectF &ANew);
 
     TZorvPageWorker *FPageWorker;
     bool FIsSelecting = false;
