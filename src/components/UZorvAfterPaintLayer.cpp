@@ -63,20 +63,15 @@ TZorvAfterPaintLayer *TZorvAfterPaintLayer::Install(QGraphicsScene *AScene)
     auto *layer = new TZorvAfterPaintLayer();
     AScene->addItem(layer);
     AScene->setProperty(kLayerProperty, QVariant::fromValue<void *>(layer));
-    // A component that moved or changed size without repainting still has to be covered.
-    QObject::connect(AScene, &QGraphicsScene::changed, layer, [layer](const QList<QRectF> &ARegions) {
-        for (const QRectF &r : ARegions) {
-            if (!layer->FBounds.contains(r)) {
-                layer->SyncBounds();
-                return;
-            }
-        }
-    });
+    // No listener on the scene's changed(): with one connected, Qt repaints every dirty item's
+    // whole box instead of the part asked for, and this layer's box is the whole page, so each
+    // step of a drag would repaint the page. The layer grows as components are touched, and its
+    // owner has it cover what a view can show.
     layer->SyncBounds();
     return layer;
 }
 
-void TZorvAfterPaintLayer::GrowTo(const QRectF &ARect)
+void TZorvAfterPaintLayer::Cover(const QRectF &ARect)
 {
     if (ARect.isEmpty() || FBounds.contains(ARect))
         return;
@@ -89,7 +84,7 @@ void TZorvAfterPaintLayer::Touch(TZorvComponent *ACom)
     if (!ACom)
         return;
     const QRectF r = ACom->sceneBoundingRect();
-    GrowTo(r);
+    Cover(r);
     update(r);
 }
 
@@ -108,7 +103,7 @@ void TZorvAfterPaintLayer::TouchRect(const QRectF &ASceneRect)
 {
     if (ASceneRect.isEmpty())
         return;
-    GrowTo(ASceneRect);
+    Cover(ASceneRect);
     update(ASceneRect);
 }
 
@@ -122,7 +117,7 @@ void TZorvAfterPaintLayer::SyncBounds()
         if (AsComponent(item))
             all = all.isNull() ? item->sceneBoundingRect() : all.united(item->sceneBoundingRect());
     }
-    GrowTo(all);
+    Cover(all);
 }
 
 void TZorvAfterPaintLayer::paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *)

@@ -29,8 +29,9 @@ public:
  * frame or a flag drawn in its own paint would be covered by them.
  *
  * The item is never hit: it has no shape and takes no mouse buttons. Its
- * bounds follow the components of the scene; the scene's owner (the page
- * worker) installs it once and may call SyncBounds after building a page.
+ * bounds grow with the components touched and with what the scene's owner (the
+ * page worker) asks it to cover (the scene rectangle with a margin); the owner
+ * installs it once and may call SyncBounds after building a page.
  */
 class TZorvAfterPaintLayer : public QGraphicsObject
 {
@@ -55,6 +56,8 @@ public:
     void TouchRect(const QRectF &ASceneRect);
     /** Bounds := every component of the scene. */
     void SyncBounds();
+    /** Makes the layer cover a scene rectangle too, without repainting it. */
+    void Cover(const QRectF &ARect);
 
     QRectF boundingRect() const override { return FBounds; }
     QPainterPath shape() const override { return QPainterPath(); }
@@ -62,7 +65,6 @@ public:
 
 private:
     TZorvAfterPaintLayer();
-    void GrowTo(const QRectF &ARect);
 
     QRectF FBounds;
     QList<IZorvOverlayPainter *> FOverlayPainters;

@@ -11,6 +11,7 @@
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
 
+#include <components/UZorvAfterPaintLayer.h>
 #include <components/UZorvComInput.h>
 #include <controls/UAppCustomCursor.h>
 
@@ -26,6 +27,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -198,6 +201,14 @@ void TZorvPageWorker::UpdateSceneRect()
     if (FRotateButton && FRotateButton->isVisible())
         r |= FRotateButton->sceneBoundingRect();
     FScene->setSceneRect(r);
+    // The marks drawn above the components are painted wherever the view can show a component:
+    // the scene and, around it, as much again for a view wider than the page and for components
+    // moved off it.
+    if (auto *layer = TZorvAfterPaintLayer::Find(FScene))
+    {
+        const double m = std::max({r.width(), r.height(), 10000.0});
+        layer->Cover(r.adjusted(-m, -m, m, m));
+    }
 }
 
 void TZorvPageWorker::ApplyPageSize(const QSize &ASize)

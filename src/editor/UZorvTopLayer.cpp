@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace
 {
 const QColor kSelColor = QColor::fromRgba(0xFF41C7D6);
@@ -22,7 +24,13 @@ TZorvTopLayer::TZorvTopLayer(TZorvPageWorker *AWorker, QGraphicsItem *AParent)
 
 QRectF TZorvTopLayer::boundingRect() const
 {
-    return parentItem() ? parentItem()->boundingRect() : QRectF();
+    // A marquee may start beside the page: the layer reaches as far around it as a view can show,
+    // so that the parts of the marquee repainted there are not cut off at the page's edge.
+    if (!parentItem())
+        return QRectF();
+    const QRectF P = parentItem()->boundingRect();
+    const double M = std::max({P.width(), P.height(), 10000.0});
+    return P.adjusted(-M, -M, M, M);
 }
 
 void TZorvTopLayer::MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos)
@@ -64,8 +72,29 @@ bool TZorvTopLayer::IsComInSelScope(TZorvComponent *ACom, const QRectF &AContent
     return AContentRect.contains(QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height()));
 }
 
+void TZorvTopLayer::RepaintSelRectChange(const QRectF &AOld, const QRectF &ANew)
+{
+    // Inside both marquees nothing changes (the same tint over the same page), so only the
+    // band between the outer and the inner box is repainted: a marquee over a full page
+    // would otherwise repaint every component under it at each mouse move.
+    const double S = FPageWorker->transform().m11() * sceneTransform().m11();
+    const double M = 2 / (S > 0 ? S : 1);
+    const QRectF Outer = AOld.united(ANew).adjusted(-M, -M, M, M);
+    const QRectF Inner = AOld.intersected(ANew).adjusted(M, M, -M, -M);
+    if (!Inner.isValid())
+    {
+        update(Outer);
+        return;
+    }
+    update(QRectF(QPointF(Outer.left(), Outer.top()), QPointF(Outer.right(), Inner.top())));
+    update(QRectF(QPointF(Outer.left(), Inner.bottom()), QPointF(Outer.right(), Outer.bottom())));
+    update(QRectF(QPointF(Outer.left(), Inner.top()), QPointF(Inner.left(), Inner.bottom())));
+    update(QRectF(QPointF(Inner.right(), Inner.top()), QPointF(Outer.right(), Inner.bottom())));
+}
+
 void TZorvTopLayer::UpdateSelRect(bool IsAltDown, QPointF APos)
 {
+    const QRectF Old = FSelRect;
     FSelRect = QRectF(FSelAnchorPoint, APos).normalized();
     const QRectF Content = GetSelContentRect();
     if (TZorvGroup *G = FPageWorker->ActiveGroup())
@@ -78,7 +107,7 @@ void TZorvTopLayer::UpdateSelRect(bool IsAltDown, QPointF APos)
                 C->update();
             }
         }
-    update();
+    RepaintSelRectChange(Old, FSelRect);
 }
 
 void TZorvTopLayer::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF APos)

@@ -46,6 +46,7 @@ public:
 
 private:
     void UpdateSelRect(bool IsAltDown, QPointF APos);
+    void RepaintSelRectChange(const QRectF &AOld, const QRectF &ANew);
 
     TZorvPageWorker *FPageWorker;
     bool FIsSelecting = false;

@@ -1728,6 +1728,10 @@ void TFrm_Main::ShowPage(TZorvPage *APage)
     if (ZvShowPageInWorkArea(FPageWorkContainer, APage))
         FEditorAnswers->AfterPageShown(APage);
     RefreshPropPanelContainer(FPropPanelContainer, PageWorker());
+    // The scene marks the new page's items for repainting in a call it queues; made now, it
+    // joins the repaint the switch asked for, instead of drawing the page again afterwards.
+    if (TZorvPageWorker *w = PageWorker())
+        QCoreApplication::sendPostedEvents(w->scene(), QEvent::MetaCall);
 }
 
 void TFrm_Main::UpdatePageStatusLine(bool AShow, bool ASaving)

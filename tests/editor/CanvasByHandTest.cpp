@@ -25,6 +25,8 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -350,3 +352,76 @@ INSTANTIATE_TEST_SUITE_P(
                       TGripPast{"PastAndBack", {120, 48}, {{60, 250}, {20, 200}, {250, 380}}, {100, 300, 150, 80}},
                       TGripPast{"LeftPastRightAndBack", {0, 24}, {{300, 324}, {40, 324}}, {40, 300, 180, 48}}),
     [](const ::testing::TestParamInfo<TGripPast> &AInfo) { return std::string(AInfo.param.Name); });
+
+namespace {
+
+/** The region the view repainted, summed over the paints it received. */
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *AView) { AView->installEventFilter(this); }
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(AEvent)->region();
+        return false;
+    }
+};
+
+qint64 AreaOf(const QRegion &ARegion)
+{
+    qint64 a = 0;
+    for (const QRect &r : ARegion)
+        a += qint64(r.width()) * r.height();
+    return a;
+}
+
+} // namespace
+
+// A drag step repaints where the dragged things were and are, not the page: with a
+// page full of components every step would otherwise paint them all.
+TEST_F(CanvasByHandTest, ADragStepRepaintsAroundWhatMovesNotTheWholeView)
+{
+    QString controls;
+    for (int i = 0; i < 40; ++i)
+        controls += Control(QStringLiteral("B%1").arg(i), QStringLiteral("Button"), i, 20 + (i % 8) * 110,
+                            20 + (i / 8) * 60, 80, 30, Text("OK"));
+    Show(controls);
+    QWidget *vp = Worker->viewport();
+    const qint64 whole = qint64(vp->width()) * vp->height();
+    PaintedArea painted(vp);
+    struct Case { const char *Name; QPoint From; };
+    const Case cases[] = {{"component", ViewPoint(Com(QStringLiteral("B9")), QPointF(40, 15))},
+                          {"marquee beside the page", ViewPoint(QPointF(1000, 400))},
+                          {"marquee over components", ViewPoint(QPointF(5, 5))}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Click(ViewPoint(QPointF(1000, 500)));
+        Mouse(QEvent::MouseMove, c.From, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, c.From, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, c.From + QPoint(6, 4), Qt::NoButton, Qt::LeftButton);
+        Settle();
+        for (int step = 1; step <= 3; ++step)
+        {
+            painted.Painted = QRegion();
+            Mouse(QEvent::MouseMove, c.From + QPoint(6 + 5 * step, 4 + 3 * step), Qt::NoButton, Qt::LeftButton);
+            Settle();
+            EXPECT_FALSE(painted.Painted.isEmpty()) << "step " << step;
+            EXPECT_LT(AreaOf(painted.Painted), whole / 10) << "step " << step << " painted "
+                                                            << painted.Painted.boundingRect().width() << " x "
+                                                            << painted.Painted.boundingRect().height();
+        }
+        // What the partial repaints left on screen is what a whole repaint draws.
+        const QImage shown = Window->screen()->grabWindow(Window->winId()).toImage();
+        vp->repaint();
+        const QImage full = Window->screen()->grabWindow(Window->winId()).toImage();
+        EXPECT_EQ(shown, full);
+        zvtest::SaveShot(shown, QStringLiteral("drag-step-%1.png").arg(QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        Mouse(QEvent::MouseButtonRelease, c.From + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+        Settle();
+    }
+}
