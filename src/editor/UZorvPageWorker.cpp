@@ -205,10 +205,13 @@ void TZorvPageWorker::UpdateSceneRect()
     // the scene and, around it, as much again for a view wider than the page and for components
     // moved off it.
     if (auto *layer = TZorvAfterPaintLayer::Find(FScene))
-    {
-        const double m = std::max({r.width(), r.height(), 10000.0});
-        layer->Cover(r.adjusted(-m, -m, m, m));
-    }
+        layer->Cover(ZvReachAroundPage(r));
+}
+
+QRectF ZvReachAroundPage(const QRectF &ARect)
+{
+    const double m = std::max({ARect.width(), ARect.height(), 10000.0});
+    return ARect.adjusted(-m, -m, m, m);
 }
 
 void TZorvPageWorker::ApplyPageSize(const QSize &ASize)

@@ -521,3 +521,7 @@ protected:
     QList<QPointer<TZorvComponent>> FAllMasterChildItems;
     std::unique_ptr<ICopyHelperPageWorker> FSheetContext;
 };
+
+/** ARect with as much again around it on every side (at least 10,000 units): as far as a view
+ *  wider than the page, or a component moved off it, can show. */
+QRectF ZvReachAroundPage(const QRectF &ARect);

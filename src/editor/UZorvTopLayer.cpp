@@ -8,8 +8,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace
 {
 const QColor kSelColor = QColor::fromRgba(0xFF41C7D6);
@@ -26,11 +24,7 @@ QRectF TZorvTopLayer::boundingRect() const
 {
     // A marquee may start beside the page: the layer reaches as far around it as a view can show,
     // so that the parts of the marquee repainted there are not cut off at the page's edge.
-    if (!parentItem())
-        return QRectF();
-    const QRectF P = parentItem()->boundingRect();
-    const double M = std::max({P.width(), P.height(), 10000.0});
-    return P.adjusted(-M, -M, M, M);
+    return parentItem() ? ZvReachAroundPage(parentItem()->boundingRect()) : QRectF();
 }
 
 void TZorvTopLayer::MouseDown(TMouseButton AButton, TShiftState AShift, QPointF APos)
