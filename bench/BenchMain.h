@@ -26,7 +26,7 @@ int RunQtBenchmarks(int argc, char **argv, TAfterRuns AAfterRuns)
     AAfterRuns(reporter);
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    return reporter.ExitCode();
 }
 
 } // namespace zvbench

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -77,6 +78,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
+            if (r.error_occurred)
+                m_failed.push_back(r.benchmark_name() + ": " + r.error_message);
             // With --benchmark_repetitions the median of the repetitions is
             // taken: it resists the noise of a shared machine.
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
@@ -119,7 +122,17 @@ public:
             std::printf("ratio %s n/a\n", label);
     }
 
+    /** What the program returns: a run that stopped on an error fails it, named on the error
+     *  stream, so a script or CI sees the broken run and not only a ratio of "n/a". */
+    int ExitCode() const
+    {
+        for (const std::string &f : m_failed)
+            std::fprintf(stderr, "failed: %s\n", f.c_str());
+        return m_failed.empty() ? 0 : 1;
+    }
+
 private:
+    std::vector<std::string> m_failed;
     std::map<std::string, double> m_counters;
     std::map<std::string, double> m_times;
     std::set<std::string> m_fromMedian;

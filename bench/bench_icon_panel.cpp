@@ -3,6 +3,7 @@
 // into one picture; and one word typed into the vector search box with its results
 // listed, against a plain scan of the same lower-cased keys.
 #include "BenchSupport.h"
+#include "BenchWidgets.h"
 
 #include <assets/UIconManager.h>
 #include <controls/VaskListBox.h>
@@ -57,10 +58,15 @@ TPanelBench &Bench()
 void BM_IconPanelOpen(benchmark::State &state)
 {
     TPanelBench &b = Bench();
+    zvbench::TPaintCount<TFrame_IconPanel> paints;
     for (auto _ : state) {
         auto host = b.Open();
         benchmark::DoNotOptimize(host.get());
     }
+    // The time is an open with its first screen drawn, not a host that was never painted.
+    if (paints.Count() < int(state.iterations()))
+        state.SkipWithError("an open painted no icon panel");
+    state.counters["paints"] = double(paints.Count()) / double(qMax<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void BM_IconPanelOpenRender(benchmark::State &state)
@@ -150,7 +156,7 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     qputenv("ZORVANE_DATA_DIR", data.path().toUtf8());
     QApplication app(argc, argv);
-    SetIconLibBaseDir(QStringLiteral(ZV_BINARY_DIR "/app/libs"));
+    zvbench::UseBuildTreeResources();
     // The icons' search keys follow the interface language.
     LanguageManager().SwitchLanguage(QStringLiteral("English"));
     ZvRegisterIconPanel();
@@ -164,5 +170,5 @@ int main(int argc, char **argv)
     GBench.reset();
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    return reporter.ExitCode();
 }

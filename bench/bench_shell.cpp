@@ -10,6 +10,7 @@
 
 #include "BenchProject.h"
 #include "BenchSupport.h"
+#include "BenchWidgets.h"
 
 #include <shell/FormMain.h>
 #include <shell/FrameProjectPanel.h>
@@ -314,10 +315,15 @@ int main(int argc, char **argv)
     QTemporaryDir data;
     qputenv("ZORVANE_DATA_DIR", data.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // The window of the update, language and selection benchmarks loads the icon libraries at start.
+    zvbench::UseBuildTreeResources();
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter(argc, argv);
     StartApplication([&reporter] {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        {
+            zvbench::TEndRunAlerts alerts;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        }
         return 0;
     });
     reporter.PrintRatio("startup_to_first_paint_vs_headless_open", "BM_StartupToFirstPaint/iterations:3",
@@ -330,5 +336,5 @@ int main(int argc, char **argv)
     reporter.PrintRatio("installer_md5_vs_openssl", "BM_InstallerMD5/iterations:5", "BM_OpenSSLMD5/iterations:5");
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    return reporter.ExitCode();
 }

@@ -6,6 +6,7 @@
 // shows from their files and drawing them.
 #include "BenchMain.h"
 #include "BenchSupport.h"
+#include "BenchWidgets.h"
 
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibGroup.h>
@@ -210,12 +211,17 @@ void BM_UserLibPanelOpen(benchmark::State &state)
 {
     TPanelStore &s = PanelStore();
     int shown = 0;
+    zvbench::TPaintCount<TFrame_UserLibs> paints;
     for (auto _ : state) {
         auto host = s.Open();
         shown = host->findChild<TFrame_UserLibs *>()->CurrentListBox()->count();
         benchmark::DoNotOptimize(host.get());
     }
+    // The time is an open with its thumbnails drawn, not a host that was never painted.
+    if (paints.Count() < int(state.iterations()))
+        state.SkipWithError("an open painted no library panel");
     state.counters["components"] = double(shown);
+    state.counters["paints"] = double(paints.Count()) / double(qMax<benchmark::IterationCount>(1, state.iterations()));
 }
 
 void BM_UserLibPanelDecode(benchmark::State &state)

@@ -8,6 +8,7 @@
 
 #include "BenchPage.h"
 #include "BenchSupport.h"
+#include "BenchWidgets.h"
 
 #include <components/UZorvGroup.h>
 #include <controls/VaskSmallControls.h>
@@ -407,9 +408,8 @@ int main(int argc, char **argv)
     // The window writes its options into a folder of its own.
     QTemporaryDir data;
     qputenv("ZORVANE_DATA_DIR", data.path().toLocal8Bit());
-    // The window loads the icon libraries at start and stops if they are missing; a benchmark
-    // runs from the build tree, not beside an installed program.
-    SetIconLibBaseDir(QStringLiteral(ZV_BINARY_DIR "/app/libs"));
+    // The window loads the icon libraries at start and stops if they are missing.
+    zvbench::UseBuildTreeResources();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         // A desktop screen of 1920 x 1080 (the offscreen screen is 800 x 800 otherwise), so the
         // canvas has the room it has on a designer's screen.
@@ -425,7 +425,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter(argc, argv);
     StartApplication([&reporter] {
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        {
+            zvbench::TEndRunAlerts alerts;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+        }
         GWindow.reset();
         GCanvas.reset();
         return 0;
@@ -442,5 +445,5 @@ int main(int argc, char **argv)
     std::printf("window_inspector_x_500_ms %.3f\n", reporter.Time("BM_WindowInspectorX500"));
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    return reporter.ExitCode();
 }
