@@ -441,28 +441,31 @@ QByteArray FilePart(const TServiceInput &input, const QString &name)
     return QByteArray();
 }
 
-/** The image entries a component file names through its "URL" elements ("images\x.png"). */
+/** The image entries a component file names through its "URL" elements ("images\x.png").
+ *  Walked with a list of its own, not by recursion: a stored component is read again at
+ *  every sync of its library, so no nesting a client sent may exhaust the stack. */
 QStringList ImagesOf(const QByteArray &componentXml)
 {
     QStringList images;
     pugi::xml_document doc;
     if (!doc.load_buffer(componentXml.constData(), size_t(componentXml.size())))
         return images;
-    const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (QLatin1String(child.name()) == QLatin1String("URL")) {
-                QString text = QString::fromUtf8(child.text().get()).trimmed();
-                text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                const QString file = text.section(QLatin1Char('/'), -1);
-                if (!file.isEmpty())
-                    images << QStringLiteral("images/") + file;
-            }
-            walk(child);
+    struct TWalker : pugi::xml_tree_walker {
+        QStringList *Out;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() != pugi::node_element || QLatin1String(node.name()) != QLatin1String("URL"))
+                return true;
+            QString text = QString::fromUtf8(node.text().get()).trimmed();
+            text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString file = text.section(QLatin1Char('/'), -1);
+            if (!file.isEmpty())
+                *Out << QStringLiteral("images/") + file;
+            return true;
         }
-    };
-    walk(doc);
+    } walker;
+    walker.Out = &images;
+    doc.traverse(walker); // pugixml walks the tree without recursion
     return images;
 }
 

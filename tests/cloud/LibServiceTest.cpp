@@ -366,3 +366,30 @@ TEST_F(LibService, SharesListsPublicLibrariesAndSetRepliesFollowTheTables)
     ASSERT_EQ(Call("/lib/remove", Owner.Token, true, {{"id", id}}).Code, 0);
     EXPECT_EQ(Call("/lib/check?id=" + id + "&version=1", Owner.Token, false).Code, 404);
 }
+
+TEST_F(LibService, AComponentNestedDeepIsTakenAndSentBackWithoutHarm)
+{
+    // Deeper than any stack holds frames for: a walk by recursion ends the service here,
+    // at the patch and at every later sync that sends the stored component back.
+    const int depth = 100000;
+    const QByteArray deep = "<ComponentLib>" + QByteArray("<g>").repeated(depth) + "<URL>images\\D9.png</URL>" +
+                            QByteArray("</g>").repeated(depth) + "</ComponentLib>";
+    const QString id = Upload(Owner, Library({"D1"}));
+    const QByteArray asking = Index({Component("D1"), Component("D9")});
+    TReply r = Call("/lib/sync", Owner.Token, true, {{"id", id}, {"version", "1"}}, &asking);
+    ASSERT_EQ(r.Code, 0);
+    ASSERT_EQ(r.Body.value("toUpload").toArray(), QJsonArray{"D9"});
+    const QByteArray patch = Zip({{"D9.xml", deep}, {"images/D9.png", "d9 picture"}});
+    r = Call("/lib/patch", Owner.Token, true, {{"id", id}}, &patch);
+    ASSERT_EQ(r.Code, 0);
+
+    ASSERT_EQ(Call("/lib/share", Owner.Token, true, {{"id", id}, {"email", Friend.Email}}).Code, 0);
+    const QByteArray lacking = Index({Component("D1")});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        r = Call("/lib/sync", Friend.Token, true, {{"id", id}, {"version", "1"}}, &lacking);
+        ASSERT_EQ(r.Code, 0);
+        const TEntries got = Unzip(zvtest::FetchRaw(r.Body.value("patchPath").toString()));
+        EXPECT_TRUE(Names(got).contains("D9.xml") && Names(got).contains("images/D9.png")) << Names(got).join(' ').toStdString();
+    }
+}
