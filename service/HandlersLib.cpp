@@ -4,7 +4,9 @@
 // data folder under the SHA-256 of their content, so no name a client sent ever becomes a
 // path here. Every route takes the account from "Token"; ownership, shares and
 // subscriptions come from the tables, never from the request's fields.
+#include "HandlersXml.h"
 #include "ServiceCore.h"
+#include "ServiceLimits.h"
 
 #include <document/ZipFileEx.h>
 
@@ -110,7 +112,7 @@ struct TLibIndex {
         if (!Doc.load_buffer(text.constData(), size_t(text.size())))
             return false;
         const pugi::xml_node root = Doc.document_element();
-        if (QLatin1String(root.name()) != QLatin1String("lib"))
+        if (QLatin1String(root.name()) != QLatin1String("lib") || !XmlNestedWithin(root, MaxXmlDepth))
             return false;
         QSet<QString> seen;
         for (pugi::xml_node c = root.child("component"); c; c = c.next_sibling("component")) {
@@ -135,7 +137,9 @@ struct TLibIndex {
             QByteArray Out;
             void write(const void *data, size_t size) override { Out.append(static_cast<const char *>(data), qsizetype(size)); }
         } writer;
-        Doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+        // Unindented: indentation costs each element its depth in blanks, and the client
+        // writes the index it receives in its own layout anyway.
+        Doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         return writer.Out;
     }
 };

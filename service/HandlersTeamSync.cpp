@@ -3,6 +3,8 @@
 // it ("syncversion"). A client's index says which revision each of its pages came from
 // and whether it changed or removed it since; comparing the two tells what moves.
 #include "HandlersTeamSync.h"
+#include "HandlersXml.h"
+#include "ServiceLimits.h"
 
 #include <document/ZipFileEx.h>
 
@@ -27,8 +29,6 @@
 namespace {
 
 constexpr qint64 PartSeconds = 600;
-/** Far deeper than any real page tree; deeper documents are refused before any walk. */
-constexpr int MaxXmlDepth = 200;
 /** What a container may expand to: a small archive must not fill the memory. */
 constexpr qint64 MaxExpandedBytes = 512LL * 1024 * 1024;
 const char *const IndexEntry = "Main.zvk";
@@ -115,18 +115,9 @@ bool ReadIndex(const QByteArray &bytes, TIndex &index, QString *why)
         *why = QStringLiteral("The project index is damaged.");
         return false;
     }
-    // Walked without recursion: the depth check itself must not exhaust the stack.
-    std::vector<std::pair<pugi::xml_node, int>> stack{{index.Root(), 0}};
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth > MaxXmlDepth) {
-            *why = QStringLiteral("The project index is nested too deeply.");
-            return false;
-        }
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element)
-                stack.emplace_back(c, depth + 1);
+    if (!XmlNestedWithin(index.Root(), MaxXmlDepth)) {
+        *why = QStringLiteral("The project index is nested too deeply.");
+        return false;
     }
     std::vector<pugi::xml_node> pending;
     for (pugi::xml_node c = index.Root().child("pages").last_child(); c; c = c.previous_sibling())

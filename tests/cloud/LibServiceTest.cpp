@@ -393,3 +393,22 @@ TEST_F(LibService, AComponentNestedDeepIsTakenAndSentBackWithoutHarm)
         EXPECT_TRUE(Names(got).contains("D9.xml") && Names(got).contains("images/D9.png")) << Names(got).join(' ').toStdString();
     }
 }
+
+TEST_F(LibService, AnIndexNestedBeyondAnyLibraryIsRefusedAndIndexesComeBackUnindented)
+{
+    // Written back with indentation, an index nested d deep costs about 2·d² bytes.
+    const int depth = 10000;
+    const QByteArray deep = "<lib id=\"AB-CD\" name=\"Deep\">" + QByteArray("<x>").repeated(depth) +
+                            QByteArray("</x>").repeated(depth) + "</lib>";
+    const QByteArray zvl = Zip({{"index.xml", deep}, {"thumb.png", "t"}});
+    const TReply refused = Call("/lib/upload", Owner.Token, true, {}, &zvl);
+    EXPECT_EQ(refused.Code, 400);
+    EXPECT_FALSE(refused.Body.value("message").toString().isEmpty());
+
+    // Nested as deep as a library index may be, it takes no more room than it was sent in.
+    const QByteArray allowed = "<lib id=\"AB-CD\" name=\"Deep\">" + QByteArray("<x>").repeated(150) +
+                               QByteArray("</x>").repeated(150) + Component("E1") + "</lib>";
+    const QString id = Upload(Owner, Zip({{"index.xml", allowed}, {"thumb.png", "t"}}));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_LT(State(id).value("index").toString().toUtf8().size(), allowed.size() + 100);
+}
