@@ -79,11 +79,15 @@ struct TNodeState {
 struct TSide {
     QHash<QString, TNodeState> Nodes;
     QStringList Order;
-    void Add(pugi::xml_node e)
+    /** False when the ID is taken already: a revision stamps one node per ID, so a second
+     *  one would stay unstamped and every later check would find it out of date. */
+    bool Add(pugi::xml_node e)
     {
         const QString id = Attr(e, "ID").trimmed();
-        if (id.isEmpty() || Nodes.contains(id))
-            return;
+        if (id.isEmpty())
+            return true;
+        if (Nodes.contains(id))
+            return false;
         TNodeState s{id,
                      Attr(e, "name").trimmed(),
                      IntAttr(e, "syncversion"),
@@ -93,6 +97,7 @@ struct TSide {
                      e};
         Nodes.insert(id, s);
         Order.append(id);
+        return true;
     }
 };
 
@@ -104,7 +109,15 @@ struct TIndex {
     pugi::xml_node Root() const { return Doc.document_element(); }
 };
 
-/** False (with why) for text that is no index, or one nested deeper than allowed. */
+bool NamedTwice(const char *kind, pugi::xml_node e, QString *why)
+{
+    *why = QStringLiteral("%1 ID is named twice in the project index (\"%2\").")
+               .arg(QLatin1String(kind), Attr(e, "ID").trimmed().left(64));
+    return false;
+}
+
+/** False (with why) for text that is no index, one nested deeper than allowed, or one
+ *  naming a page or master page twice. */
 bool ReadIndex(const QByteArray &bytes, TIndex &index, QString *why)
 {
     if (bytes.size() > MaxTeamIndexBytes) {
@@ -127,12 +140,14 @@ bool ReadIndex(const QByteArray &bytes, TIndex &index, QString *why)
         pending.pop_back();
         if (std::strcmp(e.name(), "page") != 0)
             continue;
-        index.Pages.Add(e);
+        if (!index.Pages.Add(e))
+            return NamedTwice("A page", e, why);
         for (pugi::xml_node c = e.last_child(); c; c = c.previous_sibling())
             pending.push_back(c);
     }
     for (pugi::xml_node e : index.Root().child("masters").children("master"))
-        index.Masters.Add(e);
+        if (!index.Masters.Add(e))
+            return NamedTwice("A master page", e, why);
     return true;
 }
 
