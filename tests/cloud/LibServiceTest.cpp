@@ -203,8 +203,8 @@ TEST_F(LibService, RoutesRefuseBadTokensStrangersNonOwnersAndOversizedBodiesChan
     for (const auto &r : routes) {
         SCOPED_TRACE(r.Path);
         const QString path = QString::fromLatin1(r.Path) + (r.Post ? QString() : "?id=" + id + "&version=1");
-        EXPECT_EQ(Call(path, "", r.Post, r.Fields, r.File).Code, 403);
-        EXPECT_EQ(Call(path, "not-a-session", r.Post, r.Fields, r.File).Code, 403);
+        EXPECT_EQ(Call(path, "", r.Post, r.Fields, r.File).Code, 401);
+        EXPECT_EQ(Call(path, "not-a-session", r.Post, r.Fields, r.File).Code, 401);
         if (r.PerLibrary) {
             EXPECT_EQ(Call(path, Stranger.Token, r.Post, r.Fields, r.File).Code, 404);
         }

@@ -491,7 +491,7 @@ TEST_F(TeamSyncProtocol, LocksKeepOneHolderAndCallbacksGetTheSentIDs)
     };
     EXPECT_EQ(lock(Ann, "p1,p2"), 0);
     EXPECT_EQ(lock(Bob, "p2"), 409);
-    EXPECT_EQ(lock(Stranger, "p2"), 403);
+    EXPECT_EQ(lock(Stranger, "p2"), 404);
 
     Use(Bob);
     bool done = false;
@@ -526,7 +526,7 @@ TEST_F(TeamSyncProtocol, SyncRoutesRefuseBadTokensStrangersAndBigUploads)
         EXPECT_EQ(code(path, "", form), 401);
         EXPECT_EQ(code(path, "not-a-session", form), 401);
         if (QByteArray(path) != "/coprojectsync/push")
-            EXPECT_EQ(code(path, Stranger.Token, form), 403);
+            EXPECT_EQ(code(path, Stranger.Token, form), 404);
     }
     // An index over 16 MB never reaches the comparison.
     EXPECT_EQ(code("/coprojectsync/check", Bob.Token, form + "&pad=" + QByteArray(17 * 1024 * 1024, 'x')), 413);
