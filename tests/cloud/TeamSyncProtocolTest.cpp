@@ -553,6 +553,29 @@ TEST_F(TeamSyncProtocol, DeeplyNestedIndexesAreRefused)
     EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
 }
 
+TEST_F(TeamSyncProtocol, AnIndexNamingOnePageOrMasterPageTwiceIsRefused)
+{
+    // A revision stamps one node per ID: a second one would stay unstamped and every later
+    // check would find the project out of date.
+    const QString id = SeedContainer(Container(BaseIndex(), {}));
+    Use(Bob);
+    const struct {
+        const char *Case;
+        QByteArray Index;
+    } cases[] = {
+        {"page", IndexXml({{"p1", "One", 1, false, false, 0}, {"p1", "Again", 1, true, false, 0}},
+                          {{"m1", "Frame", 1, false, false, 0}}, id, 2)},
+        {"master page", IndexXml({{"p1", "One", 1, false, false, 0}},
+                                 {{"m1", "Frame", 1, false, false, 0}, {"m1", "Again", 1, true, false, 0}}, id, 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        const TCheck check = RunCheck(id, c.Index);
+        EXPECT_EQ(check.Result.Code, 400);
+        EXPECT_TRUE(check.Result.ServerMessage.contains("twice")) << check.Result.ServerMessage.toStdString();
+    }
+}
+
 TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
 {
     Use(Bob);
