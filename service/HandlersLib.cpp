@@ -872,7 +872,7 @@ QHttpServerResponse LibShare(const TServiceContext &context, const TCaller &call
     const QString email = caller.Input.FieldValue(QStringLiteral("email"));
     QSqlQuery user(context.Database());
     user.prepare(QStringLiteral("SELECT id, email FROM users WHERE email = ?"));
-    if (email.isEmpty() || email.size() > 254 || !Exec(user, {email}) || !user.next())
+    if (email.isEmpty() || email.size() > MaxEmailLength || !Exec(user, {email}) || !user.next())
         return JsonReply(404, QStringLiteral("No account is registered with this e-mail address."));
     const qint64 userId = user.value(0).toLongLong();
     if (userId == caller.Me.UserID)

@@ -123,7 +123,7 @@ QHttpServerResponse PhotoSearch(const TServiceContext &, const TCaller &caller)
         return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"), store.RawReplies.value(text));
     // Pages count from 0, as the client asks for them.
     const int page = qMax(0, IntOr(input.QueryValue(QStringLiteral("page")), 0));
-    const int perPage = qBound(1, IntOr(input.QueryValue(QStringLiteral("per_page")), 100), 500);
+    const int perPage = qBound(1, IntOr(input.QueryValue(QStringLiteral("per_page")), 100), MaxPhotosPerPage);
     const QList<TSeededPhoto> photos = store.ByText.value(text);
     QJsonArray list;
     for (qsizetype i = qsizetype(page) * perPage; i < photos.size() && list.size() < perPage; ++i) {

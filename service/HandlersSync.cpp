@@ -58,7 +58,7 @@ bool ReadIndex(const QString &text, TEntries *entries)
     for (const QJsonValue &v : doc.array()) {
         const QString name = v.toObject().value(QStringLiteral("name")).toString();
         const QString md5 = v.toObject().value(QStringLiteral("MD5")).toString().toUpper();
-        if (name.isEmpty() || name.size() > 1024 || md5.size() != 32 || seen.contains(name))
+        if (name.isEmpty() || name.size() > MaxSyncEntryNameLength || md5.size() != 32 || seen.contains(name))
             return false;
         for (QChar c : md5)
             if (!c.isDigit() && (c < QLatin1Char('A') || c > QLatin1Char('F')))
@@ -503,7 +503,7 @@ QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me,
     q.addBindValue(projectId);
     q.addBindValue(latest.isEmpty() ? 1 : latest.first().Number + 1);
     q.addBindValue(Now());
-    q.addBindValue(input.FieldValue(QStringLiteral("message")).left(1000));
+    q.addBindValue(input.FieldValue(QStringLiteral("message")).left(MaxCommentLength));
     q.addBindValue(PageCount(request.Session.Index));
     if (!q.exec())
         return fail();

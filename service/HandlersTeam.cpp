@@ -593,9 +593,8 @@ QHttpServerResponse SeedTeamProject(const TServiceContext &context, const TCalle
     const std::optional<TUserRef> owner = AccountByEmail(context, input.Value(QStringLiteral("owner")));
     if (!owner)
         return JsonReply(404, QStringLiteral("No such owner"));
-    static const QRegularExpression idShape(QStringLiteral("^[0-9a-zA-Z-]{1,64}$"));
     const QString given = input.Value(QStringLiteral("ID"));
-    if (!given.isEmpty() && !idShape.match(given).hasMatch())
+    if (!given.isEmpty() && !IsPlainId(given))
         return JsonReply(400, QStringLiteral("Bad project ID"));
     const QString id = given.isEmpty() ? RandomHex(16) : given;
     const QString platform = input.Value(QStringLiteral("platform"));

@@ -110,7 +110,7 @@ struct TIndex {
 bool NamedTwice(const char *kind, pugi::xml_node e, QString *why)
 {
     *why = QStringLiteral("%1 ID is named twice in the project index (\"%2\").")
-               .arg(QLatin1String(kind), Attr(e, "ID").trimmed().left(64));
+               .arg(QLatin1String(kind), Attr(e, "ID").trimmed().left(MaxIdLength));
     return false;
 }
 

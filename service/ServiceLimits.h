@@ -38,11 +38,14 @@ constexpr int MaxEntryNameLength = 255;
 /** Components a "/test/seed/publiclib" library is made with. */
 constexpr int MaxSeedComponents = 1000;
 
-/** The personal cloud: index and patch uploads, pictures of "/upload/image", and how
- *  many versions a pre-sync compares with and the revision list shows. */
+/** The personal cloud: index and patch uploads, pictures of "/upload/image", how many
+ *  versions a pre-sync compares with and the revision list shows, an entry name of an
+ *  index and the comment kept with a version, in characters. */
 constexpr qsizetype MaxSyncUploadBytes = 256LL * 1024 * 1024;
 constexpr qsizetype MaxImageBytes = 2 * 1024 * 1024;
 constexpr int ComparedVersions = 50;
+constexpr int MaxSyncEntryNameLength = 1024;
+constexpr int MaxCommentLength = 1000;
 
 /** Team projects: the sync's uploads, what a stored container may expand to, page IDs
  *  in one lock request, listed revisions and contacts, review notices. */
@@ -56,6 +59,8 @@ constexpr int MaxListedContacts = 200;
 constexpr int MaxReviewAddresses = 100;
 constexpr qsizetype MaxReviewContentBytes = 10 * 1024;
 
-/** Fixtures: seeded photos per search text and the side of a drawn picture. */
+/** The photo search's page, and for the fixtures the photos seeded per search text and
+ *  the side of a drawn picture. */
+constexpr int MaxPhotosPerPage = 500;
 constexpr int MaxSeedPhotos = 200;
 constexpr int MaxDrawnSide = 4000;
