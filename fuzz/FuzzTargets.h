@@ -51,6 +51,7 @@
     X(cloud_replies)                                                                                                   \
     X(team_replies)                                                                                                    \
     X(service_team_check)                                                                                              \
+    X(service_lib)                                                                                                     \
     X(team_merge)                                                                                                      \
     X(team_to_personal)                                                                                                \
     X(stored_png)

@@ -17,6 +17,54 @@ bool IsSecretName(const QString &name)
            name.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
 }
 
+QHttpServerResponse ReportError(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    QJsonObject query;
+    for (const auto &p : input.Query)
+        query.insert(p.first, IsSecretName(p.first) ? QStringLiteral("***") : p.second);
+    QJsonArray fields;
+    for (const auto &part : input.Form)
+        fields.append(QJsonObject{{QStringLiteral("name"), part.Name},
+                                  {QStringLiteral("value"), IsSecretName(part.Name) ? QStringLiteral("***")
+                                                                                    : QString::fromUtf8(part.Data)}});
+    QSqlQuery insert(context.Database());
+    insert.prepare(QStringLiteral("INSERT INTO error_reports (received, query, fields) VALUES (?, ?, ?)"));
+    insert.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    insert.addBindValue(QString::fromUtf8(QJsonDocument(query).toJson(QJsonDocument::Compact)));
+    insert.addBindValue(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
+    if (!insert.exec())
+        return JsonReply(500, QStringLiteral("Cannot store the report"));
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+// Read back what was stored, oldest first.
+QHttpServerResponse Reports(const TServiceContext &context, const TCaller &)
+{
+    QSqlQuery select(context.Database());
+    QJsonArray reports;
+    if (select.exec(QStringLiteral("SELECT id, received, query, fields FROM error_reports ORDER BY id"))) {
+        while (select.next()) {
+            reports.append(QJsonObject{
+                {QStringLiteral("id"), select.value(0).toLongLong()},
+                {QStringLiteral("received"), select.value(1).toString()},
+                {QStringLiteral("query"), QJsonDocument::fromJson(select.value(2).toString().toUtf8()).object()},
+                {QStringLiteral("fields"), QJsonDocument::fromJson(select.value(3).toString().toUtf8()).array()}});
+        }
+    }
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("data"), reports}});
+}
+
+QList<TRoute> FeedbackRoutes()
+{
+    using enum TMethod;
+    using enum TWho;
+    return {
+        {.Path = "/feedback/error", .Method = Post, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone, .Handler = ReportError},
+        {.Path = "/feedback/errors", .Method = GetOrPost, .Who = Anyone, .Handler = Reports},
+    };
+}
+
 } // namespace
 
 void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context)
@@ -24,44 +72,5 @@ void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context)
     CreateTables(context, {QStringLiteral("CREATE TABLE IF NOT EXISTS error_reports ("
                                           "id INTEGER PRIMARY KEY AUTOINCREMENT, received TEXT NOT NULL, "
                                           "query TEXT NOT NULL, fields TEXT NOT NULL)")});
-
-    server.route(ApiPath("/feedback/error"), [&context](const QHttpServerRequest &request) {
-        if (request.method() != QHttpServerRequest::Method::Post)
-            return JsonReply(405, QStringLiteral("POST expected"));
-        const TServiceInput input = ReadInput(request);
-        if (!input.FormValid)
-            return JsonReply(400, QStringLiteral("Damaged form body"));
-        QJsonObject query;
-        for (const auto &p : input.Query)
-            query.insert(p.first, IsSecretName(p.first) ? QStringLiteral("***") : p.second);
-        QJsonArray fields;
-        for (const auto &part : input.Form)
-            fields.append(QJsonObject{{QStringLiteral("name"), part.Name},
-                                      {QStringLiteral("value"), IsSecretName(part.Name) ? QStringLiteral("***")
-                                                                                        : QString::fromUtf8(part.Data)}});
-        QSqlQuery insert(context.Database());
-        insert.prepare(QStringLiteral("INSERT INTO error_reports (received, query, fields) VALUES (?, ?, ?)"));
-        insert.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        insert.addBindValue(QString::fromUtf8(QJsonDocument(query).toJson(QJsonDocument::Compact)));
-        insert.addBindValue(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
-        if (!insert.exec())
-            return JsonReply(500, QStringLiteral("Cannot store the report"));
-        return JsonReply(0, QStringLiteral("ok"));
-    });
-
-    // Read back what was stored, oldest first.
-    server.route(ApiPath("/feedback/errors"), [&context] {
-        QSqlQuery select(context.Database());
-        QJsonArray reports;
-        if (select.exec(QStringLiteral("SELECT id, received, query, fields FROM error_reports ORDER BY id"))) {
-            while (select.next()) {
-                reports.append(QJsonObject{
-                    {QStringLiteral("id"), select.value(0).toLongLong()},
-                    {QStringLiteral("received"), select.value(1).toString()},
-                    {QStringLiteral("query"), QJsonDocument::fromJson(select.value(2).toString().toUtf8()).object()},
-                    {QStringLiteral("fields"), QJsonDocument::fromJson(select.value(3).toString().toUtf8()).array()}});
-            }
-        }
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("data"), reports}});
-    });
+    AddRoutes(server, context, TFamily(), FeedbackRoutes());
 }

@@ -4,7 +4,10 @@
 // data folder under the SHA-256 of their content, so no name a client sent ever becomes a
 // path here. Every route takes the account from "Token"; ownership, shares and
 // subscriptions come from the tables, never from the request's fields.
+#include "HandlersLib.h"
+#include "HandlersXml.h"
 #include "ServiceCore.h"
+#include "ServiceLimits.h"
 
 #include <document/ZipFileEx.h>
 
@@ -31,11 +34,6 @@
 
 namespace {
 
-/** Archives and patches: what a person keeps in a library, with room to spare. */
-constexpr qsizetype MaxLibUploadBytes = 64LL * 1024 * 1024;
-/** The client's own import limits, a little stricter on what unpacks. */
-constexpr int MaxArchiveEntries = 20000;
-constexpr qint64 MaxArchiveExpanded = 256LL * 1024 * 1024;
 constexpr qint64 OfferSeconds = 600;
 const QString IndexEntry = QStringLiteral("index.xml");
 const QString ThumbEntry = QStringLiteral("thumb.png");
@@ -55,17 +53,10 @@ QHttpServerResponse NoSuchLibrary()
     return JsonReply(404, QStringLiteral("The library is not on the service."));
 }
 
-/** Component and cloud ids: what the client makes, and nothing a path could be built of. */
-bool IsPlainId(const QString &id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_{}\\-]{1,64}$"));
-    return pattern.match(id).hasMatch();
-}
-
 /** A relative entry name with "/" between plain segments. */
 bool IsSafeEntryName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char('/')))
+    if (name.isEmpty() || name.size() > MaxEntryNameLength || name.startsWith(QLatin1Char('/')))
         return false;
     for (QChar c : name)
         if (c.unicode() < 0x20 || c == QLatin1Char('\\') || c == QLatin1Char(':'))
@@ -110,7 +101,7 @@ struct TLibIndex {
         if (!Doc.load_buffer(text.constData(), size_t(text.size())))
             return false;
         const pugi::xml_node root = Doc.document_element();
-        if (QLatin1String(root.name()) != QLatin1String("lib"))
+        if (QLatin1String(root.name()) != QLatin1String("lib") || !XmlNestedWithin(root, MaxXmlDepth))
             return false;
         QSet<QString> seen;
         for (pugi::xml_node c = root.child("component"); c; c = c.next_sibling("component")) {
@@ -135,7 +126,9 @@ struct TLibIndex {
             QByteArray Out;
             void write(const void *data, size_t size) override { Out.append(static_cast<const char *>(data), qsizetype(size)); }
         } writer;
-        Doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+        // Unindented: indentation costs each element its depth in blanks, and the client
+        // writes the index it receives in its own layout anyway.
+        Doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         return writer.Out;
     }
 };
@@ -370,20 +363,12 @@ private:
     const TServiceContext &FContext;
 };
 
-/** What a route knows of its caller once he is let in. */
-struct TCaller {
-    TAccount Me;
-    TServiceInput Input;
-};
-
 /** A reply a test has set for a path instead of the real one (only with fixtures). */
-std::optional<QHttpServerResponse> SetReply(const TServiceContext &context, bool fixtures, const char *path)
+std::optional<QHttpServerResponse> SetReply(const TServiceContext &context, const QString &path)
 {
-    if (!fixtures)
-        return std::nullopt;
     QSqlQuery q(context.Database());
     q.prepare(QStringLiteral("SELECT status, body FROM lib_set_replies WHERE path = ?"));
-    if (!Exec(q, {QString::fromLatin1(path)}) || !q.next())
+    if (!Exec(q, {path}) || !q.next())
         return std::nullopt;
     int status = q.value(0).toInt();
     if (status < 200 || status > 599)
@@ -392,30 +377,17 @@ std::optional<QHttpServerResponse> SetReply(const TServiceContext &context, bool
                                static_cast<QHttpServerResponse::StatusCode>(status));
 }
 
-/**
- * Lets a request in or says why not, in this order: a set reply of a test, a body over its
- * limit (413, before reading it), the wrong method (405), a damaged form (400), no valid
- * token (403).
- */
-std::optional<QHttpServerResponse> Admit(const TServiceContext &context, bool fixtures, const char *path,
-                                         const QHttpServerRequest &request, bool APost, qsizetype ALimit,
-                                         TCaller *ACaller)
+/** Who may use a library: its owner; the accounts it is shared with and, when it is
+ *  public, everyone, as members. */
+TStanding StandingOf(const TServiceContext &context, const QString &id, qint64 userId)
 {
-    if (auto reply = SetReply(context, fixtures, path))
-        return reply;
-    if (request.body().size() > ALimit)
-        return TooLargeReply();
-    const bool post = request.method() == QHttpServerRequest::Method::Post;
-    if (APost != post)
-        return JsonReply(405, APost ? QStringLiteral("Use POST") : QStringLiteral("Use GET"));
-    ACaller->Input = ReadInput(request);
-    if (!ACaller->Input.FormValid)
-        return JsonReply(400, QStringLiteral("Damaged form"));
-    const std::optional<TAccount> me = CallingAccount(context, ACaller->Input);
-    if (!me)
-        return JsonReply(403, QStringLiteral("Please log in again."));
-    ACaller->Me = *me;
-    return std::nullopt;
+    const TLibStore store(context);
+    const std::optional<TLib> lib = store.Lib(id);
+    if (!lib)
+        return TStanding::Stranger;
+    if (lib->OwnerID == userId)
+        return TStanding::Owner;
+    return store.CanRead(*lib, userId) ? TStanding::Member : TStanding::Stranger;
 }
 
 enum class TNeed { Read, Owner };
@@ -441,28 +413,31 @@ QByteArray FilePart(const TServiceInput &input, const QString &name)
     return QByteArray();
 }
 
-/** The image entries a component file names through its "URL" elements ("images\x.png"). */
+/** The image entries a component file names through its "URL" elements ("images\x.png").
+ *  Walked with a list of its own, not by recursion: a stored component is read again at
+ *  every sync of its library, so no nesting a client sent may exhaust the stack. */
 QStringList ImagesOf(const QByteArray &componentXml)
 {
     QStringList images;
     pugi::xml_document doc;
     if (!doc.load_buffer(componentXml.constData(), size_t(componentXml.size())))
         return images;
-    const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            if (QLatin1String(child.name()) == QLatin1String("URL")) {
-                QString text = QString::fromUtf8(child.text().get()).trimmed();
-                text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                const QString file = text.section(QLatin1Char('/'), -1);
-                if (!file.isEmpty())
-                    images << QStringLiteral("images/") + file;
-            }
-            walk(child);
+    struct TWalker : pugi::xml_tree_walker {
+        QStringList *Out;
+        bool for_each(pugi::xml_node &node) override
+        {
+            if (node.type() != pugi::node_element || QLatin1String(node.name()) != QLatin1String("URL"))
+                return true;
+            QString text = QString::fromUtf8(node.text().get()).trimmed();
+            text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString file = text.section(QLatin1Char('/'), -1);
+            if (!file.isEmpty())
+                *Out << QStringLiteral("images/") + file;
+            return true;
         }
-    };
-    walk(doc);
+    } walker;
+    walker.Out = &images;
+    doc.traverse(walker); // pugixml walks the tree without recursion
     return images;
 }
 
@@ -516,465 +491,6 @@ std::variant<QString, QHttpServerResponse> CreateLib(const TServiceContext &cont
     return id;
 }
 
-void RegisterLibFixtures(QHttpServer &server, TServiceContext &context);
-
-} // namespace
-
-void RegisterLibHandlers(QHttpServer &server, TServiceContext &context, bool fixtures)
-{
-    CreateTables(
-        context,
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS lib_libraries (id TEXT PRIMARY KEY, owner_id INTEGER NOT NULL, "
-                        "name TEXT NOT NULL, description TEXT NOT NULL, version INTEGER NOT NULL, "
-                        "is_public INTEGER NOT NULL DEFAULT 0, index_xml BLOB NOT NULL, created INTEGER NOT NULL)"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_entries (lib_id TEXT NOT NULL, entry TEXT NOT NULL, "
-                        "blob TEXT NOT NULL, PRIMARY KEY (lib_id, entry))"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_shares (lib_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
-                        "PRIMARY KEY (lib_id, user_id))"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_subscriptions (lib_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
-                        "PRIMARY KEY (lib_id, user_id))"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_pending (lib_id TEXT NOT NULL, component_id TEXT NOT NULL, "
-                        "PRIMARY KEY (lib_id, component_id))"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_offers (key TEXT PRIMARY KEY, data BLOB NOT NULL, "
-                        "expires INTEGER NOT NULL)"),
-         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_set_replies (path TEXT PRIMARY KEY, status INTEGER NOT NULL, "
-                        "body BLOB NOT NULL)")});
-
-    // A download address needs no token: knowing its 128 random bits is the permission.
-    server.route(ApiPath("/lib/file/<arg>"), [&context](const QString &key) {
-        QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral("SELECT data FROM lib_offers WHERE key = ? AND expires >= ?"));
-        if (!Exec(q, {key, Now()}) || !q.next())
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("application/zip"), q.value(0).toByteArray());
-    });
-
-    // The pictures and pages of the public catalogue are public.
-    server.route(ApiPath("/lib/thumb/<arg>"), [&context](const QString &id) {
-        const TLibStore store(context);
-        const std::optional<TLib> lib = store.Lib(id);
-        const QString digest = lib && lib->IsPublic ? store.Entries(lib->ID).value(ThumbEntry) : QString();
-        const std::optional<QByteArray> data = digest.isEmpty() ? std::nullopt : store.Blob(digest);
-        if (!data)
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("image/png"), *data);
-    });
-    server.route(ApiPath("/lib/preview/<arg>"), [&context](const QString &id) {
-        const std::optional<TLib> lib = TLibStore(context).Lib(id);
-        if (!lib || !lib->IsPublic)
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        TLibIndex index;
-        index.Parse(lib->Index);
-        const QString name = QUrl::fromPercentEncoding(index.Attribute("name").replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
-        const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
-                                            "<body><h1>%1</h1></body></html>")
-                                 .arg(name.toHtmlEscaped());
-        return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), page.toUtf8());
-    });
-
-    server.route(ApiPath("/lib/upload"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/upload", request, true, MaxLibUploadBytes, &caller))
-            return std::move(*refused);
-        auto made = CreateLib(context, caller.Me.UserID, FilePart(caller.Input, QStringLiteral("file")), false);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&made))
-            return std::move(*reply);
-        return JsonReply(0, QStringLiteral("ok"),
-                         QJsonObject{{QStringLiteral("id"), std::get<QString>(made)}, {QStringLiteral("version"), 1}});
-    });
-
-    server.route(ApiPath("/lib/check"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/check", request, false, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        auto found = LibFor(TLibStore(context), caller, TNeed::Read);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        const TLib &lib = std::get<TLib>(found);
-        const bool needSync = caller.Input.Value(QStringLiteral("version")) != QString::number(lib.Version);
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("needSync"), needSync}});
-    });
-
-    // The client's index against the stored one. The owner's new components and deletions
-    // go into the stored index (version + 1 when that changed it); the components he lists
-    // that the service has no file of are asked for ("toUpload", remembered for the patch);
-    // those stored as deleted are named for deletion; the stored ones he lacks come back as
-    // a patch. Someone the library is shared with only receives.
-    server.route(ApiPath("/lib/sync"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/sync", request, true, MaxLibUploadBytes, &caller))
-            return std::move(*refused);
-        const TLibStore store(context);
-        auto found = LibFor(store, caller, TNeed::Read);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        TLib lib = std::get<TLib>(found);
-        const bool owner = lib.OwnerID == caller.Me.UserID;
-        TLibIndex client, stored;
-        if (!client.Parse(FilePart(caller.Input, QStringLiteral("file"))))
-            return JsonReply(400, QStringLiteral("The index is damaged."));
-        if (!stored.Parse(lib.Index))
-            return Failed("The stored index is damaged");
-        const QHash<QString, QString> entries = store.Entries(lib.ID);
-        const auto hasFile = [&](const QString &id) { return entries.contains(id + QStringLiteral(".xml")); };
-
-        QSet<QString> clientIds;
-        for (const TComponent &c : client.Components)
-            clientIds.insert(c.ID);
-        QHash<QString, bool> storedDeleted;
-        for (const TComponent &c : stored.Components)
-            storedDeleted.insert(c.ID, c.Deleted);
-
-        QJsonArray toDelete, toUpload;
-        QStringList dropped;
-        bool changed = false;
-        for (const TComponent &c : client.Components) {
-            const auto it = storedDeleted.constFind(c.ID);
-            if (it != storedDeleted.cend() && *it) {
-                if (!c.Deleted)
-                    toDelete.append(c.ID);
-                continue;
-            }
-            if (!owner)
-                continue;
-            if (it == storedDeleted.cend()) {
-                stored.Root().append_copy(client.Find(c.ID));
-                changed = true;
-            } else if (c.Deleted) {
-                pugi::xml_node node = stored.Find(c.ID);
-                pugi::xml_attribute flag = node.attribute("isdeleted");
-                (flag ? flag : node.append_attribute("isdeleted")).set_value("True");
-                dropped << c.ID;
-                changed = true;
-                continue;
-            }
-            if (!c.Deleted && !hasFile(c.ID))
-                toUpload.append(c.ID);
-        }
-        if (owner) {
-            for (const char *attr : {"name", "description"}) {
-                const QString mine = client.Attribute(attr);
-                if (stored.Attribute(attr) != mine) {
-                    pugi::xml_attribute a = stored.Root().attribute(attr);
-                    if (!a)
-                        a = stored.Root().append_attribute(attr);
-                    a.set_value(mine.toUtf8().constData());
-                    changed = true;
-                }
-            }
-        }
-
-        QList<QPair<QString, QByteArray>> patch;
-        {
-            TLibIndex patchIndex;
-            patchIndex.Parse(lib.Index);
-            for (const TComponent &c : stored.Components)
-                if (clientIds.contains(c.ID) || c.Deleted || !hasFile(c.ID))
-                    patchIndex.Root().remove_child(patchIndex.Find(c.ID));
-            for (const TComponent &c : stored.Components) {
-                if (clientIds.contains(c.ID) || c.Deleted || !hasFile(c.ID))
-                    continue;
-                const std::optional<QByteArray> xml = store.Blob(entries.value(c.ID + QStringLiteral(".xml")));
-                if (!xml)
-                    return Failed("Cannot read the library");
-                for (const QString &image : ImagesOf(*xml))
-                    if (const auto data = entries.contains(image) ? store.Blob(entries.value(image)) : std::nullopt)
-                        patch.append({image, *data});
-                const QString thumb = QStringLiteral("thumbs/") + c.ID + QStringLiteral(".png");
-                if (const auto data = entries.contains(thumb) ? store.Blob(entries.value(thumb)) : std::nullopt)
-                    patch.append({thumb, *data});
-                patch.append({c.ID + QStringLiteral(".xml"), *xml});
-            }
-            if (!patch.isEmpty())
-                patch.prepend({IndexEntry, patchIndex.Text()});
-        }
-
-        QSqlDatabase db = context.Database();
-        if (!db.transaction())
-            return Failed("Cannot store the index");
-        if (changed)
-            ++lib.Version;
-        bool ok = true;
-        QSet<QString> digests;
-        if (owner) {
-            ok = Run(context, QStringLiteral("DELETE FROM lib_pending WHERE lib_id = ?"), {lib.ID});
-            for (const QJsonValue &v : std::as_const(toUpload))
-                ok = ok && Run(context, QStringLiteral("INSERT INTO lib_pending (lib_id, component_id) VALUES (?, ?)"),
-                               {lib.ID, v.toString()});
-            for (const QString &id : std::as_const(dropped))
-                for (const QString &entry : {id + QStringLiteral(".xml"), QStringLiteral("thumbs/") + id + QStringLiteral(".png")})
-                    if (entries.contains(entry)) {
-                        digests.insert(entries.value(entry));
-                        ok = ok && store.DropEntry(lib.ID, entry);
-                    }
-            if (changed)
-                ok = ok && Run(context,
-                               QStringLiteral("UPDATE lib_libraries SET version = ?, index_xml = ?, name = ?, "
-                                              "description = ? WHERE id = ?"),
-                               {lib.Version, stored.Text(), stored.Attribute("name"), stored.Attribute("description"),
-                                lib.ID});
-        }
-        if (!ok || !db.commit()) {
-            db.rollback();
-            return Failed("Cannot store the index");
-        }
-        store.DropUnusedBlobs(digests);
-        QString patchPath;
-        if (!patch.isEmpty()) {
-            patchPath = store.Offer(Zip(patch), BaseOf(request));
-            if (patchPath.isEmpty())
-                return Failed("Cannot offer the patch");
-        }
-        return JsonReply(0, QStringLiteral("ok"),
-                         QJsonObject{{QStringLiteral("toDelete"), toDelete},
-                                     {QStringLiteral("toUpload"), toUpload},
-                                     {QStringLiteral("newIndex"), QString::fromUtf8(changed ? stored.Text() : lib.Index)},
-                                     {QStringLiteral("version"), lib.Version},
-                                     {QStringLiteral("patchPath"), patchPath}});
-    });
-
-    // The components the last sync asked for (their files, thumbnails and the pictures they
-    // name) and the library thumbnail; anything else in the patch is left out.
-    server.route(ApiPath("/lib/patch"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/patch", request, true, MaxLibUploadBytes, &caller))
-            return std::move(*refused);
-        const TLibStore store(context);
-        auto found = LibFor(store, caller, TNeed::Owner);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        TLib lib = std::get<TLib>(found);
-        TArchive patch;
-        if (!patch.Read(FilePart(caller.Input, QStringLiteral("file"))))
-            return JsonReply(400, patch.Error);
-        QSet<QString> pending;
-        {
-            QSqlQuery q(context.Database());
-            q.prepare(QStringLiteral("SELECT component_id FROM lib_pending WHERE lib_id = ?"));
-            if (Exec(q, {lib.ID}))
-                while (q.next())
-                    pending.insert(q.value(0).toString());
-        }
-        QList<QPair<QString, QByteArray>> accepted;
-        QSet<QString> images, delivered;
-        for (const auto &e : patch.Entries)
-            if (e.first.endsWith(QStringLiteral(".xml")) && pending.contains(e.first.chopped(4))) {
-                accepted.append(e);
-                delivered.insert(e.first.chopped(4));
-                for (const QString &image : ImagesOf(e.second))
-                    images.insert(image);
-            }
-        for (const auto &e : patch.Entries) {
-            const QString thumbOf = e.first.startsWith(QStringLiteral("thumbs/")) && e.first.endsWith(QStringLiteral(".png"))
-                                        ? e.first.mid(7).chopped(4)
-                                        : QString();
-            if (e.first == ThumbEntry || images.contains(e.first) || (!thumbOf.isEmpty() && delivered.contains(thumbOf)))
-                accepted.append(e);
-        }
-        const QHash<QString, QString> before = store.Entries(lib.ID);
-        QSqlDatabase db = context.Database();
-        if (!db.transaction())
-            return Failed("Cannot store the patch");
-        QString error;
-        ++lib.Version;
-        bool ok = store.StoreEntries(lib.ID, accepted, &error) &&
-                  Run(context, QStringLiteral("UPDATE lib_libraries SET version = ? WHERE id = ?"), {lib.Version, lib.ID});
-        for (const QString &id : std::as_const(delivered))
-            ok = ok && Run(context, QStringLiteral("DELETE FROM lib_pending WHERE lib_id = ? AND component_id = ?"),
-                           {lib.ID, id});
-        if (!ok || !db.commit()) {
-            db.rollback();
-            return Failed("Cannot store the patch");
-        }
-        QSet<QString> replaced;
-        for (const auto &e : accepted)
-            if (before.contains(e.first))
-                replaced.insert(before.value(e.first));
-        store.DropUnusedBlobs(replaced);
-        return JsonReply(0, QStringLiteral("ok"),
-                         QJsonObject{{QStringLiteral("newIndex"), QString::fromUtf8(lib.Index)},
-                                     {QStringLiteral("version"), lib.Version}});
-    });
-
-    server.route(ApiPath("/lib/download"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/download", request, false, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        const TLibStore store(context);
-        auto found = LibFor(store, caller, TNeed::Read);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        const QString url = store.Offer(store.Archive(std::get<TLib>(found)), BaseOf(request));
-        if (url.isEmpty())
-            return Failed("Cannot offer the library");
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("URL"), url}});
-    });
-
-    server.route(ApiPath("/lib/remove"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/remove", request, true, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        const TLibStore store(context);
-        auto found = LibFor(store, caller, TNeed::Owner);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        const QString id = std::get<TLib>(found).ID;
-        QSet<QString> digests;
-        for (const QString &d : store.Entries(id))
-            digests.insert(d);
-        QSqlDatabase db = context.Database();
-        if (!db.transaction())
-            return Failed("Cannot remove the library");
-        bool ok = true;
-        for (const char *table : {"lib_libraries", "lib_entries", "lib_shares", "lib_subscriptions", "lib_pending"}) {
-            // The table names are the fixed list above, never input.
-            const QString column = QLatin1String(table) == QLatin1String("lib_libraries") ? QStringLiteral("id")
-                                                                                           : QStringLiteral("lib_id");
-            ok = ok && Run(context, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(table), column), {id});
-        }
-        if (!ok || !db.commit()) {
-            db.rollback();
-            return Failed("Cannot remove the library");
-        }
-        store.DropUnusedBlobs(digests);
-        return JsonReply(0, QStringLiteral("ok"));
-    });
-
-    server.route(ApiPath("/lib/share"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/share", request, true, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        auto found = LibFor(TLibStore(context), caller, TNeed::Owner);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        const QString email = caller.Input.FieldValue(QStringLiteral("email"));
-        QSqlQuery user(context.Database());
-        user.prepare(QStringLiteral("SELECT id, email FROM users WHERE email = ?"));
-        if (email.isEmpty() || email.size() > 254 || !Exec(user, {email}) || !user.next())
-            return JsonReply(404, QStringLiteral("No account is registered with this e-mail address."));
-        const qint64 userId = user.value(0).toLongLong();
-        if (userId == caller.Me.UserID)
-            return JsonReply(400, QStringLiteral("The library is yours already."));
-        if (!Run(context, QStringLiteral("INSERT OR IGNORE INTO lib_shares (lib_id, user_id) VALUES (?, ?)"),
-                 {std::get<TLib>(found).ID, userId}))
-            return Failed("Cannot store the share");
-        return JsonReply(0, QStringLiteral("ok"),
-                         QJsonObject{{QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), userId},
-                                                                          {QStringLiteral("email"), user.value(1).toString()}}}});
-    });
-
-    server.route(ApiPath("/lib/unshare"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/unshare", request, true, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        auto found = LibFor(TLibStore(context), caller, TNeed::Owner);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        bool number = false;
-        const qint64 userId = caller.Input.FieldValue(QStringLiteral("userID")).toLongLong(&number);
-        if (!number)
-            return JsonReply(400, QStringLiteral("Missing account"));
-        if (!Run(context, QStringLiteral("DELETE FROM lib_shares WHERE lib_id = ? AND user_id = ?"),
-                 {std::get<TLib>(found).ID, userId}))
-            return Failed("Cannot remove the share");
-        return JsonReply(0, QStringLiteral("ok"));
-    });
-
-    server.route(ApiPath("/lib/sharedusers"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/sharedusers", request, false, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        auto found = LibFor(TLibStore(context), caller, TNeed::Owner);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&found))
-            return std::move(*reply);
-        QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral("SELECT u.id, u.email FROM lib_shares s JOIN users u ON u.id = s.user_id "
-                                 "WHERE s.lib_id = ? ORDER BY s.rowid"));
-        if (!Exec(q, {std::get<TLib>(found).ID}))
-            return Failed("Cannot read the shares");
-        QJsonArray users;
-        while (q.next())
-            users.append(QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
-                                     {QStringLiteral("email"), q.value(1).toString()}});
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("users"), users}});
-    });
-
-    // The caller's own libraries and those shared with him; public ones he only subscribed
-    // to come through the public list.
-    server.route(ApiPath("/lib/list"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/list", request, false, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral(
-            "SELECT l.id, l.name, l.description, l.version, u.email, "
-            "(SELECT COUNT(*) FROM lib_shares s WHERE s.lib_id = l.id), l.is_public "
-            "FROM lib_libraries l JOIN users u ON u.id = l.owner_id "
-            "WHERE l.owner_id = ? OR l.id IN (SELECT lib_id FROM lib_shares WHERE user_id = ?) ORDER BY l.created, l.id"));
-        if (!Exec(q, {caller.Me.UserID, caller.Me.UserID}))
-            return Failed("Cannot read the libraries");
-        QJsonArray libs;
-        while (q.next())
-            libs.append(ListObject(q));
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("libs"), libs}});
-    });
-
-    server.route(ApiPath("/lib/publiclibs"), [&context, fixtures](const QHttpServerRequest &request) {
-        TCaller caller;
-        if (auto refused = Admit(context, fixtures, "/lib/publiclibs", request, false, MaxAccountFormBytes, &caller))
-            return std::move(*refused);
-        QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral(
-            "SELECT l.id, l.name, l.description, l.version, "
-            "(SELECT COUNT(*) FROM lib_subscriptions s WHERE s.lib_id = l.id), u.id, u.name, u.email, "
-            "EXISTS (SELECT 1 FROM lib_subscriptions s WHERE s.lib_id = l.id AND s.user_id = ?) "
-            "FROM lib_libraries l JOIN users u ON u.id = l.owner_id WHERE l.is_public = 1 ORDER BY l.created, l.id"));
-        if (!Exec(q, {caller.Me.UserID}))
-            return Failed("Cannot read the libraries");
-        const QString base = BaseOf(request);
-        QJsonArray libs;
-        while (q.next()) {
-            const QString id = q.value(0).toString();
-            libs.append(QJsonObject{{QStringLiteral("id"), id},
-                                    {QStringLiteral("name"), q.value(1).toString()},
-                                    {QStringLiteral("description"), q.value(2).toString()},
-                                    {QStringLiteral("version"), q.value(3).toLongLong()},
-                                    {QStringLiteral("SharedCount"), q.value(4).toLongLong()},
-                                    {QStringLiteral("thumbURL"), base + ApiPath("/lib/thumb/") + id},
-                                    {QStringLiteral("userID"), q.value(5).toLongLong()},
-                                    {QStringLiteral("userName"), q.value(6).toString()},
-                                    {QStringLiteral("userEmail"), q.value(7).toString()},
-                                    {QStringLiteral("isAdded"), q.value(8).toInt() != 0},
-                                    {QStringLiteral("previewURL"), base + ApiPath("/lib/preview/") + id}});
-        }
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("libs"), libs}});
-    });
-
-    for (const bool add : {true, false}) {
-        const char *path = add ? "/lib/addpubliclib" : "/lib/removepubliclib";
-        server.route(ApiPath(path), [&context, fixtures, add, path](const QHttpServerRequest &request) {
-            TCaller caller;
-            if (auto refused = Admit(context, fixtures, path, request, true, MaxAccountFormBytes, &caller))
-                return std::move(*refused);
-            const std::optional<TLib> lib = TLibStore(context).Lib(caller.Input.Value(QStringLiteral("id")));
-            if (!lib || !lib->IsPublic)
-                return NoSuchLibrary();
-            const bool ok = add ? Run(context,
-                                      QStringLiteral("INSERT OR IGNORE INTO lib_subscriptions (lib_id, user_id) VALUES (?, ?)"),
-                                      {lib->ID, caller.Me.UserID})
-                                : Run(context, QStringLiteral("DELETE FROM lib_subscriptions WHERE lib_id = ? AND user_id = ?"),
-                                      {lib->ID, caller.Me.UserID});
-            if (!ok)
-                return Failed("Cannot store the subscription");
-            return JsonReply(0, QStringLiteral("ok"));
-        });
-    }
-
-    if (fixtures)
-        RegisterLibFixtures(server, context);
-}
-
-namespace {
 
 /** A small valid library: an index with that many components, a thumbnail, each
  *  component's file and thumbnail. */
@@ -1023,74 +539,607 @@ QByteArray MakeSeedArchive(const QString &name, const QString &description, int 
     return Zip(entries);
 }
 
-void RegisterLibFixtures(QHttpServer &server, TServiceContext &context)
+// A download address needs no token: knowing its 128 random bits is the permission.
+QHttpServerResponse LibFile(const TServiceContext &context, const TCaller &caller)
 {
-    // A public library of "owner" (a registered e-mail): "name", "description",
-    // "components" (how many, 1 unless told), or a whole ".zvl" as the "file" part. Its
-    // cloud id comes back as "id".
-    server.route(ApiPath("/test/seed/publiclib"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        QSqlQuery owner(context.Database());
-        owner.prepare(QStringLiteral("SELECT id FROM users WHERE email = ?"));
-        if (!Exec(owner, {input.Value(QStringLiteral("owner"))}) || !owner.next())
-            return JsonReply(404, QStringLiteral("No such owner"));
-        QByteArray archive = FilePart(input, QStringLiteral("file"));
-        if (archive.isEmpty()) {
-            bool ok = false;
-            int count = input.Value(QStringLiteral("components")).toInt(&ok);
-            archive = MakeSeedArchive(input.Value(QStringLiteral("name")), input.Value(QStringLiteral("description")),
-                                      ok ? qBound(0, count, 1000) : 1);
+    const QString key = caller.Args.at(0);
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT data FROM lib_offers WHERE key = ? AND expires >= ?"));
+    if (!Exec(q, {key, Now()}) || !q.next())
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return QHttpServerResponse(QByteArrayLiteral("application/zip"), q.value(0).toByteArray());
+}
+
+// The pictures and pages of the public catalogue are public.
+QHttpServerResponse LibThumb(const TServiceContext &context, const TCaller &caller)
+{
+    const QString id = caller.Args.at(0);
+    const TLibStore store(context);
+    const std::optional<TLib> lib = store.Lib(id);
+    const QString digest = lib && lib->IsPublic ? store.Entries(lib->ID).value(ThumbEntry) : QString();
+    const std::optional<QByteArray> data = digest.isEmpty() ? std::nullopt : store.Blob(digest);
+    if (!data)
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return QHttpServerResponse(QByteArrayLiteral("image/png"), *data);
+}
+
+QHttpServerResponse LibPreview(const TServiceContext &context, const TCaller &caller)
+{
+    const QString id = caller.Args.at(0);
+    const std::optional<TLib> lib = TLibStore(context).Lib(id);
+    if (!lib || !lib->IsPublic)
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    TLibIndex index;
+    index.Parse(lib->Index);
+    const QString name = QUrl::fromPercentEncoding(index.Attribute("name").replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+    const QString page = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                        "<body><h1>%1</h1></body></html>")
+                             .arg(name.toHtmlEscaped());
+    return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), page.toUtf8());
+}
+
+QHttpServerResponse LibUpload(const TServiceContext &context, const TCaller &caller)
+{
+    auto made = CreateLib(context, caller.Me.UserID, FilePart(caller.Input, QStringLiteral("file")), false);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&made))
+        return std::move(*reply);
+    return JsonReply(0, QStringLiteral("ok"),
+                     QJsonObject{{QStringLiteral("id"), std::get<QString>(made)}, {QStringLiteral("version"), 1}});
+}
+
+QHttpServerResponse LibCheck(const TServiceContext &context, const TCaller &caller)
+{
+    auto found = LibFor(TLibStore(context), caller, TNeed::Read);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    const TLib &lib = std::get<TLib>(found);
+    const bool needSync = caller.Input.Value(QStringLiteral("version")) != QString::number(lib.Version);
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("needSync"), needSync}});
+}
+
+/** What a sync makes of the client's index: the components named for deletion and asked
+ *  for, the owner's deletions, and whether the stored index changed. */
+struct TSyncOutcome {
+    QJsonArray ToDelete, ToUpload;
+    QStringList Dropped;
+    bool Changed = false;
+};
+
+/** The owner's new components, deletions, name and description go into the stored index;
+ *  the components he lists that the service has no file of are asked for; those stored as
+ *  deleted are named for deletion. Someone the library is shared with only receives. */
+TSyncOutcome MergeClientIndex(const TLibIndex &client, TLibIndex &stored, bool owner,
+                              const std::function<bool(const QString &)> &hasFile)
+{
+    QHash<QString, bool> storedDeleted;
+    for (const TComponent &c : stored.Components)
+        storedDeleted.insert(c.ID, c.Deleted);
+
+    TSyncOutcome out;
+    for (const TComponent &c : client.Components) {
+        const auto it = storedDeleted.constFind(c.ID);
+        if (it != storedDeleted.cend() && *it) {
+            if (!c.Deleted)
+                out.ToDelete.append(c.ID);
+            continue;
         }
-        auto made = CreateLib(context, owner.value(0).toLongLong(), archive, true);
-        if (auto *reply = std::get_if<QHttpServerResponse>(&made))
-            return std::move(*reply);
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("id"), std::get<QString>(made)}});
-    });
+        if (!owner)
+            continue;
+        if (it == storedDeleted.cend()) {
+            stored.Root().append_copy(client.Find(c.ID));
+            out.Changed = true;
+        } else if (c.Deleted) {
+            pugi::xml_node node = stored.Find(c.ID);
+            pugi::xml_attribute flag = node.attribute("isdeleted");
+            (flag ? flag : node.append_attribute("isdeleted")).set_value("True");
+            out.Dropped << c.ID;
+            out.Changed = true;
+            continue;
+        }
+        if (!c.Deleted && !hasFile(c.ID))
+            out.ToUpload.append(c.ID);
+    }
+    if (owner) {
+        for (const char *attr : {"name", "description"}) {
+            const QString mine = client.Attribute(attr);
+            if (stored.Attribute(attr) != mine) {
+                pugi::xml_attribute a = stored.Root().attribute(attr);
+                if (!a)
+                    a = stored.Root().append_attribute(attr);
+                a.set_value(mine.toUtf8().constData());
+                out.Changed = true;
+            }
+        }
+    }
+    return out;
+}
 
-    // A raw reply ("body", with the HTTP "status", 200 unless told) for every request to a
-    // "/lib/" path ("path", such as "/lib/check"); an empty body takes it away.
-    server.route(ApiPath("/test/lib/setreply"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const QString path = input.Value(QStringLiteral("path"));
-        const QString body = input.Value(QStringLiteral("body"));
-        const int status = input.Value(QStringLiteral("status")).toInt();
-        const bool ok = body.isEmpty()
-                            ? Run(context, QStringLiteral("DELETE FROM lib_set_replies WHERE path = ?"), {path})
-                            : Run(context,
-                                  QStringLiteral("INSERT OR REPLACE INTO lib_set_replies (path, status, body) VALUES (?, ?, ?)"),
-                                  {path, status == 0 ? 200 : status, body.toUtf8()});
-        if (!ok)
-            return JsonReply(500, QStringLiteral("Cannot store the reply"));
-        return JsonReply(0, QStringLiteral("ok"));
-    });
+/** The stored components the client lacks, with their thumbnails and pictures, behind an
+ *  index of only them; empty when he lacks none, none when a file cannot be read. */
+std::optional<QList<QPair<QString, QByteArray>>> LackedPatch(const TLibStore &store, const TLib &lib,
+                                                             const TLibIndex &stored, const QSet<QString> &clientIds,
+                                                             const QHash<QString, QString> &entries)
+{
+    const auto hasFile = [&](const QString &id) { return entries.contains(id + QStringLiteral(".xml")); };
+    QList<QPair<QString, QByteArray>> patch;
+    TLibIndex patchIndex;
+    patchIndex.Parse(lib.Index);
+    for (const TComponent &c : stored.Components)
+        if (clientIds.contains(c.ID) || c.Deleted || !hasFile(c.ID))
+            patchIndex.Root().remove_child(patchIndex.Find(c.ID));
+    for (const TComponent &c : stored.Components) {
+        if (clientIds.contains(c.ID) || c.Deleted || !hasFile(c.ID))
+            continue;
+        const std::optional<QByteArray> xml = store.Blob(entries.value(c.ID + QStringLiteral(".xml")));
+        if (!xml)
+            return std::nullopt;
+        for (const QString &image : ImagesOf(*xml))
+            if (const auto data = entries.contains(image) ? store.Blob(entries.value(image)) : std::nullopt)
+                patch.append({image, *data});
+        const QString thumb = QStringLiteral("thumbs/") + c.ID + QStringLiteral(".png");
+        if (const auto data = entries.contains(thumb) ? store.Blob(entries.value(thumb)) : std::nullopt)
+            patch.append({thumb, *data});
+        patch.append({c.ID + QStringLiteral(".xml"), *xml});
+    }
+    if (!patch.isEmpty())
+        patch.prepend({IndexEntry, patchIndex.Text()});
+    return patch;
+}
 
-    // What the service holds of a library, as the tests read it back.
-    server.route(ApiPath("/test/lib/state"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const TLibStore store(context);
-        const std::optional<TLib> lib = store.Lib(input.Value(QStringLiteral("id")));
-        if (!lib)
-            return NoSuchLibrary();
-        QJsonArray entries;
-        const QHash<QString, QString> stored = store.Entries(lib->ID);
-        QStringList names = stored.keys();
-        names.sort();
-        for (const QString &n : names)
-            entries.append(n);
-        QJsonArray shares;
+/** Stores what the owner's sync changed: the asked-for components for the patch, his
+ *  deletions and the new index (version + 1 when it changed). The digests of dropped
+ *  entries go to ADigests; false when storing failed (nothing is stored then). */
+bool StoreSync(const TServiceContext &context, const TLibStore &store, TLib &lib, const TSyncOutcome &outcome,
+               const TLibIndex &stored, const QHash<QString, QString> &entries, QSet<QString> *digests)
+{
+    QSqlDatabase db = context.Database();
+    if (!db.transaction())
+        return false;
+    if (outcome.Changed)
+        ++lib.Version;
+    bool ok = Run(context, QStringLiteral("DELETE FROM lib_pending WHERE lib_id = ?"), {lib.ID});
+    for (const QJsonValue &v : outcome.ToUpload)
+        ok = ok && Run(context, QStringLiteral("INSERT INTO lib_pending (lib_id, component_id) VALUES (?, ?)"),
+                       {lib.ID, v.toString()});
+    for (const QString &id : outcome.Dropped)
+        for (const QString &entry : {id + QStringLiteral(".xml"), QStringLiteral("thumbs/") + id + QStringLiteral(".png")})
+            if (entries.contains(entry)) {
+                digests->insert(entries.value(entry));
+                ok = ok && store.DropEntry(lib.ID, entry);
+            }
+    if (outcome.Changed)
+        ok = ok && Run(context,
+                       QStringLiteral("UPDATE lib_libraries SET version = ?, index_xml = ?, name = ?, "
+                                      "description = ? WHERE id = ?"),
+                       {lib.Version, stored.Text(), stored.Attribute("name"), stored.Attribute("description"), lib.ID});
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+// The client's index against the stored one: the owner's changes are stored, the
+// components the service lacks asked for, the ones the client lacks sent back as a patch.
+QHttpServerResponse LibSync(const TServiceContext &context, const TCaller &caller)
+{
+    const TLibStore store(context);
+    auto found = LibFor(store, caller, TNeed::Read);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    TLib lib = std::get<TLib>(found);
+    const bool owner = lib.OwnerID == caller.Me.UserID;
+    TLibIndex client, stored;
+    if (!client.Parse(FilePart(caller.Input, QStringLiteral("file"))))
+        return JsonReply(400, QStringLiteral("The index is damaged."));
+    if (!stored.Parse(lib.Index))
+        return Failed("The stored index is damaged");
+    const QHash<QString, QString> entries = store.Entries(lib.ID);
+    QSet<QString> clientIds;
+    for (const TComponent &c : client.Components)
+        clientIds.insert(c.ID);
+
+    const TSyncOutcome outcome = MergeClientIndex(client, stored, owner, [&](const QString &id) {
+        return entries.contains(id + QStringLiteral(".xml"));
+    });
+    const auto patch = LackedPatch(store, lib, stored, clientIds, entries);
+    if (!patch)
+        return Failed("Cannot read the library");
+    QSet<QString> digests;
+    if (owner && !StoreSync(context, store, lib, outcome, stored, entries, &digests))
+        return Failed("Cannot store the index");
+    store.DropUnusedBlobs(digests);
+    QString patchPath;
+    if (!patch->isEmpty()) {
+        patchPath = store.Offer(Zip(*patch), caller.Base);
+        if (patchPath.isEmpty())
+            return Failed("Cannot offer the patch");
+    }
+    return JsonReply(0, QStringLiteral("ok"),
+                     QJsonObject{{QStringLiteral("toDelete"), outcome.ToDelete},
+                                 {QStringLiteral("toUpload"), outcome.ToUpload},
+                                 {QStringLiteral("newIndex"), QString::fromUtf8(outcome.Changed ? stored.Text() : lib.Index)},
+                                 {QStringLiteral("version"), lib.Version},
+                                 {QStringLiteral("patchPath"), patchPath}});
+}
+
+// The components the last sync asked for (their files, thumbnails and the pictures they
+// name) and the library thumbnail; anything else in the patch is left out.
+QHttpServerResponse LibPatch(const TServiceContext &context, const TCaller &caller)
+{
+    const TLibStore store(context);
+    auto found = LibFor(store, caller, TNeed::Owner);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    TLib lib = std::get<TLib>(found);
+    TArchive patch;
+    if (!patch.Read(FilePart(caller.Input, QStringLiteral("file"))))
+        return JsonReply(400, patch.Error);
+    QSet<QString> pending;
+    {
         QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral("SELECT u.email FROM lib_shares s JOIN users u ON u.id = s.user_id WHERE s.lib_id = ? "
-                                 "ORDER BY s.rowid"));
-        if (Exec(q, {lib->ID}))
+        q.prepare(QStringLiteral("SELECT component_id FROM lib_pending WHERE lib_id = ?"));
+        if (Exec(q, {lib.ID}))
             while (q.next())
-                shares.append(q.value(0).toString());
-        return JsonReply(0, QStringLiteral("ok"),
-                         QJsonObject{{QStringLiteral("version"), lib->Version},
-                                     {QStringLiteral("index"), QString::fromUtf8(lib->Index)},
-                                     {QStringLiteral("entries"), entries},
-                                     {QStringLiteral("shares"), shares},
-                                     {QStringLiteral("public"), lib->IsPublic}});
-    });
+                pending.insert(q.value(0).toString());
+    }
+    QList<QPair<QString, QByteArray>> accepted;
+    QSet<QString> images, delivered;
+    for (const auto &e : patch.Entries)
+        if (e.first.endsWith(QStringLiteral(".xml")) && pending.contains(e.first.chopped(4))) {
+            accepted.append(e);
+            delivered.insert(e.first.chopped(4));
+            for (const QString &image : ImagesOf(e.second))
+                images.insert(image);
+        }
+    for (const auto &e : patch.Entries) {
+        const QString thumbOf = e.first.startsWith(QStringLiteral("thumbs/")) && e.first.endsWith(QStringLiteral(".png"))
+                                    ? e.first.mid(7).chopped(4)
+                                    : QString();
+        if (e.first == ThumbEntry || images.contains(e.first) || (!thumbOf.isEmpty() && delivered.contains(thumbOf)))
+            accepted.append(e);
+    }
+    const QHash<QString, QString> before = store.Entries(lib.ID);
+    QSqlDatabase db = context.Database();
+    if (!db.transaction())
+        return Failed("Cannot store the patch");
+    QString error;
+    ++lib.Version;
+    bool ok = store.StoreEntries(lib.ID, accepted, &error) &&
+              Run(context, QStringLiteral("UPDATE lib_libraries SET version = ? WHERE id = ?"), {lib.Version, lib.ID});
+    for (const QString &id : std::as_const(delivered))
+        ok = ok && Run(context, QStringLiteral("DELETE FROM lib_pending WHERE lib_id = ? AND component_id = ?"),
+                       {lib.ID, id});
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return Failed("Cannot store the patch");
+    }
+    QSet<QString> replaced;
+    for (const auto &e : accepted)
+        if (before.contains(e.first))
+            replaced.insert(before.value(e.first));
+    store.DropUnusedBlobs(replaced);
+    return JsonReply(0, QStringLiteral("ok"),
+                     QJsonObject{{QStringLiteral("newIndex"), QString::fromUtf8(lib.Index)},
+                                 {QStringLiteral("version"), lib.Version}});
+}
+
+QHttpServerResponse LibDownload(const TServiceContext &context, const TCaller &caller)
+{
+    const TLibStore store(context);
+    auto found = LibFor(store, caller, TNeed::Read);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    const QString url = store.Offer(store.Archive(std::get<TLib>(found)), caller.Base);
+    if (url.isEmpty())
+        return Failed("Cannot offer the library");
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("URL"), url}});
+}
+
+QHttpServerResponse LibRemove(const TServiceContext &context, const TCaller &caller)
+{
+    const TLibStore store(context);
+    auto found = LibFor(store, caller, TNeed::Owner);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    const QString id = std::get<TLib>(found).ID;
+    QSet<QString> digests;
+    for (const QString &d : store.Entries(id))
+        digests.insert(d);
+    QSqlDatabase db = context.Database();
+    if (!db.transaction())
+        return Failed("Cannot remove the library");
+    bool ok = true;
+    for (const char *table : {"lib_libraries", "lib_entries", "lib_shares", "lib_subscriptions", "lib_pending"}) {
+        // The table names are the fixed list above, never input.
+        const QString column = QLatin1String(table) == QLatin1String("lib_libraries") ? QStringLiteral("id")
+                                                                                       : QStringLiteral("lib_id");
+        ok = ok && Run(context, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(table), column), {id});
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return Failed("Cannot remove the library");
+    }
+    store.DropUnusedBlobs(digests);
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+QHttpServerResponse LibShare(const TServiceContext &context, const TCaller &caller)
+{
+    auto found = LibFor(TLibStore(context), caller, TNeed::Owner);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    const QString email = caller.Input.FieldValue(QStringLiteral("email"));
+    QSqlQuery user(context.Database());
+    user.prepare(QStringLiteral("SELECT id, email FROM users WHERE email = ?"));
+    if (email.isEmpty() || email.size() > MaxEmailLength || !Exec(user, {email}) || !user.next())
+        return JsonReply(404, QStringLiteral("No account is registered with this e-mail address."));
+    const qint64 userId = user.value(0).toLongLong();
+    if (userId == caller.Me.UserID)
+        return JsonReply(400, QStringLiteral("The library is yours already."));
+    if (!Run(context, QStringLiteral("INSERT OR IGNORE INTO lib_shares (lib_id, user_id) VALUES (?, ?)"),
+             {std::get<TLib>(found).ID, userId}))
+        return Failed("Cannot store the share");
+    return JsonReply(0, QStringLiteral("ok"),
+                     QJsonObject{{QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), userId},
+                                                                      {QStringLiteral("email"), user.value(1).toString()}}}});
+}
+
+QHttpServerResponse LibUnshare(const TServiceContext &context, const TCaller &caller)
+{
+    auto found = LibFor(TLibStore(context), caller, TNeed::Owner);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    bool number = false;
+    const qint64 userId = caller.Input.FieldValue(QStringLiteral("userID")).toLongLong(&number);
+    if (!number)
+        return JsonReply(400, QStringLiteral("Missing account"));
+    if (!Run(context, QStringLiteral("DELETE FROM lib_shares WHERE lib_id = ? AND user_id = ?"),
+             {std::get<TLib>(found).ID, userId}))
+        return Failed("Cannot remove the share");
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+QHttpServerResponse LibSharedUsers(const TServiceContext &context, const TCaller &caller)
+{
+    auto found = LibFor(TLibStore(context), caller, TNeed::Owner);
+    if (auto *reply = std::get_if<QHttpServerResponse>(&found))
+        return std::move(*reply);
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT u.id, u.email FROM lib_shares s JOIN users u ON u.id = s.user_id "
+                             "WHERE s.lib_id = ? ORDER BY s.rowid"));
+    if (!Exec(q, {std::get<TLib>(found).ID}))
+        return Failed("Cannot read the shares");
+    QJsonArray users;
+    while (q.next())
+        users.append(QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                                 {QStringLiteral("email"), q.value(1).toString()}});
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("users"), users}});
+}
+
+// The caller's own libraries and those shared with him; public ones he only subscribed
+// to come through the public list.
+QHttpServerResponse LibList(const TServiceContext &context, const TCaller &caller)
+{
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral(
+        "SELECT l.id, l.name, l.description, l.version, u.email, "
+        "(SELECT COUNT(*) FROM lib_shares s WHERE s.lib_id = l.id), l.is_public "
+        "FROM lib_libraries l JOIN users u ON u.id = l.owner_id "
+        "WHERE l.owner_id = ? OR l.id IN (SELECT lib_id FROM lib_shares WHERE user_id = ?) ORDER BY l.created, l.id"));
+    if (!Exec(q, {caller.Me.UserID, caller.Me.UserID}))
+        return Failed("Cannot read the libraries");
+    QJsonArray libs;
+    while (q.next())
+        libs.append(ListObject(q));
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("libs"), libs}});
+}
+
+QHttpServerResponse LibPublicLibs(const TServiceContext &context, const TCaller &caller)
+{
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral(
+        "SELECT l.id, l.name, l.description, l.version, "
+        "(SELECT COUNT(*) FROM lib_subscriptions s WHERE s.lib_id = l.id), u.id, u.name, u.email, "
+        "EXISTS (SELECT 1 FROM lib_subscriptions s WHERE s.lib_id = l.id AND s.user_id = ?) "
+        "FROM lib_libraries l JOIN users u ON u.id = l.owner_id WHERE l.is_public = 1 ORDER BY l.created, l.id"));
+    if (!Exec(q, {caller.Me.UserID}))
+        return Failed("Cannot read the libraries");
+    const QString base = caller.Base;
+    QJsonArray libs;
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        libs.append(QJsonObject{{QStringLiteral("id"), id},
+                                {QStringLiteral("name"), q.value(1).toString()},
+                                {QStringLiteral("description"), q.value(2).toString()},
+                                {QStringLiteral("version"), q.value(3).toLongLong()},
+                                {QStringLiteral("SharedCount"), q.value(4).toLongLong()},
+                                {QStringLiteral("thumbURL"), base + ApiPath("/lib/thumb/") + id},
+                                {QStringLiteral("userID"), q.value(5).toLongLong()},
+                                {QStringLiteral("userName"), q.value(6).toString()},
+                                {QStringLiteral("userEmail"), q.value(7).toString()},
+                                {QStringLiteral("isAdded"), q.value(8).toInt() != 0},
+                                {QStringLiteral("previewURL"), base + ApiPath("/lib/preview/") + id}});
+    }
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("libs"), libs}});
+}
+
+// A public library of "owner" (a registered e-mail), or a private one with "public" 0:
+// "name", "description", "components" (how many, 1 unless told), or a whole ".zvl" as
+// the "file" part. Its cloud id comes back as "id".
+QHttpServerResponse SeedPublicLib(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    QSqlQuery owner(context.Database());
+    owner.prepare(QStringLiteral("SELECT id FROM users WHERE email = ?"));
+    if (!Exec(owner, {input.Value(QStringLiteral("owner"))}) || !owner.next())
+        return JsonReply(404, QStringLiteral("No such owner"));
+    QByteArray archive = FilePart(input, QStringLiteral("file"));
+    if (archive.isEmpty()) {
+        bool ok = false;
+        int count = input.Value(QStringLiteral("components")).toInt(&ok);
+        archive = MakeSeedArchive(input.Value(QStringLiteral("name")), input.Value(QStringLiteral("description")),
+                                  ok ? qBound(0, count, MaxSeedComponents) : 1);
+    }
+    auto made = CreateLib(context, owner.value(0).toLongLong(), archive,
+                          input.Value(QStringLiteral("public")) != QLatin1String("0"));
+    if (auto *reply = std::get_if<QHttpServerResponse>(&made))
+        return std::move(*reply);
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("id"), std::get<QString>(made)}});
+}
+
+// A raw reply ("body", with the HTTP "status", 200 unless told) for every request to a
+// "/lib/" path ("path", such as "/lib/check"); an empty body takes it away.
+QHttpServerResponse SetLibReply(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    const QString path = input.Value(QStringLiteral("path"));
+    const QString body = input.Value(QStringLiteral("body"));
+    const int status = input.Value(QStringLiteral("status")).toInt();
+    const bool ok = body.isEmpty()
+                        ? Run(context, QStringLiteral("DELETE FROM lib_set_replies WHERE path = ?"), {path})
+                        : Run(context,
+                              QStringLiteral("INSERT OR REPLACE INTO lib_set_replies (path, status, body) VALUES (?, ?, ?)"),
+                              {path, status == 0 ? 200 : status, body.toUtf8()});
+    if (!ok)
+        return JsonReply(500, QStringLiteral("Cannot store the reply"));
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+// What the service holds of a library, as the tests read it back.
+QHttpServerResponse LibState(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    const TLibStore store(context);
+    const std::optional<TLib> lib = store.Lib(input.Value(QStringLiteral("id")));
+    if (!lib)
+        return NoSuchLibrary();
+    QJsonArray entries;
+    const QHash<QString, QString> stored = store.Entries(lib->ID);
+    QStringList names = stored.keys();
+    names.sort();
+    for (const QString &n : names)
+        entries.append(n);
+    QJsonArray shares;
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT u.email FROM lib_shares s JOIN users u ON u.id = s.user_id WHERE s.lib_id = ? "
+                             "ORDER BY s.rowid"));
+    if (Exec(q, {lib->ID}))
+        while (q.next())
+            shares.append(q.value(0).toString());
+    return JsonReply(0, QStringLiteral("ok"),
+                     QJsonObject{{QStringLiteral("version"), lib->Version},
+                                 {QStringLiteral("index"), QString::fromUtf8(lib->Index)},
+                                 {QStringLiteral("entries"), entries},
+                                 {QStringLiteral("shares"), shares},
+                                 {QStringLiteral("public"), lib->IsPublic}});
+}
+
+QHttpServerResponse Subscription(const TServiceContext &context, const TCaller &caller, bool add)
+{
+    const std::optional<TLib> lib = TLibStore(context).Lib(caller.SubjectID);
+    if (!lib || !lib->IsPublic)
+        return NoSuchLibrary();
+    const bool ok = add ? Run(context,
+                              QStringLiteral("INSERT OR IGNORE INTO lib_subscriptions (lib_id, user_id) VALUES (?, ?)"),
+                              {lib->ID, caller.Me.UserID})
+                        : Run(context, QStringLiteral("DELETE FROM lib_subscriptions WHERE lib_id = ? AND user_id = ?"),
+                              {lib->ID, caller.Me.UserID});
+    if (!ok)
+        return Failed("Cannot store the subscription");
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+QHttpServerResponse LibAddPublic(const TServiceContext &context, const TCaller &caller)
+{
+    return Subscription(context, caller, true);
+}
+
+QHttpServerResponse LibRemovePublic(const TServiceContext &context, const TCaller &caller)
+{
+    return Subscription(context, caller, false);
+}
+
+const TFamily &LibFamily()
+{
+    static const TFamily family{StandingOf, QStringLiteral("The library is not on the service."),
+                                QStringLiteral("Only the library's owner may do this."),
+                                QStringLiteral("Missing library ID"), false, SetReply};
+    return family;
+}
+
+/** A download address needs no token: knowing its 128 random bits is the permission; the
+ *  pictures and pages of the public catalogue are public. The fixtures: a public library
+ *  of "owner" (a registered e-mail), a raw reply for a "/lib/" path, and what the service
+ *  holds of a library. */
+QList<TRoute> LibRoutes()
+{
+    using enum TMethod;
+    using enum TWho;
+    return {
+        {.Path = "/lib/file/<arg>", .Method = Get, .Who = Anyone, .Handler = LibFile},
+        {.Path = "/lib/thumb/<arg>", .Method = Get, .Who = Anyone, .Handler = LibThumb},
+        {.Path = "/lib/preview/<arg>", .Method = Get, .Who = Anyone, .Handler = LibPreview},
+        {.Path = "/lib/upload", .Method = Post, .MaxBody = MaxLibUploadBytes, .Who = Account, .Handler = LibUpload},
+        {.Path = "/lib/check", .Method = Get, .Who = Member, .Handler = LibCheck},
+        {.Path = "/lib/sync", .Method = Post, .MaxBody = MaxLibUploadBytes, .Who = Member, .Handler = LibSync},
+        {.Path = "/lib/patch", .Method = Post, .MaxBody = MaxLibUploadBytes, .Who = Owner, .Handler = LibPatch},
+        {.Path = "/lib/download", .Method = Get, .Who = Member, .Handler = LibDownload},
+        {.Path = "/lib/remove", .Method = Post, .Who = Owner, .Handler = LibRemove},
+        {.Path = "/lib/share", .Method = Post, .Who = Owner, .Handler = LibShare},
+        {.Path = "/lib/unshare", .Method = Post, .Who = Owner, .Handler = LibUnshare},
+        {.Path = "/lib/sharedusers", .Method = Get, .Who = Owner, .Handler = LibSharedUsers},
+        {.Path = "/lib/list", .Method = Get, .Who = Account, .Handler = LibList},
+        {.Path = "/lib/publiclibs", .Method = Get, .Who = Account, .Handler = LibPublicLibs},
+        {.Path = "/lib/addpubliclib", .Method = Post, .Who = Member, .Handler = LibAddPublic},
+        {.Path = "/lib/removepubliclib", .Method = Post, .Who = Member, .Handler = LibRemovePublic},
+        {.Path = "/test/seed/publiclib", .Method = GetOrPost, .MaxBody = MaxLibUploadBytes, .Who = Anyone,
+         .Handler = SeedPublicLib, .Fixture = true},
+        {.Path = "/test/lib/setreply", .Method = GetOrPost, .Who = Anyone, .Handler = SetLibReply, .Fixture = true},
+        {.Path = "/test/lib/state", .Method = GetOrPost, .Who = Anyone, .Handler = LibState, .Fixture = true},
+    };
 }
 
 } // namespace
+
+bool CreateLibTables(const TServiceContext &context)
+{
+    return CreateTables(
+        context,
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS lib_libraries (id TEXT PRIMARY KEY, owner_id INTEGER NOT NULL, "
+                        "name TEXT NOT NULL, description TEXT NOT NULL, version INTEGER NOT NULL, "
+                        "is_public INTEGER NOT NULL DEFAULT 0, index_xml BLOB NOT NULL, created INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_entries (lib_id TEXT NOT NULL, entry TEXT NOT NULL, "
+                        "blob TEXT NOT NULL, PRIMARY KEY (lib_id, entry))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_shares (lib_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
+                        "PRIMARY KEY (lib_id, user_id))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_subscriptions (lib_id TEXT NOT NULL, user_id INTEGER NOT NULL, "
+                        "PRIMARY KEY (lib_id, user_id))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_pending (lib_id TEXT NOT NULL, component_id TEXT NOT NULL, "
+                        "PRIMARY KEY (lib_id, component_id))"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_offers (key TEXT PRIMARY KEY, data BLOB NOT NULL, "
+                        "expires INTEGER NOT NULL)"),
+         QStringLiteral("CREATE TABLE IF NOT EXISTS lib_set_replies (path TEXT PRIMARY KEY, status INTEGER NOT NULL, "
+                        "body BLOB NOT NULL)")});
+}
+
+QHttpServerResponse LibUploadRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return LibUpload(context, caller);
+}
+
+QHttpServerResponse LibSyncRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return LibSync(context, caller);
+}
+
+QHttpServerResponse LibPatchRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return LibPatch(context, caller);
+}
+
+void RegisterLibHandlers(QHttpServer &server, TServiceContext &context)
+{
+    CreateLibTables(context);
+    AddRoutes(server, context, LibFamily(), LibRoutes());
+}

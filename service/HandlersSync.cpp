@@ -25,13 +25,8 @@
 
 namespace {
 
-/** Uploads (the index of a pre-sync, a push patch) may be large; forms stay small. */
-constexpr qsizetype MaxSyncUploadBytes = 256LL * 1024 * 1024;
-constexpr qsizetype MaxImageBytes = 2 * 1024 * 1024;
-constexpr int ComparedVersions = 50;
 constexpr qint64 SessionSeconds = 3600;
 constexpr qint64 CapabilitySeconds = 600;
-constexpr int MaxPasswordLength = 50;
 const QString ThumbnailFolder = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E");
 
 qint64 Now()
@@ -42,11 +37,6 @@ qint64 Now()
 QString Md5Hex(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
-}
-
-QHttpServerResponse NotSignedIn()
-{
-    return JsonReply(401, QStringLiteral("Please log in again."));
 }
 
 /** One entry of an index: the name and the MD5 of its bytes. */
@@ -68,7 +58,7 @@ bool ReadIndex(const QString &text, TEntries *entries)
     for (const QJsonValue &v : doc.array()) {
         const QString name = v.toObject().value(QStringLiteral("name")).toString();
         const QString md5 = v.toObject().value(QStringLiteral("MD5")).toString().toUpper();
-        if (name.isEmpty() || name.size() > 1024 || md5.size() != 32 || seen.contains(name))
+        if (name.isEmpty() || name.size() > MaxSyncEntryNameLength || md5.size() != 32 || seen.contains(name))
             return false;
         for (QChar c : md5)
             if (!c.isDigit() && (c < QLatin1Char('A') || c > QLatin1Char('F')))
@@ -289,11 +279,6 @@ private:
     const TServiceContext &FContext;
 };
 
-qsizetype LimitOf(const QString &path)
-{
-    return path == QLatin1String("preSync") || path == QLatin1String("push") ? MaxSyncUploadBytes : MaxAccountFormBytes;
-}
-
 /** Matching entries of an index and a version. */
 int EqualCount(const QHash<QString, QString> &index, const TEntries &version)
 {
@@ -376,7 +361,7 @@ QHttpServerResponse SyncPreSync(const TServiceContext &context, const TAccount &
 {
     const QString title = input.FieldValue(QStringLiteral("title"));
     TEntries index;
-    if (title.isEmpty() || title.size() > 255 || !ReadIndex(input.FieldValue(QStringLiteral("index")), &index))
+    if (title.isEmpty() || title.size() > MaxTitleLength || !ReadIndex(input.FieldValue(QStringLiteral("index")), &index))
         return JsonReply(400, QStringLiteral("Missing title or invalid index"));
     const TSyncStore store(context);
     const QHash<QString, QString> local = ByName(index);
@@ -518,7 +503,7 @@ QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me,
     q.addBindValue(projectId);
     q.addBindValue(latest.isEmpty() ? 1 : latest.first().Number + 1);
     q.addBindValue(Now());
-    q.addBindValue(input.FieldValue(QStringLiteral("message")).left(1000));
+    q.addBindValue(input.FieldValue(QStringLiteral("message")).left(MaxCommentLength));
     q.addBindValue(PageCount(request.Session.Index));
     if (!q.exec())
         return fail();
@@ -677,138 +662,245 @@ QHttpServerResponse SharePage(const QString &heading, const QString &title, cons
 
 namespace {
 
-QHttpServerResponse Route(TServiceContext &context, const QString &path, const QHttpServerRequest &request)
+QHttpServerResponse PreSyncRoute(const TServiceContext &context, const TCaller &caller)
 {
-    if (request.body().size() > LimitOf(path))
-        return TooLargeReply();
-    const TServiceInput input = ReadInput(request);
-    const std::optional<TAccount> me = CallingAccount(context, input);
-    if (!me)
-        return NotSignedIn();
-    const QString base = BaseOf(request);
-    const bool post = request.method() == QHttpServerRequest::Method::Post;
-    if ((path == QLatin1String("preSync") || path == QLatin1String("push") || path == QLatin1String("pull") ||
-         path == QLatin1String("exists") || path == QLatin1String("config") || path == QLatin1String("setpassword")) &&
-        !post)
-        return JsonReply(405, QStringLiteral("Use POST"));
-    if (!input.FormValid)
-        return JsonReply(400, QStringLiteral("Invalid form"));
-    if (path == QLatin1String("preSync"))
-        return SyncPreSync(context, *me, input);
-    if (path == QLatin1String("push"))
-        return SyncPush(context, *me, input);
-    if (path == QLatin1String("pull"))
-        return Pull(context, *me, input, base);
-    TSyncStore store(context);
-    if (path == QLatin1String("exists"))
-        return JsonReply(0, QStringLiteral("ok"),
-                         {{QStringLiteral("exist"),
-                           store.ProjectByTitle(me->UserID, input.FieldValue(QStringLiteral("title"))).has_value()}});
-    if (path == QLatin1String("list")) {
-        QJsonArray projects;
-        for (const TSyncStore::TProject &p : store.Projects(me->UserID)) {
-            QJsonObject item = PublishedFacts(p, base, ShareKeyOf(context, p.ID, false));
-            item.remove(QStringLiteral("URL"));
-            item.insert(QStringLiteral("ID"), p.ID);
-            item.insert(QStringLiteral("Title"), p.Title);
-            item.insert(QStringLiteral("Published"), p.Published);
-            item.insert(QStringLiteral("Version"), QStringLiteral("2.0"));
-            item.insert(QStringLiteral("PageVersion"), QStringLiteral("4.1"));
-            // The list shows a view code only for the platforms that have one: the newest version says.
-            const QString platform = ProjectPlatform(store, p.ID);
-            item.insert(QStringLiteral("Platform"), platform.isEmpty() ? QStringLiteral("MtWeb") : platform);
-            const QList<TSyncStore::TVersion> latest = store.Versions(p.ID, 1);
-            if (!latest.isEmpty())
-                item.insert(QStringLiteral("LatestVersionTime"), latest.first().Time);
-            projects.append(item);
-        }
-        return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("projects"), projects}});
+    return SyncPreSync(context, caller.Me, caller.Input);
+}
+
+QHttpServerResponse PushRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return SyncPush(context, caller.Me, caller.Input);
+}
+
+QHttpServerResponse PullRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return Pull(context, caller.Me, caller.Input, caller.Base);
+}
+
+QHttpServerResponse Exists(const TServiceContext &context, const TCaller &caller)
+{
+    return JsonReply(0, QStringLiteral("ok"),
+                     {{QStringLiteral("exist"),
+                       TSyncStore(context).ProjectByTitle(caller.Me.UserID, caller.Input.FieldValue(QStringLiteral("title")))
+                           .has_value()}});
+}
+
+QHttpServerResponse List(const TServiceContext &context, const TCaller &caller)
+{
+    const TSyncStore store(context);
+    const QString &base = caller.Base;
+    QJsonArray projects;
+    for (const TSyncStore::TProject &p : store.Projects(caller.Me.UserID)) {
+        QJsonObject item = PublishedFacts(p, base, ShareKeyOf(context, p.ID, false));
+        item.remove(QStringLiteral("URL"));
+        item.insert(QStringLiteral("ID"), p.ID);
+        item.insert(QStringLiteral("Title"), p.Title);
+        item.insert(QStringLiteral("Published"), p.Published);
+        item.insert(QStringLiteral("Version"), QStringLiteral("2.0"));
+        item.insert(QStringLiteral("PageVersion"), QStringLiteral("4.1"));
+        // The list shows a view code only for the platforms that have one: the newest version says.
+        const QString platform = ProjectPlatform(store, p.ID);
+        item.insert(QStringLiteral("Platform"), platform.isEmpty() ? QStringLiteral("MtWeb") : platform);
+        const QList<TSyncStore::TVersion> latest = store.Versions(p.ID, 1);
+        if (!latest.isEmpty())
+            item.insert(QStringLiteral("LatestVersionTime"), latest.first().Time);
+        projects.append(item);
     }
-    if (path == QLatin1String("revisions")) {
-        const std::optional<TSyncStore::TProject> p =
-            store.ProjectByTitle(me->UserID, input.Value(QStringLiteral("title")));
-        if (!p)
-            return JsonReply(404, QStringLiteral("The project is not in the cloud."));
-        QJsonArray revisions;
-        for (const TSyncStore::TVersion &v : store.Versions(p->ID, ComparedVersions)) {
-            const QString url = store.OfferVersion(p->ID, v, base);
-            revisions.append(QJsonObject{
-                {QStringLiteral("AddTime"),
-                 QDateTime::fromSecsSinceEpoch(v.Time, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"))},
-                {QStringLiteral("Message"), v.Comment},
-                {QStringLiteral("URL"), url}});
-        }
-        return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("revisions"), revisions}});
-    }
-    // The rest name a project by its ID.
-    const QString id = input.Value(QStringLiteral("ID"));
-    const std::optional<TSyncStore::TProject> p = store.ProjectByID(me->UserID, id);
+    return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("projects"), projects}});
+}
+
+QHttpServerResponse Revisions(const TServiceContext &context, const TCaller &caller)
+{
+    const TSyncStore store(context);
+    const std::optional<TSyncStore::TProject> p =
+        store.ProjectByTitle(caller.Me.UserID, caller.Input.Value(QStringLiteral("title")));
     if (!p)
         return JsonReply(404, QStringLiteral("The project is not in the cloud."));
-    if (path == QLatin1String("download")) {
-        const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
-        const QString url = latest.isEmpty() ? QString() : store.OfferVersion(p->ID, latest.first(), base);
-        if (url.isEmpty())
-            return JsonReply(500, QStringLiteral("Cannot prepare the download"));
-        return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
+    QJsonArray revisions;
+    for (const TSyncStore::TVersion &v : store.Versions(p->ID, ComparedVersions)) {
+        const QString url = store.OfferVersion(p->ID, v, caller.Base);
+        revisions.append(QJsonObject{
+            {QStringLiteral("AddTime"),
+             QDateTime::fromSecsSinceEpoch(v.Time, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzzZ"))},
+            {QStringLiteral("Message"), v.Comment},
+            {QStringLiteral("URL"), url}});
     }
-    if (path == QLatin1String("delete")) {
-        const bool ok = Run(context,
-                            QStringLiteral("DELETE FROM sync_version_entries WHERE version_row IN "
-                                           "(SELECT rowid FROM sync_versions WHERE project_id = ?)"),
-                            {p->ID}) &&
-                        Run(context, QStringLiteral("DELETE FROM sync_versions WHERE project_id = ?"), {p->ID}) &&
-                        Run(context, QStringLiteral("DELETE FROM sync_projects WHERE id = ?"), {p->ID});
-        return ok ? JsonReply(0, QStringLiteral("ok")) : JsonReply(500, QStringLiteral("Cannot delete the project"));
-    }
-    if (path == QLatin1String("publish")) {
-        TSyncStore::TProject published = *p;
-        published.Published = true;
-        // Only the phone viewer asks for a view code: phone and tablet projects get one.
-        const QString platform = ProjectPlatform(store, p->ID);
-        const bool phone = platform == QLatin1String("MtMobile") || platform == QLatin1String("MtPad");
-        if (!phone)
-            published.Key.clear();
-        else if (!IsViewCode(published.Key))
-            published.Key = NewViewCode();
-        const QString shareKey = ShareKeyOf(context, p->ID, true);
-        if ((phone && published.Key.isEmpty()) || shareKey.isEmpty() ||
-            !Run(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = COALESCE(?, '') WHERE id = ?"),
-                 {published.Key, p->ID}))
-            return JsonReply(500, QStringLiteral("Cannot publish the project"));
-        const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
-        const QByteArray zip = latest.isEmpty() ? QByteArray() : store.Zip(store.Entries(latest.first().Row));
-        const QString download = zip.isEmpty() ? QString() : store.Offer(zip, base);
-        return JsonReply(0, QStringLiteral("ok"), PublishedFacts(published, base, shareKey, download));
-    }
-    if (path == QLatin1String("unpublish"))
-        return Run(context, QStringLiteral("UPDATE sync_projects SET published = 0 WHERE id = ?"), {p->ID})
-                   ? JsonReply(0, QStringLiteral("ok"))
-                   : JsonReply(500, QStringLiteral("Cannot unpublish the project"));
-    if (path == QLatin1String("config")) {
-        const QJsonDocument config = QJsonDocument::fromJson(input.FieldValue(QStringLiteral("config")).toUtf8());
-        if (!config.isObject())
-            return JsonReply(400, QStringLiteral("Invalid settings"));
-        return Run(context, QStringLiteral("UPDATE sync_projects SET config = ? WHERE id = ?"),
-                   {QString::fromUtf8(config.toJson(QJsonDocument::Compact)), p->ID})
-                   ? JsonReply(0, QStringLiteral("ok"))
-                   : JsonReply(500, QStringLiteral("Cannot store the settings"));
-    }
-    if (path == QLatin1String("setpassword")) {
-        const QString password = input.FieldValue(QStringLiteral("password"));
-        if (password.size() > MaxPasswordLength ||
-            std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
-            return JsonReply(400, QStringLiteral("The password cannot contain spaces."));
-        return Run(context, QStringLiteral("UPDATE sync_projects SET password = ? WHERE id = ?"), {password, p->ID})
-                   ? JsonReply(0, QStringLiteral("ok"))
-                   : JsonReply(500, QStringLiteral("Cannot store the password"));
-    }
-    return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("revisions"), revisions}});
+}
+
+/** The caller's project the request's "ID" names; the rest of the routes act on it. */
+std::optional<TSyncStore::TProject> NamedProject(const TServiceContext &context, const TCaller &caller)
+{
+    return TSyncStore(context).ProjectByID(caller.Me.UserID, caller.Input.Value(QStringLiteral("ID")));
+}
+
+QHttpServerResponse NotInTheCloud()
+{
+    return JsonReply(404, QStringLiteral("The project is not in the cloud."));
+}
+
+QHttpServerResponse DownloadProject(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TSyncStore::TProject> p = NamedProject(context, caller);
+    if (!p)
+        return NotInTheCloud();
+    const TSyncStore store(context);
+    const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
+    const QString url = latest.isEmpty() ? QString() : store.OfferVersion(p->ID, latest.first(), caller.Base);
+    if (url.isEmpty())
+        return JsonReply(500, QStringLiteral("Cannot prepare the download"));
+    return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
+}
+
+QHttpServerResponse DeleteProject(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TSyncStore::TProject> p = NamedProject(context, caller);
+    if (!p)
+        return NotInTheCloud();
+    const bool ok = Run(context,
+                        QStringLiteral("DELETE FROM sync_version_entries WHERE version_row IN "
+                                       "(SELECT rowid FROM sync_versions WHERE project_id = ?)"),
+                        {p->ID}) &&
+                    Run(context, QStringLiteral("DELETE FROM sync_versions WHERE project_id = ?"), {p->ID}) &&
+                    Run(context, QStringLiteral("DELETE FROM sync_projects WHERE id = ?"), {p->ID});
+    return ok ? JsonReply(0, QStringLiteral("ok")) : JsonReply(500, QStringLiteral("Cannot delete the project"));
+}
+
+QHttpServerResponse Publish(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TSyncStore::TProject> p = NamedProject(context, caller);
+    if (!p)
+        return NotInTheCloud();
+    const TSyncStore store(context);
+    const QString &base = caller.Base;
+    TSyncStore::TProject published = *p;
+    published.Published = true;
+    // Only the phone viewer asks for a view code: phone and tablet projects get one.
+    const QString platform = ProjectPlatform(store, p->ID);
+    const bool phone = platform == QLatin1String("MtMobile") || platform == QLatin1String("MtPad");
+    if (!phone)
+        published.Key.clear();
+    else if (!IsViewCode(published.Key))
+        published.Key = NewViewCode();
+    const QString shareKey = ShareKeyOf(context, p->ID, true);
+    if ((phone && published.Key.isEmpty()) || shareKey.isEmpty() ||
+        !Run(context, QStringLiteral("UPDATE sync_projects SET published = 1, view_key = COALESCE(?, '') WHERE id = ?"),
+             {published.Key, p->ID}))
+        return JsonReply(500, QStringLiteral("Cannot publish the project"));
+    const QList<TSyncStore::TVersion> latest = store.Versions(p->ID, 1);
+    const QByteArray zip = latest.isEmpty() ? QByteArray() : store.Zip(store.Entries(latest.first().Row));
+    const QString download = zip.isEmpty() ? QString() : store.Offer(zip, base);
+    return JsonReply(0, QStringLiteral("ok"), PublishedFacts(published, base, shareKey, download));
+}
+
+QHttpServerResponse Unpublish(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TSyncStore::TProject> p = NamedProject(context, caller);
+    if (!p)
+        return NotInTheCloud();
+    return Run(context, QStringLiteral("UPDATE sync_projects SET published = 0 WHERE id = ?"), {p->ID})
+               ? JsonReply(0, QStringLiteral("ok"))
+               : JsonReply(500, QStringLiteral("Cannot unpublish the project"));
+}
+
+QHttpServerResponse Config(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TSyncStore::TProject> p = NamedProject(context, caller);
+    if (!p)
+        return NotInTheCloud();
+    const QJsonDocument config = QJsonDocument::fromJson(caller.Input.FieldValue(QStringLiteral("config")).toUtf8());
+    if (!config.isObject())
+        return JsonReply(400, QStringLiteral("Invalid settings"));
+    return Run(context, QStringLiteral("UPDATE sync_projects SET config = ? WHERE id = ?"),
+               {QString::fromUtf8(config.toJson(QJsonDocument::Compact)), p->ID})
+               ? JsonReply(0, QStringLiteral("ok"))
+               : JsonReply(500, QStringLiteral("Cannot store the settings"));
+}
+
+QHttpServerResponse SetPassword(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TSyncStore::TProject> p = NamedProject(context, caller);
+    if (!p)
+        return NotInTheCloud();
+    const QString password = caller.Input.FieldValue(QStringLiteral("password"));
+    if (password.size() > MaxSharePasswordLength ||
+        std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
+        return JsonReply(400, QStringLiteral("The password cannot contain spaces."));
+    return Run(context, QStringLiteral("UPDATE sync_projects SET password = ? WHERE id = ?"), {password, p->ID})
+               ? JsonReply(0, QStringLiteral("ok"))
+               : JsonReply(500, QStringLiteral("Cannot store the password"));
 }
 
 bool IsImage(const QByteArray &data)
 {
     return data.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")) || data.startsWith(QByteArrayLiteral("\xff\xd8\xff"));
+}
+
+// A capability address needs no token: knowing its 128 random bits is the permission.
+QHttpServerResponse SyncFile(const TServiceContext &context, const TCaller &caller)
+{
+    const QString key = caller.Args.at(0);
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT data FROM sync_files WHERE key = ? AND expires >= ?"));
+    q.addBindValue(key);
+    q.addBindValue(Now());
+    if (!q.exec() || !q.next())
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return QHttpServerResponse(QByteArrayLiteral("application/zip"), q.value(0).toByteArray());
+}
+
+// A share address is meant to be passed on: public and read-only. This service hosts
+// no prototypes, so the page only names the project the address leads to.
+QHttpServerResponse Prototype(const TServiceContext &context, const TCaller &caller)
+{
+    const QString key = caller.Args.at(0);
+    QSqlQuery q(context.Database());
+    q.prepare(QStringLiteral("SELECT p.title, p.config FROM sync_shares s JOIN sync_projects p "
+                             "ON p.id = s.project_id WHERE s.key = ? AND p.published = 1"));
+    q.addBindValue(key);
+    if (!q.exec() || !q.next())
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return SharePage(QStringLiteral("Published prototype"), q.value(0).toString(), q.value(1).toString());
+}
+
+QHttpServerResponse UploadImage(const TServiceContext &context, const TCaller &caller)
+{
+    for (const TFormPart &part : caller.Input.Form)
+        if (part.Name == QLatin1String("file") && part.IsFile()) {
+            if (part.Data.size() > MaxImageBytes || !IsImage(part.Data))
+                return JsonReply(400, QStringLiteral("Only PNG or JPEG pictures up to 2 MB"));
+            const QString url = TSyncStore(context).Offer(part.Data, caller.Base);
+            if (url.isEmpty())
+                return JsonReply(500, QStringLiteral("Cannot store the picture"));
+            return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
+        }
+    return JsonReply(400, QStringLiteral("Missing picture"));
+}
+
+/** A capability address needs no token: knowing its 128 random bits is the permission. A
+ *  share address is meant to be passed on: public and read-only. The routes that only
+ *  name a project take either method, as they always have. */
+QList<TRoute> SyncRoutes()
+{
+    using enum TMethod;
+    using enum TWho;
+    return {
+        {.Path = "/sync/file/<arg>", .Method = Get, .Who = Anyone, .Handler = SyncFile},
+        {.Path = "/prototype/<arg>", .Method = Get, .Who = Anyone, .Handler = Prototype},
+        {.Path = "/sync/preSync", .Method = Post, .MaxBody = MaxSyncUploadBytes, .Handler = PreSyncRoute},
+        {.Path = "/sync/push", .Method = Post, .MaxBody = MaxSyncUploadBytes, .Handler = PushRoute},
+        {.Path = "/sync/pull", .Method = Post, .Handler = PullRoute},
+        {.Path = "/sync/exists", .Method = Post, .Handler = Exists},
+        {.Path = "/sync/list", .Method = GetOrPost, .Handler = List},
+        {.Path = "/sync/revisions", .Method = GetOrPost, .Handler = Revisions},
+        {.Path = "/sync/download", .Method = GetOrPost, .Handler = DownloadProject},
+        {.Path = "/sync/delete", .Method = GetOrPost, .Handler = DeleteProject},
+        {.Path = "/sync/publish", .Method = GetOrPost, .Handler = Publish},
+        {.Path = "/sync/unpublish", .Method = GetOrPost, .Handler = Unpublish},
+        {.Path = "/sync/config", .Method = Post, .Handler = Config},
+        {.Path = "/sync/setpassword", .Method = Post, .Handler = SetPassword},
+        {.Path = "/upload/image", .Method = Post, .MaxBody = MaxImageBytes + FormSlack, .Handler = UploadImage},
+    };
 }
 
 } // namespace
@@ -836,46 +928,5 @@ bool CreateSyncTables(const TServiceContext &context)
 void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context)
 {
     CreateSyncTables(context);
-
-    // A capability address needs no token: knowing its 128 random bits is the permission.
-    server.route(ApiPath("/sync/file/<arg>"), [&context](const QString &key) {
-        QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral("SELECT data FROM sync_files WHERE key = ? AND expires >= ?"));
-        q.addBindValue(key);
-        q.addBindValue(Now());
-        if (!q.exec() || !q.next())
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("application/zip"), q.value(0).toByteArray());
-    });
-    // A share address is meant to be passed on: public and read-only. This service hosts
-    // no prototypes, so the page only names the project the address leads to.
-    server.route(ApiPath("/prototype/<arg>"), [&context](const QString &key) {
-        QSqlQuery q(context.Database());
-        q.prepare(QStringLiteral("SELECT p.title, p.config FROM sync_shares s JOIN sync_projects p "
-                                 "ON p.id = s.project_id WHERE s.key = ? AND p.published = 1"));
-        q.addBindValue(key);
-        if (!q.exec() || !q.next())
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return SharePage(QStringLiteral("Published prototype"), q.value(0).toString(), q.value(1).toString());
-    });
-    server.route(ApiPath("/sync/<arg>"), [&context](const QString &path, const QHttpServerRequest &request) {
-        return Route(context, path, request);
-    });
-    server.route(ApiPath("/upload/image"), [&context](const QHttpServerRequest &request) {
-        if (request.body().size() > MaxImageBytes + MaxAccountFormBytes)
-            return TooLargeReply();
-        const TServiceInput input = ReadInput(request);
-        if (!CallingAccount(context, input))
-            return NotSignedIn();
-        for (const TFormPart &part : input.Form)
-            if (part.Name == QLatin1String("file") && part.IsFile()) {
-                if (part.Data.size() > MaxImageBytes || !IsImage(part.Data))
-                    return JsonReply(400, QStringLiteral("Only PNG or JPEG pictures up to 2 MB"));
-                const QString url = TSyncStore(context).Offer(part.Data, BaseOf(request));
-                if (url.isEmpty())
-                    return JsonReply(500, QStringLiteral("Cannot store the picture"));
-                return JsonReply(0, QStringLiteral("ok"), {{QStringLiteral("URL"), url}});
-            }
-        return JsonReply(400, QStringLiteral("Missing picture"));
-    });
+    AddRoutes(server, context, TFamily(), SyncRoutes());
 }

@@ -3,6 +3,8 @@
 // it ("syncversion"). A client's index says which revision each of its pages came from
 // and whether it changed or removed it since; comparing the two tells what moves.
 #include "HandlersTeamSync.h"
+#include "HandlersXml.h"
+#include "ServiceLimits.h"
 
 #include <document/ZipFileEx.h>
 
@@ -27,10 +29,6 @@
 namespace {
 
 constexpr qint64 PartSeconds = 600;
-/** Far deeper than any real page tree; deeper documents are refused before any walk. */
-constexpr int MaxXmlDepth = 200;
-/** What a container may expand to: a small archive must not fill the memory. */
-constexpr qint64 MaxExpandedBytes = 512LL * 1024 * 1024;
 const char *const IndexEntry = "Main.zvk";
 const QString ThumbFolder = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E");
 const QString ImageFolder = QStringLiteral("0EDCD3EB-42DB-412B-9411-E5DD751EB4BA");
@@ -79,11 +77,15 @@ struct TNodeState {
 struct TSide {
     QHash<QString, TNodeState> Nodes;
     QStringList Order;
-    void Add(pugi::xml_node e)
+    /** False when the ID is taken already: a revision stamps one node per ID, so a second
+     *  one would stay unstamped and every later check would find it out of date. */
+    bool Add(pugi::xml_node e)
     {
         const QString id = Attr(e, "ID").trimmed();
-        if (id.isEmpty() || Nodes.contains(id))
-            return;
+        if (id.isEmpty())
+            return true;
+        if (Nodes.contains(id))
+            return false;
         TNodeState s{id,
                      Attr(e, "name").trimmed(),
                      IntAttr(e, "syncversion"),
@@ -93,6 +95,7 @@ struct TSide {
                      e};
         Nodes.insert(id, s);
         Order.append(id);
+        return true;
     }
 };
 
@@ -104,7 +107,15 @@ struct TIndex {
     pugi::xml_node Root() const { return Doc.document_element(); }
 };
 
-/** False (with why) for text that is no index, or one nested deeper than allowed. */
+bool NamedTwice(const char *kind, pugi::xml_node e, QString *why)
+{
+    *why = QStringLiteral("%1 ID is named twice in the project index (\"%2\").")
+               .arg(QLatin1String(kind), Attr(e, "ID").trimmed().left(MaxIdLength));
+    return false;
+}
+
+/** False (with why) for text that is no index, one nested deeper than allowed, or one
+ *  naming a page or master page twice. */
 bool ReadIndex(const QByteArray &bytes, TIndex &index, QString *why)
 {
     if (bytes.size() > MaxTeamIndexBytes) {
@@ -115,18 +126,9 @@ bool ReadIndex(const QByteArray &bytes, TIndex &index, QString *why)
         *why = QStringLiteral("The project index is damaged.");
         return false;
     }
-    // Walked without recursion: the depth check itself must not exhaust the stack.
-    std::vector<std::pair<pugi::xml_node, int>> stack{{index.Root(), 0}};
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth > MaxXmlDepth) {
-            *why = QStringLiteral("The project index is nested too deeply.");
-            return false;
-        }
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element)
-                stack.emplace_back(c, depth + 1);
+    if (!XmlNestedWithin(index.Root(), MaxXmlDepth)) {
+        *why = QStringLiteral("The project index is nested too deeply.");
+        return false;
     }
     std::vector<pugi::xml_node> pending;
     for (pugi::xml_node c = index.Root().child("pages").last_child(); c; c = c.previous_sibling())
@@ -136,12 +138,14 @@ bool ReadIndex(const QByteArray &bytes, TIndex &index, QString *why)
         pending.pop_back();
         if (std::strcmp(e.name(), "page") != 0)
             continue;
-        index.Pages.Add(e);
+        if (!index.Pages.Add(e))
+            return NamedTwice("A page", e, why);
         for (pugi::xml_node c = e.last_child(); c; c = c.previous_sibling())
             pending.push_back(c);
     }
     for (pugi::xml_node e : index.Root().child("masters").children("master"))
-        index.Masters.Add(e);
+        if (!index.Masters.Add(e))
+            return NamedTwice("A master page", e, why);
     return true;
 }
 
@@ -321,7 +325,7 @@ bool ReadEntries(const QByteArray &container, QHash<QString, TZipRawEntry> &entr
         qint64 expanded = 0;
         for (int i = 0; i < zip.FileCount(); ++i) {
             expanded += zip.GetUncompressedSize(i);
-            if (expanded > MaxExpandedBytes)
+            if (expanded > MaxTeamExpandedBytes)
                 return false;
             const QString name = zip.GetFileName(i);
             if (entries.contains(name))
@@ -584,6 +588,100 @@ QSet<QString> SetOf(const QStringList &list)
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
+/** The entries of a merge's patch that go into the revision: the pages and thumbnails the
+ *  change list uploads, and pictures (named by content: adding one changes no other
+ *  page); false when the patch holds a page or thumbnail that is not to go up. */
+bool CarriedEntries(const TContainer &patch, const QSet<QString> &listedPages, const QSet<QString> &listedMasters,
+                    QStringList *carried)
+{
+    static const QRegularExpression pageEntry(QStringLiteral("^(ZBX|Master)/(.+)\\.zbx$"));
+    const QRegularExpression thumbEntry(QStringLiteral("^") + ThumbFolder + QStringLiteral("/(.+)\\.png$"));
+    for (const QString &name : patch.Order) {
+        if (name == QLatin1String(IndexEntry))
+            continue;
+        if (const auto m = pageEntry.match(name); m.hasMatch()) {
+            const bool master = m.captured(1) == QLatin1String("Master");
+            if (!(master ? listedMasters : listedPages).contains(m.captured(2)))
+                return false;
+            carried->append(name);
+        } else if (const auto t = thumbEntry.match(name); t.hasMatch()) {
+            if (!listedPages.contains(t.captured(1)) && !listedMasters.contains(t.captured(1)))
+                return false;
+            carried->append(name);
+        } else if (name.startsWith(ImageFolder + QLatin1Char('/'))) {
+            carried->append(name);
+        }
+    }
+    return true;
+}
+
+/** What comes down, from the service's revision, before the client's tree replaces it:
+ *  the pages added or changed there, their thumbnails and pictures. */
+void BringDown(const TMoves &moves, const TSide &side, bool master, const QHash<QString, TZipRawEntry> &entries,
+               QHash<QString, TZipRawEntry> *down, QStringList *downOrder)
+{
+    for (const QString &id : moves.Local.Add + moves.Local.Update) {
+        QStringList names{PagePath(id, master), ThumbPath(id)};
+        if (const auto it = side.Nodes.constFind(id); it != side.Nodes.cend())
+            for (pugi::xml_node image : it->Node.child("images").children("image"))
+                names.append(ImageFolder + QLatin1Char('/') + Attr(image, "key"));
+        for (const QString &name : names)
+            if (entries.contains(name) && !down->contains(name)) {
+                down->insert(name, entries.value(name));
+                downOrder->append(name);
+            }
+    }
+}
+
+/** Pictures of pages coming down are listed with the project's. */
+void ListServiceImages(TIndex &client, const TIndex &service)
+{
+    pugi::xml_node images = client.Root().child("images");
+    if (!images)
+        images = client.Root().append_child("images");
+    QSet<QString> known;
+    for (pugi::xml_node image : images.children("image"))
+        known.insert(Attr(image, "key"));
+    for (pugi::xml_node image : service.Root().child("images").children("image"))
+        if (!known.contains(Attr(image, "key"))) {
+            known.insert(Attr(image, "key"));
+            images.append_copy(image);
+        }
+}
+
+/** Stores the merged revision and offers its index and the pages coming down; nothing is
+ *  stored when an address cannot be offered. */
+QHttpServerResponse StoreMerge(const TServiceContext &context, const QString &id, qint64 number, const TAccount &me,
+                               const QString &message, const QByteArray &revision, const QByteArray &newIndex,
+                               const QHash<QString, TZipRawEntry> &down, QStringList downOrder, const QString &base)
+{
+    QSqlDatabase db = context.Database();
+    if (!db.transaction())
+        return Refused(500, QStringLiteral("Cannot store the revision"));
+    if (!StoreRevision(context, id, number, me, message, revision)) {
+        db.rollback();
+        return Refused(500, QStringLiteral("Cannot store the revision"));
+    }
+    const QString indexUrl = Offer(context, id, newIndex, base);
+    QString patchUrl;
+    if (!down.isEmpty()) {
+        downOrder.append(QLatin1String(IndexEntry));
+        const QByteArray downPatch = Container(down, downOrder, newIndex);
+        patchUrl = downPatch.isEmpty() ? QString() : Offer(context, id, downPatch, base);
+        if (patchUrl.isEmpty()) {
+            db.rollback();
+            return Refused(500, QStringLiteral("Cannot offer the download"));
+        }
+    }
+    if (indexUrl.isEmpty() || !db.commit()) {
+        db.rollback();
+        return Refused(500, QStringLiteral("Cannot offer the download"));
+    }
+    return JsonReply(0, QStringLiteral("ok"),
+                     {{QStringLiteral("payload"),
+                       QJsonObject{{QStringLiteral("patch"), patchUrl}, {QStringLiteral("index"), indexUrl}}}});
+}
+
 } // namespace
 
 bool CreateTeamSyncTables(const TServiceContext &context)
@@ -596,10 +694,10 @@ QHttpServerResponse TeamSyncCheck(const TServiceContext &context, const TAccount
                                   const QString &AShareBase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (id.isEmpty() || id.size() > 64)
-        return Refused(400, QStringLiteral("Missing project ID"));
+    if (!IsPlainId(id))
+        return Refuse(context, TeamFamily(), TRefusal::MissingId);
     if (!IsMember(context, id, me.UserID))
-        return Refused(403, QStringLiteral("You are not a member of this team project."));
+        return Refuse(context, TeamFamily(), TRefusal::Stranger);
     const TFormPart *file = FilePart(input, "file");
     if (!file)
         return Refused(400, QStringLiteral("Missing project index"));
@@ -630,10 +728,10 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
                                   const QString &ABase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (id.isEmpty() || id.size() > 64)
-        return Refused(400, QStringLiteral("Missing project ID"));
+    if (!IsPlainId(id))
+        return Refuse(context, TeamFamily(), TRefusal::MissingId);
     if (!IsMember(context, id, me.UserID))
-        return Refused(403, QStringLiteral("You are not a member of this team project."));
+        return Refuse(context, TeamFamily(), TRefusal::Stranger);
     bool ok = false;
     const qint64 baseVersion = input.FieldValue(QStringLiteral("baseVersion")).toLongLong(&ok);
     const QString choose = input.FieldValue(QStringLiteral("choose")).toLower();
@@ -682,60 +780,20 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     const QSet<QString> listedMasters = Uploaded(diffDoc.object(), "master");
     if (!upPages.contains(listedPages) || !upMasters.contains(listedMasters))
         return Refused(400, QStringLiteral("The change list uploads pages that are not to go up."));
-    static const QRegularExpression pageEntry(QStringLiteral("^(ZBX|Master)/(.+)\\.zbx$"));
-    const QRegularExpression thumbEntry(QStringLiteral("^") + ThumbFolder + QStringLiteral("/(.+)\\.png$"));
     QStringList carried;
-    for (const QString &name : patch.Order) {
-        if (name == QLatin1String(IndexEntry))
-            continue;
-        if (const auto m = pageEntry.match(name); m.hasMatch()) {
-            const bool master = m.captured(1) == QLatin1String("Master");
-            if (!(master ? listedMasters : listedPages).contains(m.captured(2)))
-                return Refused(400, QStringLiteral("The patch holds pages that are not to go up."));
-            carried.append(name);
-        } else if (const auto t = thumbEntry.match(name); t.hasMatch()) {
-            if (!listedPages.contains(t.captured(1)) && !listedMasters.contains(t.captured(1)))
-                return Refused(400, QStringLiteral("The patch holds pages that are not to go up."));
-            carried.append(name);
-        } else if (name.startsWith(ImageFolder + QLatin1Char('/'))) {
-            carried.append(name); // pictures are named by content: adding one changes no other page
-        }
-    }
+    if (!CarriedEntries(patch, listedPages, listedMasters, &carried))
+        return Refused(400, QStringLiteral("The patch holds pages that are not to go up."));
 
     const qint64 number = newest->Number + 1;
     // What comes down, from the service's revision, before the client's tree replaces it.
     QHash<QString, TZipRawEntry> down;
     QStringList downOrder;
-    auto bringDown = [&](const TMoves &moves, const TSide &side, bool master) {
-        for (const QString &id : moves.Local.Add + moves.Local.Update) {
-            QStringList names{PagePath(id, master), ThumbPath(id)};
-            if (const auto it = side.Nodes.constFind(id); it != side.Nodes.cend())
-                for (pugi::xml_node image : it->Node.child("images").children("image"))
-                    names.append(ImageFolder + QLatin1Char('/') + Attr(image, "key"));
-            for (const QString &name : names)
-                if (entries.contains(name) && !down.contains(name)) {
-                    down.insert(name, entries.value(name));
-                    downOrder.append(name);
-                }
-        }
-    };
-    bringDown(pages, service.Pages, false);
-    bringDown(masters, service.Masters, true);
+    BringDown(pages, service.Pages, false, entries, &down, &downOrder);
+    BringDown(masters, service.Masters, true, entries, &down, &downOrder);
 
     MergeSide(client, service, false, pages, number, me.UserID);
     MergeSide(client, service, true, masters, number, me.UserID);
-    // Pictures of pages coming down are listed with the project's.
-    pugi::xml_node images = client.Root().child("images");
-    if (!images)
-        images = client.Root().append_child("images");
-    QSet<QString> known;
-    for (pugi::xml_node image : images.children("image"))
-        known.insert(Attr(image, "key"));
-    for (pugi::xml_node image : service.Root().child("images").children("image"))
-        if (!known.contains(Attr(image, "key"))) {
-            known.insert(Attr(image, "key"));
-            images.append_copy(image);
-        }
+    ListServiceImages(client, service);
     StampProject(client.Root(), id, number);
     const QByteArray newIndex = IndexBytes(client.Doc);
 
@@ -754,31 +812,8 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     if (revision.isEmpty())
         return Refused(500, QStringLiteral("Cannot store the revision"));
 
-    QSqlDatabase db = context.Database();
-    if (!db.transaction())
-        return Refused(500, QStringLiteral("Cannot store the revision"));
-    if (!StoreRevision(context, id, number, me, input.FieldValue(QStringLiteral("message")), revision)) {
-        db.rollback();
-        return Refused(500, QStringLiteral("Cannot store the revision"));
-    }
-    const QString indexUrl = Offer(context, id, newIndex, ABase);
-    QString patchUrl;
-    if (!down.isEmpty()) {
-        downOrder.append(QLatin1String(IndexEntry));
-        const QByteArray downPatch = Container(down, downOrder, newIndex);
-        patchUrl = downPatch.isEmpty() ? QString() : Offer(context, id, downPatch, ABase);
-        if (patchUrl.isEmpty()) {
-            db.rollback();
-            return Refused(500, QStringLiteral("Cannot offer the download"));
-        }
-    }
-    if (indexUrl.isEmpty() || !db.commit()) {
-        db.rollback();
-        return Refused(500, QStringLiteral("Cannot offer the download"));
-    }
-    return JsonReply(0, QStringLiteral("ok"),
-                     {{QStringLiteral("payload"),
-                       QJsonObject{{QStringLiteral("patch"), patchUrl}, {QStringLiteral("index"), indexUrl}}}});
+    return StoreMerge(context, id, number, me, input.FieldValue(QStringLiteral("message")), revision, newIndex,
+                      down, downOrder, ABase);
 }
 
 QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
@@ -812,7 +847,7 @@ QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount 
     StampProject(index.Root(), id, 1);
     const QByteArray newIndex = IndexBytes(index.Doc);
     const QByteArray container = Container(entries, pushed.Order, newIndex);
-    QString title = Attr(index.Root(), "name").trimmed().left(200);
+    QString title = Attr(index.Root(), "name").trimmed().left(MaxTeamTitleLength);
     if (title.isEmpty())
         title = QStringLiteral("Untitled");
     // The project list shows the platform the file was made for; anything else is a phone.
@@ -851,37 +886,51 @@ std::optional<QByteArray> TeamSyncPart(const TServiceContext &context, const QSt
     return select.value(0).toByteArray();
 }
 
+namespace {
+
+QHttpServerResponse CheckRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return TeamSyncCheck(context, caller.Me, caller.Input, caller.Base + QStringLiteral("/share/"));
+}
+
+QHttpServerResponse MergeRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return TeamSyncMerge(context, caller.Me, caller.Input, caller.Base);
+}
+
+QHttpServerResponse PushRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return TeamSyncPush(context, caller.Me, caller.Input, caller.Base);
+}
+
+QHttpServerResponse PartRoute(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<QByteArray> body = TeamSyncPart(context, caller.Args.at(0));
+    if (!body)
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), *body);
+}
+
+/** The uploads of the sync are larger than the forms of the other routes. */
+QList<TRoute> TeamSyncRoutes()
+{
+    using enum TMethod;
+    using enum TWho;
+    return {
+        {.Path = "/coprojectsync/check", .Method = Post, .MaxBody = MaxTeamIndexBytes + FormSlack, .Who = Member,
+         .Handler = CheckRoute},
+        {.Path = "/coprojectsync/merge", .Method = Post,
+         .MaxBody = MaxTeamProjectBytes + MaxTeamChangeListBytes + FormSlack, .Who = Member, .Handler = MergeRoute},
+        {.Path = "/coprojectsync/push", .Method = Post, .MaxBody = MaxTeamProjectBytes + FormSlack, .Who = Account,
+         .Handler = PushRoute},
+        {.Path = "/coprojectsync/part/<arg>", .Method = Get, .Who = Anyone, .Handler = PartRoute},
+    };
+}
+
+} // namespace
+
 void RegisterTeamSyncHandlers(QHttpServer &server, TServiceContext &context)
 {
     CreateTeamSyncTables(context);
-    // Bodies over the route's cap are refused before they are read as forms.
-    auto route = [&server, &context](const char *path, qsizetype maxBody,
-                                     QHttpServerResponse (*handler)(const TServiceContext &, const TAccount &,
-                                                                    const TServiceInput &, const QString &),
-                                     bool shareBase) {
-        server.route(ApiPath(path), [&context, maxBody, handler, shareBase](const QHttpServerRequest &request) {
-            if (request.body().size() > maxBody)
-                return TooLargeReply();
-            if (request.method() != QHttpServerRequest::Method::Post)
-                return JsonReply(405, QStringLiteral("Use POST"));
-            const TServiceInput input = ReadInput(request);
-            if (!input.FormValid)
-                return JsonReply(400, QStringLiteral("Damaged form"));
-            const std::optional<TAccount> me = CallingAccount(context, input);
-            if (!me)
-                return JsonReply(401, QStringLiteral("Please log in again."));
-            return handler(context, *me, input,
-                           shareBase ? BaseOf(request) + QStringLiteral("/share/") : BaseOf(request));
-        });
-    };
-    constexpr qsizetype FormSlack = 64 * 1024;
-    route("/coprojectsync/check", MaxTeamIndexBytes + FormSlack, TeamSyncCheck, true);
-    route("/coprojectsync/merge", MaxTeamProjectBytes + MaxTeamChangeListBytes + FormSlack, TeamSyncMerge, false);
-    route("/coprojectsync/push", MaxTeamProjectBytes + FormSlack, TeamSyncPush, false);
-    server.route(ApiPath("/coprojectsync/part/<arg>"), [&context](const QString &cap) {
-        const std::optional<QByteArray> body = TeamSyncPart(context, cap);
-        if (!body)
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), *body);
-    });
+    AddRoutes(server, context, TeamFamily(), TeamSyncRoutes());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The team projects' sync ("/coprojectsync/check", "merge", "push") as the routes call
-// it once a request is read and its account known: the routes and the fuzz targets go
-// through these. Each checks membership itself.
+// it once a request is admitted: the routes and the fuzz targets go through these. Each
+// checks membership again, so a direct call refuses a stranger as the route does.
 
 #include "ServiceCore.h"
 
@@ -10,10 +10,8 @@
 
 class QHttpServer;
 
-/** Uploads of the team sync are larger than the forms of the other families. */
-constexpr qsizetype MaxTeamIndexBytes = 16LL * 1024 * 1024;
-constexpr qsizetype MaxTeamChangeListBytes = 1024 * 1024;
-constexpr qsizetype MaxTeamProjectBytes = 256LL * 1024 * 1024;
+/** The team family: its members and owners, and what its refusals say. */
+const TFamily &TeamFamily();
 
 /** Creates the tables the sync needs beside the team family's; false on failure. */
 bool CreateTeamSyncTables(const TServiceContext &context);

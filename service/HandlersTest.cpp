@@ -57,59 +57,82 @@ QByteArray PatternBytes(qint64 size)
     return data;
 }
 
+QHttpServerResponse Echo(const TServiceContext &, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    return JsonReply(0, QStringLiteral("ok"), EchoOf(*caller.Request, input));
+}
+
+// A reply with the code and message the caller asks for.
+QHttpServerResponse Reply(const TServiceContext &, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    bool ok = false;
+    const int code = input.Value(QStringLiteral("code")).toInt(&ok);
+    return JsonReply(ok ? code : 0, input.Value(QStringLiteral("message")));
+}
+
+// A raw body (not necessarily JSON) with the status the caller asks for.
+QHttpServerResponse Text(const TServiceContext &, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    bool ok = false;
+    int status = input.Value(QStringLiteral("status")).toInt(&ok);
+    if (!ok || status < 200 || status > 599)
+        status = 200;
+    return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
+                               input.Value(QStringLiteral("body")).toUtf8(),
+                               static_cast<QHttpServerResponse::StatusCode>(status));
+}
+
+QHttpServerResponse Download(const TServiceContext &, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    bool ok = false;
+    qint64 size = input.Value(QStringLiteral("size")).toLongLong(&ok);
+    // A cap keeps a mistyped test from eating the machine's memory.
+    if (!ok || size < 0 || size > MaxFixtureBodyBytes)
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::BadRequest);
+    return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), PatternBytes(size));
+}
+
+// Signed calls: the request must carry a valid signature over its parameters
+// (form fields of a POST, query of a GET); the reply is signed in turn.
+QHttpServerResponse SignedCall(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    const bool post = caller.Request->method() == QHttpServerRequest::Method::Post;
+    if (!CheckRequestSignature(input, post, context.Secret))
+        return JsonReply(1001, QStringLiteral("Invalid signature"));
+    QJsonObject reply{{QStringLiteral("code"), 0},
+                      {QStringLiteral("message"), QStringLiteral("ok")},
+                      {QStringLiteral("data"), QJsonObject{{QStringLiteral("echo"), input.Value(QStringLiteral("a"))},
+                                                           {QStringLiteral("list"), QJsonArray{1, 2}}}}};
+    reply = SignReply(reply, context.Secret);
+    if (input.QueryValue(QStringLiteral("tamper")) == QLatin1String("1"))
+        reply.insert(QStringLiteral("message"), QStringLiteral("changed after signing"));
+    return JsonReply(reply);
+}
+
+/** The client's own tests' fixtures: an echo, fixed replies and bodies, downloads, and
+ *  signed calls (a valid signature over the parameters, the reply signed in turn). */
+QList<TRoute> TestRoutes()
+{
+    using enum TMethod;
+    using enum TWho;
+    return {
+        {.Path = "/test/echo", .Method = Any, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone, .Handler = Echo,
+         .Fixture = true},
+        {.Path = "/test/reply", .Method = GetOrPost, .Who = Anyone, .Handler = Reply, .Fixture = true},
+        {.Path = "/test/text", .Method = GetOrPost, .Who = Anyone, .Handler = Text, .Fixture = true},
+        {.Path = "/test/download", .Method = GetOrPost, .Who = Anyone, .Handler = Download, .Fixture = true},
+        {.Path = "/test/signed", .Method = GetOrPost, .Who = Anyone, .Handler = SignedCall, .Fixture = true},
+    };
+}
+
 } // namespace
 
 void RegisterTestHandlers(QHttpServer &server, TServiceContext &context)
 {
-    server.route(ApiPath("/test/echo"), [](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        return JsonReply(0, QStringLiteral("ok"), EchoOf(request, input));
-    });
-
-    // A reply with the code and message the caller asks for.
-    server.route(ApiPath("/test/reply"), [](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        bool ok = false;
-        const int code = input.Value(QStringLiteral("code")).toInt(&ok);
-        return JsonReply(ok ? code : 0, input.Value(QStringLiteral("message")));
-    });
-
-    // A raw body (not necessarily JSON) with the status the caller asks for.
-    server.route(ApiPath("/test/text"), [](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        bool ok = false;
-        int status = input.Value(QStringLiteral("status")).toInt(&ok);
-        if (!ok || status < 200 || status > 599)
-            status = 200;
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"),
-                                   input.Value(QStringLiteral("body")).toUtf8(),
-                                   static_cast<QHttpServerResponse::StatusCode>(status));
-    });
-
-    server.route(ApiPath("/test/download"), [](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        bool ok = false;
-        qint64 size = input.Value(QStringLiteral("size")).toLongLong(&ok);
-        // A cap keeps a mistyped test from eating the machine's memory.
-        if (!ok || size < 0 || size > 256ll * 1024 * 1024)
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::BadRequest);
-        return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), PatternBytes(size));
-    });
-
-    // Signed calls: the request must carry a valid signature over its parameters
-    // (form fields of a POST, query of a GET); the reply is signed in turn.
-    server.route(ApiPath("/test/signed"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const bool post = request.method() == QHttpServerRequest::Method::Post;
-        if (!CheckRequestSignature(input, post, context.Secret))
-            return JsonReply(1001, QStringLiteral("Invalid signature"));
-        QJsonObject reply{{QStringLiteral("code"), 0},
-                          {QStringLiteral("message"), QStringLiteral("ok")},
-                          {QStringLiteral("data"), QJsonObject{{QStringLiteral("echo"), input.Value(QStringLiteral("a"))},
-                                                               {QStringLiteral("list"), QJsonArray{1, 2}}}}};
-        reply = SignReply(reply, context.Secret);
-        if (input.QueryValue(QStringLiteral("tamper")) == QLatin1String("1"))
-            reply.insert(QStringLiteral("message"), QStringLiteral("changed after signing"));
-        return JsonReply(reply);
-    });
+    AddRoutes(server, context, TFamily(), TestRoutes());
 }

@@ -44,25 +44,15 @@ QByteArray PasswordHash(const QString &password, const QByteArray &salt)
     return out;
 }
 
-bool SameBytes(const QByteArray &a, const QByteArray &b)
-{
-    return a.size() == b.size() && !a.isEmpty() && CRYPTO_memcmp(a.constData(), b.constData(), a.size()) == 0;
-}
-
-QByteArray TokenHash(const QString &token)
-{
-    return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256);
-}
-
 bool ValidEmail(const QString &email)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}$"));
-    return email.size() <= 254 && pattern.match(email).hasMatch();
+    return email.size() <= MaxEmailLength && pattern.match(email).hasMatch();
 }
 
 bool ValidPassword(const QString &password)
 {
-    return password.size() >= 6 && password.size() <= 128 && !password.contains(QLatin1Char('('))
+    return password.size() >= MinPasswordLength && password.size() <= MaxPasswordLength && !password.contains(QLatin1Char('('))
            && !password.contains(QLatin1Char(')'));
 }
 
@@ -99,7 +89,7 @@ QString NewSession(const TServiceContext &context, qint64 userId)
     const QString token = QString::fromLatin1(raw.toHex());
     QSqlQuery insert(context.Database());
     insert.prepare(QStringLiteral("INSERT INTO sessions (token_hash, user_id, ended) VALUES (?, ?, 0)"));
-    insert.addBindValue(TokenHash(token));
+    insert.addBindValue(TokenDigest(token));
     insert.addBindValue(userId);
     if (!insert.exec())
         return QString();
@@ -107,56 +97,44 @@ QString NewSession(const TServiceContext &context, qint64 userId)
 }
 
 /** Where the service draws the user's picture: on the host and port the caller used. */
-QString AvatarURL(const QHttpServerRequest &request, qint64 userId)
+QString AvatarURL(const QString &base, qint64 userId)
 {
-    QUrl url = request.url();
-    url.setQuery(QString());
-    url.setFragment(QString());
-    url.setPath(ApiPath("/avatar/") + QString::number(userId) + QStringLiteral(".png"));
-    return url.toString();
+    return base + ApiPath("/avatar/") + QString::number(userId) + QStringLiteral(".png");
 }
 
-QJsonObject UserObject(const QHttpServerRequest &request, const TUserRow &user)
+QJsonObject UserObject(const QString &base, const TUserRow &user)
 {
     return QJsonObject{{QStringLiteral("id"), user.ID},
                        {QStringLiteral("email"), user.Email},
                        {QStringLiteral("name"), user.Name},
-                       {QStringLiteral("avatar"), AvatarURL(request, user.ID)},
+                       {QStringLiteral("avatar"), AvatarURL(base, user.ID)},
                        {QStringLiteral("medal"), user.Medal}};
 }
 
 /** The signed reply of a successful sign-in or registration. */
-QHttpServerResponse SignedInReply(const TServiceContext &context, const QHttpServerRequest &request,
-                                  const TUserRow &user, const QString &token)
+QHttpServerResponse SignedInReply(const TServiceContext &context, const QString &base, const TUserRow &user,
+                                  const QString &token)
 {
     QJsonObject reply{{QStringLiteral("code"), 0},
                       {QStringLiteral("message"), QStringLiteral("ok")},
                       {QStringLiteral("sid"), token},
-                      {QStringLiteral("user"), UserObject(request, user)}};
+                      {QStringLiteral("user"), UserObject(base, user)}};
     return JsonReply(SignReply(reply, context.Secret));
 }
 
 /** Every answer of the family is signed, refusals too: the client checks the signature of
  *  each reply to a signed request before it reads the code. */
-QHttpServerResponse Signed(const TServiceContext &context, int code, const QString &message)
+const TFamily &UserFamily()
 {
-    return JsonReply(SignReply(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}},
-                               context.Secret));
+    static const TFamily family{nullptr, QString(), QString(), QString(), true};
+    return family;
 }
 
-bool IsPost(const QHttpServerRequest &request)
+/** With fixtures, the last sign-in's client facts (never its password) for the tests to read. */
+QJsonObject &LastLoginFacts()
 {
-    return request.method() == QHttpServerRequest::Method::Post;
-}
-
-QHttpServerResponse BadSignature(const TServiceContext &context)
-{
-    return Signed(context, 400, QStringLiteral("Invalid signature"));
-}
-
-QHttpServerResponse NotSignedIn(const TServiceContext &context)
-{
-    return Signed(context, 401, QStringLiteral("Please log in again."));
+    static QJsonObject facts;
+    return facts;
 }
 
 /** Stores a new account; the row, or none when the e-mail is taken or storing failed. */
@@ -228,27 +206,152 @@ QByteArray AvatarPicture(const QString &name)
     return png;
 }
 
-} // namespace
-
-std::optional<TAccount> CallingAccount(const TServiceContext &context, const TServiceInput &input)
+QHttpServerResponse Register(const TServiceContext &context, const TCaller &caller)
 {
-    const QString token = input.QueryValue(QStringLiteral("Token"));
-    if (token.isEmpty() || token.size() > 256)
-        return std::nullopt;
-    const QByteArray digest = TokenHash(token);
-    QSqlQuery select(context.Database());
-    select.prepare(QStringLiteral("SELECT s.token_hash, u.id, u.email, u.name FROM sessions s JOIN users u "
-                                  "ON u.id = s.user_id WHERE s.token_hash = ? AND s.ended = 0"));
-    select.addBindValue(digest);
-    if (!select.exec() || !select.next() || !SameBytes(select.value(0).toByteArray(), digest))
-        return std::nullopt;
-    return TAccount{select.value(1).toLongLong(), select.value(2).toString(), select.value(3).toString(), digest};
+    const TServiceInput &input = caller.Input;
+    const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
+    const QString password = input.FieldValue(QStringLiteral("password"));
+    if (!ValidEmail(email))
+        return Signed(context, 1004, QStringLiteral("Invalid email address"));
+    if (!ValidPassword(password))
+        return Signed(context, 1005, QStringLiteral("The password must be at least 6 characters"));
+    bool taken = false;
+    const std::optional<TUserRow> user =
+        CreateUser(context, email, password, email.section(QLatin1Char('@'), 0, 0), 0, &taken);
+    if (taken)
+        return Signed(context, 1002, QStringLiteral("The e-mail address is already registered."));
+    if (!user)
+        return Signed(context, 500, QStringLiteral("Cannot store the account"));
+    const QString token = NewSession(context, user->ID);
+    if (token.isEmpty())
+        return Signed(context, 500, QStringLiteral("Cannot start the session"));
+    return SignedInReply(context, caller.Base, *user, token);
 }
+
+QHttpServerResponse Login(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    if (context.Fixtures)
+        LastLoginFacts() = QJsonObject{{QStringLiteral("rand"), input.FieldValue(QStringLiteral("rand"))},
+                                       {QStringLiteral("platform"), input.FieldValue(QStringLiteral("platform"))}};
+    const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
+    const QString password = input.FieldValue(QStringLiteral("password"));
+    const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), email);
+    // A missing account costs the same digest as a wrong password, so timing tells nothing.
+    const QByteArray hash = PasswordHash(password, user ? user->Salt : QByteArray(SaltBytes, '\0'));
+    if (!user || !SameBytes(hash, user->Hash))
+        return Signed(context, 1001, QStringLiteral("Wrong e-mail or password."));
+    if (!user->Abnormal.isEmpty())
+        return Signed(context, 1003, user->Abnormal);
+    const QString token = NewSession(context, user->ID);
+    if (token.isEmpty())
+        return Signed(context, 500, QStringLiteral("Cannot start the session"));
+    return SignedInReply(context, caller.Base, *user, token);
+}
+
+QHttpServerResponse UserInfo(const TServiceContext &context, const TCaller &caller)
+{
+    const std::optional<TUserRow> user = FindUser(context, QStringLiteral("id"), caller.Me.UserID);
+    if (!user)
+        return Refuse(context, UserFamily(), TRefusal::NotSignedIn);
+    QJsonObject reply{{QStringLiteral("code"), 0},
+                      {QStringLiteral("message"), QStringLiteral("ok")},
+                      {QStringLiteral("user"), UserObject(caller.Base, *user)}};
+    return JsonReply(SignReply(reply, context.Secret));
+}
+
+QHttpServerResponse ResetPassword(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    const TAccount *me = &caller.Me;
+    const std::optional<TUserRow> user = FindUser(context, QStringLiteral("id"), me->UserID);
+    const QString oldPassword = input.FieldValue(QStringLiteral("oldPassword"));
+    const QString newPassword = input.FieldValue(QStringLiteral("newPassword"));
+    if (!user || !SameBytes(PasswordHash(oldPassword, user->Salt), user->Hash))
+        return Signed(context, 1001, QStringLiteral("The old password is wrong."));
+    if (!ValidPassword(newPassword))
+        return Signed(context, 1005, QStringLiteral("The new password mistake"));
+    if (!SetPassword(context, user->ID, newPassword))
+        return Signed(context, 500, QStringLiteral("Cannot store the password"));
+    EndSessions(context, user->ID, me->TokenHash);
+    return Signed(context, 0, QStringLiteral("ok"));
+}
+
+// The user's picture, drawn from the name; like a picture on a web site it needs no token.
+QHttpServerResponse Avatar(const TServiceContext &, const TCaller &caller)
+{
+    const QString name = caller.Args.at(0);
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,19}\\.png$"));
+    if (!pattern.match(name).hasMatch())
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    return QHttpServerResponse(QByteArrayLiteral("image/png"), AvatarPicture(name));
+}
+
+QHttpServerResponse SeedUser(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    bool taken = false;
+    const std::optional<TUserRow> user =
+        CreateUser(context, input.Value(QStringLiteral("email")), input.Value(QStringLiteral("password")),
+                   input.Value(QStringLiteral("name")), input.Value(QStringLiteral("medal")).toInt(), &taken);
+    if (!user)
+        return JsonReply(taken ? 1002 : 500, QStringLiteral("Cannot store the account"));
+    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("id"), user->ID}});
+}
+
+QHttpServerResponse Revoke(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), input.Value(QStringLiteral("email")));
+    if (!user)
+        return JsonReply(404, QStringLiteral("No such account"));
+    EndSessions(context, user->ID);
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+QHttpServerResponse SeedAbnormal(const TServiceContext &context, const TCaller &caller)
+{
+    const TServiceInput &input = caller.Input;
+    QSqlQuery update(context.Database());
+    update.prepare(QStringLiteral("UPDATE users SET abnormal = ? WHERE email = ?"));
+    update.addBindValue(input.Value(QStringLiteral("message")));
+    update.addBindValue(input.Value(QStringLiteral("email")));
+    if (!update.exec() || update.numRowsAffected() != 1)
+        return JsonReply(404, QStringLiteral("No such account"));
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+QHttpServerResponse LastLogin(const TServiceContext &, const TCaller &)
+{
+    return JsonReply(0, QStringLiteral("ok"), LastLoginFacts());
+}
+
+/** The fixtures of the client's tests: an account made directly, the last sign-in's
+ *  facts, all of an account's sessions ended, and an account marked abnormal with the
+ *  message the service then answers. */
+QList<TRoute> UserRoutes()
+{
+    using enum TMethod;
+    using enum TWho;
+    return {
+        {.Path = "/user/register", .Method = Post, .Who = Anyone, .Handler = Register, .Signed = true},
+        {.Path = "/user/login", .Method = Post, .Who = Anyone, .Handler = Login, .Signed = true},
+        {.Path = "/user/userinfo", .Method = GetOrPost, .Who = Account, .Handler = UserInfo, .Signed = true},
+        {.Path = "/user/resetpassword", .Method = Post, .Who = Account, .Handler = ResetPassword},
+        {.Path = "/avatar/<arg>", .Method = Get, .Who = Anyone, .Handler = Avatar},
+        {.Path = "/test/seed/user", .Method = GetOrPost, .Who = Anyone, .Handler = SeedUser, .Fixture = true},
+        {.Path = "/test/seed/lastlogin", .Method = GetOrPost, .Who = Anyone, .Handler = LastLogin, .Fixture = true},
+        {.Path = "/test/seed/revoke", .Method = GetOrPost, .Who = Anyone, .Handler = Revoke, .Fixture = true},
+        {.Path = "/test/seed/abnormal", .Method = GetOrPost, .Who = Anyone, .Handler = SeedAbnormal, .Fixture = true},
+    };
+}
+
+} // namespace
 
 bool SeedAccountSession(const TServiceContext &context, qint64 userId, const QString &email, const QString &name,
                         const QString &token)
 {
-    if (userId <= 0 || token.isEmpty() || token.size() > 256)
+    if (userId <= 0 || token.isEmpty() || token.size() > MaxTokenLength)
         return false;
     if (!FindUser(context, QStringLiteral("id"), userId)) {
         // Random salt and hash: nobody can sign in with a password to this account.
@@ -269,12 +372,12 @@ bool SeedAccountSession(const TServiceContext &context, qint64 userId, const QSt
     }
     QSqlQuery session(context.Database());
     session.prepare(QStringLiteral("INSERT OR REPLACE INTO sessions (token_hash, user_id, ended) VALUES (?, ?, 0)"));
-    session.addBindValue(TokenHash(token));
+    session.addBindValue(TokenDigest(token));
     session.addBindValue(userId);
     return session.exec();
 }
 
-void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fixtures)
+void RegisterUserHandlers(QHttpServer &server, TServiceContext &context)
 {
     CreateTables(context, {QStringLiteral("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                           "email TEXT NOT NULL UNIQUE COLLATE NOCASE, name TEXT NOT NULL, "
@@ -282,142 +385,5 @@ void RegisterUserHandlers(QHttpServer &server, TServiceContext &context, bool fi
                                           "abnormal TEXT NOT NULL DEFAULT '')"),
                            QStringLiteral("CREATE TABLE IF NOT EXISTS sessions (token_hash BLOB PRIMARY KEY, "
                                           "user_id INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0)")});
-
-    server.route(ApiPath("/user/register"), [&context](const QHttpServerRequest &request) {
-        if (TooLarge(request))
-            return TooLargeReply();
-        if (!IsPost(request))
-            return Signed(context, 405, QStringLiteral("Use POST"));
-        const TServiceInput input = ReadInput(request);
-        if (!CheckRequestSignature(input, true, context.Secret))
-            return BadSignature(context);
-        const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
-        const QString password = input.FieldValue(QStringLiteral("password"));
-        if (!ValidEmail(email))
-            return Signed(context, 1004, QStringLiteral("Invalid email address"));
-        if (!ValidPassword(password))
-            return Signed(context, 1005, QStringLiteral("The password must be at least 6 characters"));
-        bool taken = false;
-        const std::optional<TUserRow> user =
-            CreateUser(context, email, password, email.section(QLatin1Char('@'), 0, 0), 0, &taken);
-        if (taken)
-            return Signed(context, 1002, QStringLiteral("The e-mail address is already registered."));
-        if (!user)
-            return Signed(context, 500, QStringLiteral("Cannot store the account"));
-        const QString token = NewSession(context, user->ID);
-        if (token.isEmpty())
-            return Signed(context, 500, QStringLiteral("Cannot start the session"));
-        return SignedInReply(context, request, *user, token);
-    });
-
-    // With fixtures, the last sign-in's client facts (never its password) for the tests to read.
-    static QJsonObject lastLogin;
-    server.route(ApiPath("/user/login"), [&context, fixtures](const QHttpServerRequest &request) {
-        if (TooLarge(request))
-            return TooLargeReply();
-        if (!IsPost(request))
-            return Signed(context, 405, QStringLiteral("Use POST"));
-        const TServiceInput input = ReadInput(request);
-        if (fixtures)
-            lastLogin = QJsonObject{{QStringLiteral("rand"), input.FieldValue(QStringLiteral("rand"))},
-                                    {QStringLiteral("platform"), input.FieldValue(QStringLiteral("platform"))}};
-        if (!CheckRequestSignature(input, true, context.Secret))
-            return BadSignature(context);
-        const QString email = input.FieldValue(QStringLiteral("email")).trimmed();
-        const QString password = input.FieldValue(QStringLiteral("password"));
-        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), email);
-        // A missing account costs the same digest as a wrong password, so timing tells nothing.
-        const QByteArray hash = PasswordHash(password, user ? user->Salt : QByteArray(SaltBytes, '\0'));
-        if (!user || !SameBytes(hash, user->Hash))
-            return Signed(context, 1001, QStringLiteral("Wrong e-mail or password."));
-        if (!user->Abnormal.isEmpty())
-            return Signed(context, 1003, user->Abnormal);
-        const QString token = NewSession(context, user->ID);
-        if (token.isEmpty())
-            return Signed(context, 500, QStringLiteral("Cannot start the session"));
-        return SignedInReply(context, request, *user, token);
-    });
-
-    server.route(ApiPath("/user/userinfo"), [&context](const QHttpServerRequest &request) {
-        if (TooLarge(request))
-            return TooLargeReply();
-        const TServiceInput input = ReadInput(request);
-        if (!CheckRequestSignature(input, IsPost(request), context.Secret))
-            return BadSignature(context);
-        const std::optional<TAccount> me = CallingAccount(context, input);
-        if (!me)
-            return NotSignedIn(context);
-        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("id"), me->UserID);
-        if (!user)
-            return NotSignedIn(context);
-        QJsonObject reply{{QStringLiteral("code"), 0},
-                          {QStringLiteral("message"), QStringLiteral("ok")},
-                          {QStringLiteral("user"), UserObject(request, *user)}};
-        return JsonReply(SignReply(reply, context.Secret));
-    });
-
-    server.route(ApiPath("/user/resetpassword"), [&context](const QHttpServerRequest &request) {
-        if (TooLarge(request))
-            return TooLargeReply();
-        if (!IsPost(request))
-            return Signed(context, 405, QStringLiteral("Use POST"));
-        const TServiceInput input = ReadInput(request);
-        const std::optional<TAccount> me = CallingAccount(context, input);
-        if (!me)
-            return NotSignedIn(context);
-        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("id"), me->UserID);
-        const QString oldPassword = input.FieldValue(QStringLiteral("oldPassword"));
-        const QString newPassword = input.FieldValue(QStringLiteral("newPassword"));
-        if (!user || !SameBytes(PasswordHash(oldPassword, user->Salt), user->Hash))
-            return Signed(context, 1001, QStringLiteral("The old password is wrong."));
-        if (!ValidPassword(newPassword))
-            return Signed(context, 1005, QStringLiteral("The new password mistake"));
-        if (!SetPassword(context, user->ID, newPassword))
-            return Signed(context, 500, QStringLiteral("Cannot store the password"));
-        EndSessions(context, user->ID, me->TokenHash);
-        return Signed(context, 0, QStringLiteral("ok"));
-    });
-
-    // The user's picture, drawn from the name; like a picture on a web site it needs no token.
-    server.route(ApiPath("/avatar/<arg>"), [](const QString &name) {
-        static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,19}\\.png$"));
-        if (!pattern.match(name).hasMatch())
-            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("image/png"), AvatarPicture(name));
-    });
-
-    if (!fixtures)
-        return;
-
-    // Fixtures of the client's tests: an account made directly, all its sessions ended,
-    // and an account marked abnormal with the message the service then answers.
-    server.route(ApiPath("/test/seed/user"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        bool taken = false;
-        const std::optional<TUserRow> user =
-            CreateUser(context, input.Value(QStringLiteral("email")), input.Value(QStringLiteral("password")),
-                       input.Value(QStringLiteral("name")), input.Value(QStringLiteral("medal")).toInt(), &taken);
-        if (!user)
-            return JsonReply(taken ? 1002 : 500, QStringLiteral("Cannot store the account"));
-        return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("id"), user->ID}});
-    });
-    server.route(ApiPath("/test/seed/lastlogin"), [] { return JsonReply(0, QStringLiteral("ok"), lastLogin); });
-    server.route(ApiPath("/test/seed/revoke"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        const std::optional<TUserRow> user = FindUser(context, QStringLiteral("email"), input.Value(QStringLiteral("email")));
-        if (!user)
-            return JsonReply(404, QStringLiteral("No such account"));
-        EndSessions(context, user->ID);
-        return JsonReply(0, QStringLiteral("ok"));
-    });
-    server.route(ApiPath("/test/seed/abnormal"), [&context](const QHttpServerRequest &request) {
-        const TServiceInput input = ReadInput(request);
-        QSqlQuery update(context.Database());
-        update.prepare(QStringLiteral("UPDATE users SET abnormal = ? WHERE email = ?"));
-        update.addBindValue(input.Value(QStringLiteral("message")));
-        update.addBindValue(input.Value(QStringLiteral("email")));
-        if (!update.exec() || update.numRowsAffected() != 1)
-            return JsonReply(404, QStringLiteral("No such account"));
-        return JsonReply(0, QStringLiteral("ok"));
-    });
+    AddRoutes(server, context, UserFamily(), UserRoutes());
 }

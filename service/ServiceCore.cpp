@@ -1,16 +1,19 @@
 #include "ServiceCore.h"
 
 #include <QCryptographicHash>
+#include <QHttpServer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cstdio>
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 QString TServiceInput::QueryValue(const QString &name) const
@@ -288,4 +291,187 @@ bool Run(const TServiceContext &context, const QString &statement, const QVarian
     QSqlQuery query(context.Database());
     query.prepare(statement);
     return Exec(query, values);
+}
+
+QHttpServerResponse TooLargeReply()
+{
+    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
+                               QByteArrayLiteral("{\"code\":413,\"message\":\"Request too large\"}"),
+                               QHttpServerResponse::StatusCode::PayloadTooLarge);
+}
+
+bool IsPlainId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_{}\\-]{1,%1}$").arg(MaxIdLength));
+    return pattern.match(id).hasMatch();
+}
+
+QByteArray TokenDigest(const QString &token)
+{
+    return QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256);
+}
+
+bool SameBytes(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && !a.isEmpty() && CRYPTO_memcmp(a.constData(), b.constData(), a.size()) == 0;
+}
+
+std::optional<TAccount> CallingAccount(const TServiceContext &context, const TServiceInput &input)
+{
+    const QString token = input.QueryValue(QStringLiteral("Token"));
+    if (token.isEmpty() || token.size() > MaxTokenLength)
+        return std::nullopt;
+    const QByteArray digest = TokenDigest(token);
+    QSqlQuery select(context.Database());
+    select.prepare(QStringLiteral("SELECT s.token_hash, u.id, u.email, u.name FROM sessions s JOIN users u "
+                                  "ON u.id = s.user_id WHERE s.token_hash = ? AND s.ended = 0"));
+    select.addBindValue(digest);
+    if (!select.exec() || !select.next() || !SameBytes(select.value(0).toByteArray(), digest))
+        return std::nullopt;
+    return TAccount{select.value(1).toLongLong(), select.value(2).toString(), select.value(3).toString(), digest};
+}
+
+QHttpServerResponse Signed(const TServiceContext &context, int code, const QString &message)
+{
+    return JsonReply(SignReply(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}},
+                               context.Secret));
+}
+
+// ---- admission --------------------------------------------------------------
+
+QHttpServerResponse Refuse(const TServiceContext &context, const TFamily &family, TRefusal why, TMethod method)
+{
+    int code = 400;
+    QString message;
+    switch (why) {
+    case TRefusal::TooLarge:
+        return TooLargeReply();
+    case TRefusal::WrongMethod:
+        code = 405;
+        message = method == TMethod::Get ? QStringLiteral("Use GET") : QStringLiteral("Use POST");
+        break;
+    case TRefusal::DamagedForm:
+        message = QStringLiteral("Damaged form");
+        break;
+    case TRefusal::BadSignature:
+        message = QStringLiteral("Invalid signature");
+        break;
+    case TRefusal::NotSignedIn:
+        code = 401;
+        message = QStringLiteral("Please log in again.");
+        break;
+    case TRefusal::MissingId:
+        message = family.MissingIdMessage.isEmpty() ? QStringLiteral("Missing or invalid ID") : family.MissingIdMessage;
+        break;
+    case TRefusal::Stranger:
+        code = 404;
+        message = family.UnknownMessage.isEmpty() ? QStringLiteral("Not found") : family.UnknownMessage;
+        break;
+    case TRefusal::NotOwner:
+        code = 403;
+        message = family.NotOwnerMessage.isEmpty() ? QStringLiteral("Only the owner may do this.")
+                                                   : family.NotOwnerMessage;
+        break;
+    }
+    return family.SignedReplies ? Signed(context, code, message) : JsonReply(code, message);
+}
+
+namespace {
+
+bool MethodFits(TMethod wanted, QHttpServerRequest::Method method)
+{
+    const bool post = method == QHttpServerRequest::Method::Post;
+    const bool get = method == QHttpServerRequest::Method::Get;
+    switch (wanted) {
+    case TMethod::Get:
+        return get;
+    case TMethod::Post:
+        return post;
+    case TMethod::GetOrPost:
+        return get || post;
+    case TMethod::Any:
+        return true;
+    }
+    return false;
+}
+
+QHttpServerResponse Serve(const TServiceContext &context, const TFamily &family, const TRoute &route,
+                          const QHttpServerRequest &request, const QStringList &args)
+{
+    TCaller caller;
+    caller.Args = args;
+    caller.Request = &request;
+    if (auto refused = Admit(context, family, route, request, &caller))
+        return std::move(*refused);
+    return route.Handler(context, caller);
+}
+
+} // namespace
+
+std::optional<QHttpServerResponse> Admit(const TServiceContext &context, const TFamily &family, const TRoute &route,
+                                         const QHttpServerRequest &request, TCaller *caller)
+{
+    if (context.Fixtures && family.SetReply)
+        if (auto reply = family.SetReply(context, route.Path))
+            return reply;
+    if (request.body().size() > route.MaxBody)
+        return Refuse(context, family, TRefusal::TooLarge);
+    if (!MethodFits(route.Method, request.method()))
+        return Refuse(context, family, TRefusal::WrongMethod, route.Method);
+    caller->Input = ReadInput(request);
+    caller->Base = BaseOf(request);
+    if (!caller->Input.FormValid)
+        return Refuse(context, family, TRefusal::DamagedForm);
+    const bool post = request.method() == QHttpServerRequest::Method::Post;
+    if (route.Signed && !CheckRequestSignature(caller->Input, post, context.Secret))
+        return Refuse(context, family, TRefusal::BadSignature);
+    if (route.Who == TWho::Anyone)
+        return std::nullopt;
+    const std::optional<TAccount> me = CallingAccount(context, caller->Input);
+    if (!me)
+        return Refuse(context, family, TRefusal::NotSignedIn);
+    caller->Me = *me;
+    if (route.Who == TWho::Account)
+        return std::nullopt;
+    const QString id = caller->Input.Value(QString::fromLatin1(route.IdKey));
+    if (!IsPlainId(id))
+        return Refuse(context, family, TRefusal::MissingId);
+    const TStanding standing = family.StandingOf ? family.StandingOf(context, id, me->UserID) : TStanding::Stranger;
+    if (standing == TStanding::Stranger)
+        return Refuse(context, family, TRefusal::Stranger);
+    if (route.Who == TWho::Owner && standing != TStanding::Owner)
+        return Refuse(context, family, TRefusal::NotOwner);
+    caller->SubjectID = id;
+    return std::nullopt;
+}
+
+void AddRoutes(QHttpServer &server, const TServiceContext &context, const TFamily &family,
+               const QList<TRoute> &routes)
+{
+    for (const TRoute &route : routes) {
+        if (route.Fixture && !context.Fixtures)
+            continue;
+        const QString path = route.UnderApi ? ApiPath(route.Path.toUtf8().constData()) : route.Path;
+        const qsizetype args = route.Path.count(QStringLiteral("<arg>"));
+        if (args == 0) {
+            server.route(path, [&context, family, route](const QHttpServerRequest &request) {
+                return Serve(context, family, route, request, {});
+            });
+        } else if (args == 1 && route.ArgIsRest) {
+            server.route(path, [&context, family, route](const QUrl &rest, const QHttpServerRequest &request) {
+                return Serve(context, family, route, request,
+                             {rest.toString(QUrl::FullyDecoded), rest.toString(QUrl::FullyEncoded)});
+            });
+        } else if (args == 1) {
+            server.route(path, [&context, family, route](const QString &arg, const QHttpServerRequest &request) {
+                return Serve(context, family, route, request, {arg});
+            });
+        } else {
+            Q_ASSERT(args == 3);
+            server.route(path, [&context, family, route](const QString &a, const QString &b, const QString &c,
+                                                         const QHttpServerRequest &request) {
+                return Serve(context, family, route, request, {a, b, c});
+            });
+        }
+    }
 }

@@ -29,6 +29,38 @@ QByteArray ReadSecret(const QString &dataDir)
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("signSecret")).toString().toUtf8();
 }
 
+QHttpServerResponse Ping(const TServiceContext &, const TCaller &)
+{
+    return JsonReply(0, QStringLiteral("ok"));
+}
+
+QHttpServerResponse ProxyTest(const TServiceContext &, const TCaller &)
+{
+    return JsonReply(0, QStringLiteral("proxy ok"));
+}
+
+QHttpServerResponse NoFixture(const TServiceContext &, const TCaller &)
+{
+    return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+}
+
+/** The proxy dialog's test address is part of the protocol; every other "/test/" route is
+ *  a fixture that could change the data, so a peer started without --fixtures answers it
+ *  with 404 (the first route that matches wins). */
+QList<TRoute> CoreRoutes(bool fixtures)
+{
+    using enum TMethod;
+    using enum TWho;
+    QList<TRoute> routes{
+        {.Path = "/ping", .Method = Any, .Who = Anyone, .Handler = Ping, .UnderApi = false},
+        {.Path = "/test/proxy", .Method = Any, .Who = Anyone, .Handler = ProxyTest},
+    };
+    if (!fixtures)
+        routes << TRoute{.Path = "/test/<arg>", .Method = Any, .Who = Anyone, .Handler = NoFixture}
+               << TRoute{.Path = "/test/seed/<arg>", .Method = Any, .Who = Anyone, .Handler = NoFixture};
+    return routes;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,25 +135,16 @@ int main(int argc, char **argv)
     }
 
     QHttpServer server;
-    server.route(QStringLiteral("/ping"), [] { return JsonReply(0, QStringLiteral("ok")); });
-    const bool fixtures = parser.isSet(fixturesOpt);
-    // The proxy dialog's test address is part of the protocol; every other "/test/" route
-    // is a fixture that could change the data, so a peer started without --fixtures
-    // answers it with 404 (the first route that matches wins).
-    server.route(ApiPath("/test/proxy"), [] { return JsonReply(0, QStringLiteral("proxy ok")); });
-    if (!fixtures) {
-        const auto refuse = [](const QString &) { return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound); };
-        server.route(ApiPath("/test/<arg>"), refuse);
-        server.route(ApiPath("/test/seed/<arg>"), refuse);
-    }
+    context.Fixtures = parser.isSet(fixturesOpt);
+    AddRoutes(server, context, TFamily(), CoreRoutes(context.Fixtures));
     RegisterTestHandlers(server, context);
-    RegisterUserHandlers(server, context, fixtures);
+    RegisterUserHandlers(server, context);
     RegisterFeedbackHandlers(server, context);
-    RegisterTeamHandlers(server, context, fixtures);
+    RegisterTeamHandlers(server, context);
     RegisterUpdateHandlers(server, context);
     RegisterSyncHandlers(server, context);
     RegisterPhotoHandlers(server, context);
-    RegisterLibHandlers(server, context, fixtures);
+    RegisterLibHandlers(server, context);
 
     if (!certificate.isNull())
         server.sslSetup(certificate, key, QSsl::TlsV1_2OrLater);

@@ -280,7 +280,7 @@ const TServiceContext &TeamContext()
     }();
     if (!routes) {
         routes = new QHttpServer;
-        RegisterTeamHandlers(*routes, const_cast<TServiceContext &>(context), false);
+        RegisterTeamHandlers(*routes, const_cast<TServiceContext &>(context));
         const QByteArray index = "<project name=\"F\"><pages><page ID=\"p1\" name=\"One\" syncversion=\"1\"/>"
                                  "<page ID=\"p2\" name=\"Two\" syncversion=\"1\"><page ID=\"p3\" syncversion=\"1\"/>"
                                  "</page></pages><masters><master ID=\"m1\" syncversion=\"1\"/></masters>"
@@ -337,7 +337,7 @@ int ZvFuzz_service_team_check(const uint8_t *data, size_t size)
                                      {QStringLiteral("id"), QString(), TeamProject.toUtf8()}};
 
     Check(Reply(TeamSyncCheck(context, stranger, TeamForm(checkForm), QString())).value(QStringLiteral("code")).toInt()
-              == 403,
+              == 404,
           "a stranger's check is refused");
     const QJsonObject check = Reply(TeamSyncCheck(context, me, TeamForm(checkForm), QString()));
     const int code = check.value(QStringLiteral("code")).toInt(-1);

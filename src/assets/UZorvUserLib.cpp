@@ -226,8 +226,11 @@ QString TZorvUserLibComAsset::Data() const
         node = root.child("zizaze");
     if (!node)
         node = root;
+    // Unindented: the text goes into a page, which reads it back, and indentation would
+    // cost every element its depth in blanks (a component nested thousands deep would
+    // ask for gigabytes).
     std::ostringstream os;
-    node.print(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    node.print(os, "", pugi::format_raw, pugi::encoding_utf8);
     return QString::fromStdString(os.str());
 }
 

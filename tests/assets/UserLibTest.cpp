@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -72,6 +73,26 @@ TEST_F(UserLibTest, AddingWithoutPicturesWritesTheFileTheThumbnailAndTheIndexEnt
     EXPECT_TRUE(QDir(FLib->GetImagesPath()).isEmpty());
     EXPECT_TRUE(FLib->Info().IsMotified);
     EXPECT_TRUE(com->Data().startsWith(QStringLiteral("<ComponentLib")));
+}
+
+TEST_F(UserLibTest, UsingAComponentNestedDeepCostsNoMoreThanItsFile)
+{
+    TZorvUserLibComAsset *com = FLib->AddCom({QStringLiteral("Card"), Sheet(), Thumb()});
+    ASSERT_NE(com, nullptr);
+    // A file as a download or an import may bring one; printed with indentation, every
+    // element would cost its depth in blanks.
+    const int depth = 4000;
+    const QByteArray deep = "<ComponentLib>" + QByteArray("<g>").repeated(depth) + "<control/>" +
+                            QByteArray("</g>").repeated(depth) + "</ComponentLib>";
+    QFile file(com->GetFileName());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(deep);
+    file.close();
+    const QString data = com->Data();
+    EXPECT_TRUE(data.startsWith(QStringLiteral("<ComponentLib")));
+    EXPECT_LT(data.size(), 2 * deep.size());
+    pugi::xml_document again;
+    EXPECT_TRUE(again.load_string(data.toUtf8().constData()));
 }
 
 TEST_F(UserLibTest, AMissingPictureRaisesAddsNothingAndKeepsTheThumbnail)

@@ -203,8 +203,8 @@ TEST_F(LibService, RoutesRefuseBadTokensStrangersNonOwnersAndOversizedBodiesChan
     for (const auto &r : routes) {
         SCOPED_TRACE(r.Path);
         const QString path = QString::fromLatin1(r.Path) + (r.Post ? QString() : "?id=" + id + "&version=1");
-        EXPECT_EQ(Call(path, "", r.Post, r.Fields, r.File).Code, 403);
-        EXPECT_EQ(Call(path, "not-a-session", r.Post, r.Fields, r.File).Code, 403);
+        EXPECT_EQ(Call(path, "", r.Post, r.Fields, r.File).Code, 401);
+        EXPECT_EQ(Call(path, "not-a-session", r.Post, r.Fields, r.File).Code, 401);
         if (r.PerLibrary) {
             EXPECT_EQ(Call(path, Stranger.Token, r.Post, r.Fields, r.File).Code, 404);
         }
@@ -365,4 +365,50 @@ TEST_F(LibService, SharesListsPublicLibrariesAndSetRepliesFollowTheTables)
 
     ASSERT_EQ(Call("/lib/remove", Owner.Token, true, {{"id", id}}).Code, 0);
     EXPECT_EQ(Call("/lib/check?id=" + id + "&version=1", Owner.Token, false).Code, 404);
+}
+
+TEST_F(LibService, AComponentNestedDeepIsTakenAndSentBackWithoutHarm)
+{
+    // Deeper than any stack holds frames for: a walk by recursion ends the service here,
+    // at the patch and at every later sync that sends the stored component back.
+    const int depth = 100000;
+    const QByteArray deep = "<ComponentLib>" + QByteArray("<g>").repeated(depth) + "<URL>images\\D9.png</URL>" +
+                            QByteArray("</g>").repeated(depth) + "</ComponentLib>";
+    const QString id = Upload(Owner, Library({"D1"}));
+    const QByteArray asking = Index({Component("D1"), Component("D9")});
+    TReply r = Call("/lib/sync", Owner.Token, true, {{"id", id}, {"version", "1"}}, &asking);
+    ASSERT_EQ(r.Code, 0);
+    ASSERT_EQ(r.Body.value("toUpload").toArray(), QJsonArray{"D9"});
+    const QByteArray patch = Zip({{"D9.xml", deep}, {"images/D9.png", "d9 picture"}});
+    r = Call("/lib/patch", Owner.Token, true, {{"id", id}}, &patch);
+    ASSERT_EQ(r.Code, 0);
+
+    ASSERT_EQ(Call("/lib/share", Owner.Token, true, {{"id", id}, {"email", Friend.Email}}).Code, 0);
+    const QByteArray lacking = Index({Component("D1")});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        r = Call("/lib/sync", Friend.Token, true, {{"id", id}, {"version", "1"}}, &lacking);
+        ASSERT_EQ(r.Code, 0);
+        const TEntries got = Unzip(zvtest::FetchRaw(r.Body.value("patchPath").toString()));
+        EXPECT_TRUE(Names(got).contains("D9.xml") && Names(got).contains("images/D9.png")) << Names(got).join(' ').toStdString();
+    }
+}
+
+TEST_F(LibService, AnIndexNestedBeyondAnyLibraryIsRefusedAndIndexesComeBackUnindented)
+{
+    // Written back with indentation, an index nested d deep costs about 2·d² bytes.
+    const int depth = 10000;
+    const QByteArray deep = "<lib id=\"AB-CD\" name=\"Deep\">" + QByteArray("<x>").repeated(depth) +
+                            QByteArray("</x>").repeated(depth) + "</lib>";
+    const QByteArray zvl = Zip({{"index.xml", deep}, {"thumb.png", "t"}});
+    const TReply refused = Call("/lib/upload", Owner.Token, true, {}, &zvl);
+    EXPECT_EQ(refused.Code, 400);
+    EXPECT_FALSE(refused.Body.value("message").toString().isEmpty());
+
+    // Nested as deep as a library index may be, it takes no more room than it was sent in.
+    const QByteArray allowed = "<lib id=\"AB-CD\" name=\"Deep\">" + QByteArray("<x>").repeated(150) +
+                               QByteArray("</x>").repeated(150) + Component("E1") + "</lib>";
+    const QString id = Upload(Owner, Zip({{"index.xml", allowed}, {"thumb.png", "t"}}));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_LT(State(id).value("index").toString().toUtf8().size(), allowed.size() + 100);
 }

@@ -260,7 +260,7 @@ TEST_F(TeamRequests, FreeingAllLocksReportsThroughTheCallbackAndFreesOnlyTheCall
         return info.value_or(TEnterpriseCallBackInfo{-99, {}});
     };
     const TEnterpriseCallBackInfo stranger = freeAll(&Stranger);
-    EXPECT_EQ(stranger.Code, 403);
+    EXPECT_EQ(stranger.Code, 404);
     EXPECT_EQ(stranger.ServerMessage, "You are not a member of this team project.");
     EXPECT_EQ(freeAll(&Owner).Code, 0);
     const QMultiMap<qint64, QString> left = Locks(id, Member);

@@ -84,7 +84,7 @@ TEST_F(TeamService, RoutesRefuseBadTokensStrangersNonOwnersAndOversizedFormsStor
         EXPECT_EQ(Code(path, r.Post, "", r.Form), 401);
         EXPECT_EQ(Code(path, r.Post, "not-a-session", r.Form), 401);
         if (perProject)
-            EXPECT_EQ(Code(path, r.Post, Stranger.Token, r.Form), 403);
+            EXPECT_EQ(Code(path, r.Post, Stranger.Token, r.Form), 404);
         if (r.OwnerOnly)
             EXPECT_EQ(Code(path, r.Post, Member.Token, r.Form), 403);
         if (r.Post) {

@@ -491,7 +491,7 @@ TEST_F(TeamSyncProtocol, LocksKeepOneHolderAndCallbacksGetTheSentIDs)
     };
     EXPECT_EQ(lock(Ann, "p1,p2"), 0);
     EXPECT_EQ(lock(Bob, "p2"), 409);
-    EXPECT_EQ(lock(Stranger, "p2"), 403);
+    EXPECT_EQ(lock(Stranger, "p2"), 404);
 
     Use(Bob);
     bool done = false;
@@ -526,7 +526,7 @@ TEST_F(TeamSyncProtocol, SyncRoutesRefuseBadTokensStrangersAndBigUploads)
         EXPECT_EQ(code(path, "", form), 401);
         EXPECT_EQ(code(path, "not-a-session", form), 401);
         if (QByteArray(path) != "/coprojectsync/push")
-            EXPECT_EQ(code(path, Stranger.Token, form), 403);
+            EXPECT_EQ(code(path, Stranger.Token, form), 404);
     }
     // An index over 16 MB never reaches the comparison.
     EXPECT_EQ(code("/coprojectsync/check", Bob.Token, form + "&pad=" + QByteArray(17 * 1024 * 1024, 'x')), 413);
@@ -551,6 +551,29 @@ TEST_F(TeamSyncProtocol, DeeplyNestedIndexesAreRefused)
     const TCheck check = RunCheck(id, deep);
     EXPECT_EQ(check.Result.Code, 400);
     EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
+}
+
+TEST_F(TeamSyncProtocol, AnIndexNamingOnePageOrMasterPageTwiceIsRefused)
+{
+    // A revision stamps one node per ID: a second one would stay unstamped and every later
+    // check would find the project out of date.
+    const QString id = SeedContainer(Container(BaseIndex(), {}));
+    Use(Bob);
+    const struct {
+        const char *Case;
+        QByteArray Index;
+    } cases[] = {
+        {"page", IndexXml({{"p1", "One", 1, false, false, 0}, {"p1", "Again", 1, true, false, 0}},
+                          {{"m1", "Frame", 1, false, false, 0}}, id, 2)},
+        {"master page", IndexXml({{"p1", "One", 1, false, false, 0}},
+                                 {{"m1", "Frame", 1, false, false, 0}, {"m1", "Again", 1, true, false, 0}}, id, 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        const TCheck check = RunCheck(id, c.Index);
+        EXPECT_EQ(check.Result.Code, 400);
+        EXPECT_TRUE(check.Result.ServerMessage.contains("twice")) << check.Result.ServerMessage.toStdString();
+    }
 }
 
 TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
