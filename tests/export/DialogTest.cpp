@@ -239,6 +239,28 @@ TEST_F(ExportDialog, TheFolderIsChosenOkGivesTheSettingAndTheChoicesAreRemembere
     SetExportFileDialogs(old);
 }
 
+TEST_F(ExportDialog, TheTitleTellsHowManyPagesWillBeExportedNotThatTheyWere)
+{
+    Open(MtMobile, 3);
+    const struct {
+        const char *Language;
+        const char *Title;
+    } cases[] = {
+        {"English", "Export to images - 3 pages to export"},
+        {"Chinese", "导出为图片 - 将导出 3 个页面"},
+        {"ChineseTraditional", "匯出為圖片 - 將匯出 3 個頁面"},
+    };
+    for (const auto &c : cases) {
+        TScopedLanguage language{QLatin1String(c.Language)};
+        ASSERT_TRUE(language.Loaded) << c.Language;
+        TExportSettingDlg dlg;
+        dlg.SetPageWorker(Worker.get());
+        dlg.SetProjectManager(PM.get());
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.Title)) << c.Language;
+    }
+}
+
 TEST_F(ExportDialog, TheCommandExportsThroughTheDialogAndSaysWhenItIsDone)
 {
     GetAppOption()->ExportData()->PicTargetDir = QString();
