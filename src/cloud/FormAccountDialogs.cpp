@@ -639,9 +639,8 @@ TFormWelcome1::TFormWelcome1(QWidget *AParent)
     start->addWidget(new QLabel(MessageTable[msgUserWelcomeStartSecond], Lay_Start));
     Layout3 = new QWidget(Lay_Start);
     auto *group = new QHBoxLayout(Layout3);
-    auto *chat = LinkButton(Layout3);
-    chat->setText(QString(MessageTable[msgUserWelcomeStartContent]).replace(QStringLiteral("%s"), QString()).trimmed());
-    group->addWidget(chat);
+    Text1 = LinkButton(Layout3);
+    group->addWidget(Text1);
     group->addWidget(new QLabel(MessageTable[msgUserWelcomeStartThrid], Layout3));
     start->addWidget(Layout3);
     Layout3->setVisible(LanguageManager().CurrentLocale() == mslChinese);
@@ -658,7 +657,7 @@ TFormWelcome1::TFormWelcome1(QWidget *AParent)
             FPresenter->DoUserLoginOrRegister(false);
     });
     connect(Btn_Start, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(chat, &QPushButton::clicked, this, [this] {
+    connect(Text1, &QPushButton::clicked, this, [this] {
         if (FPresenter)
             FPresenter->Manager().OpenQQGroupUrl();
     });
@@ -695,6 +694,10 @@ void TFormWelcome1::SwitchPanel(TWelcomeType AWelcomeType)
         const TUserInfo *user = FPresenter ? FPresenter->Manager().CurrentUser() : nullptr;
         Lbl_Fourth->setText(
             QString(MessageTable[msgUserWelcomeStartFirst]).replace(QStringLiteral("%s"), user ? user->Email() : QString()));
+        // An invitation without its group number invites nowhere: it is left out then.
+        const QString group = FPresenter ? FPresenter->Manager().ChatGroupNumber : QString();
+        Text1->setText(QString(MessageTable[msgUserWelcomeStartContent]).replace(QStringLiteral("%s"), group));
+        Text1->setVisible(!group.isEmpty());
     }
 }
 

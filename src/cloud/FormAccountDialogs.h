@@ -203,6 +203,7 @@ public:
     QPushButton *Btn_Login = nullptr;
     QPushButton *Btn_Start = nullptr;
     QWidget *Layout3 = nullptr;
+    QPushButton *Text1 = nullptr;
 
 protected:
     void InitStringResource() override;

@@ -53,6 +53,30 @@ IMultiInstanceService *InstanceService()
     return service;
 }
 
+/** The account requests whose refusal codes the service gives a meaning of their own. */
+enum class TUserCall { Login, Register, ResetPassword, Other };
+
+/** What the user reads for a refusal of the account service: the service words its refusals
+ *  in English only, so the client says it in the interface's language from the code. The
+ *  service's own words go to the log. */
+QString UserReplyText(TUserCall ACall, int ACode, const QString &AServiceText)
+{
+    WriteLog(QStringLiteral("account request refused (%1): %2").arg(ACode).arg(AServiceText));
+    switch (ACode) {
+    case 0: return MessageTable[msgUserParseNetworkDataError]; // a reply that is no answer
+    case 1001:
+        return MessageTable[ACall == TUserCall::ResetPassword ? msgUserOldPasswordWrong : msgUserLoginWrongPassword];
+    case 1002: return MessageTable[msgUserEmailAlreadyRegistered];
+    // The note the service keeps for this one account: there is no other text for it.
+    case 1003: return AServiceText;
+    case 1004: return MessageTable[msgUserPleaseInputCorrectEmail];
+    case 1005: return MessageTable[msgUserLoginPasswordLengthError];
+    case 401:
+    case 403: return MessageTable[msgUserPleaseLoginAgain];
+    default: return FormatMsg(msgServiceRefusedRequest, {QString::number(ACode)});
+    }
+}
+
 } // namespace
 
 TLoginHttpCode ToLoginHttpCode(int ACode)
@@ -561,7 +585,7 @@ void TUserManager::LoginRequest(QObject *AOwner, TUserInfo *AUser,
         }
         if (!reply.Success) {
             if (AFailProc)
-                AFailProc(reply.Message, ToLoginHttpCode(reply.Code));
+                AFailProc(UserReplyText(TUserCall::Login, reply.Code, reply.Message), ToLoginHttpCode(reply.Code));
             return;
         }
         TUserInfo parsed(*AUser);
@@ -605,7 +629,8 @@ void TUserManager::RegisterRequest(QObject *AOwner, TUserInfo *AUser, std::funct
         const TApiReply reply = ReadApiReply(AText);
         if (!reply.Success) {
             if (AFailProc)
-                AFailProc(reply.Readable ? reply.Message : MessageTable[msgUserLoginFailed]);
+                AFailProc(reply.Readable ? UserReplyText(TUserCall::Register, reply.Code, reply.Message)
+                                         : MessageTable[msgUserLoginFailed]);
             return;
         }
         TUserInfo parsed(*AUser);
@@ -653,9 +678,9 @@ void TUserManager::RefreshUserInfo(std::function<void()> ASuccessProc, std::func
         if (ASuccessProc)
             ASuccessProc();
     };
-    http->OnFail = [AFailProc](const QString &AMessage) {
+    http->OnErrorCode = [AFailProc](const QString &AMessage, int ACode) {
         if (AFailProc)
-            AFailProc(AMessage);
+            AFailProc(ACode >= 0 ? UserReplyText(TUserCall::Other, ACode, AMessage) : AMessage);
     };
     http->Get();
 }
@@ -670,9 +695,9 @@ void TUserManager::ResetPassword(const QString &AOldPassword, const QString &ANe
         if (ASuccessProc)
             ASuccessProc();
     };
-    http->OnFail = [AFailProc](const QString &AMessage) {
+    http->OnErrorCode = [AFailProc](const QString &AMessage, int ACode) {
         if (AFailProc)
-            AFailProc(AMessage);
+            AFailProc(ACode >= 0 ? UserReplyText(TUserCall::ResetPassword, ACode, AMessage) : AMessage);
     };
     http->Post();
 }

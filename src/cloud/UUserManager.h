@@ -210,6 +210,9 @@ public:
     std::function<void()> OnAfterLogout;
     /** The number of running instances; the instance service's by default. */
     std::function<int()> ProcessCount;
+    /** The users' chat group the welcome view invites to; empty (no group: the invitation is
+     *  left out) unless ZORVANE_CHAT_GROUP names one. */
+    QString ChatGroupNumber = qEnvironmentVariable("ZORVANE_CHAT_GROUP").trimmed();
 
     static constexpr int RefusedSignOutDelayMs = 100;
 

@@ -262,6 +262,8 @@ void TPrintForm::BuildControls()
     auto *ol = line(orientation);
     rb_portrait = new QRadioButton(orientation);
     rb_landscape = new QRadioButton(orientation);
+    // Auto rotation, ticked at first, chooses the orientation: both buttons only show its choice.
+    rb_portrait->setEnabled(false);
     rb_landscape->setEnabled(false);
     chb_AutoRotate = new QCheckBox(orientation);
     chb_AutoRotate->setChecked(true);
@@ -462,8 +464,7 @@ void TPrintForm::UpdateScopeInfo()
     } else if (FPrintOption->FPrintType == PtCurrentPage)
         n = 1;
     Lbl_PageCount->setText(FormatMsg(n == 1 ? msgPrintSinglePage : msgPrintMultiPages, {QString::number(n)}));
-    if (!chb_AutoRotate->isChecked())
-        (FPrintOption->FOrientation == poLandscape ? rb_landscape : rb_portrait)->setChecked(true);
+    (FPrintOption->FOrientation == poLandscape ? rb_landscape : rb_portrait)->setChecked(true);
 }
 
 void TPrintForm::PaperChanged(int AIndex)
@@ -488,13 +489,8 @@ void TPrintForm::AutoRotateChanged(bool AChecked)
     FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
     rb_portrait->setEnabled(!AChecked);
     rb_landscape->setEnabled(!AChecked);
-    if (AChecked) {
-        FOrientationGroup->setExclusive(false);
-        rb_portrait->setChecked(false);
-        rb_landscape->setChecked(false);
-        FOrientationGroup->setExclusive(true);
-    } else
-        (FPrintOption->FOrientation == poLandscape ? rb_landscape : rb_portrait)->setChecked(true);
+    // Ticked, the buttons cannot be changed but still tell which way the page will print.
+    (FPrintOption->FOrientation == poLandscape ? rb_landscape : rb_portrait)->setChecked(true);
     FPrintPreview->update();
 }
 

@@ -111,9 +111,14 @@ QByteArray ReadEntry(TZipFileEx &AZip, const QString &AName)
 
 [[noreturn]] void TemplateMissing() { throw EHalvikError(MessageTable[msgExportAppTemplateFileMissing]); }
 
-[[noreturn]] void WriteFailed(bool APermission)
+/** A refusal names what was refused: a file already there that may not be replaced, or a
+ *  folder that may not be written into (nothing is overwritten there). */
+[[noreturn]] void WriteFailed(bool APermission, const QString &ATarget = QString())
 {
-    throw EIngoreInfoError(MessageTable[APermission ? msgExportHtmlFailByByPermission : msgExportFail]);
+    if (!APermission)
+        throw EIngoreInfoError(MessageTable[msgExportFail]);
+    throw EIngoreInfoError(MessageTable[!ATarget.isEmpty() && QFileInfo::exists(ATarget) ? msgExportHtmlFailByByPermission
+                                                                                          : msgExportHtmlFailByFolderPermission]);
 }
 
 bool IsPermissionError(int AErrno) { return AErrno == EACCES || AErrno == EPERM || AErrno == EROFS; }
@@ -133,13 +138,13 @@ void WriteZip(const QByteArray &APackage, const QString &ATarget)
     const QFileInfo info(ATarget);
     // Replacing a file goes through a rename, which a read-only file would not stop: ask first.
     if (info.exists() && (!info.isFile() || !info.isWritable()))
-        WriteFailed(info.isFile());
+        WriteFailed(info.isFile(), ATarget);
     if (!QFileInfo(info.absolutePath()).isWritable())
-        WriteFailed(true);
+        WriteFailed(true, ATarget);
     QSaveFile out(ATarget);
     errno = 0;
     if (!out.open(QIODevice::WriteOnly))
-        WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno));
+        WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno), ATarget);
     // A short write at a full disk is not always reported by the write or the commit: the size tells.
     if (out.write(APackage) != APackage.size() || !out.flush() || out.size() != APackage.size()) {
         out.cancelWriting();
@@ -147,7 +152,7 @@ void WriteZip(const QByteArray &APackage, const QString &ATarget)
     }
     errno = 0;
     if (!out.commit())
-        WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno));
+        WriteFailed(out.error() == QFileDevice::PermissionsError || IsPermissionError(errno), ATarget);
 }
 
 /** Extracts into a new sibling and renames it into place, so a failure leaves the old folder. */
@@ -156,7 +161,7 @@ void WriteFolder(TZipFileEx &APackage, const QString &ATarget)
     const QFileInfo info(ATarget);
     const QString parent = info.absolutePath();
     if (!QFileInfo(parent).isWritable())
-        WriteFailed(true);
+        WriteFailed(true, ATarget);
     if (info.exists() && !info.isDir())
         WriteFailed(false);
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
@@ -177,7 +182,7 @@ void WriteFolder(TZipFileEx &APackage, const QString &ATarget)
     const bool hadOld = info.exists();
     if (hadOld && !QDir().rename(ATarget, old)) {
         QDir(fresh).removeRecursively();
-        WriteFailed(!QFileInfo(ATarget).isWritable());
+        WriteFailed(!QFileInfo(ATarget).isWritable(), ATarget);
     }
     if (!QDir().rename(fresh, ATarget)) {
         if (hadOld)

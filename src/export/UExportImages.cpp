@@ -60,7 +60,11 @@ void ExportPictures(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectMana
             };
         job->FFailProc = [](const QString &AText) {
             if (!AText.isEmpty()) {
-                TAlert::Ok(FormatMsg(msgExportPictureErrorByFileOccupied, {AText}));
+                // The reason is a sentence of its own, and the message ends the sentence it goes into.
+                QString reason = AText.trimmed();
+                while (reason.endsWith(QChar(u'。')) || reason.endsWith(QLatin1Char('.')))
+                    reason.chop(1);
+                TAlert::Ok(FormatMsg(msgExportPictureErrorByFileOccupied, {reason}));
                 return;
             }
             QString text = MessageTable[msgExportPictureError];

@@ -239,7 +239,7 @@ void TFunctionModules::DoExportHtml(QWidget *AParent)
         TBusyOverlay overlay(AParent, msgExportAppProgress);
         resource.Resource().ExportSource(pm, params, result);
     }
-    QString text = MessageTable[msgExportAppSuccess];
+    QString text = MessageTable[msgExportHtmlSuccess];
     // Pages whose stored text would break out of the package's page are named, not silently lost.
     if (!result.LeftOutDocuments.isEmpty())
         text += QStringLiteral("\r\n") +

@@ -182,9 +182,14 @@ void TUpdateManager::CheckUpdateRequest(QObject *AOwner, TSuccessProc ASuccessPr
         const QJsonObject reply = QJsonDocument::fromJson(AText.toUtf8()).object();
         // A reply that is no object, or has no numeric code, is a failure like any other.
         if (!reply.value(QStringLiteral("code")).isDouble() || reply.value(QStringLiteral("code")).toInt() != 0) {
+            // The service's own text is English whatever the user reads: the user gets the code
+            // in the interface's language, the log the service's words.
             const QString message = reply.value(QStringLiteral("message")).toString();
+            WriteLog(QStringLiteral("update check refused: ") + (message.isEmpty() ? AText.left(200) : message));
             if (AFailProc)
-                AFailProc(message.isEmpty() ? MessageTable[msgConnectionNetworkError] : message);
+                AFailProc(reply.value(QStringLiteral("code")).isDouble()
+                              ? FormatMsg(msgServiceRefusedRequest, {QString::number(reply.value(QStringLiteral("code")).toInt())})
+                              : MessageTable[msgConnectionNetworkError]);
             return;
         }
         self->FUpdateEntity.ParseWebSource(reply);
@@ -192,6 +197,7 @@ void TUpdateManager::CheckUpdateRequest(QObject *AOwner, TSuccessProc ASuccessPr
             ASuccessProc(self->FUpdateEntity);
     };
     request->OnLoadFailed = [self, AFailProc](THttpError) {
+        WriteLog(QStringLiteral("update check failed: no answer from the service."));
         if (self && AFailProc)
             AFailProc(MessageTable[msgConnectionNetworkError]);
     };
@@ -207,8 +213,13 @@ void TUpdateManager::CheckUpdate(bool IsLunchCheck)
     CheckUpdateRequest(
         nullptr,
         [this, IsLunchCheck](TUpdateEntity &AEntity) {
-            if (AEntity.Version == QLatin1String(UpdateProgramVersion))
+            if (AEntity.Version == QLatin1String(UpdateProgramVersion)) {
+                WriteLog(QStringLiteral("update check: the program is up to date."));
+                // Asked for, the check answers even when there is nothing to do.
+                if (!IsLunchCheck)
+                    TAlert::Ok(FormatMsg(msgUpdateUpToDate, {AEntity.Version}));
                 return;
+            }
             if (IsLunchCheck && AEntity.Version == GetAppOption()->Update()->NoneAlertVersion)
                 return;
             if (IsLunchCheck && AEntity.IsAutoUpdate) {
@@ -220,7 +231,7 @@ void TUpdateManager::CheckUpdate(bool IsLunchCheck)
         },
         [IsLunchCheck](const QString &AMessage) {
             if (!IsLunchCheck)
-                TAlert::Ok(AMessage);
+                TAlert::Ok(FormatMsg(msgUpdateCheckFailed, {AMessage}));
         });
 }
 

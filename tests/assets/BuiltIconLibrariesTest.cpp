@@ -16,6 +16,8 @@
 #include <QSvgRenderer>
 #include <QTest>
 
+#include <iterator>
+
 namespace {
 
 bool DrawsSomething(const QByteArray &ASvg)
@@ -88,6 +90,44 @@ TEST_F(BuiltIconLibrariesTest, EveryIconLoadsWithAUniqueIDAndEveryGlyphDraws)
                                "hkiconfontB_E903.svg", "hkiconfontB_E904.svg"})
         EXPECT_NE(manager.FindSvgAsset(QLatin1String(avatar)), nullptr) << avatar;
     EXPECT_NE(manager.FindSvgAsset(QStringLiteral("zvLine_E900.svg")), nullptr);
+}
+
+TEST_F(BuiltIconLibrariesTest, EveryEverydayInterfaceIconIsInTheLibraries)
+{
+    // What designers put on a screen first; each must be an icon of its own (its whole
+    // name, not a word of a longer one), which the search box then finds by that name.
+    static const char *const everyday[] = {
+    "home", "search", "menu", "close", "settings", "user", "users", "cart", "heart", "star", "share", "bell",
+    "calendar", "camera", "phone", "mail", "lock", "unlock", "trash", "edit", "plus", "minus", "check", "x",
+    "arrow left", "arrow right", "arrow up", "arrow down", "chevron left", "chevron right", "chevron up",
+    "chevron down", "refresh", "download", "upload", "filter", "more", "eye", "eye off", "location", "map",
+    "clock", "alarm", "info", "help", "question", "alert", "bookmark", "tag", "link", "copy", "cut", "send",
+    "message", "chat", "comment", "play", "pause", "stop", "music", "video", "image", "photo", "microphone",
+    "volume", "headphones", "file", "folder", "cloud", "wifi", "bluetooth", "battery", "power", "logout",
+    "login", "key", "shield", "globe", "world", "sun", "moon", "gift", "shopping", "wallet", "credit card",
+    "coin", "list", "grid", "layout", "save", "sort", "maximize", "minimize", "fullscreen",
+    "pencil", "thumb up", "thumb down", "bag", "car", "bus", "truck", "bike", "walk", "run", "building",
+    "store", "basket", "crown", "flag", "trophy", "award", "clipboard", "note", "notebook", "book",
+    "calculator", "database", "server", "laptop", "tablet", "keyboard", "mouse", "printer",
+    "qrcode", "scan", "fingerprint", "id", "contact", "receipt", "ticket", "inbox", "archive", "history",
+    "repeat", "shuffle", "forward", "rewind", "reply", "dots", "circle", "square", "triangle",
+    "hexagon", "cube", "box", "package", "paperclip", "attachment", "palette", "brush", "crop", "layers",
+    "ruler", "bold", "italic", "underline", "text", "hash", "monitor", "bolt", "leaf", "tree"};
+    static_assert(std::size(everyday) >= 100);
+    ASSERT_TRUE(Language.Loaded);
+    TIconManager manager;
+    manager.LoadLibrary();
+    // An icon's first English search key is its whole name.
+    QSet<QString> names;
+    for (TZorvSvgAsset *a : manager.SvgLibrary()->GetAllAssets())
+        names.insert(a->SearchKeys().section(QLatin1Char(','), 0, 0));
+    for (TZorvIconAsset *a : manager.IconLibrary()->GetAllAssets())
+        names.insert(a->SearchKeys().section(QLatin1Char(','), 0, 0));
+    QStringList missing;
+    for (const char *name : everyday)
+        if (!names.contains(QLatin1String(name)))
+            missing << QLatin1String(name);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(BuiltIconLibrariesTest, AChineseInterfaceSearchesChineseWordsAndTheirPinyin)

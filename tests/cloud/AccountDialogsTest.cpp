@@ -3,6 +3,7 @@
 #include "CloudTestSupport.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScopedLanguage.h>
 #include <cloud/FormAccountDialogs.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace cloudtest;
@@ -165,6 +167,34 @@ TEST_F(AccountDialogsTest, TypingAStoredAccountAndPasswordSignsInAndCloses)
     TFormLoginRegister1 &again = OpenLogin();
     EXPECT_EQ(again.cbe_UserName->currentText(), email);
     EXPECT_EQ(again.cbe_UserName->itemText(0), email);
+}
+
+TEST_F(AccountDialogsTest, TheServicesRefusalsAreShownInTheInterfacesLanguage)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    MakeManager();
+    const QString email = UniqueEmail("zh");
+    SeedUser(email, QStringLiteral("right-pw"));
+    TFormLoginRegister1 &form = OpenLogin();
+    TypeInto(form.cbe_UserName, email);
+    TypeInto(form.edt_Password, QStringLiteral("wrong-pw"));
+    QTest::mouseClick(form.btn_Login, Qt::LeftButton);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("邮箱或密码错误。")});
+    CloseLogin();
+
+    // Registering an e-mail someone has already.
+    Boxes.Texts.clear();
+    TFormLoginRegister1 &reg = OpenLogin(TLoginDialogType::stRegister, TLoginCallFrom::CfRegistOneMinute);
+    TypeInto(reg.Edt_RegEmail, email);
+    TypeInto(reg.edt_RegPassword, QStringLiteral("pass-12"));
+    TypeInto(reg.edt_Affirm, QStringLiteral("pass-12"));
+    QTest::mouseClick(reg.chk_Agreement, Qt::LeftButton, {}, QPoint(5, reg.chk_Agreement->height() / 2));
+    QTest::mouseClick(reg.btn_Register, Qt::LeftButton);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("该邮箱地址已注册。")});
+    EXPECT_TRUE(reg.btn_Register->isEnabled());
 }
 
 TEST_F(AccountDialogsTest, AnAbnormalAccountShowsTheServiceTextAndKeepsTheDialog)
@@ -327,4 +357,55 @@ TEST_F(AccountDialogsTest, RegisteringFromTheWelcomeViewShowsTheStartPanel)
     QTest::mouseClick(welcome.Btn_Start, Qt::LeftButton);
     EXPECT_EQ(welcome.result(), mrOk);
     EXPECT_FALSE(welcome.isVisible());
+}
+
+TEST_F(AccountDialogsTest, TheStartPanelInvitesToTheChatGroupOnlyWithItsNumber)
+{
+    // The program's own language manager speaks Chinese: the view shows the Chinese row.
+    const QStringList saved = MessageTable.Strings();
+    auto chinese = std::make_unique<TLanguageManager>(std::make_unique<TLanguageFactory>());
+    ASSERT_TRUE(chinese->LoadDefaultLanguage());
+    ASSERT_TRUE(chinese->SwitchLanguage(QStringLiteral("Chinese")));
+    SetLanguageManager(std::move(chinese));
+    const auto restore = qScopeGuard([&] {
+        SetLanguageManager(nullptr);
+        MessageTable.Assign(saved);
+        TMessageManager::DefaultManager().SendMessage(nullptr, std::make_unique<TLanguageChangedMessage>());
+    });
+    TUserManager &m = MakeManager();
+    const QString email = UniqueEmail("group");
+    SeedUser(email, QStringLiteral("right-pw"));
+    TUserInfo user;
+    ASSERT_TRUE(SignIn(user, email, QStringLiteral("right-pw")).Success);
+    // Every text the start panel shows, as the user reads it.
+    const auto shown = [](QWidget &AView) {
+        QStringList texts;
+        for (QWidget *w : AView.findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *l = qobject_cast<QLabel *>(w))
+                texts << l->text();
+            else if (auto *b = qobject_cast<QPushButton *>(w))
+                texts << b->text();
+        }
+        return texts;
+    };
+    for (const QString &group : {QString(), QStringLiteral("123456789")}) {
+        SCOPED_TRACE(group.toStdString());
+        m.ChatGroupNumber = group;
+        TWelcomePresenter presenter(m);
+        presenter.CreateView(nullptr);
+        TFormWelcome1 &welcome = *presenter.Form();
+        welcome.SwitchPanel(TWelcomeType::WtStartUse);
+        welcome.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+        EXPECT_TRUE(welcome.Layout3->isVisible()); // the Chinese interface's row
+        const QStringList texts = shown(welcome);
+        EXPECT_TRUE(texts.contains(QStringLiteral("欢迎您，%1！").arg(email))) << texts.join(QLatin1Char('|')).toStdString();
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.endsWith(QStringLiteral("：")) || t.endsWith(QLatin1Char(':'))) << t.toStdString();
+        EXPECT_EQ(texts.contains(QStringLiteral("欢迎加入用户群：123456789")), !group.isEmpty())
+            << texts.join(QLatin1Char('|')).toStdString();
+        welcome.hide();
+    }
 }

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -346,4 +347,37 @@ TEST_F(CloudSyncDialog, ThePromptsFollowTheirOptions)
     });
     EXPECT_EQ(TForm_UpgradeCloudProject::Show(), mrContinue);
     EXPECT_EQ(second, 0);
+}
+
+TEST(SyncDialog, ViewDetailsShowsTheDetailsAndGrowsTheDialogWhereItStands)
+{
+    for (const char *language : {"Chinese", "ChineseTraditional"}) {
+        TScopedLanguage scoped{QLatin1String(language)};
+        ASSERT_TRUE(scoped.Loaded) << language;
+        // Over the main window, as the sync manager opens it.
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TFrmSyncAlarmInfo dialog(&window);
+        dialog.SetSyncState(SyPull);
+        dialog.InitMsg(3, 2, QDateTime(QDate(2026, 12, 1), QTime(9, 30)), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        dialog.move(dialog.screen()->availableGeometry().topLeft() + QPoint(120, 60));
+        QCoreApplication::processEvents();
+        const QRect before = dialog.geometry();
+        ASSERT_TRUE(dialog.Lab_CheckDetail->isVisible());
+        EXPECT_FALSE(dialog.Lay_Details->isVisible());
+        // The user clicks the link's words.
+        const QPoint onWords(dialog.Lab_CheckDetail->fontMetrics().averageCharWidth(), dialog.Lab_CheckDetail->height() / 2);
+        QTest::mouseClick(dialog.Lab_CheckDetail, Qt::LeftButton, {}, onWords);
+        QTest::qWait(50);
+        EXPECT_TRUE(dialog.Lay_Details->isVisible()) << language;
+        EXPECT_FALSE(dialog.Lab_CheckDetail->isVisible());
+        EXPECT_EQ(dialog.geometry().topLeft(), before.topLeft()) << language;
+        EXPECT_EQ(dialog.height(), before.height() + 120) << language;
+        EXPECT_TRUE(dialog.Txt_CloudInfo->isVisible() && dialog.Txt_LocalInfo->isVisible());
+        dialog.hide();
+    }
 }

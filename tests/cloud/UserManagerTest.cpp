@@ -76,6 +76,7 @@ TEST_F(UserManagerTest, RegistrationSignsInSetsTheTokenAndStoresNoPassword)
 
 TEST_F(UserManagerTest, SignInRefusalsComeBackWithTheirKindAndMessage)
 {
+    TEnglishMessageTexts english; // the refusals are told in the interface's language
     TUserManager &m = MakeManager();
     const QString email = UniqueEmail("refuse");
     SeedUser(email, QStringLiteral("right-pw"));
@@ -298,6 +299,7 @@ TEST_F(UserManagerTest, ARefusedLogoutKeepsTheUser)
 
 TEST_F(UserManagerTest, PasswordChangeIsCheckedByTheServiceAndEndsOtherSessions)
 {
+    TEnglishMessageTexts english; // the refusals are told in the interface's language
     TUserManager &m = MakeManager();
     const QString email = UniqueEmail("pw");
     SeedUser(email, QStringLiteral("old-pw1"));

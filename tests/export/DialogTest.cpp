@@ -2,6 +2,7 @@
 // values, scope and title, the folder chooser, OK and the setting it gives.
 
 #include "ExportTestSupport.h"
+#include "ScopedLanguage.h"
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
@@ -238,6 +239,28 @@ TEST_F(ExportDialog, TheFolderIsChosenOkGivesTheSettingAndTheChoicesAreRemembere
     SetExportFileDialogs(old);
 }
 
+TEST_F(ExportDialog, TheTitleTellsHowManyPagesWillBeExportedNotThatTheyWere)
+{
+    Open(MtMobile, 3);
+    const struct {
+        const char *Language;
+        const char *Title;
+    } cases[] = {
+        {"English", "Export to images - 3 pages to export"},
+        {"Chinese", "导出为图片 - 将导出 3 个页面"},
+        {"ChineseTraditional", "匯出為圖片 - 將匯出 3 個頁面"},
+    };
+    for (const auto &c : cases) {
+        TScopedLanguage language{QLatin1String(c.Language)};
+        ASSERT_TRUE(language.Loaded) << c.Language;
+        TExportSettingDlg dlg;
+        dlg.SetPageWorker(Worker.get());
+        dlg.SetProjectManager(PM.get());
+        dlg.show();
+        EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.Title)) << c.Language;
+    }
+}
+
 TEST_F(ExportDialog, TheCommandExportsThroughTheDialogAndSaysWhenItIsDone)
 {
     GetAppOption()->ExportData()->PicTargetDir = QString();
@@ -271,6 +294,53 @@ TEST_F(ExportDialog, TheCommandExportsThroughTheDialogAndSaysWhenItIsDone)
     EXPECT_TRUE(sawDialog);
     EXPECT_TRUE(QFileInfo::exists(QDir(Dir.path()).filePath("p1.png")));
     EXPECT_EQ(alerts.Texts, QStringList{MessageTable[msgExportPictureDone]});
+    EXPECT_FALSE(TAppRuntimeOptions::IsTrue("isFreezedWorker"));
+    TAppRuntimeOptions::SetValues(runtime);
+    SetExportFileDialogs(old);
+}
+
+TEST_F(ExportDialog, AFailureEndsItsSentenceOnceInEveryLanguage)
+{
+    GetAppOption()->ExportData()->PicTargetDir = QString();
+    GetAppOption()->ExportData()->IsPicAfterOpenFolder = false;
+    GetAppOption()->ExportData()->IsPicAllProject = false;
+    GetAppOption()->ExportData()->IsPicAddPageNumber = false;
+    const QVariantMap runtime = TAppRuntimeOptions::Values();
+    TScriptedFolders folders;
+    folders.Answer = Dir.path();
+    IExportFileDialogs *old = SetExportFileDialogs(&folders);
+    // A folder where the picture should go: it cannot be replaced.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("p1.png")));
+    Open(MtMobile, 2);
+    Dlg.reset();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QTemporaryDir cacheDir;
+    TZorvCacheManager cache(cacheDir.path());
+    cache.SetCacheAdapter(std::make_shared<TZorvCacheAdapter>(Worker.get(), PM.get()));
+    const QString file = QDir(Dir.path()).filePath(QStringLiteral("p1.png"));
+    const struct {
+        const char *Language;
+        QString Text;
+    } cases[] = {
+        {"English", QStringLiteral("Sorry. Failed to export images, %1 file is being occupied by other programs.").arg(file)},
+        {"Chinese", QStringLiteral("抱歉，导出图片失败，%1 文件正在被其他程序占用。").arg(file)},
+        {"ChineseTraditional", QStringLiteral("抱歉，匯出圖片失敗，%1 檔案正在被其他程式佔用。").arg(file)},
+    };
+    for (const auto &c : cases) {
+        TScopedLanguage language{QLatin1String(c.Language)};
+        ASSERT_TRUE(language.Loaded) << c.Language;
+        zvtest::TScriptedAlerts alerts;
+        QTimer::singleShot(0, [&] {
+            if (auto *dlg = qobject_cast<TExportSettingDlg *>(QApplication::activeModalWidget())) {
+                QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
+                QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+            }
+        });
+        ExportPictures(&window, Worker.get(), PM.get(), &cache);
+        EXPECT_EQ(alerts.Texts, QStringList{c.Text}) << c.Language;
+    }
     EXPECT_FALSE(TAppRuntimeOptions::IsTrue("isFreezedWorker"));
     TAppRuntimeOptions::SetValues(runtime);
     SetExportFileDialogs(old);

@@ -2,6 +2,7 @@
 // the demo package and HTML dialogs, the download hint, the modal-form list, the
 // failure table and the team project saved as a personal file.
 
+#include "ScopedLanguage.h"
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 #include "../editor/EditorProjectFixture.h"
@@ -176,6 +177,34 @@ TEST_F(EntryPoints, TheDemoPackageDialogNeedsAFolderAndAPackage)
     EXPECT_TRUE(o.IsExportWin);
     EXPECT_FALSE(o.IsExportMac);
     EXPECT_EQ(GetAppOption()->ExportData()->AppTargetDir, o.FilePath);
+}
+
+TEST_F(EntryPoints, TheDemoPackageDialogTellsWhatThePackageNeedsAsTheReadmeDoes)
+{
+    // The README: the package's program runs where the program's Debian packages are installed.
+    QFile readme(QStringLiteral(ZV_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(readme.readAll()).simplified().contains(
+        QStringLiteral("viewer mode on a machine where the program's Debian packages are installed")));
+    const struct {
+        const char *Language;
+        const char *Shown;
+    } cases[] = {
+        {"English", "The exported demo package runs without installing Zorvane; the computer needs only the Debian "
+                    "packages Zorvane uses (Qt 6 and its libraries)."},
+        {"Chinese", "导出的演示包无需安装Zorvane即可运行，电脑上只需装有Zorvane所用的Debian软件包（Qt 6及其程序库）。"},
+        {"ChineseTraditional", "匯出的展示包無需安裝Zorvane即可執行，電腦上只需裝有Zorvane所用的Debian套件（Qt 6及其函式庫）。"},
+    };
+    for (const auto &c : cases) {
+        TScopedLanguage language{QLatin1String(c.Language)};
+        ASSERT_TRUE(language.Loaded) << c.Language;
+        TFrmExportApp dlg;
+        dlg.SetProjectManager(PM.get());
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_TRUE(dlg.Lab_Tip->isVisible()) << c.Language;
+        EXPECT_EQ(dlg.Lab_Tip->text(), QString::fromUtf8(c.Shown)) << c.Language;
+    }
 }
 
 TEST_F(EntryPoints, AnExistingPackageIsAskedAboutOnlyForItsKind)

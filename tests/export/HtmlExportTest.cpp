@@ -245,7 +245,8 @@ TEST_F(HtmlExport, AnUnwritableTargetGivesThePermissionMessageAndStaysAsItWas)
         for (bool zip : {true, false}) {
             Params.HtmlOptions.TargetFloder = target;
             Params.HtmlOptions.IsCompressZip = zip;
-            EXPECT_EQ(Run(), MessageTable[msgExportHtmlFailByByPermission]) << target.toStdString() << zip;
+            // Nothing is there to overwrite: the message speaks of the folder.
+            EXPECT_EQ(Run(), MessageTable[msgExportHtmlFailByFolderPermission]) << target.toStdString() << zip;
         }
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     if (!root)

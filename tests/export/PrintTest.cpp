@@ -567,7 +567,11 @@ TEST_F(PrintDialogTest, ThePreviewKeepsThinBordersOfAPageSeenAtATenthOfItsSize)
 TEST_F(PrintDialogTest, LandscapeCaptionsThePositionMiddleAndTurnsThePaper)
 {
     auto f = Open();
+    // Auto rotation chose the orientation: it shows, and cannot be changed.
     EXPECT_FALSE(f->rb_landscape->isEnabled());
+    EXPECT_FALSE(f->rb_portrait->isEnabled());
+    EXPECT_TRUE(f->rb_portrait->isChecked());
+    EXPECT_FALSE(f->rb_landscape->isChecked());
     const QRectF portrait = f->Preview()->PageRect();
     QTest::mouseClick(f->chb_AutoRotate, Qt::LeftButton);
     EXPECT_FALSE(Job->PrintOption().FAutoRotate);
@@ -577,10 +581,12 @@ TEST_F(PrintDialogTest, LandscapeCaptionsThePositionMiddleAndTurnsThePaper)
     EXPECT_EQ(f->chk_Align->text(), MessageTable[msgMiddle]);
     const QRectF landscape = f->Preview()->PageRect();
     EXPECT_GT(landscape.width() / landscape.height(), portrait.width() / portrait.height());
-    // Auto rotation again takes the orientation from the picture and clears both buttons.
+    // Auto rotation again takes the orientation from the picture and shows it on the buttons.
     QTest::mouseClick(f->chb_AutoRotate, Qt::LeftButton);
     EXPECT_EQ(Job->PrintOption().FOrientation, poPortrait);
-    EXPECT_FALSE(f->rb_portrait->isChecked() || f->rb_landscape->isChecked());
+    EXPECT_TRUE(f->rb_portrait->isChecked());
+    EXPECT_FALSE(f->rb_landscape->isChecked());
+    EXPECT_FALSE(f->rb_portrait->isEnabled() || f->rb_landscape->isEnabled());
 }
 
 TEST_F(PrintDialogTest, AnUnreadableMarginIsPutBackAndAnEmptyOneIsZero)

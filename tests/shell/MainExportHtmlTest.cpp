@@ -165,7 +165,7 @@ TEST_F(MainExportHtmlTest, ExportHtmlWritesThePackageIntoTheChosenFolderUnderThe
     EXPECT_EQ(described, pages);
     EXPECT_GE(zip.IndexOf(QStringLiteral("render/shell.json")), 0); // a phone project shows the remembered iPhone
     EXPECT_GE(zip.IndexOf(QStringLiteral("app/Main.xml")), 0);
-    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportAppSuccess]);
+    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportHtmlSuccess]);
     EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), "Home"); // the page open before comes back
 }
 
@@ -210,6 +210,7 @@ TEST_F(MainExportHtmlTest, APageThatCannotBeEmbeddedIsNamedAfterTheSuccess)
     ClickExportHtml(w);
     const QString text = Boxes.Texts.value(Boxes.Texts.size() - 1);
     const QString leadIn = FormatMsg(msgExportHtmlPagesLeftOut, {QString()});
-    EXPECT_TRUE(text.startsWith(MessageTable[msgExportAppSuccess] + QStringLiteral("\r\n") + leadIn)) << text.toStdString();
+    // The HTML package's own success, not the demo package's.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The HTML package has been exported.\r\n") + leadIn)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Second"))) << text.toStdString();
 }

@@ -6,6 +6,7 @@
 #include <shell/UUpdateManager.h>
 
 #include <EnglishMessageTexts.h>
+#include <ScopedLanguage.h>
 #include <ScriptedAlerts.h>
 #include <ZvLocalService.h>
 
@@ -229,19 +230,30 @@ TEST_F(UpdateManagerTest, TheCheckAsksForThisPlatformsPackagesAndSendsOnlyTheMac
     QTest::qWait(50);
 }
 
-TEST_F(UpdateManagerTest, TheRunningVersionDoesNothingOnDemandTooAndOnlyADemandedCheckTellsAFailure)
+TEST_F(UpdateManagerTest, TheRunningVersionIsSilentAutomaticallyAndOnDemandSaysItIsUpToDateOrWhyItCouldNotCheck)
 {
     SeedRelease(QStringLiteral("3.1.0"), InstallerURL("a.exe"), QStringLiteral("00"), true);
     SeedRelease(QStringLiteral("3.1.2"), InstallerURL("b.exe"), QStringLiteral("00"), true);
     TDialogAnswer dialog([](TUpdateForm &d) { d.reject(); });
-    for (const bool lunch : {true, false}) {
-        Check(lunch);
-        EXPECT_EQ(Manager->UpdateEntity().Version, QStringLiteral("3.1.2"));
-    }
-    EXPECT_EQ(dialog.Shown, 0);
+    Check(true);
+    EXPECT_EQ(Manager->UpdateEntity().Version, QStringLiteral("3.1.2"));
     EXPECT_TRUE(Boxes.Texts.isEmpty());
+    Check(false);
+    EXPECT_EQ(Manager->UpdateEntity().Version, QStringLiteral("3.1.2"));
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Zorvane is up to date (version 3.1.2).")});
+    EXPECT_EQ(dialog.Shown, 0);
     EXPECT_EQ(Manager->Downloader(), nullptr);
     EXPECT_EQ(Manager->MinorFrame(), nullptr);
+    Boxes.Texts.clear();
+
+    // A refusal names its code in the user's language, not the service's English words.
+    // (An unsigned request to the account family is refused with code 400.)
+    TURLHelper::UpdateCheckUrl = Service.Api(QStringLiteral("/user/userinfo"));
+    Manager->CheckUpdate(false);
+    ASSERT_TRUE(WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Could not check for updates: The service could not carry out "
+                                                      "the request (code 400).")});
+    Boxes.Texts.clear();
 
     // Nothing listening: the automatic check stays silent, a demanded one tells.
     TURLHelper::UpdateCheckUrl = QStringLiteral("http://127.0.0.1:%1/v3/software/checkNewerVersionForZizazeV2").arg(Service.Port());
@@ -251,7 +263,7 @@ TEST_F(UpdateManagerTest, TheRunningVersionDoesNothingOnDemandTooAndOnlyADemande
     EXPECT_TRUE(Boxes.Texts.isEmpty());
     Manager->CheckUpdate(false);
     ASSERT_TRUE(WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
-    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgConnectionNetworkError]});
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Could not check for updates: Network connection error.")});
     // Switched off: not even a request.
     Manager->Enable = false;
     Manager->CheckUpdate(false);
@@ -570,4 +582,23 @@ TEST_F(UpdateWindowTest, TheProgramsFirstShowOfTheWindowChecksForUpdatesAfterIts
         }
         Window.reset();
     }
+}
+
+TEST_F(UpdateWindowTest, TheWindowsCommandSaysInTheUsersLanguageThatTheProgramIsUpToDateWithAndWithoutAProject)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    Dialogs.OpenAnswers << MakeProject(QStringLiteral("shop.zv"), {QStringLiteral("Home")});
+    TFrm_Main &w = ShowWindow();
+    const QString upToDate = QStringLiteral("Zorvane已是最新版本（3.1.2）。");
+    // The service knows no release for this platform: this version is the newest.
+    w.Action(QStringLiteral("Act_CheckForUpdate"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts, QStringList{upToDate});
+    w.OpenProjectFromFile();
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    Boxes.Texts.clear();
+    w.Action(QStringLiteral("Act_CheckForUpdate"))->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_EQ(Boxes.Texts, QStringList{upToDate});
 }

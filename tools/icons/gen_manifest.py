@@ -2,9 +2,18 @@
 """Chooses the icons of the program's icon libraries and writes manifest.tsv.
 
 Run by hand when the pinned icon sets or words.tsv change; the build only
-reads the committed manifest (zv-gen-icon-libs). An icon is taken when every
-word of its name has a Chinese translation in words.tsv, so each icon can be
-searched in all three languages; company logos are never taken.
+reads the committed manifest (zv-gen-icon-libs). An icon can be taken when
+every word of its name has a Chinese translation in words.tsv, so each icon
+can be searched in all three languages; company logos are never taken.
+
+A library takes a set number of icons, fewer than its set offers, so the
+icons designers reach for first go in first: every icon named by one word of
+the word table (home, search, bell), then the others, shortest names first
+and, among names of as many words, those made of the words icon sets use most
+(the word table's order). Taking icons in name order instead left out common
+ones such as "home". An icon the manifest already holds stays (stored pages
+name it) even where the number is reached, and keeps its code point when it
+moves to another library of its family.
 
     python3 tools/icons/gen_manifest.py NODE_MODULES_DIR
 
@@ -90,6 +99,7 @@ PNG_NAMES = {("bootstrap-icons", "emoji-smile"): "Emoticon"}
 
 
 def read_words():
+    """English word -> its Chinese words, in the table's order (most used words first)."""
     words = {}
     with open(os.path.join(HERE, "words.tsv"), encoding="utf-8") as f:
         for line in f:
@@ -154,7 +164,8 @@ def group_of(words, given):
 
 
 def spread(items, count):
-    """Takes count items, one group after another, so every group is represented."""
+    """Takes count items, one group after another, so every group is represented;
+    each group gives its items in the order they come."""
     by_group = {}
     for it in items:
         by_group.setdefault(it["group"], []).append(it)
@@ -167,6 +178,24 @@ def spread(items, count):
     return chosen
 
 
+def everyday_first(items, word_rank):
+    """Orders items as designers reach for them: one-word names, then fewer words, then
+    names of often-used words; a plain name before its numbered variants (home, home-2)."""
+    def key(it):
+        return (len(it["words"]), sum(word_rank[w] for w in it["words"]),
+                len(it["base"]) - len("-".join(it["words"])), it["base"])
+    return sorted(items, key=key)
+
+
+def choose(items, count, word_rank):
+    """The count items of a library: the one-word names first, the others after them,
+    each part spread over the groups."""
+    ordered = everyday_first(items, word_rank)
+    single = [it for it in ordered if len(it["words"]) == 1]
+    chosen = spread(single, count)
+    return chosen + spread([it for it in ordered if len(it["words"]) > 1], count - len(chosen))
+
+
 def camel(base):
     return "".join(w[:1].upper() + w[1:] for w in base.split("-"))
 
@@ -177,7 +206,9 @@ def main():
         return 2
     modules = sys.argv[1]
     words = read_words()
+    word_rank = {w: i for i, w in enumerate(words)}
     old = {}
+    png_owner = {}  # PNG entry -> the library that holds it: stored pages name it
     if os.path.exists(MANIFEST):
         with open(MANIFEST, encoding="utf-8") as f:
             for line in f:
@@ -185,11 +216,14 @@ def main():
                     continue
                 c = line.rstrip("\n").split("\t")
                 old[(c[0], c[4])] = c[2]
+                if c[0].startswith("wireframe/"):
+                    png_owner[c[1]] = c[0]
+    family_of = {l[0]: l[1] for l in LIBRARIES}
+    old_code = {(family_of[lib], source): code for (lib, source), code in old.items() if code and lib in family_of}
     rows = []
     used = set()  # (package, source) taken by an earlier library of the same family
     next_code = {}
     png_names = set()
-    family_of = {l[0]: l[1] for l in LIBRARIES}
     taken = {}  # family -> code points in use, the manifest's old ones included
     for (lib, _), code in old.items():
         if code and lib in family_of:
@@ -201,13 +235,17 @@ def main():
             ws = name_words(base)
             if not ws or any(w not in words for w in ws) or (family, source) in used:
                 continue
-            if kind == "png" and PNG_NAMES.get((package, base), camel(base)) + ".png" in png_names:
+            entry = PNG_NAMES.get((package, base), camel(base)) + ".png"
+            if kind == "png" and (entry in png_names or png_owner.get(entry, lib) != lib):
                 continue  # one folder: IDs must differ across its libraries
             items.append({"base": base, "source": source, "words": ws, "group": group_of(ws, given)})
         forced = [it for it in items if (package, it["base"]) in PNG_NAMES] if kind == "png" else []
         rest = [it for it in items if it not in forced]
-        chosen = forced + spread(rest, count - len(forced))
-        chosen.sort(key=lambda it: (it["group"], it["base"]))
+        chosen = forced + choose(rest, count - len(forced), word_rank)
+        chosen += [it for it in rest if (lib, it["source"]) in old and it not in chosen]
+        # Within its group the library shows the everyday icons first.
+        order = {id(it): n for n, it in enumerate(everyday_first(chosen, word_rank))}
+        chosen.sort(key=lambda it: (it["group"], order[id(it)]))
         for it in chosen:
             used.add((family, it["source"]))
             zh = []
@@ -221,7 +259,7 @@ def main():
                 entry = PNG_NAMES.get((package, it["base"]), camel(it["base"])) + ".png"
                 png_names.add(entry)
             else:
-                code = old.get((lib, it["source"]), "")
+                code = old_code.get((family, it["source"]), "")
                 if not code:
                     n = next_code.get(family, 0xE900)
                     while n in taken.setdefault(family, set()):
