@@ -1093,10 +1093,10 @@ QList<TRoute> LibRoutes()
         {.Path = "/lib/publiclibs", .Method = Get, .Who = Account, .Handler = LibPublicLibs},
         {.Path = "/lib/addpubliclib", .Method = Post, .Who = Member, .Handler = LibAddPublic},
         {.Path = "/lib/removepubliclib", .Method = Post, .Who = Member, .Handler = LibRemovePublic},
-        {.Path = "/test/seed/publiclib", .Method = GetOrPost, .MaxBody = MaxLibUploadBytes, .Who = Anyone,
+        {.Path = "/test/seed/publiclib", .Method = Any, .MaxBody = MaxLibUploadBytes, .Who = Anyone,
          .Handler = SeedPublicLib, .Fixture = true},
-        {.Path = "/test/lib/setreply", .Method = GetOrPost, .Who = Anyone, .Handler = SetLibReply, .Fixture = true},
-        {.Path = "/test/lib/state", .Method = GetOrPost, .Who = Anyone, .Handler = LibState, .Fixture = true},
+        {.Path = "/test/lib/setreply", .Method = Any, .Who = Anyone, .Handler = SetLibReply, .Fixture = true},
+        {.Path = "/test/lib/state", .Method = Any, .Who = Anyone, .Handler = LibState, .Fixture = true},
     };
 }
 

@@ -229,10 +229,10 @@ QList<TRoute> PhotoRoutes()
         {.Path = "/photo/services/rest", .Method = GetOrPost, .Who = Anyone, .Handler = PhotoSearch, .UnderApi = false},
         {.Path = "/photo/static/<arg>/<arg>/<arg>", .Method = Get, .Who = Anyone, .Handler = PhotoFile,
          .UnderApi = false},
-        {.Path = "/test/seed/photos", .Method = GetOrPost, .Who = Anyone, .Handler = SeedPhotos, .Fixture = true},
-        {.Path = "/test/seed/photoreply", .Method = GetOrPost, .Who = Anyone, .Handler = SeedPhotoReply,
+        {.Path = "/test/seed/photos", .Method = Any, .Who = Anyone, .Handler = SeedPhotos, .Fixture = true},
+        {.Path = "/test/seed/photoreply", .Method = Any, .Who = Anyone, .Handler = SeedPhotoReply,
          .Fixture = true},
-        {.Path = "/test/picture", .Method = GetOrPost, .Who = Anyone, .Handler = Picture, .Fixture = true},
+        {.Path = "/test/picture", .Method = Any, .Who = Anyone, .Handler = Picture, .Fixture = true},
     };
 }
 

@@ -759,14 +759,14 @@ QList<TRoute> TeamRoutes()
         {.Path = "/coprojectsync/remove", .Method = Post, .Who = Owner, .Handler = RemoveProject},
         {.Path = "/user/contacts", .Method = Get, .Who = Account, .Handler = Contacts},
         {.Path = "/project/reviewnotify", .Method = Post, .Who = Account, .Handler = ReviewNotify},
-        {.Path = "/test/seed/teamproject", .Method = GetOrPost, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone,
+        {.Path = "/test/seed/teamproject", .Method = Any, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone,
          .Handler = SeedTeamProject, .Fixture = true},
-        {.Path = "/test/team/project", .Method = GetOrPost, .Who = Anyone, .Handler = TeamProjectState, .Fixture = true},
-        {.Path = "/test/review/notices", .Method = GetOrPost, .Who = Anyone, .Handler = ReviewNotices, .Fixture = true},
-        {.Path = "/test/seed/teammember", .Method = GetOrPost, .Who = Anyone, .Handler = SeedTeamMember, .Fixture = true},
-        {.Path = "/test/seed/teamversion", .Method = GetOrPost, .Who = Anyone, .Handler = SeedTeamVersion, .Fixture = true},
-        {.Path = "/test/seed/teamlock", .Method = GetOrPost, .Who = Anyone, .Handler = SeedTeamLock, .Fixture = true},
-        {.Path = "/test/seed/teamreply", .Method = GetOrPost, .Who = Anyone, .Handler = SeedTeamReply, .Fixture = true},
+        {.Path = "/test/team/project", .Method = Any, .Who = Anyone, .Handler = TeamProjectState, .Fixture = true},
+        {.Path = "/test/review/notices", .Method = Any, .Who = Anyone, .Handler = ReviewNotices, .Fixture = true},
+        {.Path = "/test/seed/teammember", .Method = Any, .Who = Anyone, .Handler = SeedTeamMember, .Fixture = true},
+        {.Path = "/test/seed/teamversion", .Method = Any, .Who = Anyone, .Handler = SeedTeamVersion, .Fixture = true},
+        {.Path = "/test/seed/teamlock", .Method = Any, .Who = Anyone, .Handler = SeedTeamLock, .Fixture = true},
+        {.Path = "/test/seed/teamreply", .Method = Any, .Who = Anyone, .Handler = SeedTeamReply, .Fixture = true},
     };
 }
 

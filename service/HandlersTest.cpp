@@ -123,10 +123,10 @@ QList<TRoute> TestRoutes()
     return {
         {.Path = "/test/echo", .Method = Any, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone, .Handler = Echo,
          .Fixture = true},
-        {.Path = "/test/reply", .Method = GetOrPost, .Who = Anyone, .Handler = Reply, .Fixture = true},
-        {.Path = "/test/text", .Method = GetOrPost, .Who = Anyone, .Handler = Text, .Fixture = true},
-        {.Path = "/test/download", .Method = GetOrPost, .Who = Anyone, .Handler = Download, .Fixture = true},
-        {.Path = "/test/signed", .Method = GetOrPost, .Who = Anyone, .Handler = SignedCall, .Fixture = true},
+        {.Path = "/test/reply", .Method = Any, .Who = Anyone, .Handler = Reply, .Fixture = true},
+        {.Path = "/test/text", .Method = Any, .Who = Anyone, .Handler = Text, .Fixture = true},
+        {.Path = "/test/download", .Method = Any, .Who = Anyone, .Handler = Download, .Fixture = true},
+        {.Path = "/test/signed", .Method = Any, .Who = Anyone, .Handler = SignedCall, .Fixture = true},
     };
 }
 

@@ -124,8 +124,8 @@ QList<TRoute> UpdateRoutes()
     return {
         {.Path = "/software/checkNewerVersionForZizazeV2", .Method = GetOrPost, .Who = Anyone, .Handler = CheckNewerVersion},
         {.Path = "/software/installer/<arg>", .Method = Get, .Who = Anyone, .Handler = Installer, .ArgIsRest = true},
-        {.Path = "/test/seed/release", .Method = GetOrPost, .Who = Anyone, .Handler = SeedRelease, .Fixture = true},
-        {.Path = "/test/seed/installer", .Method = GetOrPost, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone,
+        {.Path = "/test/seed/release", .Method = Any, .Who = Anyone, .Handler = SeedRelease, .Fixture = true},
+        {.Path = "/test/seed/installer", .Method = Any, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone,
          .Handler = SeedInstaller, .Fixture = true},
     };
 }

@@ -339,10 +339,10 @@ QList<TRoute> UserRoutes()
         {.Path = "/user/userinfo", .Method = GetOrPost, .Who = Account, .Handler = UserInfo, .Signed = true},
         {.Path = "/user/resetpassword", .Method = Post, .Who = Account, .Handler = ResetPassword},
         {.Path = "/avatar/<arg>", .Method = Get, .Who = Anyone, .Handler = Avatar},
-        {.Path = "/test/seed/user", .Method = GetOrPost, .Who = Anyone, .Handler = SeedUser, .Fixture = true},
-        {.Path = "/test/seed/lastlogin", .Method = GetOrPost, .Who = Anyone, .Handler = LastLogin, .Fixture = true},
-        {.Path = "/test/seed/revoke", .Method = GetOrPost, .Who = Anyone, .Handler = Revoke, .Fixture = true},
-        {.Path = "/test/seed/abnormal", .Method = GetOrPost, .Who = Anyone, .Handler = SeedAbnormal, .Fixture = true},
+        {.Path = "/test/seed/user", .Method = Any, .Who = Anyone, .Handler = SeedUser, .Fixture = true},
+        {.Path = "/test/seed/lastlogin", .Method = Any, .Who = Anyone, .Handler = LastLogin, .Fixture = true},
+        {.Path = "/test/seed/revoke", .Method = Any, .Who = Anyone, .Handler = Revoke, .Fixture = true},
+        {.Path = "/test/seed/abnormal", .Method = Any, .Who = Anyone, .Handler = SeedAbnormal, .Fixture = true},
     };
 }
 

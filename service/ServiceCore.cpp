@@ -378,10 +378,11 @@ QHttpServerResponse Refuse(const TServiceContext &context, const TFamily &family
 
 namespace {
 
+/** HEAD is GET without the body: whatever answers a GET answers it too. */
 bool MethodFits(TMethod wanted, QHttpServerRequest::Method method)
 {
     const bool post = method == QHttpServerRequest::Method::Post;
-    const bool get = method == QHttpServerRequest::Method::Get;
+    const bool get = method == QHttpServerRequest::Method::Get || method == QHttpServerRequest::Method::Head;
     switch (wanted) {
     case TMethod::Get:
         return get;

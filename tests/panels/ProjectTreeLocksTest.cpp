@@ -436,7 +436,7 @@ TEST_F(ProjectTreeLocksTest, TheServiceTakesTheUserFromTheTokenAndLocksAllOrNoth
     };
     const QList<TCase> cases{
         {"no token", "/coprojectlock/lock", "", IDs({"a2"}), 401},
-        {"a stranger", "/coprojectlock/lock", "tok-stranger", IDs({"a2"}), 403},
+        {"a stranger", "/coprojectlock/lock", "tok-stranger", IDs({"a2"}), 404},
         {"one page of the list held by another", "/coprojectlock/lock", "tok-ann", IDs({"a2", "a1"}), 409},
         {"IDs with blanks", "/coprojectlock/lock", "tok-ann", IDs({"a2"}) + ", x", 400},
         {"no IDs", "/coprojectlock/lock", "tok-ann", "", 400},
