@@ -1,8 +1,9 @@
 // The personal cloud ("/sync/", "/upload/image"): projects by account and title, each a
 // list of versions; a version is the (name, MD5) list of its entries, and the bytes of
 // an entry are stored once under the MD5 computed here. Pre-sync compares the client's
-// index with the versions and keeps that index under a random id for the push or pull
-// that follows; downloads go out through short-lived capability addresses.
+// index with the versions and with the copy the client says it derives from, and keeps
+// that index under a random id for the push or pull that follows; downloads go out
+// through short-lived capability addresses.
 #include "HandlersSync.h"
 
 #include <document/ZipFileEx.h>
@@ -294,6 +295,58 @@ bool SameEntries(const QHash<QString, QString> &a, const TEntries &b)
     return a.size() == b.size() && EqualCount(a, b) == b.size();
 }
 
+/** What a pre-sync answers: whether a push and a pull follow, and the cloud version the
+ *  local copy derives from (empty when the cloud has no copy). */
+struct TSyncDecision {
+    bool Push = true;
+    bool Pull = false;
+    QString BasedVersion;
+};
+
+/** "basedVersion" when the cloud has a copy but none of the versions compared is the one
+ *  the local copy derives from. */
+const QString UnknownVersion = QStringLiteral("unknown");
+
+/**
+ * Push and pull of the local index against the cloud's versions (newest first, at least
+ * one; ALatest holds the first's entries, ALoad gives any version's). Equal to the newest
+ * version there is nothing to do. Otherwise, with ABased, the cloud copy the client last
+ * synced with: the cloud holds changes the local copy lacks when its newest version differs
+ * from ABased (pull), and the local copy holds changes of its own when it differs from
+ * ABased (push); both is a conflict. Without ABased the service cannot tell what the local
+ * copy derives from: one equal to a stored version holds nothing of its own and pulls; any
+ * other is a conflict, as a needless question is better than a silent overwrite.
+ */
+template <typename TLoad>
+TSyncDecision DecideSync(const TEntries &ALocal, const std::optional<TEntries> &ABased,
+                         const QList<TSyncStore::TVersion> &AVersions, const TEntries &ALatest, TLoad ALoad)
+{
+    const QHash<QString, QString> local = ByName(ALocal);
+    // The newest of the versions compared whose entries are AEntries; empty when none is.
+    const auto numberOf = [&](const QHash<QString, QString> &AEntries) {
+        for (const TSyncStore::TVersion &v : AVersions)
+            if (SameEntries(AEntries, &v == &AVersions.first() ? ALatest : ALoad(v)))
+                return QString::number(v.Number);
+        return QString();
+    };
+    TSyncDecision d;
+    if (SameEntries(local, ALatest)) {
+        d.Push = false;
+        d.BasedVersion = QString::number(AVersions.first().Number);
+        return d;
+    }
+    const QString equal = numberOf(ABased ? ByName(*ABased) : local);
+    d.BasedVersion = equal.isEmpty() ? UnknownVersion : equal;
+    if (ABased) {
+        d.Push = !SameEntries(local, *ABased);
+        d.Pull = !SameEntries(ByName(*ABased), ALatest);
+    } else {
+        d.Push = equal.isEmpty();
+        d.Pull = true;
+    }
+    return d;
+}
+
 /** The pre-sync session of an id: the user, the title and the uploaded index. */
 struct TSession {
     qint64 User = 0;
@@ -363,36 +416,30 @@ QHttpServerResponse SyncPreSync(const TServiceContext &context, const TAccount &
     TEntries index;
     if (title.isEmpty() || title.size() > MaxTitleLength || !ReadIndex(input.FieldValue(QStringLiteral("index")), &index))
         return JsonReply(400, QStringLiteral("Missing title or invalid index"));
+    // What the local copy derives from, as the client recorded it at its last sync; an old
+    // client sends none, and one that cannot be read tells nothing either.
+    std::optional<TEntries> based;
+    if (TEntries entries; ReadIndex(input.FieldValue(QStringLiteral("basedIndex")), &entries))
+        based = std::move(entries);
     const TSyncStore store(context);
-    const QHash<QString, QString> local = ByName(index);
     QJsonObject reply{{QStringLiteral("code"), 0}, {QStringLiteral("message"), QStringLiteral("ok")}};
-    QString basedVersion;
     TEntries latest;
+    TSyncDecision decision; // no cloud copy: everything is pushed
     std::optional<TSyncStore::TProject> project = store.ProjectByTitle(me.UserID, title);
-    bool push = true;
-    bool pull = false;
     if (project) {
         reply.insert(QStringLiteral("ID"), project->ID);
         const QList<TSyncStore::TVersion> versions = store.Versions(project->ID, ComparedVersions);
         if (!versions.isEmpty()) {
             latest = store.Entries(versions.first().Row);
-            int best = -1;
-            TEntries based;
-            for (const TSyncStore::TVersion &v : versions) {
-                const TEntries entries = store.Entries(v.Row);
-                const int equal = EqualCount(local, entries);
-                if (equal > best) { // newest first: a tie keeps the newer
-                    best = equal;
-                    based = entries;
-                    basedVersion = QString::number(v.Number);
-                }
-            }
-            push = !SameEntries(local, based);
-            pull = !SameEntries(ByName(based), latest);
+            decision = DecideSync(index, based, versions, latest,
+                                  [&store](const TSyncStore::TVersion &v) { return store.Entries(v.Row); });
             reply.insert(QStringLiteral("latestVersionTime"), versions.first().Time);
             reply.insert(QStringLiteral("latestVersionPageCount"), versions.first().Pages);
         }
     }
+    const bool push = decision.Push;
+    const bool pull = decision.Pull;
+    const QString &basedVersion = decision.BasedVersion;
     if (!push && !pull)
         return JsonReply(reply);
     const QString id = RandomHex(16);
@@ -519,8 +566,12 @@ QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me,
         if (!q.exec())
             return fail();
     }
-    q.prepare(QStringLiteral("DELETE FROM sync_sessions WHERE id = ?"));
-    q.addBindValue(request.Diff.value(QStringLiteral("id")).toString());
+    // Every pre-sync of the project answered about the cloud as it was before this version:
+    // a push or a pull that followed one would overwrite this version, or bring it without
+    // being asked (it asks for a sync again instead).
+    q.prepare(QStringLiteral("DELETE FROM sync_sessions WHERE user_id = ? AND title = ?"));
+    q.addBindValue(me.UserID);
+    q.addBindValue(title);
     if (!q.exec() || !db.commit())
         return fail();
     return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("ID"), projectId}});

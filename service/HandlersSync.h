@@ -13,10 +13,15 @@ QHttpServerResponse SharePage(const QString &heading, const QString &title, cons
 bool CreateSyncTables(const TServiceContext &context);
 
 /** Compares the uploaded index ("title", "index") with the project's versions and keeps
- *  it under a new id when a push or a pull follows. */
+ *  it under a new id when a push or a pull follows. "basedIndex", when sent, is the index of
+ *  the cloud copy the local copy derives from (the one the client last synced with): the
+ *  answer has "pull" when the cloud changed since and "push" when the local copy did, both
+ *  a conflict. Without it a local copy that differs from the newest version and from every
+ *  version compared is a conflict too. */
 QHttpServerResponse SyncPreSync(const TServiceContext &context, const TAccount &me, const TServiceInput &input);
 
 /** Stores a version equal to the index a pre-sync kept ("title", "diff" naming its id,
  *  "message", the file "patch") when the patch holds exactly the entries the diff names
- *  with the index's MD5s; nothing is stored otherwise. */
+ *  with the index's MD5s; nothing is stored otherwise. A stored version ends every pre-sync
+ *  session of the project, so a push or pull decided before it asks for a sync again. */
 QHttpServerResponse SyncPush(const TServiceContext &context, const TAccount &me, const TServiceInput &input);

@@ -221,6 +221,26 @@ int ZvFuzz_sync_record(const uint8_t *data, size_t size)
     } catch (...) {
         Check(false, "reading and saving the record never raise");
     }
+    // The same bytes as the record of what each file was last in step with.
+    const QString bases = Scratch(QStringLiteral("sync")) + QStringLiteral("/syncBases.json");
+    WriteFile(bases, Bytes(data, size));
+    try {
+        TSyncBaseRecord record(bases);
+        const QList<TSyncBaseRecord::TItem> items = record.Items();
+        for (const TSyncBaseRecord::TItem &item : items)
+            Check(!item.Path.isEmpty() && QJsonDocument::fromJson(item.Index.toUtf8()).isArray(),
+                  "an item read names a file and holds an index");
+        // Recording one more keeps what was read (the newest MaxItems of it).
+        record.Set(QStringLiteral("/fuzz/one.zv"), QStringLiteral("one"), QStringLiteral("[]"));
+        const QList<TSyncBaseRecord::TItem> again = record.Items();
+        Check(again.size() <= TSyncBaseRecord::MaxItems, "the record keeps at most its limit");
+        Check(record.Based(QStringLiteral("/fuzz/one.zv"), QStringLiteral("one")) == QStringLiteral("[]"),
+              "the index just recorded is read back");
+        record.Set(QStringLiteral("/fuzz/one.zv"), QStringLiteral("one"), QString());
+        Check(record.Based(QStringLiteral("/fuzz/one.zv"), QStringLiteral("one")).isEmpty(), "an empty index forgets");
+    } catch (...) {
+        Check(false, "reading and writing the bases never raise");
+    }
     return 0;
 }
 

@@ -217,14 +217,18 @@ void TFrmSyncAlarmInfo::InitMsg(int ASyncPageCount, int ALocalPageCount, const Q
     Txt_CloudInfo->setText(DetailText(true, ACloudTime, ASyncPageCount));
     Txt_LocalInfo->setText(DetailText(false, ALocalTime, ALocalPageCount));
     switch (FSyncState) {
+    // Each side an action replaces stays recoverable, and the dialog says where: the local
+    // data in the backup made before a download, the cloud data in the project's history.
     case SyPull:
-        Txt_SyncMsg->setText(MessageTable[msgCloudAlarmBeforeDownload]);
+        Txt_SyncMsg->setText(MessageTable[msgCloudAlarmBeforeDownload] + QLatin1Char('\n') +
+                             MessageTable[msgCloudDownloadKeepsLocal]);
         break;
     case SyPush:
         if (FIsNewProject)
             Txt_SyncMsg->setText(MessageTable[msgCloudAlarmBeforeUploadContinue]);
         else
-            Txt_SyncMsg->setText(MessageTable[msgCloudAlarmBeforeUpload] +
+            Txt_SyncMsg->setText(MessageTable[msgCloudAlarmBeforeUpload] + QLatin1Char('\n') +
+                                 MessageTable[msgCloudUploadKeepsCloud] +
                                  (EnglishInterface() ? QStringLiteral("\n") : QString()) +
                                  MessageTable[msgCloudAlarmBeforeUploadContinue]);
         break;
@@ -238,7 +242,10 @@ void TFrmSyncAlarmInfo::InitMsg(int ASyncPageCount, int ALocalPageCount, const Q
         const qsizetype second = text.indexOf(QStringLiteral("%s"));
         if (second >= 0)
             text.replace(second, 2, localDate);
-        Txt_SyncMsg->setText(text);
+        Txt_SyncMsg->setText(text + (EnglishInterface() ? QStringLiteral(" ") : QString()) +
+                             MessageTable[msgCloudConflictBothChanged] + QLatin1Char('\n') +
+                             MessageTable[msgCloudConflictDownloadKeeps] + QLatin1Char('\n') +
+                             MessageTable[msgCloudConflictUploadKeeps]);
         break;
     }
     default:
@@ -365,8 +372,10 @@ void TFrmSyncAlarmInfo::showEvent(QShowEvent *AEvent)
 {
     TFrm_Dialog::showEvent(AEvent);
     // A publish confirmed beforehand uploads at once; a publish that found only newer
-    // cloud data has nothing to upload and offers the download instead.
-    if (AutoUpload && FSyncType == StRelease && (FSyncState == SyPush || FSyncState == SyConflict) && !FClickBtn) {
+    // cloud data has nothing to upload and offers the download instead, and one that found
+    // changes on both sides asks, as every conflict does: uploading at once would replace
+    // the cloud's changes without the user having chosen it.
+    if (AutoUpload && FSyncType == StRelease && FSyncState == SyPush && !FClickBtn) {
         AutoUpload = false;
         QTimer::singleShot(0, this, [this] { StartUpload(true); });
     }

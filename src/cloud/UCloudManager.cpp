@@ -64,6 +64,7 @@ bool IsContainer(const QByteArray &AData)
 TSyncManager::TSyncManager(QWidget *AMainForm, const QString &ARecordFile)
     : FMainForm(AMainForm)
     , FRecord(ARecordFile)
+    , FBases(QFileInfo(ARecordFile).dir().filePath(QStringLiteral("syncBases.json")))
 {
     FRecord.Load();
     Prompts = TSyncPrompts::Dialogs(AMainForm);
@@ -256,6 +257,8 @@ void TSyncManager::StartPreSync()
             FLastVersionTime = AReply.LatestVersionTime;
             FSyncVersionPageCount = AReply.LatestVersionPageCount;
             FProjectInfo.ID = AReply.ID;
+            if (state == SyFinish)
+                RecordBase(FProjectInfo.IndexJson);
             SetState(state);
             DoPreSyncComplete(isNew);
         },
@@ -271,7 +274,8 @@ void TSyncManager::StartPreSync()
                                : AMessage,
                            MessageTable[msgError]);
             CloseSyncAlarm(mrCancel);
-        });
+        },
+        FBases.Based(FProjectInfo.Path, FProjectInfo.Name));
     FRecord.Ensure(FProjectInfo.Name);
 }
 
@@ -394,7 +398,10 @@ void TSyncManager::Pull()
             SetAlarmProgress(5);
             DownloadPatch(AURL);
         },
-        [this](const QString &) { Fail(MessageTable[msgCloudSyncErrorByDisconnect]); });
+        // The service's reason when it gave one (the cloud changed meanwhile: sync again).
+        [this](const QString &AMessage) {
+            Fail(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
+        });
 }
 
 void TSyncManager::DownloadPatch(const QString &AURL)
@@ -403,7 +410,14 @@ void TSyncManager::DownloadPatch(const QString &AURL)
         this, AURL, [this](int APercent) { SetAlarmProgress(5 + int(APercent / 1.05)); },
         [this](const QByteArray &AData) {
             try {
+                // The patch brings the cloud copy over the file as the pre-sync saw it: a file
+                // changed since (another instance saved it) would lose that change or mix it in.
+                if (CloudSync::GetProjectIndex(FProjectInfo.Path) != FProjectInfo.IndexJson) {
+                    Fail(MessageTable[msgCloudProjectChangedDuringSync]);
+                    return;
+                }
                 CloudSync::MergePatch(FProjectInfo.Path, AData, CloudSync::RemovedNames(FPullInfo));
+                RecordBase(CloudSync::GetProjectIndex(FProjectInfo.Path));
             } catch (const ECloudSyncError &e) {
                 Fail(e.Message());
                 return;
@@ -415,6 +429,12 @@ void TSyncManager::DownloadPatch(const QString &AURL)
                 DoPullFinished();
         },
         [this](const QString &) { Fail(MessageTable[msgCloudSyncErrorByDisconnect]); });
+}
+
+void TSyncManager::RecordBase(const QString &AIndex)
+{
+    if (!FProjectInfo.Path.isEmpty() && !FProjectInfo.Name.isEmpty())
+        FBases.Set(FProjectInfo.Path, FProjectInfo.Name, AIndex);
 }
 
 void TSyncManager::DoPullFinished()
@@ -464,14 +484,16 @@ void TSyncManager::Push(const QString &AComment)
             QFile::remove(patch);
             FIsRuning = false;
             FProjectInfo.ID = AID;
+            // The service stored the index the pre-sync sent (it refuses any other patch).
+            RecordBase(FProjectInfo.IndexJson);
             if (FSyncAlarmForm && FSyncType != StRelease)
                 FSyncAlarmForm->IsComplete();
             else
                 DoPushFinished();
         },
-        [this, patch](const QString &) {
+        [this, patch](const QString &AMessage) {
             QFile::remove(patch);
-            Fail(MessageTable[msgCloudSyncErrorByDisconnect]);
+            Fail(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
         },
         [this](int APercent) { SetAlarmProgress(std::max(10, APercent)); });
 }
@@ -670,6 +692,12 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                     }
                     list->SetProgressBarVisible(false);
                     FRecord.Ensure(AName);
+                    // The file is the cloud's newest version: what its next sync derives from.
+                    try {
+                        FBases.Set(file, AName, CloudSync::GetProjectIndex(file, {}));
+                    } catch (const ECloudSyncError &) {
+                        FBases.Set(file, AName, QString()); // not known: its sync asks when both differ
+                    }
                     FDownloadedFile = file;
                     list->SetIsRuning(false);
                     if (!AOpenAfter) {

@@ -119,6 +119,8 @@ public:
     TSyncState CurrentProjectSyncState() const { return FState; }
     bool IsRunning() const { return FIsRuning; }
     TSyncRecordManager &Record() { return FRecord; }
+    /** The cloud copy each file was last in step with ("syncBases.json" beside the record). */
+    TSyncBaseRecord &Bases() { return FBases; }
     /** The sync dialog while it shows. */
     TFrmSyncAlarmInfo *SyncAlarmForm() const;
 
@@ -176,6 +178,8 @@ private:
     void DownloadChosen();
     void Pull();
     void DownloadPatch(const QString &AURL);
+    /** The file is in step with the cloud copy of this index now. */
+    void RecordBase(const QString &AIndex);
     void DoPullFinished();
     void Push(const QString &AComment);
     void DoPushFinished();
@@ -200,6 +204,7 @@ private:
     QDateTime FLastVersionTime;
     int FSyncVersionPageCount = 0;
     TSyncRecordManager FRecord;
+    TSyncBaseRecord FBases;
     QString FCureentFilePath;
     bool FShowCloudInfoForm = true;
     bool FCanClose = false;

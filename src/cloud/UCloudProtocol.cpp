@@ -473,14 +473,15 @@ private:
 } // namespace
 
 void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, const QDateTime &AUpdateTime,
-             std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail)
+             std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail, const QString &ABasedIndex)
 {
-    THTTP *http = Call(AOwner,
-                       {MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("index"), AIndex),
-                        MakeHeaderParam(QStringLiteral("currentTime"),
-                                        CloudSync::DateTimeToUnixText(QDateTime::currentDateTime())),
-                        MakeHeaderParam(QStringLiteral("updateTime"), CloudSync::DateTimeToUnixText(AUpdateTime))},
-                       SyncURL("/sync/preSync"), AFail);
+    THeaderParams params{MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("index"), AIndex),
+                         MakeHeaderParam(QStringLiteral("currentTime"),
+                                         CloudSync::DateTimeToUnixText(QDateTime::currentDateTime())),
+                         MakeHeaderParam(QStringLiteral("updateTime"), CloudSync::DateTimeToUnixText(AUpdateTime))};
+    if (!ABasedIndex.isEmpty())
+        params.append(MakeHeaderParam(QStringLiteral("basedIndex"), ABasedIndex));
+    THTTP *http = Call(AOwner, params, SyncURL("/sync/preSync"), AFail);
     http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
         if (ASuccess)
             ASuccess(CloudSync::ReadPreSyncReply(AReply));
@@ -763,4 +764,80 @@ void TSyncRecordManager::Remove(const QString &AName)
     const int i = IndexOf(AName);
     if (i >= 0)
         FItems.removeAt(i);
+}
+
+// ---------------------------------------------------------------- sync bases
+
+namespace {
+
+QString BaseKeyPath(const QString &APath)
+{
+    return APath.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(APath).absoluteFilePath());
+}
+
+} // namespace
+
+TSyncBaseRecord::TSyncBaseRecord(const QString &AFileName)
+    : FFileName(AFileName)
+{
+}
+
+QList<TSyncBaseRecord::TItem> TSyncBaseRecord::Items() const
+{
+    QList<TItem> items;
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return items;
+    const QJsonArray bases = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("bases")).toArray();
+    for (const QJsonValue &v : bases) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue path = o.value(QStringLiteral("path"));
+        const QJsonValue name = o.value(QStringLiteral("name"));
+        const QJsonValue index = o.value(QStringLiteral("index"));
+        if (!path.isString() || !name.isString() || !index.isArray() || path.toString().isEmpty())
+            continue;
+        items.append({path.toString(), name.toString(),
+                      QString::fromUtf8(QJsonDocument(index.toArray()).toJson(QJsonDocument::Compact))});
+    }
+    return items;
+}
+
+QString TSyncBaseRecord::Based(const QString &APath, const QString &AName) const
+{
+    const QString path = BaseKeyPath(APath);
+    const QList<TItem> items = Items();
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (it->Path == path && it->Name == AName)
+            return it->Index;
+    return QString();
+}
+
+void TSyncBaseRecord::Set(const QString &APath, const QString &AName, const QString &AIndex)
+{
+    const QString path = BaseKeyPath(APath);
+    if (path.isEmpty())
+        return;
+    QList<TItem> items = Items();
+    items.removeIf([&](const TItem &AItem) { return AItem.Path == path && AItem.Name == AName; });
+    const QJsonDocument index = QJsonDocument::fromJson(AIndex.toUtf8());
+    if (index.isArray())
+        items.append({path, AName, AIndex});
+    while (items.size() > MaxItems)
+        items.removeFirst();
+    Write(items);
+}
+
+void TSyncBaseRecord::Write(const QList<TItem> &AItems) const
+{
+    QJsonArray bases;
+    for (const TItem &item : AItems)
+        bases.append(QJsonObject{{QStringLiteral("path"), item.Path},
+                                 {QStringLiteral("name"), item.Name},
+                                 {QStringLiteral("index"), QJsonDocument::fromJson(item.Index.toUtf8()).array()}});
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("bases"), bases}}).toJson(QJsonDocument::Indented));
+    file.commit();
 }

@@ -132,8 +132,13 @@ namespace CloudRequests {
 
 using TFail = std::function<void(const QString &AMessage)>;
 
+/** ABasedIndex, when known, is the index of the cloud copy the local copy derives from
+ *  (the one last in step with it, TSyncBaseRecord); sent as "basedIndex". Without it the
+ *  service cannot tell changes made here from changes made in the cloud, and answers a
+ *  conflict whenever the local copy differs from every cloud version. */
 void PreSync(QObject *AOwner, const QString &ATitle, const QString &AIndex, const QDateTime &AUpdateTime,
-             std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail);
+             std::function<void(const CloudSync::TPreSyncReply &)> ASuccess, TFail AFail,
+             const QString &ABasedIndex = QString());
 /** AProgress: per cent of the request sent. */
 void Push(QObject *AOwner, const QString &ATitle, const QString &APatchFile, const QJsonObject &APush,
           const QString &AMessage, std::function<void(const QString &AID)> ASuccess, TFail AFail,
@@ -199,4 +204,40 @@ public:
 private:
     QString FFileName;
     QList<TItem> FItems;
+};
+
+/**
+ * The cloud copy each local project file was last in step with, by file and project name:
+ * its project index, recorded when a sync found both equal, after a push, after a merged
+ * pull and after a project was downloaded into the file. The pre-sync sends it so that the
+ * service tells what changed in the cloud since from what changed here. Kept in its own
+ * JSON file beside the sync record ("syncBases.json"), read and written at every use so
+ * that instances sharing the data folder see each other's syncs; never raises.
+ */
+class TSyncBaseRecord
+{
+public:
+    struct TItem {
+        QString Path;
+        QString Name;
+        /** The project index text (compact JSON). */
+        QString Index;
+    };
+    explicit TSyncBaseRecord(const QString &AFileName);
+
+    /** The index last in step with the file for the project name; empty when not known. */
+    QString Based(const QString &APath, const QString &AName) const;
+    /** Records the index for the file and name (the newest last); an empty index forgets it. */
+    void Set(const QString &APath, const QString &AName, const QString &AIndex);
+    /** What the file holds now, the items it cannot read left out. */
+    QList<TItem> Items() const;
+    const QString &FileName() const { return FFileName; }
+
+    /** The most files kept; the oldest go first. */
+    static constexpr int MaxItems = 500;
+
+private:
+    void Write(const QList<TItem> &AItems) const;
+
+    QString FFileName;
 };

@@ -1884,10 +1884,16 @@ enum TZorvMessageID {
     msgPrintPdfFile,
     msgPrintPdfFilter,
     msgPrintPagesLeftOut,
+    msgCloudProjectChangedDuringSync,
+    msgCloudConflictBothChanged,
+    msgCloudConflictDownloadKeeps,
+    msgCloudConflictUploadKeeps,
+    msgCloudDownloadKeepsLocal,
+    msgCloudUploadKeepsCloud,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1878;
+constexpr int ZorvMessageCount = 1884;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2425,8 +2431,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
     "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
     "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError", "PrintPdfFile",
-    "PrintPdfFilter", "PrintPagesLeftOut",
+    "PrintPdfFilter", "PrintPagesLeftOut", "CloudProjectChangedDuringSync",
+    "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
+    "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud",
 };
 
-static_assert(ZorvMessageCount == msgPrintPagesLeftOut + 1,
+static_assert(ZorvMessageCount == msgCloudUploadKeepsCloud + 1,
               "every identifier needs its key");

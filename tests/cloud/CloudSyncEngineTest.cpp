@@ -55,6 +55,26 @@ TEST_F(CloudSyncEngine, AConflictOffersBothAndDownloadBacksUpMergesAndReloadsOnF
               (TEntryList{{"ZBX/p1.xml", "page one"}, {"ZBX/p2.xml", "two, theirs"}, {"Main.zvk", "main"}}));
 }
 
+TEST_F(CloudSyncEngine, AFileChangedWhileTheDialogShowsIsNotMerged)
+{
+    Upload(Base);
+    Upload(With(Base, "ZBX/p2.xml", "two, theirs"));
+    const QString file = Project(Base);
+    const QByteArray changed = MakeContainer(With(Base, "ZBX/p1.xml", "one, saved meanwhile"));
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        EXPECT_EQ(AForm.SyncState(), SyPull);
+        // Another instance saves the file while the question shows.
+        ASSERT_TRUE(WriteFile(file, changed));
+        Click(AForm.Btn_Download);
+    });
+    Engine->Execute(file, StNormal, true);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(file), changed);
+    EXPECT_EQ(Reloads, 0);
+    EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgCloudProjectChangedDuringSync]));
+    EXPECT_TRUE(Engine->Bases().Based(file, Editor.Name).isEmpty()) << "nothing recorded as in step";
+}
+
 TEST_F(CloudSyncEngine, WithoutABackupNothingIsMerged)
 {
     Upload(Base);
@@ -115,7 +135,10 @@ TEST_F(CloudSyncEngine, OpeningPullsNewerCloudDataAfterABackupWithoutDialog)
 TEST_F(CloudSyncEngine, OpeningWithOnlyLocalChangesDoesNothing)
 {
     Upload(Base);
-    const QString file = Project(With(Base, "ZBX/p1.xml", "one, mine"));
+    // The file was in step with that version before it was changed here.
+    const QString file = Project(Base);
+    Engine->Bases().Set(file, Editor.Name, CloudSync::GetProjectIndex(file, {}));
+    Project(With(Base, "ZBX/p1.xml", "one, mine"));
     const QByteArray before = ReadFile(file);
     TDialogScript script(*Engine, {});
     Engine->Execute(file, StOpened, false);
@@ -302,7 +325,8 @@ TEST_F(CloudSyncDialog, EscapeDuringAnUploadDoesNothing)
 
 TEST_F(CloudSyncDialog, APublishWithAutoUploadUploadsOnShow)
 {
-    for (const TSyncState state : {SyPush, SyPull}) {
+    for (const TSyncState state : {SyPush, SyPull, SyConflict}) {
+        SCOPED_TRACE(state);
         TFrmSyncAlarmInfo form;
         form.SetSyncState(state);
         form.SetSyncType(StRelease);
@@ -311,10 +335,11 @@ TEST_F(CloudSyncDialog, APublishWithAutoUploadUploadsOnShow)
         form.OnUploadProc = [&](const QString &) { ++uploads; };
         form.show();
         QTest::qWait(30);
-        // Only newer cloud data: nothing to upload; the download is offered.
+        // Only newer cloud data: nothing to upload; the download is offered. Both sides
+        // changed: the user chooses, as in every conflict.
         EXPECT_EQ(uploads, state == SyPush ? 1 : 0);
-        EXPECT_FALSE(form.Btn_Upload->isVisible());
-        EXPECT_EQ(form.Btn_Download->isVisible(), state == SyPull);
+        EXPECT_EQ(form.Btn_Upload->isVisible(), state == SyConflict);
+        EXPECT_EQ(form.Btn_Download->isVisible(), state != SyPush);
         form.IsComplete();
         form.close();
     }

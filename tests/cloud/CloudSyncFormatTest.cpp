@@ -189,6 +189,40 @@ TEST_F(CloudSyncFormat, TheSyncRecordKeepsNamesAndReadsMissingFlagsAsTrue)
     }
 }
 
+TEST_F(CloudSyncFormat, TheBasesKeepEachFilesCopyByFileAndNameAcrossReadsAndForgetOnAnEmptyIndex)
+{
+    const QString record = FDir.filePath(QStringLiteral("sync/syncBases.json"));
+    const QString one = Project({{"Main.zvk", "main"}, {"ZBX/p1.xml", "one"}});
+    const QString index = CloudSync::GetProjectIndex(one, {});
+    TSyncBaseRecord bases(record);
+    EXPECT_TRUE(bases.Based(one, QStringLiteral("Shop")).isEmpty()) << "no file yet";
+    bases.Set(one, QStringLiteral("Shop"), index);
+    bases.Set(FDir.filePath(QStringLiteral("other.zv")), QStringLiteral("Shop"), QStringLiteral("[]"));
+
+    // Another reader of the same file (another instance) sees it; the key is the file and the name.
+    TSyncBaseRecord again(record);
+    EXPECT_EQ(again.Based(one, QStringLiteral("Shop")), index);
+    EXPECT_EQ(again.Based(FDir.filePath(QStringLiteral("sub/../project.zv")), QStringLiteral("Shop")), index);
+    EXPECT_TRUE(again.Based(one, QStringLiteral("Shop 2")).isEmpty());
+    EXPECT_EQ(again.Based(FDir.filePath(QStringLiteral("other.zv")), QStringLiteral("Shop")), QStringLiteral("[]"));
+    again.Set(one, QStringLiteral("Shop"), QString());
+    EXPECT_TRUE(bases.Based(one, QStringLiteral("Shop")).isEmpty());
+    EXPECT_EQ(bases.Items().size(), 1);
+
+    // What cannot be read is left out, the rest stays; at most MaxItems files, the oldest go.
+    ASSERT_TRUE(WriteFile(record, "{\"bases\": [{\"path\": \"/a.zv\", \"name\": \"A\", \"index\": \"[]\"},"
+                                  "{\"path\": \"/b.zv\", \"name\": \"B\", \"index\": []}]}"));
+    EXPECT_TRUE(bases.Based(QStringLiteral("/a.zv"), QStringLiteral("A")).isEmpty());
+    EXPECT_EQ(bases.Based(QStringLiteral("/b.zv"), QStringLiteral("B")), QStringLiteral("[]"));
+    for (int i = 0; i <= TSyncBaseRecord::MaxItems; ++i)
+        bases.Set(QStringLiteral("/f%1.zv").arg(i), QStringLiteral("F"), QStringLiteral("[]"));
+    EXPECT_EQ(bases.Items().size(), TSyncBaseRecord::MaxItems);
+    EXPECT_TRUE(bases.Based(QStringLiteral("/b.zv"), QStringLiteral("B")).isEmpty());
+    EXPECT_EQ(bases.Based(QStringLiteral("/f500.zv"), QStringLiteral("F")), QStringLiteral("[]"));
+    ASSERT_TRUE(WriteFile(record, "not json"));
+    EXPECT_TRUE(bases.Items().isEmpty());
+}
+
 TEST(CloudSyncTimes, UnixTextIsUtcSeconds)
 {
     const QDateTime utc(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);

@@ -48,6 +48,14 @@ protected:
 
     CloudSync::TPreSyncReply PreSync(const QString &ATitle, const QString &AFile, TResult *AResult = nullptr)
     {
+        return PreSyncFrom(ATitle, AFile, QString(), AResult);
+    }
+
+    /** A pre-sync telling the service the index of the cloud copy the file derives from
+     *  (none when empty, as an old client asks). */
+    CloudSync::TPreSyncReply PreSyncFrom(const QString &ATitle, const QString &AFile, const QString &ABasedIndex,
+                                         TResult *AResult = nullptr)
+    {
         CloudSync::TPreSyncReply reply;
         TResult result;
         CloudRequests::PreSync(
@@ -59,7 +67,8 @@ protected:
             [&](const QString &m) {
                 result.Error = m;
                 result.Done = true;
-            });
+            },
+            ABasedIndex);
         EXPECT_TRUE(zvtest::WaitFor([&] { return result.Done; }));
         if (AResult)
             *AResult = result;
@@ -157,11 +166,12 @@ TEST_F(CloudSyncService, AnotherMachinesChangeIsPulledOrConflicts)
 {
     const QString title = QStringLiteral("Shared");
     const QString mine = Project(QStringLiteral("mine.zv"), Base);
+    const QString v1 = CloudSync::GetProjectIndex(mine, {});
     ASSERT_EQ(Push(title, mine, PreSync(title, mine).Push), QString());
-    // The other machine changes page two and adds a page.
+    // The other machine, which had the first version, changes page two and adds a page.
     const QString other =
         Project(QStringLiteral("other.zv"), With(With(Base, "ZBX/p2.xml", "two, edited"), "ZBX/p3.xml", "three"));
-    const CloudSync::TPreSyncReply theirs = PreSync(title, other);
+    const CloudSync::TPreSyncReply theirs = PreSyncFrom(title, other, v1);
     ASSERT_TRUE(theirs.HasPush);
     EXPECT_FALSE(theirs.HasPull);
     EXPECT_EQ(theirs.BasedVersion(), QStringLiteral("1"));
@@ -175,7 +185,7 @@ TEST_F(CloudSyncService, AnotherMachinesChangeIsPulledOrConflicts)
 
     // Changed here as well: both, a conflict.
     const QString edited = Project(QStringLiteral("edited.zv"), With(Base, "ZBX/p1.xml", "one, mine"));
-    const CloudSync::TPreSyncReply conflict = PreSync(title, edited);
+    const CloudSync::TPreSyncReply conflict = PreSyncFrom(title, edited, v1);
     EXPECT_TRUE(conflict.HasPush);
     EXPECT_TRUE(conflict.HasPull);
     EXPECT_EQ(conflict.BasedVersion(), QStringLiteral("1"));
@@ -267,4 +277,169 @@ TEST_F(CloudSyncService, ANetworkFailureGivesTheSyncMessage)
     TResult result;
     PreSync(QStringLiteral("N"), file, &result);
     EXPECT_EQ(result.Error, QStringLiteral("Unable to sync. Please check the network connection and try again."));
+}
+
+namespace {
+
+/** One row of the service's decisions: the versions the cloud holds (oldest first), the
+ *  local copy, and what the client tells of the copy it derives from. */
+struct TDecisionRow {
+    const char *Case;
+    QList<TEntryList> Versions;
+    bool DeletedInCloud = false;
+    TEntryList Local;
+    /** The copy the local one derives from; nullopt: not told (an old client, or a file the
+     *  client never synced). */
+    std::optional<TEntryList> Based;
+    bool Push = false;
+    bool Pull = false;
+    /** "basedVersion" of the push object, when there is one. */
+    QString BasedVersion;
+    /** The based index sent as it is, unread (overrides Based). */
+    QString RawBased;
+};
+
+// The issue's project: Home's remark and the page list are what both machines change.
+const TEntryList Home{{"Main.zvk", "pages: home, two"}, {"ZBX/home.xml", "remark"}, {"ZBX/two.xml", "two"}};
+const TEntryList HomeTheirs =
+    With(With(With(Home, "Main.zvk", "pages: home, two, b"), "ZBX/home.xml", "remark, theirs"), "ZBX/b.xml", "b");
+const TEntryList HomeMine =
+    With(With(With(Home, "Main.zvk", "pages: home, two, a"), "ZBX/home.xml", "remark, mine"), "ZBX/a.xml", "a");
+
+} // namespace
+
+TEST_F(CloudSyncService, ThePreSyncDecidesFromTheCopyTheLocalOneDerivesFrom)
+{
+    const QList<TDecisionRow> rows{
+        {"nothing changed", {Home}, false, Home, Home, false, false},
+        {"only local", {Home}, false, HomeMine, Home, true, false, "1"},
+        {"only cloud", {Home, HomeTheirs}, false, Home, Home, false, true},
+        // The issue: both changed the same entries, so the local copy has as many entries
+        // equal to the newest version as to the one it derives from.
+        {"both", {Home, HomeTheirs}, false, HomeMine, Home, true, true, "1"},
+        {"both, the cloud two versions ahead", {Home, HomeTheirs, With(HomeTheirs, "ZBX/two.xml", "two, theirs")}, false,
+         HomeMine, Home, true, true, "1"},
+        {"both the same way", {Home, HomeTheirs}, false, HomeTheirs, Home, false, false},
+        {"only local after a pull of the newest", {Home, HomeTheirs}, false, With(HomeTheirs, "ZBX/a.xml", "a"),
+         HomeTheirs, true, false, "2"},
+        {"a new project", {}, false, HomeMine, std::nullopt, true, false, ""},
+        {"a new project the client knew", {}, false, HomeMine, Home, true, false, ""},
+        {"a project deleted in the cloud", {Home}, true, HomeMine, Home, true, false, ""},
+        {"a base no version is any more", {HomeTheirs}, false, HomeMine, Home, true, true, "unknown"},
+        // Without a base the service cannot tell, and asks unless nothing local is new.
+        {"not told, equal to the newest", {Home, HomeTheirs}, false, HomeTheirs, std::nullopt, false, false},
+        {"not told, equal to an older version", {Home, HomeTheirs}, false, Home, std::nullopt, false, true},
+        {"not told, changed", {Home}, false, HomeMine, std::nullopt, true, true, "unknown"},
+        {"not told, changed, the issue", {Home, HomeTheirs}, false, HomeMine, std::nullopt, true, true, "unknown"},
+        {"an unreadable base tells nothing", {Home}, false, HomeMine, std::nullopt, true, true, "unknown",
+         QStringLiteral("[{\"name\": 1}]")},
+    };
+    int n = 0;
+    for (const TDecisionRow &row : rows) {
+        SCOPED_TRACE(row.Case);
+        const QString title = QStringLiteral("Decision %1").arg(++n);
+        QString id;
+        for (const TEntryList &version : row.Versions) {
+            const QString file = Project(QStringLiteral("version.zv"), version);
+            const CloudSync::TPreSyncReply reply = PreSync(title, file);
+            ASSERT_TRUE(reply.HasPush);
+            ASSERT_EQ(Push(title, file, reply.Push), QString());
+        }
+        if (row.DeletedInCloud) {
+            const QString file = Project(QStringLiteral("version.zv"), row.Versions.last());
+            const QString cloudID = PreSync(title, file).ID;
+            ASSERT_FALSE(cloudID.isEmpty());
+            TResult deleted;
+            CloudRequests::Delete(
+                nullptr, cloudID, [&] { deleted.Done = true; },
+                [&](const QString &m) {
+                    deleted.Error = m;
+                    deleted.Done = true;
+                });
+            ASSERT_TRUE(zvtest::WaitFor([&] { return deleted.Done; }));
+            ASSERT_EQ(deleted.Error, QString());
+        }
+        QString based = row.RawBased;
+        if (row.Based)
+            based = CloudSync::GetProjectIndex(Project(QStringLiteral("based.zv"), *row.Based), {});
+        const QString local = Project(QStringLiteral("local.zv"), row.Local);
+        const CloudSync::TPreSyncReply reply = PreSyncFrom(title, local, based);
+        EXPECT_EQ(reply.HasPush, row.Push);
+        EXPECT_EQ(reply.HasPull, row.Pull);
+        if (row.Push)
+            EXPECT_EQ(reply.BasedVersion().toStdString(), row.BasedVersion.toStdString());
+        bool isNew = false;
+        const TSyncState expected =
+            row.Push && row.Pull ? SyConflict : row.Push ? SyPush : row.Pull ? SyPull : SyFinish;
+        EXPECT_EQ(CloudSync::StateOf(reply, &isNew), expected);
+        EXPECT_EQ(isNew, row.Push && !row.Pull && row.BasedVersion.isEmpty());
+    }
+}
+
+TEST_F(CloudSyncService, AConflictsDownloadBringsTheCloudAndItsUploadKeepsTheCloudsVersion)
+{
+    const QString title = QStringLiteral("Both ways");
+    const QString home = Project(QStringLiteral("home.zv"), Home);
+    const QString based = CloudSync::GetProjectIndex(home, {});
+    ASSERT_EQ(Push(title, home, PreSync(title, home).Push), QString());
+    const QString theirs = Project(QStringLiteral("theirs.zv"), HomeTheirs);
+    ASSERT_EQ(Push(title, theirs, PreSyncFrom(title, theirs, based).Push), QString());
+
+    // Download: the cloud's copy, whole, over the local one.
+    const QString mine = Project(QStringLiteral("mine.zv"), HomeMine);
+    const CloudSync::TPreSyncReply down = PreSyncFrom(title, mine, based);
+    ASSERT_TRUE(down.HasPush && down.HasPull);
+    ASSERT_EQ(PullInto(title, mine, down.Pull), QString());
+    TEntryList merged = ReadContainer(ReadFile(mine)), expected = HomeTheirs;
+    std::sort(merged.begin(), merged.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(merged, expected);
+
+    // Upload: the local copy becomes the newest version; the one it replaced stays a revision.
+    const QString again = Project(QStringLiteral("again.zv"), HomeMine);
+    const CloudSync::TPreSyncReply up = PreSyncFrom(title, again, based);
+    ASSERT_TRUE(up.HasPush && up.HasPull);
+    ASSERT_EQ(Push(title, again, up.Push), QString());
+    EXPECT_FALSE(PreSyncFrom(title, again, CloudSync::GetProjectIndex(again, {})).HasPull);
+    QJsonObject revisions;
+    bool answered = false;
+    CloudRequests::Revisions(nullptr, title, [&](const QJsonObject &AReply) {
+        revisions = AReply;
+        answered = true;
+    });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return answered; }));
+    EXPECT_EQ(revisions.value(QStringLiteral("revisions")).toArray().size(), 3);
+}
+
+TEST_F(CloudSyncService, APushOrPullDecidedBeforeAnotherPushAsksForASyncAgain)
+{
+    const QString title = QStringLiteral("Raced");
+    const QString home = Project(QStringLiteral("home.zv"), Home);
+    const QString based = CloudSync::GetProjectIndex(home, {});
+    ASSERT_EQ(Push(title, home, PreSync(title, home).Push), QString());
+
+    // Here: local changes only, and nothing new in the cloud, so far.
+    const QString mine = Project(QStringLiteral("mine.zv"), HomeMine);
+    const CloudSync::TPreSyncReply push = PreSyncFrom(title, mine, based);
+    ASSERT_TRUE(push.HasPush);
+    ASSERT_FALSE(push.HasPull);
+    // And a copy with nothing new, which would pull.
+    const QString same = Project(QStringLiteral("same.zv"), Home);
+
+    // Meanwhile the other machine uploads.
+    const QString theirs = Project(QStringLiteral("theirs.zv"), HomeTheirs);
+    ASSERT_EQ(Push(title, theirs, PreSyncFrom(title, theirs, based).Push), QString());
+
+    // The answer given before it no longer holds: the upload would replace their version.
+    EXPECT_EQ(Push(title, mine, push.Push), QStringLiteral("The sync has expired. Please sync again."));
+    const CloudSync::TPreSyncReply again = PreSyncFrom(title, mine, based);
+    EXPECT_TRUE(again.HasPush && again.HasPull);
+
+    // A pull decided before a push brings what nobody asked about: asked again as well.
+    const CloudSync::TPreSyncReply pull = PreSyncFrom(title, same, based);
+    ASSERT_TRUE(pull.HasPull);
+    const QString newer = Project(QStringLiteral("newer.zv"), With(HomeTheirs, "ZBX/two.xml", "two, theirs"));
+    ASSERT_EQ(Push(title, newer, PreSyncFrom(title, newer, CloudSync::GetProjectIndex(theirs, {})).Push), QString());
+    EXPECT_EQ(PullInto(title, same, pull.Pull), QStringLiteral("The sync has expired. Please sync again."));
+    EXPECT_EQ(ReadContainer(ReadFile(same)), Home);
 }
