@@ -304,15 +304,9 @@ void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QStri
     const std::optional<TShellOS> os = ShellOf(AShellOS);
     if (!frame || !os || !IsShellDevicePlatform(frame->ProjectPlatform()))
         return;
-    const TShellOS keptOS = frame->ShellOS();
-    const TShellDrawMode keptMode = frame->ShellDrawModel();
-    const bool keptPreview = frame->IsPreview();
     TShellPadding padding;
+    // The frame paints the shot and stays as the editor shows it.
     const QImage picture = frame->GetCurrentPageBorderBitmap(*os, SmNormal, padding, float(AScale));
-    frame->SetIsPreview(keptPreview);
-    frame->UpdateShellFace(frame->ContentSize().toSize(), frame->ScreenOrientation(), frame->ScreenOrientation(),
-                           keptOS, keptMode);
-    frame->FlushShellChanges();
     const QByteArray png = Png(picture);
     if (png.isEmpty())
         return;
