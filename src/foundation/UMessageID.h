@@ -1875,10 +1875,13 @@ enum TZorvMessageID {
     msgPrintPdfFile,
     msgPrintPdfFilter,
     msgPrintPagesLeftOut,
+    msgViewerAppPageTitle,
+    msgViewerAppPageWhat,
+    msgViewerAppPageHow,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1869;
+constexpr int ZorvMessageCount = 1872;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2413,8 +2416,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
     "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
     "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError", "PrintPdfFile",
-    "PrintPdfFilter", "PrintPagesLeftOut",
+    "PrintPdfFilter", "PrintPagesLeftOut", "ViewerAppPageTitle", "ViewerAppPageWhat",
+    "ViewerAppPageHow",
 };
 
-static_assert(ZorvMessageCount == msgPrintPagesLeftOut + 1,
+static_assert(ZorvMessageCount == msgViewerAppPageHow + 1,
               "every identifier needs its key");
