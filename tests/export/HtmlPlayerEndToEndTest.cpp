@@ -24,6 +24,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 namespace {
 
 QString ReadData(const QString &AName)
@@ -236,6 +238,9 @@ struct TLookCase
     TZorvPlatform Platform;
     QSize PageSize;
 };
+
+/** Names the case in test listings (the default prints its bytes, a pointer among them). */
+void PrintTo(const TLookCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
 
 class HtmlFrameLooks : public ProjectManagerFixture, public ::testing::WithParamInterface<TLookCase>
 {
