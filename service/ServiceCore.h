@@ -206,6 +206,8 @@ void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
 /** The team families. */
 void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);
+/** The web site's pages ("/site/"): the viewer-app page of the phone preview. */
+void RegisterSiteHandlers(QHttpServer &server, TServiceContext &context);
 /** The personal cloud ("/sync/", "/upload/image"). */
 void RegisterSyncHandlers(QHttpServer &server, TServiceContext &context);
 /** The photo search ("/photo/") and, under "/test/", its seeds and the import pictures. */

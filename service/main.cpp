@@ -142,6 +142,7 @@ int main(int argc, char **argv)
     RegisterFeedbackHandlers(server, context);
     RegisterTeamHandlers(server, context);
     RegisterUpdateHandlers(server, context);
+    RegisterSiteHandlers(server, context);
     RegisterSyncHandlers(server, context);
     RegisterPhotoHandlers(server, context);
     RegisterLibHandlers(server, context);

@@ -5,7 +5,7 @@
 import { clock } from './clock';
 import { curveOf, valueAt } from './easing';
 import { Control, InteractionEntry, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject } from './model';
-import { RenderPage, Shell, loadRender, loadShell } from './render';
+import { RenderPage, Shell, loadRender, loadShell, pictureScale } from './render';
 import { Runtime } from './runtime';
 import { EntryView, PageView, unreadPage } from './view';
 
@@ -121,7 +121,7 @@ class Player {
     document.body.appendChild(this.bubble);
     let shown = Promise.resolve();
     if (shell) shown = shell.then((s) => this.placeScreen(s));
-    else this.placeScreen(null);
+    else void this.placeScreen(null);
     const early = this.showPictures(firstView, shown);
 
     await documentParsed();
@@ -169,24 +169,32 @@ class Player {
     this.resolveFirst();
   }
 
-  /** The screen inside the device shell's picture, or on its own. */
-  private placeScreen(shell: Shell | null): void {
-    if (shell) {
-      const frame = el('div', 'zv-shell');
-      const pic = el('img', 'zv-shell-picture');
-      pic.alt = '';
-      pic.src = shell.picture;
-      frame.appendChild(pic);
-      this.screen.style.left = `${shell.screen.x}px`;
-      this.screen.style.top = `${shell.screen.y}px`;
-      this.screen.style.width = `${shell.screen.w}px`;
-      this.screen.style.height = `${shell.screen.h}px`;
-      this.screen.classList.add('zv-in-shell');
-      frame.appendChild(this.screen);
-      this.stage.appendChild(frame);
-    } else {
+  /** The screen inside the device shell's picture, or on its own. The shell's picture is painted
+   *  at a scale of its own, like the pages' pictures: both are drawn in page units, so the page
+   *  fills the shell's screen. Resolves once the shell is drawn at its size. */
+  private async placeScreen(shell: Shell | null): Promise<void> {
+    if (!shell) {
       this.stage.appendChild(this.screen);
+      return;
     }
+    const scale = pictureScale(shell.scale);
+    const frame = el('div', 'zv-shell');
+    const pic = el('img', 'zv-shell-picture');
+    pic.alt = '';
+    pic.src = shell.picture;
+    await new Promise<void>((r) => { if (pic.complete) r(); else pic.onload = pic.onerror = () => r(); });
+    if (pic.naturalWidth > 0) {
+      pic.style.width = `${pic.naturalWidth / scale}px`;
+      pic.style.height = `${pic.naturalHeight / scale}px`;
+    }
+    frame.appendChild(pic);
+    this.screen.style.left = `${shell.screen.x / scale}px`;
+    this.screen.style.top = `${shell.screen.y / scale}px`;
+    this.screen.style.width = `${shell.screen.w / scale}px`;
+    this.screen.style.height = `${shell.screen.h / scale}px`;
+    this.screen.classList.add('zv-in-shell');
+    frame.appendChild(this.screen);
+    this.stage.appendChild(frame);
   }
 
   /** A page's pictures before its document is read (they load as soon as the view exists). */

@@ -18,7 +18,14 @@ export interface RenderPage {
   offset: { x: number; y: number }; picture: string; entries: RenderEntry[];
 }
 
-export interface Shell { picture: string; screen: { x: number; y: number; w: number; h: number } }
+/** The device shell: its picture, painted at "scale" picture pixels per page unit (1 when
+ *  absent), and where the page shows inside it, in picture pixels. */
+export interface Shell { picture: string; scale?: number; screen: { x: number; y: number; w: number; h: number } }
+
+/** Picture pixels per page unit of a shell or page description; 1 when it names none usable. */
+export function pictureScale(s: unknown): number {
+  return typeof s === 'number' && Number.isFinite(s) && s > 0 ? s : 1;
+}
 
 declare global {
   interface Window {

@@ -103,24 +103,27 @@ async function clickEntry(page, id, button = 'left', count = 1) {
 const advance = (page, ms) => page.evaluate((m) => window.zvPlayer.clock.advance(m), ms);
 const entry = (page, id) => page.evaluate((i) => window.zvPlayer.entry(i), id);
 
-/** Mean absolute difference per channel (0..255) between two PNGs, measured in the browser. */
-async function pictureDifference(page, pngA, pngB) {
-  return page.evaluate(async (a, b) => {
+/** Mean absolute difference per channel (0..255) between two PNGs, measured in the browser.
+ *  Pictures whose sizes differ give 255, unless by at most `slack` pixels each way (rounding of a
+ *  fractional size): then their common top-left area is compared. */
+async function pictureDifference(page, pngA, pngB, { slack = 0 } = {}) {
+  return page.evaluate(async (a, b, slack) => {
     const load = (src) => new Promise((res, rej) => { const i = new Image(); i.onload = () => res(i); i.onerror = rej; i.src = src; });
     const [ia, ib] = await Promise.all([load(a), load(b)]);
-    if (ia.width !== ib.width || ia.height !== ib.height) return 255;
+    if (Math.abs(ia.width - ib.width) > slack || Math.abs(ia.height - ib.height) > slack) return 255;
+    const w = Math.min(ia.width, ib.width), h = Math.min(ia.height, ib.height);
     const data = (img) => {
       const c = document.createElement('canvas');
-      c.width = img.width; c.height = img.height;
+      c.width = w; c.height = h;
       const g = c.getContext('2d');
       g.drawImage(img, 0, 0);
-      return g.getImageData(0, 0, c.width, c.height).data;
+      return g.getImageData(0, 0, w, h).data;
     };
     const da = data(ia), db = data(ib);
     let sum = 0;
     for (let k = 0; k < da.length; k += 4) sum += Math.abs(da[k] - db[k]) + Math.abs(da[k + 1] - db[k + 1]) + Math.abs(da[k + 2] - db[k + 2]);
     return sum / (da.length / 4 * 3);
-  }, 'data:image/png;base64,' + pngA.toString('base64'), 'data:image/png;base64,' + pngB.toString('base64'));
+  }, 'data:image/png;base64,' + pngA.toString('base64'), 'data:image/png;base64,' + pngB.toString('base64'), slack);
 }
 
 module.exports = { makePackage, launch, open, clickEntry, advance, entry, configLine, pictureDifference };

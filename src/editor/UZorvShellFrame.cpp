@@ -633,30 +633,65 @@ void TZorvShellFrame::DrawGrid(QPainter *APainter, double AZoom)
 }
 
 QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDrawMode AShellDrawMode,
-                                                   TShellPadding &AShellPaddingValue, float AScale)
+                                                   TShellPadding &AShellPaddingValue, float AScale, QRectF *AScreen)
 {
     if (!IsShellDevicePlatform(FProjectPlatform))
         return QImage();
+    // The shot borrows the frame: the editor shows it again exactly as it was, pictures
+    // included, since a burst of changes that ends on the kept look reloads nothing.
+    struct TKept
+    {
+        TZorvShellFrame &F;
+        TShellOS OS = F.FShellOS;
+        TShellDrawMode DrawModel = F.FShellDrawModel;
+        bool Preview = F.FIsPreview;
+        TShellMetrics Metrics = F.FMetrics;
+        QImage Whole = F.FWholePicture, Top = F.FTopPicture, Bottom = F.FBottomPicture;
+        bool PicturesComplete = F.FPicturesComplete;
+        QSizeF Size = F.FSize, ContentSize = F.FContentSize, ShellSize = F.FShellSize;
+        TShellPadding Padding = F.FFramePadding;
+        QRectF ContentRect = F.FContentRect, TopRect = F.FTopRect, BottomRect = F.FBottomRect;
+        ~TKept()
+        {
+            F.FShellOS = OS;
+            F.FShellDrawModel = DrawModel;
+            F.FIsPreview = Preview;
+            F.FMetrics = Metrics;
+            F.FWholePicture = Whole;
+            F.FTopPicture = Top;
+            F.FBottomPicture = Bottom;
+            F.FPicturesComplete = PicturesComplete;
+            F.FSize = Size;
+            F.FContentSize = ContentSize;
+            F.FShellSize = ShellSize;
+            F.FFramePadding = Padding;
+            F.FContentRect = ContentRect;
+            F.FTopRect = TopRect;
+            F.FBottomRect = BottomRect;
+        }
+    } kept{*this};
+
     FShellOS = AShellOS;
     FShellDrawModel = AShellDrawMode;
     FIsPreview = true;
     LoadShellMetrics();
     ReloadPictures();
-
-    const QSizeF kept = FContentSize;
-    const QSizeF keptSize = FSize;
     if (TZorvPageDocument *content = PageContent()) {
         // Turned like the page itself: a landscape page in a portrait project shows a landscape shell.
         QSizeF size = content->DefaultPageSize();
         if (content->ScreenOrientation() != FDefaultScreenOrientation)
             size.transpose();
-        SetContentSize(size);
+        FContentSize = size;
+        FContentRect.setSize(size);
     }
     ApplyLayout();
     // The snapshot shows the shell at the size the layout gives it.
     FSize = FShellSize;
     PlaceCenterPieces();
     AShellPaddingValue = FFramePadding;
+    UpdateContentRect();
+    if (AScreen)
+        *AScreen = FContentRect;
 
     const QSize base(static_cast<int>(RoundPx(FShellSize.width())), static_cast<int>(RoundPx(FShellSize.height())));
     const double scale = AScale > 0 ? AScale : 1;
@@ -671,11 +706,6 @@ QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDraw
         painter.scale(target.width() / double(base.width()), target.height() / double(base.height()));
         PaintShell(&painter, effectiveOpacity());
     }
-
-    FSize = keptSize;
-    SetContentSize(kept);
-    FShellSize = kept + QSizeF(FFramePadding.Right, FFramePadding.Bottom);
-    PlaceCenterPieces();
     return img;
 }
 

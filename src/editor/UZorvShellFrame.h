@@ -230,9 +230,10 @@ public:
     /** The current page's shell for the given OS and draw mode at the page's
      *  default size, as the preview shows it; its padding goes to
      *  AShellPaddingValue. A null image for platforms without a device.
-     *  Leaves the frame in preview mode with that OS and draw mode. */
+     *  The frame is left exactly as it was, its pictures included. AScreen,
+     *  when given, receives where the page shows, in units before AScale. */
     QImage GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDrawMode AShellDrawMode,
-                                      TShellPadding &AShellPaddingValue, float AScale);
+                                      TShellPadding &AShellPaddingValue, float AScale, QRectF *AScreen = nullptr);
 
     /** Applies a whole shell description at once. */
     void UpdateShellFace(QSize AContentSize, TZorvScreenOrientation APageScreenOrientation,

@@ -304,23 +304,19 @@ void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QStri
     const std::optional<TShellOS> os = ShellOf(AShellOS);
     if (!frame || !os || !IsShellDevicePlatform(frame->ProjectPlatform()))
         return;
-    const TShellOS keptOS = frame->ShellOS();
-    const TShellDrawMode keptMode = frame->ShellDrawModel();
-    const bool keptPreview = frame->IsPreview();
     TShellPadding padding;
-    const QImage picture = frame->GetCurrentPageBorderBitmap(*os, SmNormal, padding, float(AScale));
-    frame->SetIsPreview(keptPreview);
-    frame->UpdateShellFace(frame->ContentSize().toSize(), frame->ScreenOrientation(), frame->ScreenOrientation(),
-                           keptOS, keptMode);
-    frame->FlushShellChanges();
+    QRectF content;
+    // The frame paints the shot and stays as the editor shows it.
+    const QImage picture = frame->GetCurrentPageBorderBitmap(*os, SmNormal, padding, float(AScale), &content);
     const QByteArray png = Png(picture);
     if (png.isEmpty())
         return;
-    // Right and Bottom are the whole space the shell adds on each axis.
-    const QRectF screen(padding.Left * AScale, padding.Top * AScale, picture.width() - padding.Right * AScale,
-                        picture.height() - padding.Bottom * AScale);
+    // The page's own rectangle in the frame (whole pixels, as the frame paints its screen), in picture pixels.
+    const QRectF screen(content.topLeft() * AScale, content.size() * AScale);
     APackage.Add(png, QStringLiteral("render/shell.png"), zcStored);
+    // The picture is painted at the pages' scale: the player draws both at one size.
     const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
+                           {QStringLiteral("scale"), AScale},
                            {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
     const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
     APackage.Add(text, QStringLiteral("render/shell.json"));

@@ -6,6 +6,8 @@
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageID.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UViewerAppPage.h>
+#include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UMessageTable.h>
 
@@ -297,6 +299,25 @@ QString TLocalWebServerManager::PreviewURL() const
     return Root() + u'/' + FToken + u'/' + QLatin1String(PreviewDocument);
 }
 
+bool TLocalWebServerManager::IsLoopbackSite(const QString &AURL)
+{
+    const QString host = QUrl(AURL).host();
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+        host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive))
+        return true;
+    const QHostAddress address(host);
+    return address.isLoopback() || address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6;
+}
+
+QString TLocalWebServerManager::ViewerAppPageURL() const
+{
+    // A site on this machine's loopback is out of a phone's reach: this server, which the
+    // phone has just reached, answers the page itself.
+    if (IsLoopbackSite(TURLHelper::ViewerAppDownloadUrl))
+        return Root() + u'/' + FToken + QLatin1String(ViewerAppPagePath);
+    return TURLHelper::ViewerAppDownloadUrl;
+}
+
 void TLocalWebServerManager::HelpError()
 {
     OpenURL(TURLHelper::PreviewErrorHelpUrl);
@@ -415,6 +436,13 @@ void TLocalWebServerManager::HandleRequest(const QHttpServerRequest &ARequest, Q
         return;
     }
     const QString document = path.mid(prefix.size());
+    if (document == QLatin1String(ViewerAppPagePath)) {
+        const QString language =
+            LanguageManager().CurrentLocale() == mslChinese ? QStringLiteral("zh") : QStringLiteral("en");
+        WriteReply(ASocket, head, 200, "text/html;charset=UTF-8",
+                   ViewerAppPageHtml([](TZorvMessageID AID) { return MessageTable[AID]; }, language));
+        return;
+    }
     QByteArray json = QByteArrayLiteral("{\"success\":\"ok\",\"version\":\"") + ClientVersion().toUtf8() + '"';
     if (!document.contains(QLatin1String(PreviewDocument))) {
         WriteReply(ASocket, head, 200, "text/json", json + '}');
@@ -437,7 +465,7 @@ void TLocalWebServerManager::HandleRequest(const QHttpServerRequest &ARequest, Q
     const QByteArray referer = HeaderValue(ARequest, "Referer", &refererCount);
     if (refererCount != 1 || referer != ViewerReferer) {
         WriteReply(ASocket, head, 302, "text/plain", QByteArray(),
-                   {{QByteArrayLiteral("Location"), TURLHelper::ViewerAppDownloadUrl.toUtf8()}});
+                   {{QByteArrayLiteral("Location"), ViewerAppPageURL().toUtf8()}});
         return;
     }
     const QString fileName = ServedFileName();

@@ -22,6 +22,9 @@ class TPreviewTcpServer;
  * Only GET and HEAD without a body are answered, the Host header must name the
  * server's own address, and a few connections at a time are served; an idle
  * one is closed. The served file is streamed from disk in large pieces.
+ * A phone's browser that opens the QR address is sent to the web site's page
+ * about the viewer app; a site on loopback is out of its reach, so the page is
+ * then answered here, under the same path segment.
  *
  * Runs on the main thread: the project fields are read where they are written.
  */
@@ -68,6 +71,11 @@ public:
     QString Token() const { return FToken; }
     /** The address the QR code shows: Root + "/" + token + "/mobilepreview". */
     QString PreviewURL() const;
+    /** Where a download without the viewer app's Referer is sent: the web site's viewer-app
+     *  page, or this server's own copy of it (inside the token) when the site is on loopback. */
+    QString ViewerAppPageURL() const;
+    /** Whether an address names this machine only (loopback, "localhost", no host). */
+    static bool IsLoopbackSite(const QString &AURL);
 
     /** Called when a start fails, with the localised message. */
     std::function<void(TLocalWebServerManager *ASender, const QString &AMessage)> OnError;

@@ -1890,10 +1890,13 @@ enum TZorvMessageID {
     msgCloudConflictUploadKeeps,
     msgCloudDownloadKeepsLocal,
     msgCloudUploadKeepsCloud,
+    msgViewerAppPageTitle,
+    msgViewerAppPageWhat,
+    msgViewerAppPageHow,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1884;
+constexpr int ZorvMessageCount = 1887;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2433,8 +2436,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError", "PrintPdfFile",
     "PrintPdfFilter", "PrintPagesLeftOut", "CloudProjectChangedDuringSync",
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
-    "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud",
+    "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
+    "ViewerAppPageHow",
 };
 
-static_assert(ZorvMessageCount == msgCloudUploadKeepsCloud + 1,
+static_assert(ZorvMessageCount == msgViewerAppPageHow + 1,
               "every identifier needs its key");

@@ -523,14 +523,24 @@ TEST(ShellFrame, BorderBitmapShowsThePreviewShellAtTheDefaultSize)
     f.SetCurrentPage(project.page);
     f.RefreshSize({420, 800}); // the host made the page larger
     const QSizeF content = f.ContentSize();
+    const TShellPadding editorPad = f.FramePadding();
+    const QImage editorWhole = f.WholePicture();
     TShellPadding pad;
-    const QImage img = f.GetCurrentPageBorderBitmap(SoAndroid, SmNormal, pad, 1);
+    QRectF screen;
+    const QImage img = f.GetCurrentPageBorderBitmap(SoAndroid, SmNormal, pad, 1, &screen);
     ExpectPadding(pad, 18.92, 61.48, 37.31, 113.50, "snapshot");
     EXPECT_EQ(img.size(), QSize(397, 753)); // 397.31 x 753.499
     EXPECT_EQ(qAlpha(img.pixel(5, 376)), 255); // the body picture
     EXPECT_EQ(img.pixel(200, 300), qRgb(255, 255, 255));
+    // The page's place in whole pixels, as the frame fills it.
+    EXPECT_EQ(screen, QRectF(19, 61, 360, 640));
+    // The editor's frame is left as it was: its look, insets and pictures.
     EXPECT_EQ(f.ContentSize(), content);
-    EXPECT_TRUE(f.IsPreview());
+    EXPECT_FALSE(f.IsPreview());
+    EXPECT_EQ(f.ShellOS(), SoAndroid);
+    EXPECT_EQ(f.ShellDrawModel(), SmWireframe);
+    EXPECT_EQ(f.FramePadding(), editorPad);
+    EXPECT_EQ(f.WholePicture(), editorWhole);
 
     const QImage half = f.GetCurrentPageBorderBitmap(SoAndroid, SmNormal, pad, 0.5f);
     EXPECT_EQ(half.size(), QSize(198, 376)); // 198.5 and 376.5: halves to even

@@ -10,12 +10,15 @@
 #include <export/UExportHtmlPictures.h>
 #include <export/UZorvCache.h>
 #include <export/UZorvCacheAdapter.h>
+#include <export/UZorvPageworkerExportBitmapUtil.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComStackPanel.h>
 
 #include <QBuffer>
+#include <QPainter>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,6 +31,8 @@
 #include <pugixml.hpp>
 
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -571,6 +576,68 @@ TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheE
     EXPECT_EQ(frame->ShellDrawModel(), mode);
     EXPECT_EQ(frame->ContentSize(), content);
     EXPECT_FALSE(frame->IsPreview());
+}
+
+namespace {
+
+/** The frame as the editor paints it, once its deferred picture step has run. */
+QImage PaintedFrame(TZorvShellFrame &AFrame)
+{
+    QDeadlineTimer deadline(5000);
+    while (AFrame.IsChangePending() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QImage img(AFrame.Size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    AFrame.PaintShell(&p, 1.0);
+    return img;
+}
+
+} // namespace
+
+TEST_F(HtmlExport, TheEditorsFrameLooksAsBeforeAfterEveryShotOfTheExports)
+{
+    Save();
+    Worker = std::make_unique<TZorvPageWorker>(Doc->ProjectParam().Params);
+    Worker->resize(400, 300);
+    Worker->SetDocument(Doc);
+    TZorvPageShell shell(Worker.get());
+    ASSERT_TRUE(Worker->LoadPage(A, false, false));
+    auto *frame = dynamic_cast<TZorvShellFrame *>(Worker->ShellFrame());
+    ASSERT_NE(frame, nullptr);
+    const QImage before = PaintedFrame(*frame);
+    ASSERT_FALSE(before.isNull());
+    const TShellPadding padding = frame->FramePadding();
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    Params.PageWorker = Worker.get();
+    Params.Cache = Cache.get();
+    const auto shot = [this](TShellOS AOS, TShellDrawMode AMode) {
+        TExportOptions o;
+        o.IsIncludeDeviceShell = true;
+        o.ShellOS = AOS;
+        o.ShellDrawMode = AMode;
+        return TExportBitmapUtil::SnapBitmapWithImg(*Worker, o);
+    };
+    const struct {
+        const char *Name;
+        std::function<void()> Run;
+    } cases[] = {
+        {"HTML with the iPhone frame", [&] { Params.HtmlOptions.RunCfg.ShellOS = QStringLiteral("iPhone"); ASSERT_EQ(Run(), QString()); }},
+        {"HTML with the Android frame", [&] { Params.HtmlOptions.RunCfg.ShellOS = QStringLiteral("Android"); ASSERT_EQ(Run(), QString()); }},
+        {"HTML without a frame", [&] { Params.HtmlOptions.RunCfg.ShellOS.clear(); ASSERT_EQ(Run(), QString()); }},
+        {"picture with the iPhone frame", [&] { EXPECT_FALSE(shot(SoIOS, SmNormal).isNull()); }},
+        {"picture with the wireframe", [&] { EXPECT_FALSE(shot(SoAndroid, SmWireframe).isNull()); }},
+        {"HTML after a picture", [&] { Params.HtmlOptions.RunCfg.ShellOS = QStringLiteral("iPhone"); ASSERT_EQ(Run(), QString()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Run();
+        EXPECT_FALSE(frame->IsPreview());
+        EXPECT_EQ(frame->FramePadding(), padding);
+        const QImage after = PaintedFrame(*frame);
+        EXPECT_EQ(after, before);
+        zvtest::SaveShot(after, QStringLiteral("html-export-frame-after-%1.png").arg(QString::fromLatin1(c.Name).replace(u' ', u'-')));
+    }
 }
 
 TEST_F(HtmlExport, ThePanelsOfAStackedPanelAreEntriesOnlyTheCurrentOneVisible)

@@ -16,9 +16,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <ostream>
 
 namespace {
 
@@ -221,3 +227,179 @@ TEST_F(HtmlPlayerEndToEnd, ThePackageOfTheSelectedPagesHoldsTheirPicturesAndPlay
     WritePicture(B, whole + QLatin1Char('/') + copyOfB + QStringLiteral(".png"));
     Play(package, whole, {copyOfA, copyOfB}, panels);
 }
+
+namespace {
+
+/** One page per project of a platform, exported as the dialog's defaults say (pictures at scale 2,
+ *  the "iPhone" frame) and shown in chromium beside the program's preview picture of it. */
+struct TLookCase
+{
+    const char *Name;
+    TZorvPlatform Platform;
+    QSize PageSize;
+};
+
+/** Names the case in test listings (the default prints its bytes, a pointer among them). */
+void PrintTo(const TLookCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
+
+class HtmlFrameLooks : public ProjectManagerFixture, public ::testing::WithParamInterface<TLookCase>
+{
+protected:
+    void SetUp() override
+    {
+        SetUpManager(nullptr);
+        PM->SetDisplayFactory(&Selecting);
+        RegisterInteractiveCmdParsers();
+        ASSERT_TRUE(Dir.isValid());
+    }
+    void TearDown() override
+    {
+        Cache.reset();
+        PageShell.reset();
+        Worker.reset();
+        ProjectManagerFixture::TearDown();
+    }
+
+    /** A saved one-page project: a picture of four colours and a diagonal over the whole page
+     *  (a shift or a scale shows), a link (an entry of its own) and a plain shape. */
+    TZorvPage *MakeProject(const TLookCase &ACase)
+    {
+        TZorvProjectParams params;
+        params.ZorvPlatform = ACase.Platform;
+        params.FDefaultPageSize = ACase.PageSize;
+        if (!PM->CreateNew(&Parent, &MasterParent, params))
+            return nullptr;
+        TZorvDocument *doc = PM->Document();
+        doc->ProjectParam().Title = QString::fromLatin1(ACase.Name);
+        auto *page = dynamic_cast<TZorvPage *>(doc->MainModule()->NodeItems().value(0));
+        if (!page)
+            return nullptr;
+        const QSize size = ACase.PageSize;
+        QImage bg(size / 2, QImage::Format_ARGB32);
+        for (int y = 0; y < bg.height(); ++y)
+            for (int x = 0; x < bg.width(); ++x)
+                bg.setPixel(x, y, x == y ? 0xFF000000
+                                         : (x < bg.width() / 2 ? (y < bg.height() / 2 ? 0xFFE05050 : 0xFF50A050)
+                                                               : (y < bg.height() / 2 ? 0xFF5050E0 : 0xFFE0C040)));
+        const QString picture = Dir.filePath(QStringLiteral("%1-background.png").arg(QLatin1String(ACase.Name)));
+        if (!bg.save(picture, "PNG"))
+            return nullptr;
+        page->PageDocument()->SetPageSize(size);
+        page->PageDocument()->SetBackgroundColor(0xFFE0F0FF);
+        pugi::xml_node controls = page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        const QString xml =
+            QStringLiteral(R"(<control controlID="BG" controlTypeID="Image" zOrder="0" x="0" y="0" w="%1" h="%2">)"
+                           R"(<controlProperties><basic borderVisible="False" isAutoSize="False" status="MsEnabled" )"
+                           R"(opacity="1" isCommentCom="False" canMove="True" alias="" rotation="0"/><URL>%3</URL>)"
+                           R"(</controlProperties></control>)")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(picture) +
+            QStringLiteral(
+                R"(<control controlID="GO" controlTypeID="Shape" zOrder="1" x="20" y="30" w="120" h="40"><controlProperties>)"
+                R"(<basic color="4280311872" borderVisible="False" borderColor="4281545523" isAutoSize="False" )"
+                R"(status="MsEnabled" opacity="1" isCommentCom="False" canMove="True" alias="" rotation="0"/>)"
+                R"(<shapeBorderType>SbRectangle</shapeBorderType><links eventType="AtClick" animate="AmNone" )"
+                R"(animateAutoDelay="0" animateDuration="300"><link targetPageID="command:back" linkType="ltPageLink" )"
+                R"x(isApplyIncludePage="False" title="Back"><area shape="0" alt="" ID="{L1}" coords="(0,0,120,40)"/>)x"
+                R"(</link></links></controlProperties></control>)") +
+            exporttest::Shape(QStringLiteral("BOX"), 2, size.width() - 90, size.height() - 70, 60, 50, 0xFF804020);
+        pagexml::AppendControls(controls, xml);
+        Worker = std::make_unique<TZorvPageWorker>(doc->ProjectParam().Params);
+        Worker->resize(1200, 900);
+        Worker->SetDocument(doc);
+        PageShell = std::make_unique<TZorvPageShell>(Worker.get());
+        if (!Worker->LoadPage(page, false, false))
+            return nullptr;
+        PM->SaveProjectToFile(Dir.filePath(QString::fromLatin1(ACase.Name) + QStringLiteral(".zv")), sstNormal);
+        return page;
+    }
+
+    /** What the program's preview shows of the open page at AScale, on the player's white: a phone's
+     *  or tablet's page in its device frame; a desktop page without the window frame, which the
+     *  package does not draw. */
+    bool WritePreviewPicture(const QString &APath, double AScale, bool ADevice)
+    {
+        Worker->SetIsPreview(true);
+        TExportOptions o;
+        o.Scale = AScale;
+        o.SetIsTransparentBackground(false);
+        o.IsIncludeBorderLine = false;
+        o.IsIncludeDeviceShell = ADevice;
+        o.ShellOS = SoIOS;
+        o.ShellDrawMode = SmNormal;
+        const QImage shot = TExportBitmapUtil::SnapBitmapWithImg(*Worker, o);
+        Worker->SetIsPreview(false);
+        if (shot.isNull())
+            return false;
+        QImage onWhite(shot.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, shot);
+        return onWhite.save(APath, "PNG");
+    }
+
+    TSelectingDisplays Selecting;
+    QTemporaryDir Dir;
+    std::unique_ptr<TZorvPageWorker> Worker;
+    std::unique_ptr<TZorvPageShell> PageShell;
+    std::unique_ptr<TZorvCacheManager> Cache;
+};
+
+} // namespace
+
+TEST_P(HtmlFrameLooks, TheExportedFrameAndPageShowInChromiumAsThePreviewDrawsThem)
+{
+    const TLookCase &c = GetParam();
+    ASSERT_NE(MakeProject(c), nullptr);
+    const QString picture = Dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral("-program.png"));
+    ASSERT_TRUE(WritePreviewPicture(picture, 2, c.Platform != MtDesktop));
+
+    TZorvExportHtmlResource resource;
+    const QString templ = QStringLiteral(ZV_BINARY_DIR "/app/dat/Html.zip");
+    ASSERT_TRUE(QFileInfo::exists(templ)) << "build zv_html_player first";
+    resource.SetTemplatePath(templ);
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    TExportHtmlParams params;
+    params.HtmlOptions.TargetFloder = Dir.filePath(QStringLiteral("out"));
+    params.HtmlOptions.IsCompressZip = false;
+    // The export dialog's default frame; the pictures keep their default scale.
+    params.HtmlOptions.RunCfg.ShellOS = QStringLiteral("iPhone");
+    params.PageWorker = Worker.get();
+    params.Cache = Cache.get();
+    TExportHtmlResult result;
+    ASSERT_NO_THROW(resource.Resource().ExportSource(PM.get(), params, result));
+    const QString package = QDir(params.HtmlOptions.TargetFloder).filePath(QString::fromLatin1(c.Name));
+    ASSERT_TRUE(QFileInfo::exists(package + QStringLiteral("/index.html")));
+    // Phones and tablets are shown in the frame, desktops without one.
+    EXPECT_EQ(QFileInfo::exists(package + QStringLiteral("/render/shell.js")), c.Platform != MtDesktop);
+
+    const QJsonObject look{{QStringLiteral("name"), QString::fromLatin1(c.Name)},
+                           {QStringLiteral("dir"), package},
+                           {QStringLiteral("picture"), picture},
+                           {QStringLiteral("scale"), params.PictureScale}};
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
+    env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
+    env.insert(QStringLiteral("ZV_HTML_LOOKS"),
+               QString::fromUtf8(QJsonDocument(QJsonArray{look}).toJson(QJsonDocument::Compact)));
+    node.setProcessEnvironment(env);
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(QStringLiteral(ZV_NODE_EXE),
+               {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/frames.test.cjs")});
+    ASSERT_TRUE(node.waitForStarted());
+    ASSERT_TRUE(node.waitForFinished(180000));
+    const QByteArray out = node.readAll();
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, HtmlFrameLooks,
+                         ::testing::Values(TLookCase{"Phone", MtMobile, QSize(360, 640)},
+                                           TLookCase{"Tablet", MtPad, QSize(768, 1024)},
+                                           TLookCase{"Desktop", MtDesktop, QSize(1024, 640)}),
+                         [](const ::testing::TestParamInfo<TLookCase> &AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });

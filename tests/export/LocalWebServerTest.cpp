@@ -3,7 +3,11 @@
 
 #include <export/ULocalWbSvr.h>
 #include <foundation/UHttpUtilsEx.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UViewerAppPage.h>
+
+#include "ZvLocalService.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -216,11 +220,94 @@ TEST_F(LocalWebServerTest, ServesTheCopyOnlyToTheViewerApp)
     EXPECT_EQ(download->header(QNetworkRequest::ContentTypeHeader).toString(), u"application/octet-stream");
     EXPECT_EQ(download->readAll(), data);
 
+    // The web site is this machine's own service by default, which no phone reaches: the
+    // server names its own copy of the viewer-app page.
+    ASSERT_TRUE(TLocalWebServerManager::IsLoopbackSite(TURLHelper::ViewerAppDownloadUrl));
     for (const QByteArray referer : {QByteArrayLiteral("zorvane"), QByteArrayLiteral("Zorvane2"), QByteArray()}) {
         SCOPED_TRACE(referer.toStdString());
         auto other = QtGet(TokenUrl("/mobilepreview"), referer);
         EXPECT_EQ(other->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
-        EXPECT_EQ(other->rawHeader("Location"), TURLHelper::ViewerAppDownloadUrl.toUtf8());
+        EXPECT_EQ(other->rawHeader("Location"), (Server->Root() + TokenUrl("/product/needDownloadApp")).toUtf8());
+    }
+}
+
+TEST_F(LocalWebServerTest, APhonesBrowserWithoutTheViewerAppEndsOnAPageAboutIt)
+{
+    WriteServedFile("project");
+    // As a browser opens the QR address: no Referer, redirects followed.
+    QNetworkRequest request{QUrl(Server->PreviewURL())};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(Manager.get(request));
+    QNetworkReply *r = reply.get();
+    ASSERT_TRUE(WaitFor([r] { return r->isFinished(); }, 10000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->url(), QUrl(Server->Root() + TokenUrl("/product/needDownloadApp")));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(reply->header(QNetworkRequest::ContentTypeHeader).toString(), u"text/html;charset=UTF-8");
+    const QByteArray page = reply->readAll();
+    for (const TZorvMessageID id : {msgViewerAppPageTitle, msgViewerAppPageWhat, msgViewerAppPageHow})
+        EXPECT_TRUE(page.contains(MessageTable[id].toHtmlEscaped().toUtf8())) << GetMessageKey(id).toStdString();
+    // Only inside the path segment of this start.
+    auto stranger = QtGet(QStringLiteral("/product/needDownloadApp"));
+    EXPECT_EQ(stranger->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
+
+    // A web site a phone can reach is named as it is.
+    const QString kept = TURLHelper::ViewerAppDownloadUrl;
+    TURLHelper::ViewerAppDownloadUrl = QStringLiteral("http://192.0.2.7/site/product/needDownloadApp");
+    auto away = QtGet(TokenUrl("/mobilepreview"));
+    TURLHelper::ViewerAppDownloadUrl = kept;
+    EXPECT_EQ(away->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
+    EXPECT_EQ(away->rawHeader("Location"), QByteArrayLiteral("http://192.0.2.7/site/product/needDownloadApp"));
+}
+
+TEST(LocalWebServerSite, OnlyAddressesOfThisMachineCountAsOutOfAPhonesReach)
+{
+    const struct { const char *URL; bool Loopback; } cases[] = {
+        {"http://127.0.0.1:18531/site/product/needDownloadApp", true},
+        {"http://127.8.9.10/x", true},
+        {"http://localhost:8080/x", true},
+        {"http://LocalHost/x", true},
+        {"http://[::1]:80/x", true},
+        {"http://0.0.0.0/x", true},
+        {"", true},
+        {"http://192.168.1.5:18531/site/product/needDownloadApp", false},
+        {"https://www.example.com/product/needDownloadApp", false},
+        {"http://localhost.example.com/x", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TLocalWebServerManager::IsLoopbackSite(QString::fromLatin1(c.URL)), c.Loopback) << c.URL;
+}
+
+TEST(LocalWebServerSite, TheServiceAnswersTheSitesViewerAppPageInTheAskedLanguage)
+{
+    zvtest::TLocalService service;
+    ASSERT_TRUE(service.Start()) << service.Error().toStdString();
+    QNetworkAccessManager manager;
+    const struct { QByteArray AcceptLanguage; bool Chinese; const char *Lang; } cases[] = {
+        {"zh-CN,zh;q=0.9,en;q=0.8", true, "zh-CN"},
+        {"zh-TW", true, "zh-CN"},
+        {"en-US,en;q=0.9", false, "en"},
+        {"", false, "en"},
+        {"de", false, "en"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.AcceptLanguage.toStdString());
+        QNetworkRequest request(QUrl(service.Root() + QStringLiteral("/site/product/needDownloadApp")));
+        if (!c.AcceptLanguage.isEmpty())
+            request.setRawHeader("Accept-Language", c.AcceptLanguage);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QNetworkReply *r = reply.get();
+        ASSERT_TRUE(WaitFor([r] { return r->isFinished(); }, 10000));
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        EXPECT_TRUE(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(u"text/html"));
+        const QByteArray page = reply->readAll();
+        EXPECT_TRUE(page.contains(QByteArrayLiteral("<html lang=\"") + c.Lang + '"'));
+        for (const TZorvMessageID id : {msgViewerAppPageTitle, msgViewerAppPageWhat, msgViewerAppPageHow,
+                                        msgMobilePreviewNoDownloadAppTips}) {
+            const QString text = BuiltInMessageText(c.Chinese, id);
+            EXPECT_NE(text, GetMessageKey(id));
+            EXPECT_TRUE(page.contains(text.toHtmlEscaped().toUtf8())) << GetMessageKey(id).toStdString();
+        }
     }
 }
 
