@@ -70,10 +70,13 @@ QString SettingOr(const char *AName, const QString &ADefault)
  *  the address out of the image base. */
 bool PlainPart(const QJsonValue &AValue, QString &AText)
 {
+    // A number is taken when it is a whole one below 2^63, checked before it is converted:
+    // converting one beyond is undefined.
+    const double number = AValue.toDouble();
     if (AValue.isString())
         AText = AValue.toString();
-    else if (AValue.isDouble() && AValue.toDouble() >= 0 && AValue.toDouble() == double(qint64(AValue.toDouble())))
-        AText = QString::number(qint64(AValue.toDouble()));
+    else if (AValue.isDouble() && number >= 0 && number < 9223372036854775808.0 && number == double(qint64(number)))
+        AText = QString::number(qint64(number));
     else
         return false;
     if (AText.isEmpty() || AText.size() > 64)
