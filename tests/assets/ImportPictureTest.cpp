@@ -54,6 +54,9 @@ TEST(ImportPicture, OnlyPicturesWithinTheLimitsAreDecoded)
         {"past the side limit", Declaring(16385, 1), TPictureDecode::TooLarge},
         {"60,000 square", Declaring(60000, 60000), TPictureDecode::TooLarge},
         {"past 256 MB decoded", Declaring(16384, 16384), TPictureDecode::TooLarge},
+        // A GIF whose header gives the reader 16 x 0 and whose frame decodes to 16 x 29,456.
+        {"decoding past what its header says",
+         QByteArray::fromHex("4749463839611000107300000" "02c0047000000000000000000"), TPictureDecode::TooLarge},
         {"text", QByteArray("hello"), TPictureDecode::NotAPicture},
         {"empty", QByteArray(), TPictureDecode::NotAPicture},
     };
