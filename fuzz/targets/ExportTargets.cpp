@@ -161,26 +161,38 @@ int ZvFuzz_snapshot_cache(const uint8_t *data, size_t size)
 namespace {
 
 /** Elements with their attributes and the text between them, adjacent pieces (texts and CDATA)
- *  as one. */
-void Flatten(const pugi::xml_node &ANode, QStringList &AOut, QString &AText)
+ *  as one. The walk keeps no stack: the document may nest as deep as it is long. */
+void Flatten(const pugi::xml_node &ARoot, QStringList &AOut, QString &AText)
 {
-    for (pugi::xml_node n = ANode.first_child(); n; n = n.next_sibling()) {
+    const auto flush = [&] {
+        if (!AText.isEmpty())
+            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
+    };
+    for (pugi::xml_node n = ARoot.first_child(); n;) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             AText += QString::fromUtf8(n.value());
-            continue;
+        } else if (n.type() == pugi::node_element) {
+            flush();
+            QString open = QStringLiteral("<") + QString::fromUtf8(n.name());
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                open += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value());
+            AOut << open;
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            flush();
+            AOut << QStringLiteral(">");
         }
-        if (n.type() != pugi::node_element)
-            continue;
-        if (!AText.isEmpty())
-            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
-        QString open = QStringLiteral("<") + QString::fromUtf8(n.name());
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            open += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value());
-        AOut << open;
-        Flatten(n, AOut, AText);
-        if (!AText.isEmpty())
-            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
-        AOut << QStringLiteral(">");
+        // On to the next node, closing every element left on the way up.
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (n == ARoot)
+                return;
+            flush();
+            AOut << QStringLiteral(">");
+        }
+        n = n.next_sibling();
     }
 }
 
