@@ -397,8 +397,8 @@ pugi::xml_node NodeAfter(pugi::xml_node ANode, pugi::xml_node ARoot)
     return ANode == ARoot ? pugi::xml_node() : ANode.next_sibling();
 }
 
-/** Removes ANode and what it holds leaves first: the parser lets a removal recurse once per
- *  level below the node. */
+/** Removes ANode and what it holds, leaves first: pugixml frees what a removed node holds
+ *  with one nested call per level. */
 void RemoveWhole(pugi::xml_node ANode)
 {
     for (pugi::xml_node n = ANode;;) {
