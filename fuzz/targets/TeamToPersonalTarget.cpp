@@ -60,13 +60,17 @@ bool HasTeamTrace(pugi::xml_node ARoot)
  *  cannot take (an unknown method, a damaged stream). */
 using TEntries = QMap<QString, std::optional<QByteArray>>;
 
-TEntries Entries(QByteArray ABytes)
+/** The entries; AIndexName gets the stored name of the entry the reader takes as the index
+ *  (it finds names without regard to the case of ASCII letters). */
+TEntries Entries(QByteArray ABytes, QString *AIndexName)
 {
     TEntries out;
     QBuffer buffer(&ABytes);
     buffer.open(QIODevice::ReadOnly);
     TZipFileEx zip;
     zip.Open(&buffer, zmRead);
+    const int index = zip.IndexOf(QStringLiteral("Main.zvk"));
+    *AIndexName = index >= 0 ? zip.GetFileName(index) : QString();
     for (const QString &name : zip.FileNames()) {
         std::optional<QByteArray> bytes;
         try {
@@ -102,15 +106,17 @@ int ZvFuzz_team_to_personal(const uint8_t *data, size_t size)
         return 0;
     }
     TEntries written, original;
+    QString writtenIndex, sourceIndex;
     try {
-        written = Entries(ReadBytes(target));
-        original = Entries(bytes);
+        written = Entries(ReadBytes(target), &writtenIndex);
+        original = Entries(bytes, &sourceIndex);
     } catch (...) {
         Check(false, "the written container reads");
         return 0;
     }
+    // The converter replaces the entry its reader found (by a name in any case) with "Main.zvk".
     const std::optional<QByteArray> index = written.take(QStringLiteral("Main.zvk"));
-    original.remove(QStringLiteral("Main.zvk"));
+    original.remove(sourceIndex);
     Check(index.has_value(), "the written index reads");
     Check(written == original, "the other entries are the source's");
     pugi::xml_document doc;
