@@ -4,8 +4,10 @@
 //
 //   zv-fuzz-replay TARGET [--generated] PATH...
 //
-// PATH is a file or a folder (every file in it, in name order). --generated
-// adds the inputs too large to keep in the repository, made here.
+// PATH is a file or a folder (every file in it, in name order); a file whose
+// name ends in ".gz" is unpacked first, so an input of megabytes that packs
+// small (a deep nesting) can be kept. --generated adds the inputs too large to
+// keep in the repository even packed, made here.
 
 #include "FuzzTargets.h"
 
@@ -16,6 +18,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <exception>
@@ -94,6 +98,28 @@ QByteArray LargeDeclaredSizeArchive()
     return body + central + end;
 }
 
+/** The bytes of a gzip file; false when they do not unpack (or unpack past 256 MB). */
+bool Gunzip(const QByteArray &APacked, QByteArray &AOut)
+{
+    constexpr qsizetype Cap = 256 * 1024 * 1024;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(APacked.constData()));
+    z.avail_in = uInt(APacked.size());
+    AOut.clear();
+    int status = Z_OK;
+    char piece[65536];
+    while (status == Z_OK && AOut.size() <= Cap) {
+        z.next_out = reinterpret_cast<Bytef *>(piece);
+        z.avail_out = sizeof(piece);
+        status = inflate(&z, Z_NO_FLUSH);
+        AOut.append(piece, qsizetype(sizeof(piece) - z.avail_out));
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END && AOut.size() <= Cap;
+}
+
 bool Run(TEntry entry, const QString &what, const QByteArray &bytes)
 {
     try {
@@ -143,7 +169,13 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "cannot read %s\n", qPrintable(f));
                 return 2;
             }
-            inputs.append({f, file.readAll()});
+            const QByteArray stored = file.readAll();
+            QByteArray bytes = stored;
+            if (f.endsWith(QLatin1String(".gz")) && !Gunzip(stored, bytes)) {
+                std::fprintf(stderr, "cannot unpack %s\n", qPrintable(f));
+                return 2;
+            }
+            inputs.append({f, bytes});
         }
     }
     if (generated)

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -13,9 +14,21 @@ namespace zvfuzz {
 
 namespace {
 
+bool InMemory = false;
+
+/** Where the process's folders go: the memory file system when asked for and there, else
+ *  the temporary folder. */
+QString FolderTemplate(const char *AName)
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString base = InMemory && QFileInfo(memory).isDir() && QFileInfo(memory).isWritable() ? memory
+                                                                                                 : QDir::tempPath();
+    return base + QStringLiteral("/zv-fuzz-") + QLatin1String(AName) + QStringLiteral("-XXXXXX");
+}
+
 struct TProcessState {
-    QTemporaryDir dataDir;
-    QTemporaryDir scratch;
+    QTemporaryDir dataDir{FolderTemplate("data")};
+    QTemporaryDir scratch{FolderTemplate("scratch")};
     std::unique_ptr<QCoreApplication> app;
 };
 
@@ -46,6 +59,11 @@ TProcessState *State(TAppMaker AMake = nullptr)
 }
 
 } // namespace
+
+void UseMemoryFolders()
+{
+    InMemory = true;
+}
 
 void SetUp(TAppMaker AMake)
 {

@@ -18,6 +18,11 @@ using TAppMaker = QCoreApplication *(*)(int &argc, char **argv);
  *  application (a QGuiApplication when null); only the first call's counts. */
 void SetUp(TAppMaker AMake = nullptr);
 
+/** Before SetUp: the data and scratch folders go to a memory file system (/dev/shm) when
+ *  there is one. The libFuzzer programs ask for it: a target that saves files pays for every
+ *  flush to disk and every block freed, many times a second. */
+void UseMemoryFolders();
+
 /** A folder of this process for files a target writes; emptied by Scratch(). */
 QString ScratchRoot();
 /** An empty folder below the scratch root (the previous content is removed). */

@@ -49,10 +49,10 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --parallel "${ZV_JOBS:-$(nproc)}" --target zv_fuzz_all
 
+# Every target fuzz/FuzzTargets.h declares, unless names are given.
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(zip_buffer zip_file project_open page_xml index_xml options secured_settings ini language_table hex_cipher
-    canvas_page canvas_paste http_reply old_options global_colors instances_state service_form backup_property)
+  mapfile -t targets < <(sed -n 's/^ *X(\([a-z0-9_]*\)).*/\1/p' fuzz/FuzzTargets.h)
 fi
 
 # Seeds: the stored corpus and the tests' fixtures, by the kind of bytes each
@@ -61,7 +61,14 @@ seeds="$build/seeds"
 rm -rf "$seeds"
 for t in "${targets[@]}"; do
   mkdir -p "$seeds/$t"
-  cp tests/fuzz-corpus/"$t"/* "$seeds/$t/" 2>/dev/null || true
+  for f in tests/fuzz-corpus/"$t"/*; do
+    [ -f "$f" ] || continue
+    case "$f" in
+      # Packed inputs (deep nestings) are stored packed; libFuzzer cuts them to its length cap.
+      *.gz) gzip -dc "$f" >"$seeds/$t/$(basename "${f%.gz}")" ;;
+      *) cp "$f" "$seeds/$t/" ;;
+    esac
+  done
 done
 python3 - "$seeds" <<'EOF'
 import glob, io, os, sys, zipfile
@@ -151,15 +158,16 @@ done
 wait || true
 
 echo
-printf '%-18s %12s %8s %8s %s\n' target executions cov ft findings
+printf '%-18s %12s %8s %8s %8s %s\n' target executions exec/s cov ft findings
 status=0
 for t in "${targets[@]}"; do
   log="$findings/$t.log"
   execs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | awk '{print $2}')"
   ft="$(grep -o 'ft: [0-9]*' "$log" | tail -1 | awk '{print $2}')"
+  rate="$(grep -o 'exec/s: [0-9]*' "$log" | tail -1 | awk '{print $2}')"
   found="$(find "$findings/$t" -type f | wc -l)"
-  printf '%-18s %12s %8s %8s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$found"
+  printf '%-18s %12s %8s %8s %8s %s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$found"
   if [ "$found" -ne 0 ]; then status=1; fi
 done
 exit $status

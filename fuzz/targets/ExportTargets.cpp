@@ -161,26 +161,38 @@ int ZvFuzz_snapshot_cache(const uint8_t *data, size_t size)
 namespace {
 
 /** Elements with their attributes and the text between them, adjacent pieces (texts and CDATA)
- *  as one. */
-void Flatten(const pugi::xml_node &ANode, QStringList &AOut, QString &AText)
+ *  as one. The walk keeps no stack: the document may nest as deep as it is long. */
+void Flatten(const pugi::xml_node &ARoot, QStringList &AOut, QString &AText)
 {
-    for (pugi::xml_node n = ANode.first_child(); n; n = n.next_sibling()) {
+    const auto flush = [&] {
+        if (!AText.isEmpty())
+            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
+    };
+    for (pugi::xml_node n = ARoot.first_child(); n;) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             AText += QString::fromUtf8(n.value());
-            continue;
+        } else if (n.type() == pugi::node_element) {
+            flush();
+            QString open = QStringLiteral("<") + QString::fromUtf8(n.name());
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                open += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value());
+            AOut << open;
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            flush();
+            AOut << QStringLiteral(">");
         }
-        if (n.type() != pugi::node_element)
-            continue;
-        if (!AText.isEmpty())
-            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
-        QString open = QStringLiteral("<") + QString::fromUtf8(n.name());
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            open += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QLatin1Char('=') + QString::fromUtf8(a.value());
-        AOut << open;
-        Flatten(n, AOut, AText);
-        if (!AText.isEmpty())
-            AOut << QStringLiteral("T:") + std::exchange(AText, QString());
-        AOut << QStringLiteral(">");
+        // On to the next node, closing every element left on the way up.
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (n == ARoot)
+                return;
+            flush();
+            AOut << QStringLiteral(">");
+        }
+        n = n.next_sibling();
     }
 }
 
@@ -218,7 +230,9 @@ int ZvFuzz_html_embed(const uint8_t *data, size_t size)
 
 // ---- the phone preview server ---------------------------------------------------------
 //
-// The bytes as requests written to the running server on 127.0.0.1.
+// The bytes as requests written to the running server, on a loopback address of this
+// process; "127.0.0.1:PORT" in them stands for the server's own address and port, so
+// stored requests can reach the download.
 // What the program promises:
 //  - every reply is 200, 302, 404 or 405, or the connection closes;
 //  - the project file goes out only for GET or HEAD inside the token path with
@@ -228,8 +242,9 @@ int ZvFuzz_html_embed(const uint8_t *data, size_t size)
 #include <export/ULocalWbSvr.h>
 
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
+
+#include <unistd.h>
 
 namespace {
 
@@ -238,19 +253,24 @@ const QByteArray kProjectMarker = QByteArrayLiteral("ZV-FUZZ-PROJECT-BYTES-01234
 struct TPreviewFixture
 {
     std::unique_ptr<TLocalWebServerManager> Server;
-    quint16 Port = 0;
+    QString Address;
+    // Outside the range the system hands out, on an address no other process uses: free
+    // whatever runs beside this one.
+    quint16 Port = 6568;
+    QByteArray Host;
 };
 
 TPreviewFixture &PreviewFixture()
 {
     static TPreviewFixture f;
     if (!f.Server) {
-        QTcpServer probe;
-        Check(probe.listen(QHostAddress::LocalHost, 0), "a free port");
-        f.Port = probe.serverPort();
-        probe.close();
+        // All of 127.0.0.0/8 is this machine; the process number names an address of this
+        // process alone (never 127.0.0.1).
+        const quint32 pid = quint32(getpid()) & 0x3FFFFF;
+        f.Address = QStringLiteral("127.%1.%2.%3").arg(192 + (pid >> 16)).arg((pid >> 8) & 0xFF).arg(pid & 0xFF);
+        f.Host = f.Address.toLatin1() + ':' + QByteArray::number(f.Port);
         f.Server = std::make_unique<TLocalWebServerManager>(f.Port, false);
-        f.Server->AddressLister = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+        f.Server->AddressLister = [address = f.Address] { return QStringList{address}; };
         f.Server->FixedToken = QStringLiteral("fuzztokenfuzztokenfuzz");
         f.Server->IdleMsec = 200;
         f.Server->SetProjectID(QStringLiteral("fuzz-project"));
@@ -260,31 +280,31 @@ TPreviewFixture &PreviewFixture()
         QDir().mkpath(QFileInfo(file).absolutePath());
         WriteFile(file, kProjectMarker);
         f.Server->SetActive(true);
-        Check(f.Server->Active(), "the server starts on 127.0.0.1");
+        Check(f.Server->Active(), QStringLiteral("the server starts: ") + f.Server->ActiveErrLog());
     }
     return f;
 }
 
-/** Writes ARequest on a new connection; what came back until the server closed or went quiet. */
-QByteArray Exchange(quint16 APort, const QByteArray &ARequest, bool &AClosed)
+/** Writes ARequest on a new connection; what came back until the server closed, AUntil was in
+ *  the answer, or the server stayed idle. The server runs on this thread and acts only while
+ *  events are processed here: a run of passes in which nothing arrives means it has answered
+ *  all it will (a request cut short waits for more), with no clock to wait for. */
+QByteArray Exchange(const TPreviewFixture &AFixture, const QByteArray &ARequest, bool &AClosed,
+                    const QByteArray &AUntil = QByteArray())
 {
     QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, APort);
-    QDeadlineTimer connectBy(2000);
-    while (s.state() != QAbstractSocket::ConnectedState && !connectBy.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Check(s.state() == QAbstractSocket::ConnectedState, "the server takes a connection");
+    s.connectToHost(AFixture.Address, AFixture.Port);
+    Check(s.waitForConnected(3000), "the server takes a connection");
     s.write(ARequest);
     QByteArray got;
-    QDeadlineTimer quiet(150);
     QDeadlineTimer limit(3000);
-    while (!limit.hasExpired() && !quiet.hasExpired() && s.state() != QAbstractSocket::UnconnectedState) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int idle = 0; idle < 50 && !limit.hasExpired() && s.state() != QAbstractSocket::UnconnectedState;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         const QByteArray more = s.readAll();
-        if (!more.isEmpty()) {
-            got += more;
-            quiet.setRemainingTime(150);
-        }
+        got += more;
+        idle = more.isEmpty() && s.bytesToWrite() == 0 ? idle + 1 : 0;
+        if (!AUntil.isEmpty() && got.contains(AUntil))
+            break;
     }
     got += s.readAll();
     AClosed = s.state() == QAbstractSocket::UnconnectedState;
@@ -298,9 +318,9 @@ int ZvFuzz_preview_request(const uint8_t *data, size_t size)
 {
     SetUp();
     TPreviewFixture &f = PreviewFixture();
-    const QByteArray request = Bytes(data, size);
+    const QByteArray request = Bytes(data, size).replace("127.0.0.1:PORT", f.Host);
     bool closed = false;
-    const QByteArray reply = Exchange(f.Port, request, closed);
+    const QByteArray reply = Exchange(f, request, closed);
     // Every status line the server wrote.
     int from = 0;
     while ((from = reply.indexOf("HTTP/1.1 ", from)) >= 0) {
@@ -309,15 +329,12 @@ int ZvFuzz_preview_request(const uint8_t *data, size_t size)
               QStringLiteral("reply status %1").arg(status));
         from += 9;
     }
-    if (reply.contains(kProjectMarker)) {
-        const QByteArray host = "127.0.0.1:" + QByteArray::number(f.Port);
+    if (reply.contains(kProjectMarker))
         Check((request.contains("GET ") || request.contains("HEAD ")) && request.contains("/fuzztokenfuzztokenfuzz/") &&
-                  request.contains(host) && request.contains("Zorvane"),
+                  request.contains(f.Host) && request.contains("Zorvane"),
               "the project went out only to a viewer's download");
-    }
-    const QByteArray status =
-        "GET /fuzztokenfuzztokenfuzz HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(f.Port) + "\r\n\r\n";
-    const QByteArray after = Exchange(f.Port, status, closed);
+    const QByteArray status = "GET /fuzztokenfuzztokenfuzz HTTP/1.1\r\nHost: " + f.Host + "\r\n\r\n";
+    const QByteArray after = Exchange(f, status, closed, "\"success\":\"ok\"");
     Check(after.startsWith("HTTP/1.1 200") && after.contains("\"success\":\"ok\""), "a status request still works");
     return 0;
 }

@@ -4,7 +4,9 @@
 //  - a failure raises and leaves no target file;
 //  - a success writes a container whose index reads, has no "enterprise" element, no
 //    team attribute and no node flagged "isdeleted", whose project type (when given)
-//    is the personal one, and whose other entries are the source's, byte for byte;
+//    is the personal one, and whose other entries are the source's, byte for byte (an
+//    entry the zip reader cannot take is copied as it is: it cannot be read in the
+//    target either, and that is no fault of the conversion);
 //  - the source file is never changed; no crash, sanitizer report or hang.
 //
 // Linked with the export targets: the conversion is an entry point of the export library.
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 using namespace zvfuzz;
 
 namespace {
@@ -31,33 +35,51 @@ QByteArray ReadBytes(const QString &AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool HasTeamTrace(pugi::xml_node ANode)
+/** Whether the element or one inside it carries a team attribute; the walk keeps no stack, as
+ *  the elements may nest as deep as the index is long. */
+bool HasTeamTrace(pugi::xml_node ARoot)
 {
-    for (const char *name :
-         {"author", "createdate", "modifieddate", "isdeleted", "ismodified", "syncversion", "lasteditor"})
-        if (ANode.attribute(name))
-            return true;
-    for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element && HasTeamTrace(c))
-            return true;
+    for (pugi::xml_node n = ARoot; n;) {
+        if (n.type() == pugi::node_element)
+            for (const char *name :
+                 {"author", "createdate", "modifieddate", "isdeleted", "ismodified", "syncversion", "lasteditor"})
+                if (n.attribute(name))
+                    return true;
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != ARoot && !n.next_sibling())
+            n = n.parent();
+        n = n == ARoot ? pugi::xml_node() : n.next_sibling();
+    }
     return false;
 }
 
-/** The entries of a container by name, all but the index; empty when it does not read. */
-QMap<QString, QByteArray> Entries(QByteArray ABytes, QByteArray *AIndex)
+/** A container's entries by name: each one's bytes, or none for an entry the zip reader
+ *  cannot take (an unknown method, a damaged stream). */
+using TEntries = QMap<QString, std::optional<QByteArray>>;
+
+/** The entries; AIndexName gets the stored name of the entry the reader takes as the index
+ *  (it finds names without regard to the case of ASCII letters). */
+TEntries Entries(QByteArray ABytes, QString *AIndexName)
 {
-    QMap<QString, QByteArray> out;
+    TEntries out;
     QBuffer buffer(&ABytes);
     buffer.open(QIODevice::ReadOnly);
     TZipFileEx zip;
     zip.Open(&buffer, zmRead);
+    const int index = zip.IndexOf(QStringLiteral("Main.zvk"));
+    *AIndexName = index >= 0 ? zip.GetFileName(index) : QString();
     for (const QString &name : zip.FileNames()) {
-        QByteArray bytes;
-        zip.Read(name, bytes);
-        if (name == QLatin1String("Main.zvk"))
-            *AIndex = bytes;
-        else
-            out.insert(name, bytes);
+        std::optional<QByteArray> bytes;
+        try {
+            QByteArray read;
+            zip.Read(name, read);
+            bytes = read;
+        } catch (...) {
+        }
+        out.insert(name, bytes);
     }
     return out;
 }
@@ -83,18 +105,22 @@ int ZvFuzz_team_to_personal(const uint8_t *data, size_t size)
         Check(!QFileInfo::exists(target), "a failed conversion leaves no target");
         return 0;
     }
-    QByteArray index, sourceIndex;
-    QMap<QString, QByteArray> written, original;
+    TEntries written, original;
+    QString writtenIndex, sourceIndex;
     try {
-        written = Entries(ReadBytes(target), &index);
+        written = Entries(ReadBytes(target), &writtenIndex);
         original = Entries(bytes, &sourceIndex);
     } catch (...) {
         Check(false, "the written container reads");
         return 0;
     }
+    // The converter replaces the entry its reader found (by a name in any case) with "Main.zvk".
+    const std::optional<QByteArray> index = written.take(QStringLiteral("Main.zvk"));
+    original.remove(sourceIndex);
+    Check(index.has_value(), "the written index reads");
     Check(written == original, "the other entries are the source's");
     pugi::xml_document doc;
-    Check(bool(doc.load_buffer(index.constData(), size_t(index.size()))), "the written index reads");
+    Check(bool(doc.load_buffer(index->constData(), size_t(index->size()))), "the written index parses");
     const pugi::xml_node top = doc.document_element();
     Check(!top.child("enterprise"), "no team element");
     if (pugi::xml_attribute type = top.child("params").child("projectParam").attribute("projectType"))

@@ -85,7 +85,12 @@ QImage DecodePicture(const QByteArray &ABytes)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
         return QImage();
-    return reader.read();
+    // The header's size is not always what the decoder makes (a GIF's screen may be
+    // smaller than its frame): the picture is measured too.
+    const QImage image = reader.read();
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+        return QImage();
+    return image;
 }
 
 /** A new file name in the temporary folder, or empty when the folder cannot be made. */

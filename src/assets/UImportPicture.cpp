@@ -23,12 +23,20 @@ TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage)
     const QSize size = reader.size();
     if (!size.isValid())
         return TPictureDecode::NotAPicture;
-    if (size.width() > MaxPictureSide || size.height() > MaxPictureSide ||
-        qint64(size.width()) * size.height() * 4 > MaxPictureDecodedBytes)
+    const auto tooLarge = [](const QSize &ASize) {
+        return ASize.width() > MaxPictureSide || ASize.height() > MaxPictureSide ||
+               qint64(ASize.width()) * ASize.height() * 4 > MaxPictureDecodedBytes;
+    };
+    if (tooLarge(size))
         return TPictureDecode::TooLarge;
+    // The header's size is not always what the decoder makes (a GIF's screen may be
+    // smaller than its frame, or empty): the picture it gives is measured too. Qt's
+    // own limit on what one decode allocates bounds the work until then.
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return TPictureDecode::NotAPicture;
+    if (tooLarge(image.size()))
+        return TPictureDecode::TooLarge;
     AImage = image;
     return TPictureDecode::Decoded;
 }
@@ -70,10 +78,13 @@ QString SettingOr(const char *AName, const QString &ADefault)
  *  the address out of the image base. */
 bool PlainPart(const QJsonValue &AValue, QString &AText)
 {
+    // A number is taken when it is a whole one below 2^63, checked before it is converted:
+    // converting one beyond is undefined.
+    const double number = AValue.toDouble();
     if (AValue.isString())
         AText = AValue.toString();
-    else if (AValue.isDouble() && AValue.toDouble() >= 0 && AValue.toDouble() == double(qint64(AValue.toDouble())))
-        AText = QString::number(qint64(AValue.toDouble()));
+    else if (AValue.isDouble() && number >= 0 && number < 9223372036854775808.0 && number == double(qint64(number)))
+        AText = QString::number(qint64(number));
     else
         return false;
     if (AText.isEmpty() || AText.size() > 64)

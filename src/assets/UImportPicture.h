@@ -8,7 +8,8 @@
 #include <optional>
 
 /** Limits of a picture taken from outside (a file, a web address, a photo): larger
- *  ones are refused from their header, before anything is decoded. */
+ *  ones are refused from their header, before anything is decoded, and a picture
+ *  that decodes larger than its header said is refused too. */
 constexpr int MaxPictureSide = 16384;
 constexpr qint64 MaxPictureDecodedBytes = 256ll * 1024 * 1024;
 /** What a web import reads at most. */
@@ -17,7 +18,8 @@ constexpr qint64 MaxWebPictureBytes = 50ll * 1024 * 1024;
 enum class TPictureDecode { Decoded, NotAPicture, TooLarge };
 
 /** Reads a picture from bytes; only a readable format whose declared size is within
- *  the limits is decoded. AImage is null unless the result is Decoded. */
+ *  the limits is decoded, and only a decoded picture within them is given. AImage is
+ *  null unless the result is Decoded. */
 TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage);
 
 /** The temporary file name of a picture imported from a web address: the address with

@@ -189,6 +189,9 @@ bool TZorvUserLibComAsset::Load(const QString &AID)
     const QSize size = reader.size();
     if (size.isValid() && size.width() <= kMaxThumbSide && size.height() <= kMaxThumbSide)
         FThumb = reader.read();
+    // The header's size is not always what the decoder makes: the picture is measured too.
+    if (FThumb.width() > kMaxThumbSide || FThumb.height() > kMaxThumbSide)
+        FThumb = QImage();
     if (!FSearchEntry) // kept across a rename: the search box may hold it
         FSearchEntry = std::make_unique<TSearchEntry>(this);
     return true;

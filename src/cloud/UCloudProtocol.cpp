@@ -711,7 +711,26 @@ void TSyncRecordManager::Load()
         TItem item;
         const QString tips = xml.attributes().value(QStringLiteral("needTipsByClosing")).toString().trimmed().toLower();
         item.NeedTipsByClosing = !(tips == QLatin1String("false") || tips == QLatin1String("0"));
-        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        // The text of the item and of every element inside it, read without recursion (Qt's
+        // own reading of nested text recurses once per element, and a file may nest them as
+        // deep as it is long).
+        QString text;
+        for (int depth = 1; depth > 0 && !xml.atEnd();) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                text += xml.text();
+                break;
+            default:
+                break;
+            }
+        }
         if (xml.hasError())
             return;
         item.FileName = URLDecodeSafe(text);

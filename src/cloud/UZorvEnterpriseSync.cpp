@@ -132,8 +132,9 @@ int IntOf(const QJsonValue &AValue, int ADefault = 0)
 {
     if (!AValue.isDouble())
         return ADefault;
+    // The range first: converting a number beyond the integer's is undefined.
     const double d = AValue.toDouble();
-    if (d != double(qint64(d)) || d < -2147483648.0 || d > 2147483647.0)
+    if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != double(int(d)))
         return ADefault;
     return int(d);
 }

@@ -19,8 +19,9 @@ bool ParseTeamPageLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo>
         const QJsonValue user = o.value(QStringLiteral("userID"));
         if (!v.isObject() || !page.isString() || page.toString().isEmpty() || !user.isDouble())
             return false;
+        // The range first: converting a number beyond the integer's is undefined.
         const double id = user.toDouble();
-        if (id != double(qint64(id)) || id < 0 || id > 2147483647.0)
+        if (!(id >= 0 && id <= 2147483647.0) || id != double(qint32(id)))
             return false;
         TEnterprisePageLockInfo info;
         info.PageID = page.toString();

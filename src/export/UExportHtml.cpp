@@ -24,7 +24,6 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -212,18 +211,22 @@ QString FirstPage(const QByteArray &AIndexXml, const QSet<QString> &AEmbedded)
     pugi::xml_document doc;
     if (!doc.load_buffer(AIndexXml.constData(), size_t(AIndexXml.size())))
         return QString();
-    std::function<QString(pugi::xml_node)> walk = [&](pugi::xml_node AParent) -> QString {
-        for (pugi::xml_node page = AParent.child("page"); page; page = page.next_sibling("page")) {
-            const QString id = QString::fromUtf8(page.attribute("ID").value());
-            if (!StoredTrue(page.attribute("isfolder").value()) && AEmbedded.contains(id))
-                return id;
-            const QString inner = walk(page);
-            if (!inner.isEmpty())
-                return inner;
+    // The tree nests as deep as the index file is long: it is walked without recursion.
+    const pugi::xml_node root = doc.document_element().child("pages");
+    pugi::xml_node page = root.child("page");
+    while (page) {
+        const QString id = QString::fromUtf8(page.attribute("ID").value());
+        if (!StoredTrue(page.attribute("isfolder").value()) && AEmbedded.contains(id))
+            return id;
+        if (const pugi::xml_node inner = page.child("page")) {
+            page = inner;
+            continue;
         }
-        return QString();
-    };
-    return walk(doc.document_element().child("pages"));
+        while (page != root && !page.next_sibling("page"))
+            page = page.parent();
+        page = page == root ? pugi::xml_node() : page.next_sibling("page");
+    }
+    return QString();
 }
 
 } // namespace

@@ -387,20 +387,72 @@ void ReleaseFunctionModules()
     Global().reset();
 }
 
-void CleanTeamNode(pugi::xml_node ANode)
+namespace {
+
+/** The node after ANode's subtree in document order, within ARoot's; null past it. */
+pugi::xml_node NodeAfter(pugi::xml_node ANode, pugi::xml_node ARoot)
 {
-    if (ANode.attribute("isdeleted").as_bool(false)) {
-        ANode.parent().remove_child(ANode);
-        return;
+    while (ANode != ARoot && !ANode.next_sibling())
+        ANode = ANode.parent();
+    return ANode == ARoot ? pugi::xml_node() : ANode.next_sibling();
+}
+
+/** Removes ANode and what it holds, leaves first: pugixml frees what a removed node holds
+ *  with one nested call per level. */
+void RemoveWhole(pugi::xml_node ANode)
+{
+    for (pugi::xml_node n = ANode;;) {
+        while (n.last_child())
+            n = n.last_child();
+        if (n == ANode)
+            break;
+        pugi::xml_node parent = n.parent();
+        parent.remove_child(n);
+        n = parent;
     }
-    for (const char *name : {"author", "createdate", "modifieddate", "isdeleted", "ismodified", "syncversion",
-                             "lasteditor"})
-        ANode.remove_attribute(name);
-    for (pugi::xml_node child = ANode.last_child(); child;) {
-        pugi::xml_node previous = child.previous_sibling();
-        if (child.type() == pugi::node_element)
-            CleanTeamNode(child);
-        child = previous;
+    ANode.parent().remove_child(ANode);
+}
+
+/** Whether a node lies more than ALevels below ARoot. */
+bool NestsDeeperThan(pugi::xml_node ARoot, int ALevels)
+{
+    int depth = 0;
+    for (pugi::xml_node n = ARoot; n;) {
+        if (n.first_child()) {
+            n = n.first_child();
+            if (++depth > ALevels)
+                return true;
+            continue;
+        }
+        while (n != ARoot && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = n == ARoot ? pugi::xml_node() : n.next_sibling();
+    }
+    return false;
+}
+
+} // namespace
+
+void CleanTeamNode(pugi::xml_node ARoot)
+{
+    // The index may nest as deep as it is long: walked without recursion.
+    for (pugi::xml_node n = ARoot; n;) {
+        if (n.type() != pugi::node_element) {
+            n = NodeAfter(n, ARoot);
+            continue;
+        }
+        if (n.attribute("isdeleted").as_bool(false)) {
+            const pugi::xml_node next = NodeAfter(n, ARoot);
+            RemoveWhole(n);
+            n = next;
+            continue;
+        }
+        for (const char *name : {"author", "createdate", "modifieddate", "isdeleted", "ismodified", "syncversion",
+                                 "lasteditor"})
+            n.remove_attribute(name);
+        n = n.first_child() ? n.first_child() : NodeAfter(n, ARoot);
     }
 }
 
@@ -424,7 +476,9 @@ QByteArray ConvertTeamProjectIndex(const QByteArray &AIndex)
         for (pugi::xml_node n = root.child(list); n; n = n.next_sibling(list))
             CleanTeamNode(n);
     std::ostringstream out;
-    doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    // Every line is indented by its depth, so an indented deep index grows with the square of its
+    // depth: one nested past any page tree is written as it nests.
+    doc.save(out, "  ", NestsDeeperThan(root, 256) ? pugi::format_raw : pugi::format_indent, pugi::encoding_utf8);
     const std::string text = out.str();
     return QByteArray(text.data(), qsizetype(text.size()));
 }

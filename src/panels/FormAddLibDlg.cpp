@@ -113,7 +113,9 @@ QImage LoadThumbImage(const QString &AFile)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
         return QImage();
-    return reader.read();
+    // The header's size is not always what the decoder makes: the picture is measured too.
+    const QImage image = reader.read();
+    return image.width() > 4096 || image.height() > 4096 ? QImage() : image;
 }
 
 QString PickPng(QWidget *AParent)

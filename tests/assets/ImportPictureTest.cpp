@@ -54,6 +54,9 @@ TEST(ImportPicture, OnlyPicturesWithinTheLimitsAreDecoded)
         {"past the side limit", Declaring(16385, 1), TPictureDecode::TooLarge},
         {"60,000 square", Declaring(60000, 60000), TPictureDecode::TooLarge},
         {"past 256 MB decoded", Declaring(16384, 16384), TPictureDecode::TooLarge},
+        // A GIF whose header gives the reader 16 x 0 and whose frame decodes to 16 x 29,456.
+        {"decoding past what its header says",
+         QByteArray::fromHex("4749463839611000107300000" "02c0047000000000000000000"), TPictureDecode::TooLarge},
         {"text", QByteArray("hello"), TPictureDecode::NotAPicture},
         {"empty", QByteArray(), TPictureDecode::NotAPicture},
     };
@@ -93,6 +96,10 @@ TEST(PhotoImageBean, AnswersGiveAddressesUnderTheImageBase)
         {"a host in the server", R"(jsonFlickrApi({"photos":{"photo":[{"id":"1","secret":"a","server":"@evil","farm":1}]}}))", std::nullopt},
         {"farm as text", R"(jsonFlickrApi({"photos":{"photo":[{"id":"1","secret":"a","server":"1","farm":"1"}]}}))", std::nullopt},
         {"a missing secret", R"(jsonFlickrApi({"photos":{"photo":[{"id":"1","server":"1","farm":1}]}}))", std::nullopt},
+        {"numbers up to 2^63", R"(jsonFlickrApi({"photos":{"photo":[{"id":9223372036854774784,"secret":"a","server":0,"farm":1}]}}))",
+         QStringList{base + "/1/0/9223372036854774784_a.jpg"}},
+        {"a number of 2^63", R"(jsonFlickrApi({"photos":{"photo":[{"id":9223372036854775808,"secret":"a","server":"1","farm":1}]}}))", std::nullopt},
+        {"a number of 1e300", R"(jsonFlickrApi({"photos":{"photo":[{"id":"1","secret":"a","server":"1","farm":1e300}]}}))", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TZorvPhotoImageBean(c.Answer, base).ImageURLs(), c.URLs) << c.Name;

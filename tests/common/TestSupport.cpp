@@ -14,7 +14,11 @@
 
 #include <csignal>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zvtest {
 
@@ -90,6 +94,40 @@ bool InOwnProcess()
                 && output.contains("[  PASSED  ] 1 test"))
         << "in a process of its own, " << name.toStdString() << " failed:\n" << output.toStdString();
     return false;
+}
+
+QString OwnLoopbackAddress(int AWhich)
+{
+    // A process number has at most 22 bits: its three bytes, the first moved past 127.0,
+    // name no address of another running process and never 127.0.0.1.
+    const quint32 pid = quint32(getpid()) & 0x3FFFFF;
+    return QStringLiteral("127.%1.%2.%3")
+        .arg(64 * (1 + (AWhich & 1)) + (pid >> 16))
+        .arg((pid >> 8) & 0xFF)
+        .arg(pid & 0xFF);
+}
+
+RefusingPort::RefusingPort()
+{
+    // Without SO_REUSEADDR: a listener of another program that asks for it still cannot
+    // share the port.
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ADD_FAILURE() << "cannot hold a port of 127.0.0.1";
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (socket_ >= 0)
+        ::close(socket_);
 }
 
 FileSizeCap::FileSizeCap(qint64 bytes)

@@ -43,6 +43,30 @@ bool HaveTool(const QString &program);
  *  in that process it returns true and the caller runs the test's body. */
 bool InOwnProcess();
 
+/** A loopback address of this process alone (all of 127.0.0.0/8 reaches this machine),
+ *  made of its process number; AWhich (0 or 1) picks one of two. Tests running beside
+ *  this one bind 127.0.0.1 or an address of their own, so a port a server of this test
+ *  binds here is never taken by them, even between a stop and a start. */
+QString OwnLoopbackAddress(int AWhich = 0);
+
+/** While it lives, a port of 127.0.0.1 where every connection is refused: it is bound and
+ *  never listened on, so no other program can listen there meanwhile (the port of a
+ *  listener closed at once could be taken by a test running beside this one). */
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    quint16 port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    quint16 port_ = 0;
+};
+
 /** While it lives, no file of this process grows past the given size: a write beyond
  *  it fails with EFBIG, as on a full disk, and permissions play no part (root too). */
 class FileSizeCap

@@ -402,6 +402,45 @@ TEST_F(HtmlExport, TheStartScriptNamesTheFirstPageOfTheTreeThatThePackageHolds)
     EXPECT_EQ(StartRenderScript(QStringLiteral("p"), "x = 1;\n"), "window.zvStart = \"p\";\nx = 1;\n");
 }
 
+TEST_F(HtmlExport, AnIndexNestedDeeperThanAnyStackStillGivesTheFirstPage)
+{
+    // The index is read as stored, and nothing bounds how deep its folders nest.
+    Save();
+    QByteArray index;
+    {
+        TZipFileEx zip;
+        zip.Open(PM->FileName(), zmRead);
+        index = Entry(zip, QStringLiteral("Main.zvk"));
+    }
+    const qsizetype from = index.indexOf("<pages>");
+    const qsizetype to = index.indexOf("</pages>") + 8;
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const int depth = 100000;
+    const QByteArray folders = QByteArray("<page name=\"f\" ID=\"F\" isfolder=\"True\">").repeated(depth);
+    const QByteArray ends = QByteArray("</page>").repeated(depth);
+    const QByteArray a = "<page name=\"a\" ID=\"" + A->ID().toUtf8() + "\"/>";
+    const QByteArray b = "<page name=\"b\" ID=\"" + B->ID().toUtf8() + "\"/>";
+    const struct
+    {
+        const char *Name;
+        QByteArray Pages;
+        QString First;
+    } cases[] = {
+        {"at the bottom", folders + b + ends + a, B->ID()},
+        {"after it", folders + ends + a + b, A->ID()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QByteArray patched = index;
+        PatchProject(QStringLiteral("Main.zvk"), patched.replace(from, to - from, "<pages>" + c.Pages + "</pages>"));
+        ASSERT_EQ(Run(), QString());
+        TZipFileEx out;
+        out.Open(ZipPath(), zmRead);
+        EXPECT_EQ(Entry(out, QStringLiteral("render/start.js")), "window.zvStart = \"" + c.First.toUtf8() + "\";\n");
+    }
+}
+
 namespace {
 
 constexpr quint32 Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, White = 0xFFFFFFFF;

@@ -1,5 +1,7 @@
-// The phone preview server on 127.0.0.1: the viewer app's requests through a Qt
+// The phone preview server on a loopback address: the viewer app's requests through a Qt
 // client, everything a stranger or a broken client may send through raw sockets.
+
+#include "TestSupport.h"
 
 #include <export/ULocalWbSvr.h>
 #include <foundation/UHttpUtilsEx.h>
@@ -77,7 +79,7 @@ public:
     void connect(quint16 APort)
     {
         FSocket = std::make_unique<QTcpSocket>();
-        FSocket->connectToHost(QStringLiteral("127.0.0.1"), APort);
+        FSocket->connectToHost(zvtest::OwnLoopbackAddress(), APort);
         WaitFor([&] { return FSocket->state() == QAbstractSocket::ConnectedState; });
     }
     QTcpSocket &Socket() { return *FSocket; }
@@ -116,9 +118,8 @@ class LocalWebServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FindFreePort();
         Server = std::make_unique<TLocalWebServerManager>(Port, false);
-        Server->AddressLister = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+        Server->AddressLister = [] { return QStringList{zvtest::OwnLoopbackAddress()}; };
         Server->SetProjectID(ProjectID);
         Server->SetProjectName(QStringLiteral("Shop app"));
         Server->SetTeamProject(0);
@@ -132,13 +133,10 @@ protected:
         QDir(QFileInfo(TLocalWebServerManager::PreviewFileName(ProjectID, false)).absolutePath()).removeRecursively();
         QCoreApplication::processEvents();
     }
-    void FindFreePort()
+    QByteArray HostLine() const
     {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        Port = probe.serverPort();
+        return "Host: " + zvtest::OwnLoopbackAddress().toLatin1() + ':' + QByteArray::number(Port) + "\r\n";
     }
-    QByteArray HostLine() const { return "Host: 127.0.0.1:" + QByteArray::number(Port) + "\r\n"; }
     QByteArray Get(const QByteArray &APath, const QByteArray &AExtra = {}) const
     {
         return "GET " + APath + " HTTP/1.1\r\n" + HostLine() + AExtra + "\r\n";
@@ -167,7 +165,9 @@ protected:
     }
 
     const QString ProjectID = QStringLiteral("preview-test-project");
-    quint16 Port = 0;
+    // Outside the range the system hands out, on an address of this process: no test running
+    // beside this one can hold it.
+    const quint16 Port = 6568;
     QString Token;
     std::unique_ptr<TLocalWebServerManager> Server;
     QNetworkAccessManager Manager;
@@ -459,17 +459,15 @@ TEST(LocalWebServerStart, ChoosesTheAddressAndReportsFailures)
 
 TEST(LocalWebServerStart, EveryStartHasItsOwnTokenAndTheCopyASafeFolder)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const QString address = zvtest::OwnLoopbackAddress();
+    const quint16 port = 6568;
     TLocalWebServerManager server(port, false);
-    server.AddressLister = [] { return QStringList{QStringLiteral("127.0.0.1")}; };
+    server.AddressLister = [address] { return QStringList{address}; };
     server.SetActive(true);
     ASSERT_TRUE(server.Active());
     const QString first = server.Token();
     EXPECT_EQ(first.size(), TLocalWebServerManager::TokenLength);
-    EXPECT_EQ(server.PreviewURL(), QStringLiteral("http://127.0.0.1:%1/%2/mobilepreview").arg(port).arg(first));
+    EXPECT_EQ(server.PreviewURL(), QStringLiteral("http://%1:%2/%3/mobilepreview").arg(address).arg(port).arg(first));
     server.SetActive(false);
     EXPECT_FALSE(server.Active());
     server.SetActive(true);

@@ -2,6 +2,8 @@
 // address, the green refresh after a change, the address choice, the error view
 // and the port held for the panel's life.
 
+#include "TestSupport.h"
+
 #include <controls/VaskQRCode.h>
 #include <export/FormWebPreviewSetting.h>
 #include <export/FrameLocalWebServer.h>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,12 +66,13 @@ protected:
 
 TEST_F(PhonePreviewPanelTest, ShowsTheAddressAndOffersARefreshAfterAChange)
 {
-    Open({QStringLiteral("127.0.0.1")});
+    const QString own = zvtest::OwnLoopbackAddress();
+    Open({own});
     ASSERT_TRUE(Presenter->Active()) << Presenter->Server().ActiveErrLog().toStdString();
     EXPECT_TRUE(Frame->isVisible());
     EXPECT_TRUE(Frame->Img_Set->isHidden()) << "one address: nothing to choose";
     EXPECT_EQ(Frame->QRCode()->Text(), Presenter->RunURL());
-    EXPECT_TRUE(Presenter->RunURL().startsWith(QStringLiteral("http://127.0.0.1:%1/").arg(Presenter->WebPort())));
+    EXPECT_TRUE(Presenter->RunURL().startsWith(QStringLiteral("http://%1:%2/").arg(own).arg(Presenter->WebPort())));
     EXPECT_FALSE(Frame->QRCode()->Bitmap().isNull());
     EXPECT_EQ(Frame->Lab_Info->text(), MessageTable[msgWebServerScanQRCode]);
     EXPECT_TRUE(Frame->Btn_OK->isHidden());
@@ -95,14 +100,23 @@ TEST_F(PhonePreviewPanelTest, ShowsTheAddressAndOffersARefreshAfterAChange)
 
 TEST_F(PhonePreviewPanelTest, TheOptionsChooseTheAddress)
 {
-    Open({QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")});
+    // Tests running beside this one may hold any port of 127.0.0.1 at any moment, the
+    // panel's among them: here every port it could get is held. The panel's two
+    // addresses are this process's own, so the restart on the second finds the port free.
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    for (int port : TMultiInstanceManager::PortCandidates() + QList<int>{TMultiInstanceManager::FallbackPort}) {
+        held.push_back(std::make_unique<QTcpServer>());
+        held.back()->listen(QHostAddress::LocalHost, quint16(port)); // or another program holds it
+    }
+    const QString first = zvtest::OwnLoopbackAddress(0), second = zvtest::OwnLoopbackAddress(1);
+    Open({first, second});
     ASSERT_TRUE(Presenter->Active()) << Presenter->Server().ActiveErrLog().toStdString();
     EXPECT_FALSE(Frame->Img_Set->isHidden());
-    EXPECT_EQ(Presenter->Server().IP(), u"127.0.0.2");
+    EXPECT_EQ(Presenter->Server().IP(), first);
 
     struct { int Row; bool Ok; QString Expected; } steps[] = {
-        {1, false, QStringLiteral("127.0.0.2")}, // cancelled: stays
-        {1, true, QStringLiteral("127.0.0.1")},
+        {1, false, first}, // cancelled: stays
+        {1, true, second},
     };
     for (const auto &step : steps) {
         QStringList listed;
@@ -121,7 +135,7 @@ TEST_F(PhonePreviewPanelTest, TheOptionsChooseTheAddress)
             QTest::mouseClick(step.Ok ? dialog->ButtonOK() : dialog->ButtonCancel(), Qt::LeftButton);
         });
         QTest::mouseClick(Frame->Img_Set, Qt::LeftButton);
-        EXPECT_EQ(listed, (QStringList{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")}));
+        EXPECT_EQ(listed, (QStringList{first, second}));
         EXPECT_TRUE(Presenter->Active());
         EXPECT_EQ(Presenter->Server().IP(), step.Expected);
         EXPECT_EQ(Frame->QRCode()->Text(), Presenter->RunURL());

@@ -2,7 +2,6 @@
 
 #include <foundation/HalvikValidate.h>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <foundation/UZorvLoggers.h>
 
 using zvtest::WaitFor;
@@ -102,10 +101,8 @@ TEST_F(ErrorReport, ReportsCarryTheFormFieldsInOrder)
 
 TEST_F(ErrorReport, UnreachableServiceIsSwallowed)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    TZorvLogger::SetURL(QStringLiteral("http://127.0.0.1:%1/v3/feedback/error").arg(probe.serverPort()));
-    probe.close();
+    const zvtest::RefusingPort refusing;
+    TZorvLogger::SetURL(QStringLiteral("http://127.0.0.1:%1/v3/feedback/error").arg(refusing.port()));
     QStringList lines;
     SetHttpLogSink([&](const QString &line) { lines << line; });
     EXPECT_NO_THROW(TZorvLogger::Submit("TZorvDocument.Open"));

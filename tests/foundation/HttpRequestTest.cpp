@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QCryptographicHash>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 using zvtest::WaitFor;
@@ -115,12 +114,8 @@ TEST_F(HttpRequest, FailureIsLoggedWithoutSecrets)
 {
     QStringList lines;
     SetHttpLogSink([&](const QString &line) { lines << line; });
-    // A port nothing listens on: the service's own port after it is stopped would race,
-    // so take a port from a listener we close at once.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 deadPort = probe.serverPort();
-    probe.close();
+    const zvtest::RefusingPort refusing;
+    const quint16 deadPort = refusing.port();
     TRequestOutcome outcome;
     auto *request = new THttpRequest(QStringLiteral("http://127.0.0.1:%1/v3/x?Token=topsecret-token").arg(deadPort));
     request->AddParameter("sign", "ABCDEF0123");
@@ -196,10 +191,8 @@ TEST_F(HttpRequest, ProxyTestAndConnectionTest)
     TProxyParams direct;
     EXPECT_EQ(Json(THttpService::TestProxy(direct, Api("/test/proxy")))["message"].toString(), "proxy ok");
     // A proxy nobody answers on gives an empty text, not an error.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    TProxyParams dead{PtHttpProxy, "127.0.0.1", probe.serverPort(), "", ""};
-    probe.close();
+    const zvtest::RefusingPort refusing;
+    TProxyParams dead{PtHttpProxy, "127.0.0.1", refusing.port(), "", ""};
     EXPECT_EQ(THttpService::TestProxy(dead, Api("/test/proxy")), "");
     // The connection test asks the host root; the service answers it with an error page.
     EXPECT_TRUE(THttpService::IsConnected(Api("/x")));

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QCryptographicHash>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <foundation/HalvikError.h>
 
@@ -170,10 +169,8 @@ TEST_F(HttpTransfer, CancelAtHalfLeavesNothingBehind)
 
 TEST_F(HttpTransfer, ErrorPagesAndDeadHostsFailDownloads)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const QString dead = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
-    probe.close();
+    const zvtest::RefusingPort refusing;
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/x").arg(refusing.port());
     for (const QString &url : {Api("/test/text?status=404&body=missing"), dead, QString()}) {
         QTemporaryDir dir;
         TTransferOutcome outcome;

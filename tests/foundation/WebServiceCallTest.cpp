@@ -109,10 +109,8 @@ TEST_F(WebServiceCall, PostSendsParametersAsFormFields)
 
 TEST_F(WebServiceCall, ReplyCodesMapToOutcomes)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const QString dead = QStringLiteral("http://127.0.0.1:%1/v3/x").arg(probe.serverPort());
-    probe.close();
+    const zvtest::RefusingPort refusing;
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/v3/x").arg(refusing.port());
     struct Case {
         QString url;
         int successes;
@@ -197,10 +195,8 @@ TEST_F(WebServiceCall, FailedCallLogsNoToken)
     QStringList lines;
     SetHttpLogSink([&](const QString &line) { lines << line; });
     SetAccessToken("very-secret-token");
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const QString dead = QStringLiteral("http://127.0.0.1:%1/v3/sync/list?Token=very-secret-token").arg(probe.serverPort());
-    probe.close();
+    const zvtest::RefusingPort refusing;
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/v3/sync/list?Token=very-secret-token").arg(refusing.port());
     TCallOutcome outcome;
     Call(dead, EmptyHeaderParams(), &outcome)->Get();
     ASSERT_TRUE(WaitFor([&] { return outcome.Done(); }));

@@ -9,6 +9,7 @@
 #include <panels/FrameUserLibs.h>
 
 #include <ScriptedAlerts.h>
+#include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibSync.h>
 #include <controls/VaskDrawers.h>
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -66,10 +66,7 @@ protected:
     {
         FOldIndex = GetAppOption()->UserLibOpenedIndex;
         FOldApiBase = TURLHelper::ApiBase;
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        TURLHelper::ApiBase = QStringLiteral("http://127.0.0.1:%1/v3").arg(closed.serverPort());
-        closed.close();
+        TURLHelper::ApiBase = QStringLiteral("http://127.0.0.1:%1/v3").arg(Refusing.port());
         ASSERT_TRUE(Manager.Load(Account.CurrentUser().Email));
         FOldWidgets = SetUserLibWidgets(&Widgets);
     }
@@ -84,6 +81,8 @@ protected:
     }
 
     TZorvUserLibGroup *Group() const { return Manager.UserLibGroup(); }
+
+    zvtest::RefusingPort Refusing;
 
     TZorvUserLibAsset *MakeLib(const QString &AName)
     {

@@ -462,7 +462,7 @@ TEST_F(CloudAccountTest, PublishNowInTheDownloadHintPublishesAndStartsNoPreview)
     const QString oldApi = TURLHelper::ApiBase;
     TURLHelper::ApiBase = Service->ApiBase();
     const auto oldLister =
-        TLocalWebServerManager::SetDefaultAddressLister([] { return QStringList{QStringLiteral("127.0.0.1")}; });
+        TLocalWebServerManager::SetDefaultAddressLister([] { return QStringList{zvtest::OwnLoopbackAddress()}; });
     RegisterProgramCommands();
     {
         TCloudAccountScope accounts;

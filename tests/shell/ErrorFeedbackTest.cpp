@@ -3,6 +3,7 @@
 
 #include <ScopedMessageTexts.h>
 #include <ScriptedAlerts.h>
+#include <TestSupport.h>
 #include <ZvLocalService.h>
 
 #include <foundation/HalvikError.h>
@@ -246,13 +247,8 @@ TEST_F(ErrorFeedbackTest, RepliesDecideWhetherTheDialogCloses)
         EXPECT_EQ(d.result() == QDialog::Accepted, c.Closes) << c.Name;
     }
     // Nobody listens: the dialog stays for another try.
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
-    TURLHelper::ErrorReportUrl = QStringLiteral("http://127.0.0.1:%1/v3/feedback/error").arg(closedPort);
+    const zvtest::RefusingPort refusing;
+    TURLHelper::ErrorReportUrl = QStringLiteral("http://127.0.0.1:%1/v3/feedback/error").arg(refusing.port());
     TFrm_ErrorFeedback d;
     d.show();
     Submit(d);

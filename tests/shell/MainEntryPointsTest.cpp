@@ -36,7 +36,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         FOldLister = TLocalWebServerManager::SetDefaultAddressLister(
-            [] { return QStringList{QStringLiteral("127.0.0.1")}; });
+            [] { return QStringList{zvtest::OwnLoopbackAddress()}; });
         RegisterProgramCommands();
     }
     void TearDown() override

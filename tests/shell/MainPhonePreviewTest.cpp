@@ -2,6 +2,7 @@
 // the panel, a change brings the green refresh, which copies the saved project
 // again, and a phone's download gets it; closing the project stops the server.
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 
 #include <controls/VaskQRCode.h>
 #include <document/UZorvDocument.h>
@@ -30,7 +31,7 @@ protected:
     {
         MainWindowFixture::SetUp();
         FOldLister = TLocalWebServerManager::SetDefaultAddressLister(
-            [] { return QStringList{QStringLiteral("127.0.0.1")}; });
+            [] { return QStringList{zvtest::OwnLoopbackAddress()}; });
         RegisterProgramCommands();
         // The download hint before the panel has tests of its own (options go back with the fixture).
         GetAppOption()->IsShowDownloadAppForm = false;
