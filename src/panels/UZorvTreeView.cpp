@@ -806,6 +806,13 @@ void TZorvTreeView::SetSelected(TZorvTreeViewItem *AItem)
         FOldMouseDownItem = nullptr;
 }
 
+void TZorvTreeView::SelectOnly(TZorvTreeViewItem *AItem)
+{
+    FMultiSelectMode = false;
+    SetSelected(AItem);
+    FRangeAnchor = AItem;
+}
+
 void TZorvTreeView::ClearSelection()
 {
     const QList<TZorvTreeViewItem *> copy = FMultiSelected;
@@ -1147,7 +1154,11 @@ bool TZorvTreeView::eventFilter(QObject *AWatched, QEvent *AEvent)
                 return true;
             }
         } else if (AEvent->type() == QEvent::FocusOut) {
-            if (FEditItem && FEdit->isVisible())
+            // The window handing the focus to another window or a menu for a while is not
+            // the user leaving the box: the focus comes back to it with the window (a page
+            // made from the tree's menu opens its box while the menu is still closing).
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(AEvent)->reason();
+            if (FEditItem && FEdit->isVisible() && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
                 FEditItem->SetIsEditStatus(false);
         }
     }
@@ -1394,6 +1405,9 @@ void TZorvTreeView::MoveSelection(bool AUp)
 void TZorvTreeView::focusOutEvent(QFocusEvent *event)
 {
     FContentSlideTimer->Stop();
+    // The release of Shift or Ctrl goes to the control that has the focus then: a mode
+    // left on would add the next row selected by a command to the old selection.
+    FMultiSelectMode = false;
     QTreeWidget::focusOutEvent(event);
 }
 

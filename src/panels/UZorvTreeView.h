@@ -207,6 +207,9 @@ public:
     TZorvTreeViewItem *Selected() const { return FSelected; }
     /** Makes the item the selected item (in multi-select mode it joins the selection). */
     void SetSelected(TZorvTreeViewItem *AItem);
+    /** Leaves multi-select mode and makes the item the only selected item and the range
+     *  anchor, whatever modifier keys are held (none: nothing selected). */
+    void SelectOnly(TZorvTreeViewItem *AItem);
     void ClearSelection();
     void SelectItems(const QList<TZorvTreeViewItem *> &AList);
     const QList<TZorvTreeViewItem *> &MultiSelected() const { return FMultiSelected; }

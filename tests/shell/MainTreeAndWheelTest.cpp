@@ -1,0 +1,198 @@
+// The project tree as a designer uses it in the real window: every way of making a page
+// or folder opens the rename box on the new row alone.
+#include "MainWindowFixture.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <components/ULibItems.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskListBox.h>
+#include <document/UZorvComModels.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UZorvProjectTree.h>
+#include <shell/FrameProjectPanel.h>
+#include <shell/UMainPopupMenus.h>
+
+#include "../editor/PageXmlHelpers.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+
+/** A double click as the system delivers it: press, release, press, double click, release. */
+void DoubleClick(QWidget *AWidget, QPoint APoint)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                           QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(APoint), AWidget->mapToGlobal(QPointF(APoint)), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+    }
+    QApplication::processEvents();
+}
+
+class MainTreeAndWheelTest : public MainWindowFixture
+{
+protected:
+    /** Home, About, Contact and a folder holding Inner and Inner 2; AShape may add more. */
+    void Open(const std::function<void(TZorvDocument *)> &AShape = {})
+    {
+        const QString file = MakeProject(QStringLiteral("tree.zv"), {"Home", "About", "Contact"}, [&](TZorvDocument *D) {
+            TZorvModule *folder = D->AddModule(D->GetMainModule(), QStringLiteral("Folder"));
+            D->AddPage(folder, QStringLiteral("Inner"));
+            D->AddPage(folder, QStringLiteral("Inner 2"));
+            if (AShape)
+                AShape(D);
+        });
+        ShowWindow();
+        QApplication::setActiveWindow(Window.get());
+        Window->OpenProjectFromFile(file, true);
+        ASSERT_NE(Window->PageWorker(), nullptr);
+        QApplication::processEvents();
+    }
+    TZorvProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TZorvProjectTree *>(Window->ProjectManager()->Display()) : nullptr;
+    }
+    TZorvAbstractNode *Node(const QString &ATitle) const
+    {
+        for (TZorvAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+            if (n->Title() == ATitle)
+                return n;
+        return nullptr;
+    }
+    QSet<QString> NodeIDs() const
+    {
+        QSet<QString> ids;
+        for (TZorvAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+            ids << n->ID();
+        return ids;
+    }
+    /** A click on the row's title, as a user makes it. */
+    void ClickRow(const QString &ATitle, Qt::KeyboardModifiers AMods = {})
+    {
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        ASSERT_NE(item, nullptr) << ATitle.toStdString();
+        Tree()->scrollToItem(item);
+        const QRect r = Tree()->visualItemRect(item);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, AMods, QPoint(r.left() + 30, r.center().y()));
+        QApplication::processEvents();
+    }
+    /** The tree's menu on the row, and the entry clicked. */
+    void TreeMenu(const QString &ATitle, const char *AEntry)
+    {
+        ClickRow(ATitle);
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        const QPoint at(Tree()->visualItemRect(item).left() + 30, Tree()->visualItemRect(item).center().y());
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Tree()->viewport(), &e);
+        QMenu *menu = Window->PopupMenus()->Pop_Projects;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        ASSERT_TRUE(zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)})) << AEntry;
+        menu->close();
+        QApplication::processEvents();
+        // The window manager gives the window back its activation when the menu goes (the
+        // offscreen platform leaves no window active).
+        QApplication::setActiveWindow(Window.get());
+        QApplication::processEvents();
+    }
+    /** A key as the focused control gets it. */
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = {})
+    {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
+        QTest::keyClick(to, AKey, AMods);
+        QApplication::processEvents();
+    }
+    QStringList SelectedRows() const
+    {
+        QStringList rows;
+        for (TZorvTreeViewItem *i : Tree()->MultiSelected())
+            rows << i->DataSource()->Title();
+        for (QTreeWidgetItem *q : Tree()->selectedItems())
+            if (!Tree()->MultiSelected().contains(static_cast<TZorvTreeViewItem *>(q)))
+                rows << QStringLiteral("(drawn selected) ") + q->text(0);
+        return rows;
+    }
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+};
+
+struct TMakeWay
+{
+    const char *Name;
+    std::function<void()> Do;
+};
+
+TEST_F(MainTreeAndWheelTest, EveryWayOfMakingAPageOrFolderOpensTheRenameBoxOnTheNewRowAlone)
+{
+    // Each way starts from About clicked in the tree (the tree has the focus then).
+    const TMakeWay ways[] = {
+        {"Ctrl+Enter in the tree", [this] { Key(Qt::Key_Return, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Enter in the tree",
+         [this] { Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"the menu's new page", [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewPage"); }},
+        {"the menu's insert page", [this] { TreeMenu(QStringLiteral("About"), "Mu_InsertPage"); }},
+        {"the menu's new sub-page",
+         [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewChildPage"); }},
+        {"the menu's new folder", [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewModule"); }},
+        {"the menu's new sub-folder",
+         [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewChildModule"); }},
+        {"the panel's new page button",
+         [this] { QTest::mouseClick(Window->ProjectPanel()->Btn_NewPage, Qt::LeftButton); }},
+        {"the panel's new folder button",
+         [this] { QTest::mouseClick(Window->ProjectPanel()->BtnNewFolder, Qt::LeftButton); }},
+        {"Ctrl+Enter on the canvas",
+         [this] {
+             Worker()->setFocus();
+             QApplication::processEvents();
+             Key(Qt::Key_Return, Qt::ControlModifier);
+         }},
+    };
+    Open();
+    int n = 0;
+    for (const TMakeWay &way : ways) {
+        SCOPED_TRACE(way.Name);
+        ClickRow(QStringLiteral("About"));
+        ASSERT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+        const QSet<QString> before = NodeIDs();
+        way.Do();
+        QSet<QString> made = NodeIDs() - before;
+        ASSERT_EQ(made.size(), 1);
+        TZorvAbstractNode *node = Doc()->MainModule()->FindNodeByID(*made.begin());
+        ASSERT_NE(node, nullptr);
+        TZorvTreeViewItem *row = Tree()->FindTreeViewItem(node);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(SelectedRows(), QStringList{node->Title()});
+        QLineEdit *box = Tree()->RenameEditor();
+        ASSERT_TRUE(box->isVisible()) << "no rename box";
+        EXPECT_EQ(Tree()->EditItem(), row);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        // What the user types names the new row.
+        const QString title = QStringLiteral("Made %1").arg(++n);
+        QTest::keyClicks(QApplication::focusWidget(), title);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(node->Title(), title);
+        EXPECT_FALSE(box->isVisible());
+        // F2 right after renames the same row again.
+        Key(Qt::Key_F2);
+        EXPECT_TRUE(box->isVisible()) << "F2 opened no rename box";
+        EXPECT_EQ(Tree()->EditItem(), row);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(node->Title(), title);
+    }
+}
+
+} // namespace
