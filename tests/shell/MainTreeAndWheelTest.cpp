@@ -1,5 +1,6 @@
 // The project tree as a designer uses it in the real window: every way of making a page
-// or folder opens the rename box on the new row alone.
+// or folder opens the rename box on the new row alone; a click on a row after Ctrl+A
+// selects that row and shows its page.
 #include "MainWindowFixture.h"
 
 #include <components/UZorvComBase.h>
@@ -193,6 +194,53 @@ TEST_F(MainTreeAndWheelTest, EveryWayOfMakingAPageOrFolderOpensTheRenameBoxOnThe
         EXPECT_FALSE(box->isVisible());
         EXPECT_EQ(node->Title(), title);
     }
+}
+
+TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage)
+{
+    Open();
+    ClickRow(QStringLiteral("Home"));
+    ClickRow(QStringLiteral("Inner"));
+    ASSERT_EQ(ShownPage(), QStringLiteral("Inner"));
+    // Ctrl+A keeps the rule of a selection made by clicks: the rows beside Inner.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (QStringList{QStringLiteral("Inner"), QStringLiteral("Inner 2")}));
+
+    // A click on a selected row selects it alone and shows it.
+    ClickRow(QStringLiteral("Inner 2"));
+    EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("Inner 2")});
+    EXPECT_EQ(ShownPage(), QStringLiteral("Inner 2"));
+
+    // The same after Ctrl+A on the top rows, and the new page goes beside the row clicked.
+    ClickRow(QStringLiteral("About"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (QStringList{QStringLiteral("About"), QStringLiteral("Home"), QStringLiteral("Contact"),
+                                           QStringLiteral("Folder")}));
+    ClickRow(QStringLiteral("Contact"));
+    EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("Contact")});
+    EXPECT_EQ(ShownPage(), QStringLiteral("Contact"));
+    ClickRow(QStringLiteral("Inner 2"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ClickRow(QStringLiteral("Inner"));
+    ASSERT_EQ(SelectedRows(), QStringList{QStringLiteral("Inner")});
+    const QSet<QString> before = NodeIDs();
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    const QSet<QString> made = NodeIDs() - before;
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(Doc()->MainModule()->FindNodeByID(*made.begin())->ParentNode(), Node(QStringLiteral("Folder")));
+
+    // A press on the selection followed by a drag still drags them all: Ctrl+click builds
+    // the selection, and a press alone keeps it.
+    Key(Qt::Key_Escape);
+    ClickRow(QStringLiteral("Home"));
+    ClickRow(QStringLiteral("About"), Qt::ControlModifier);
+    ASSERT_EQ(SelectedRows().size(), 2);
+    TZorvTreeViewItem *about = Tree()->FindTreeViewItem(Node(QStringLiteral("About")));
+    const QRect r = Tree()->visualItemRect(about);
+    QTest::mousePress(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
+    QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
 }
 
 } // namespace
