@@ -1,6 +1,7 @@
-// The project tree as a designer uses it in the real window: every way of making a page
-// or folder opens the rename box on the new row alone; a click on a row after Ctrl+A
-// selects that row and shows its page.
+// The project tree and the catalogue as a designer uses them in the real window: every
+// way of making a page or folder opens the rename box on the new row alone; a click on a
+// row after Ctrl+A selects that row and shows its page; components placed by double click
+// step on from what the page holds, also after the page was left and opened again.
 #include "MainWindowFixture.h"
 
 #include <components/UZorvComBase.h>
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -241,6 +241,39 @@ TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage
     EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
     QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
     EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+}
+
+TEST_F(MainTreeAndWheelTest, DoubleClickedComponentsStepOnFromWhatThePageHoldsAlsoAfterAPageSwitch)
+{
+    ZvRegisterKinds();
+    Open();
+    ClickRow(QStringLiteral("Home"));
+    TVaskListBox *basic = Window->CatalogueLists().first();
+    QListWidgetItem *button = nullptr;
+    for (int i = 0; i < basic->count() && !button; ++i)
+        if (basic->item(i)->data(LibItemValueRole).toString() == QLatin1String("Button"))
+            button = basic->item(i);
+    ASSERT_NE(button, nullptr);
+    const auto place = [&] {
+        DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+        const QList<TZorvComponent *> &items = Worker()->RootGroup()->Items();
+        return items.isEmpty() ? QPointF(-1, -1) : items.last()->pos();
+    };
+    EXPECT_EQ(place(), QPointF(24, 24));
+    EXPECT_EQ(place(), QPointF(48, 48));
+    ClickRow(QStringLiteral("About"));
+    ClickRow(QStringLiteral("Home"));
+    ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    ASSERT_EQ(Worker()->RootGroup()->GetComCount(), 2);
+    EXPECT_EQ(place(), QPointF(72, 72)) << "placed over one already on the page";
+    // What the page holds decides: the one at the corner moved away frees the corner.
+    TZorvComponent *first = Worker()->RootGroup()->Items().first();
+    first->SetPoisition(400, 300);
+    EXPECT_EQ(place(), QPointF(24, 24));
+    EXPECT_EQ(place(), QPointF(96, 96));
+    // Another page starts at its own corner.
+    ClickRow(QStringLiteral("About"));
+    EXPECT_EQ(place(), QPointF(24, 24));
 }
 
 } // namespace
