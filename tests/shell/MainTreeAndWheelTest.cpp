@@ -1,7 +1,8 @@
-// The project tree and the catalogue as a designer uses them in the real window: every
-// way of making a page or folder opens the rename box on the new row alone; a click on a
-// row after Ctrl+A selects that row and shows its page; components placed by double click
-// step on from what the page holds, also after the page was left and opened again.
+// The project tree, the canvas's wheel and the catalogue as a designer uses them in the
+// real window: every way of making a page or folder opens the rename box on the new row
+// alone; a click on a row after Ctrl+A selects that row and shows its page; Ctrl and the
+// wheel keep the page point under the pointer; components placed by double click step
+// on from what the page holds, also after the page was left and opened again.
 #include "MainWindowFixture.h"
 
 #include <components/UZorvComBase.h>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -241,6 +243,87 @@ TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage
     EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
     QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
     EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+}
+
+/** Buttons of 100 x 40 in a grid over the first page, which gets that size. */
+std::function<void(TZorvDocument *)> ButtonGrid(QSize ASize)
+{
+    return [ASize](TZorvDocument *D) {
+        TZorvPageDocument *page = D->GetFirstPage()->PageDocument();
+        page->SetPageSize(ASize);
+        QString controls;
+        int z = 0;
+        for (int y = 20; y + 40 < ASize.height(); y += 70)
+            for (int x = 20; x + 100 < ASize.width(); x += 130)
+                controls += pagexml::SizedControl(QStringLiteral("B%1").arg(z), QStringLiteral("Button"), z++, x, y, 100, 40);
+        pagexml::AppendControls(page->ControlsData(), controls);
+        D->GetFirstPage()->SetIsModified(true);
+    };
+}
+
+struct TWheelPage
+{
+    const char *Name;
+    TZorvPlatform Platform;
+    QSize Size;
+    QSize Window;
+};
+
+TEST_F(MainTreeAndWheelTest, CtrlAndTheWheelKeepThePagePointUnderThePointer)
+{
+    ZvRegisterKinds();
+    const TWheelPage pages[] = {
+        {"a long web page", MtWeb, QSize(1200, 2400), QSize(1200, 800)},
+        {"a web page in a large window", MtWeb, QSize(1200, 800), QSize(1600, 1000)},
+        {"a phone page in its frame", MtMobile, QSize(375, 667), QSize(1200, 800)},
+        {"a phone page in a large window", MtMobile, QSize(375, 667), QSize(1600, 1000)},
+    };
+    ShowWindow();
+    int n = 0;
+    for (const TWheelPage &p : pages) {
+    SCOPED_TRACE(p.Name);
+    const QString file =
+        MakeProject(QStringLiteral("wheel-%1.zv").arg(++n), {"Home", "About"}, ButtonGrid(p.Size), p.Platform);
+    Window->resize(p.Window);
+    QApplication::setActiveWindow(Window.get());
+    Window->OpenProjectFromFile(file, true);
+    ASSERT_NE(Worker(), nullptr);
+    QApplication::processEvents();
+    TZorvPageWorker *w = Worker();
+    QWidget *vp = w->viewport();
+    // Where the pointer rests, as parts of the view's width and height.
+    const QPointF spots[] = {{0.5, 0.5}, {0.2, 0.25}, {0.8, 0.75}, {0.1, 0.9}, {0.9, 0.1}, {0.35, 0.6}};
+    for (const QPointF spot : spots) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2 of the view").arg(spot.x()).arg(spot.y()).toStdString());
+        w->SetScaleValue(0.75);
+        w->SetPosValue(QPointF(100, 200));
+        QApplication::processEvents();
+        const QPoint at(int(vp->width() * spot.x()), int(vp->height() * spot.y()));
+        const auto pagePoint = [&] { return w->RootGroup()->mapFromScene(w->mapToScene(at)); };
+        const QPointF under = pagePoint();
+        const auto buttonAt = [&](QPointF APoint) {
+            for (TZorvComponent *c : w->RootGroup()->Items())
+                if (QRectF(c->pos(), QSizeF(c->Width(), c->Height())).contains(APoint))
+                    return c->ID();
+            return QString();
+        };
+        const QString button = buttonAt(under);
+        double scale = w->ScaleValue();
+        for (int notch : {120, 120, -120, -120, -120}) {
+            QWheelEvent wheel(QPointF(at), QPointF(vp->mapToGlobal(at)), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vp, &wheel);
+            QApplication::processEvents();
+            ASSERT_NE(w->ScaleValue(), scale) << "the wheel did not zoom";
+            scale = w->ScaleValue();
+            // Within a pixel on the screen.
+            EXPECT_NEAR(pagePoint().x(), under.x(), 1.0 / scale + 0.01) << "zoom " << scale;
+            EXPECT_NEAR(pagePoint().y(), under.y(), 1.0 / scale + 0.01) << "zoom " << scale;
+            EXPECT_EQ(buttonAt(pagePoint()), button) << "zoom " << scale;
+        }
+    }
+    Window->CloseProject(false);
+    }
 }
 
 TEST_F(MainTreeAndWheelTest, DoubleClickedComponentsStepOnFromWhatThePageHoldsAlsoAfterAPageSwitch)
