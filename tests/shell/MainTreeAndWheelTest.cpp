@@ -254,8 +254,10 @@ std::function<void(TZorvDocument *)> ButtonGrid(QSize ASize)
         QString controls;
         int z = 0;
         for (int y = 20; y + 40 < ASize.height(); y += 70)
-            for (int x = 20; x + 100 < ASize.width(); x += 130)
-                controls += pagexml::SizedControl(QStringLiteral("B%1").arg(z), QStringLiteral("Button"), z++, x, y, 100, 40);
+            for (int x = 20; x + 100 < ASize.width(); x += 130) {
+                controls += pagexml::SizedControl(QStringLiteral("B%1").arg(z), QStringLiteral("Button"), z, x, y, 100, 40);
+                ++z;
+            }
         pagexml::AppendControls(page->ControlsData(), controls);
         D->GetFirstPage()->SetIsModified(true);
     };
