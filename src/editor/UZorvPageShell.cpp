@@ -32,6 +32,7 @@ TZorvPageShell::TZorvPageShell(TZorvPageWorker *AWorker, IShellPictureSource *AP
     };
     AWorker->SetShellFrame(FFrame.data(), QMarginsF());
     FCover = new TZorvShellCover(FFrame.data(), AWorker->Content());
+    FGrid = new TZorvShellGrid(FFrame.data(), AWorker->Content());
     if (AWorker->CurrentPage())
         PageLoaded();
 }
@@ -43,8 +44,10 @@ TZorvPageShell::~TZorvPageShell()
     if (FWorker && FFrame && FWorker->ShellFrame() == FFrame.data())
         FWorker->SetShellFrame(nullptr, QMarginsF());
     // The cover goes with the page's items when the worker's scene went first.
-    if (FWorker && FFrame)
+    if (FWorker && FFrame) {
         delete FCover;
+        delete FGrid;
+    }
     delete FFrame.data();
 }
 
@@ -84,4 +87,6 @@ void TZorvPageShell::PlacePage()
     FWorker->SetShellFrame(&f, QMarginsF(c.left(), c.top(), shell.width() - c.right(), shell.height() - c.bottom()));
     if (FCover)
         FCover->Place();
+    if (FGrid)
+        FGrid->Place();
 }

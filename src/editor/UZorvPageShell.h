@@ -45,4 +45,5 @@ private:
     QPointer<TZorvPageWorker> FWorker;
     QPointer<TZorvShellFrame> FFrame;
     TZorvShellCover *FCover = nullptr;
+    TZorvShellGrid *FGrid = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "UPageWorkerRoutines.h"
 #include "UZorvSelectFrame.h"
 #include "UZorvTopLayer.h"
+#include "UZorvZoomRoom.h"
 
 #include <components/UZorvAfterPaintLayer.h>
 #include <components/UZorvComInput.h>
@@ -200,6 +201,8 @@ void TZorvPageWorker::UpdateSceneRect()
         r |= FShellFrame->sceneBoundingRect();
     if (FRotateButton && FRotateButton->isVisible())
         r |= FRotateButton->sceneBoundingRect();
+    if (const QRectF room = ZvZoomRoom(FScene); !room.isEmpty())
+        r |= room;
     FScene->setSceneRect(r);
     // The marks drawn above the components are painted wherever the view can show a component:
     // the scene and, around it, as much again for a view wider than the page and for components
@@ -263,6 +266,8 @@ void TZorvPageWorker::SetCurrentPageInternal(TZorvPage *APage)
         FCurrentPage->SetIsLoadToWorker(false);
     FCurrentPage = APage;
     FHistoryRanSinceLoad = false;
+    // The room a zoom at a point left beside the page was the last page's.
+    ZvSetZoomRoom(FScene, QRectF());
     // The page's content is read first (a damaged page raises here); the shown
     // page then stays in memory.
     if (APage) {

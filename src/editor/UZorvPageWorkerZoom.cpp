@@ -6,6 +6,7 @@
 #include "UPageExport.h"
 #include "ULinkBarList.h"
 #include "UComAssistToolbar.h"
+#include "UZorvZoomRoom.h"
 
 #include <components/UZorvAfterPaintLayer.h>
 #include <components/UZorvComInput.h>
@@ -21,6 +22,7 @@
 #include <foundation/UMessageTable.h>
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -53,8 +55,28 @@ void TZorvPageWorker::InitCanvasLayers()
 
 // ---- zoom ---------------------------------------------------------------------
 
+namespace {
+
+/** The scene's property holding the view's area at the last zoom at a point. */
+constexpr char ZoomRoomProperty[] = "ZvZoomRoom";
+
+} // namespace
+
+QRectF ZvZoomRoom(const QGraphicsScene *AScene)
+{
+    return AScene ? AScene->property(ZoomRoomProperty).toRectF() : QRectF();
+}
+
+void ZvSetZoomRoom(QGraphicsScene *AScene, const QRectF &ARoom)
+{
+    if (AScene)
+        AScene->setProperty(ZoomRoomProperty, ARoom);
+}
+
 void TZorvPageWorker::SetScaleValue(double AValue)
 {
+    // A zoom of another kind keeps its own anchor: the page takes its usual place again.
+    ZvSetZoomRoom(FScene, QRectF());
     // The anchor: the selection's centre, else the view's centre, in scene coordinates.
     const QPointF viewCentre = mapToScene(viewport()->rect().center());
     std::optional<QRectF> selection;
@@ -72,7 +94,26 @@ void TZorvPageWorker::SetScaleValue(double AValue)
 
 void TZorvPageWorker::ZoomStepAt(int ADirection, const QPoint &AViewPos)
 {
-    ApplyScaleAround(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), ADirection < 0), mapToScene(AViewPos));
+    const double value = std::clamp(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), ADirection < 0),
+                                    GetMinScaleValue(), GetMaxScaleValue());
+    const QPointF anchor = mapToScene(AViewPos);
+    // The view's area once zoomed, placed so that the anchor stays under the point, is kept
+    // in the scene beside the page: without it the view centres a page smaller than itself
+    // and stops at the edge of a larger one, and the point moves away from under the mouse.
+    ZvSetZoomRoom(FScene, QRectF(anchor - QPointF(AViewPos) / value, QSizeF(viewport()->size()) / value));
+    const QPointF onPage = FContent->mapFromScene(anchor);
+    ApplyScaleAround(value, anchor);
+    // A device frame is laid out again for the new zoom and may move the page inside the
+    // scene: the page's own point is put back under the mouse.
+    const QPoint now = mapFromScene(FContent->mapToScene(onPage));
+    const QPoint shift = now - AViewPos;
+    if (!shift.isNull()) {
+        ZvSetZoomRoom(FScene, ZvZoomRoom(FScene).translated(QPointF(shift) / value));
+        UpdateSceneRect();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
+        AdjustPageEditOverlays(*this);
+    }
 }
 
 void TZorvPageWorker::ApplyScaleAround(double AValue, const QPointF &AAnchor)

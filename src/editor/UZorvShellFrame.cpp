@@ -267,6 +267,8 @@ void TZorvShellFrame::Repaint()
     update();
     if (FCover)
         FCover->update();
+    if (FGridLayer)
+        FGridLayer->update();
 }
 
 void TZorvShellFrame::SetShellOS(TShellOS AValue)
@@ -599,35 +601,34 @@ void TZorvShellFrame::PaintShell(QPainter *APainter, double AOpacity)
     p.setRenderHint(QPainter::Antialiasing, false); // whole pixels: square edges
     p.drawRect(FContentRect);
     p.setRenderHint(QPainter::Antialiasing, true);
-    DrawGrid(&p, z);
     p.restore();
 }
 
-void TZorvShellFrame::DrawGrid(QPainter *APainter, double AZoom)
+void TZorvShellFrame::DrawGrid(QPainter *APainter, double AZoom, const QRectF &ARect)
 {
     if (FIsPreview || !FIsShowGrid || FGridSize <= 0)
         return;
     QPainter &p = *APainter;
-    const double x0 = RoundPx(FContentRect.left());
-    const double y0 = RoundPx(FContentRect.top());
+    const double x0 = RoundPx(ARect.left());
+    const double y0 = RoundPx(ARect.top());
     const double t = 1 / std::max(1.0, AZoom);
     const double base = p.opacity();
     QPen pen(ArgbColor(FGridStrokeColor), t, Qt::SolidLine, Qt::FlatCap);
     p.setPen(pen);
     // The line on the content's own edge is never drawn; every fourth line is stronger.
     int n = 0;
-    for (double x = x0; x < FContentRect.right(); x += FGridSize, ++n) {
+    for (double x = x0; x < ARect.right(); x += FGridSize, ++n) {
         if (n == 0)
             continue;
         p.setOpacity(base * (n % 4 == 0 ? 1.0 : 0.4));
-        p.drawLine(QPointF(x - t / 2, y0 + 1), QPointF(x - t / 2, FContentRect.bottom() - 1));
+        p.drawLine(QPointF(x - t / 2, y0 + 1), QPointF(x - t / 2, ARect.bottom() - 1));
     }
     n = 0;
-    for (double y = y0; y < FContentRect.bottom(); y += FGridSize, ++n) {
+    for (double y = y0; y < ARect.bottom(); y += FGridSize, ++n) {
         if (n == 0)
             continue;
         p.setOpacity(base * (n % 4 == 0 ? 1.0 : 0.4));
-        p.drawLine(QPointF(x0 + 1, y - t / 2), QPointF(FContentRect.right() - 1, y - t / 2));
+        p.drawLine(QPointF(x0 + 1, y - t / 2), QPointF(ARect.right() - 1, y - t / 2));
     }
     p.setOpacity(base);
 }
@@ -779,5 +780,44 @@ void TZorvShellCover::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     painter->save();
     painter->setClipPath(outside, Qt::IntersectClip);
     FFrame->PaintShell(painter, 1.0);
+    painter->restore();
+}
+
+TZorvShellGrid::TZorvShellGrid(TZorvShellFrame *AFrame, QGraphicsItem *AParent)
+    : QGraphicsItem(AParent), FFrame(AFrame)
+{
+    setZValue(GridZValue);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    if (AFrame)
+        AFrame->FGridLayer = this;
+    Place();
+}
+
+TZorvShellGrid::~TZorvShellGrid()
+{
+    if (FFrame && FFrame->FGridLayer == this)
+        FFrame->FGridLayer = nullptr;
+}
+
+void TZorvShellGrid::Place()
+{
+    const QRectF bounds = parentItem() ? parentItem()->boundingRect() : QRectF();
+    if (bounds != FBounds) {
+        prepareGeometryChange();
+        FBounds = bounds;
+    }
+    update();
+}
+
+void TZorvShellGrid::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!FFrame || FBounds.isEmpty())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setClipRect(FBounds, Qt::IntersectClip);
+    const double z = FFrame->FPageworkerScale == 0 ? 1 : FFrame->FPageworkerScale;
+    FFrame->DrawGrid(painter, z, FBounds);
     painter->restore();
 }

@@ -153,6 +153,7 @@ IShellPictureSource *DefaultShellPictureSource();
  * buttons.
  */
 class TZorvShellCover;
+class TZorvShellGrid;
 
 class TZorvShellFrame : public QGraphicsObject
 {
@@ -276,7 +277,8 @@ private:
     void Repaint();
     TZorvPageDocument *PageContent() const;
     double WireframeRadiusBase() const;
-    void DrawGrid(QPainter *APainter, double AZoom);
+    /** The grid over ARect (the page, in the painter's coordinates). */
+    void DrawGrid(QPainter *APainter, double AZoom, const QRectF &ARect);
 
     IShellPictureSource *FPictures;
     QTimer FChangeTimer;
@@ -329,6 +331,34 @@ private:
     double FPageworkerScale = 0;
     bool FDragIndicatorVisible = true;
     TZorvShellCover *FCover = nullptr;
+    friend class TZorvShellGrid;
+    TZorvShellGrid *FGridLayer = nullptr;
+};
+
+/**
+ * The page's grid, drawn over the page's background and under its components: a child
+ * of the page content, which paints the background opaque over whatever the frame drew
+ * there. Repaints with its frame, takes no input and is never hit.
+ */
+class TZorvShellGrid : public QGraphicsItem
+{
+public:
+    /** Below every component of the page. */
+    static constexpr qreal GridZValue = -5e5;
+
+    TZorvShellGrid(TZorvShellFrame *AFrame, QGraphicsItem *AParent);
+    ~TZorvShellGrid() override;
+
+    QRectF boundingRect() const override { return FBounds; }
+    QPainterPath shape() const override { return {}; }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    /** Takes the page's size; the host calls it after it sized the page. */
+    void Place();
+
+private:
+    QPointer<TZorvShellFrame> FFrame;
+    QRectF FBounds;
 };
 
 /**

@@ -543,7 +543,7 @@ TZorvPage *TZorvProjectTree::CreateNewPage(TCreatePositionType APosition, TCreat
     TZorvTreeViewItem *item = nullptr;
     {
         TStatusScope status(this, TProjectStatus::psNewing);
-        SetSelected(ref);
+        SelectOnly(ref);
         page = doc->AddPage(target->DataSource(), QString());
         if (!page)
             return nullptr;
@@ -563,7 +563,7 @@ TZorvPage *TZorvProjectTree::CreateNewPage(TCreatePositionType APosition, TCreat
     }
     if (AOpenType == cnpOpenNewPage && item) {
         SetOpenItem(item);
-        SetSelected(item);
+        SelectOnly(item);
         OpenTitleEditor(item);
     }
     return page;
@@ -587,7 +587,7 @@ TZorvPage *TZorvProjectTree::CreateNewChildPage(TCreatePositionType APosition,
     TZorvPage *page = nullptr;
     {
         TStatusScope status(this, TProjectStatus::psNewing);
-        SetSelected(ref);
+        SelectOnly(ref);
         page = doc->AddPage(ref->DataSource(), QString());
         if (!page)
             return nullptr;
@@ -602,7 +602,7 @@ TZorvPage *TZorvProjectTree::CreateNewChildPage(TCreatePositionType APosition,
     }
     if (AOpenType == cnpOpenNewPage && item) {
         SetOpenItem(item);
-        SetSelected(item);
+        SelectOnly(item);
         OpenTitleEditor(item);
     }
     return page;
@@ -624,7 +624,7 @@ TZorvModule *TZorvProjectTree::AddModuleUnder(TZorvDocument *ADoc, TZorvTreeView
             RequestLockOfNewNode(module, false);
         RecountPages();
     }
-    SetSelected(item);
+    SelectOnly(item);
     setFocus();
     OpenTitleEditor(item);
     return module;
@@ -680,7 +680,7 @@ TZorvPage *TZorvProjectTree::CreateSpecialNewPage()
     SetProjectStatus(TProjectStatus::psNewing);
     TZorvPage *page = nullptr;
     try {
-        SetSelected(ref);
+        SelectOnly(ref);
         page = doc->AddPage(ref->DataSource(), QString());
         if (page) {
             CreatePageItem(page, ref);

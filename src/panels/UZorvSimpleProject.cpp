@@ -261,10 +261,10 @@ void TZorvSimpleProjectTree::OpenPage(TZorvPage *APage)
             p->setExpanded(true);
     if (!Selected() || Selected()->ItemType() == ItPage || Selected() != item)
         if (Selected() != item)
-            SetSelected(item);
+            SelectOnly(item);
     if (item != OpenItem())
         SetOpenItem(item);
-    SetSelected(item);
+    SelectOnly(item);
     scrollToItem(item);
 }
 

@@ -806,6 +806,46 @@ void TZorvTreeView::SetSelected(TZorvTreeViewItem *AItem)
         FOldMouseDownItem = nullptr;
 }
 
+void TZorvTreeView::SelectOnly(TZorvTreeViewItem *AItem)
+{
+    FMultiSelectMode = false;
+    SetSelected(AItem);
+    FRangeAnchor = AItem;
+}
+
+void TZorvTreeView::SelectAllJoinable()
+{
+    if (!FMultiSelect || !FSelected)
+        return;
+    TZorvTreeViewItem *keep = FSelected;
+    // A selection made by the key keeps the rule of one made by clicks, which the
+    // tree's commands rely on (one parent, or one kind of row).
+    QList<TZorvTreeViewItem *> rows;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *AParent) {
+        for (int i = 0; i < AParent->childCount(); ++i) {
+            QTreeWidgetItem *c = AParent->child(i);
+            if (c->isHidden() || c->type() != TZorvTreeViewItem::ItemTypeId)
+                continue;
+            auto *item = static_cast<TZorvTreeViewItem *>(c);
+            bool joins = item == keep;
+            switch (FMultiSelectionMode) {
+            case MtNone: joins = true; break;
+            case MtSameItemType: joins = joins || (c->parent() == keep->parent() && item->ItemType() == keep->ItemType()); break;
+            case MtSameParent: joins = joins || c->parent() == keep->parent(); break;
+            }
+            if (joins)
+                rows << item;
+            if (c->isExpanded())
+                walk(c);
+        }
+    };
+    walk(invisibleRootItem());
+    rows.removeAll(keep);
+    rows.prepend(keep);
+    SelectItems(rows);
+    FRangeAnchor = keep;
+}
+
 void TZorvTreeView::ClearSelection()
 {
     const QList<TZorvTreeViewItem *> copy = FMultiSelected;
@@ -1029,6 +1069,7 @@ void TZorvTreeView::PressWithModifiers(TZorvTreeViewItem *AItem, Qt::KeyboardMod
 void TZorvTreeView::PlainPress(TZorvTreeViewItem *AItem)
 {
     FMultiSelectMode = false;
+    FPressKeptSelection = AItem->isSelected() && FMultiSelected.size() > 1;
     if (!AItem->isSelected()) {
         SetSelected(AItem);
         FRangeAnchor = AItem;
@@ -1147,7 +1188,11 @@ bool TZorvTreeView::eventFilter(QObject *AWatched, QEvent *AEvent)
                 return true;
             }
         } else if (AEvent->type() == QEvent::FocusOut) {
-            if (FEditItem && FEdit->isVisible())
+            // The window handing the focus to another window or a menu for a while is not
+            // the user leaving the box: the focus comes back to it with the window (a page
+            // made from the tree's menu opens its box while the menu is still closing).
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(AEvent)->reason();
+            if (FEditItem && FEdit->isVisible() && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
                 FEditItem->SetIsEditStatus(false);
         }
     }
@@ -1214,10 +1259,16 @@ void TZorvTreeView::mouseReleaseEvent(QMouseEvent *event)
     TZorvTreeViewItem *item = ItemAtPoint(p);
     TZorvTreeViewItem *pressed = FPressedItem;
     FPressedItem = nullptr;
+    const bool keptSelection = FPressKeptSelection;
+    FPressKeptSelection = false;
     if (event->button() != Qt::LeftButton) {
         QTreeWidget::mouseReleaseEvent(event);
         return;
     }
+    // A press on a multi-selection kept it for a drag; released without one it was a
+    // click, and a click on a row makes that row the selection.
+    if (item && item == pressed && keptSelection && item->isSelected())
+        SelectOnly(item);
     if (item && item == pressed && item->IsClickHooked)
         ItemClick(item);
     if (!FIsUseRepeatClickRename) {
@@ -1300,6 +1351,11 @@ void TZorvTreeView::keyPressEvent(QKeyEvent *event)
     if (FMultiSelect && (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier))) {
         FMultiSelectMode = true;
         FOldSelected = FMultiSelected.size() > 1;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAllJoinable();
+        event->accept();
+        return;
     }
     switch (event->key()) {
     case Qt::Key_End:
@@ -1394,6 +1450,9 @@ void TZorvTreeView::MoveSelection(bool AUp)
 void TZorvTreeView::focusOutEvent(QFocusEvent *event)
 {
     FContentSlideTimer->Stop();
+    // The release of Shift or Ctrl goes to the control that has the focus then: a mode
+    // left on would add the next row selected by a command to the old selection.
+    FMultiSelectMode = false;
     QTreeWidget::focusOutEvent(event);
 }
 

@@ -207,6 +207,9 @@ public:
     TZorvTreeViewItem *Selected() const { return FSelected; }
     /** Makes the item the selected item (in multi-select mode it joins the selection). */
     void SetSelected(TZorvTreeViewItem *AItem);
+    /** Leaves multi-select mode and makes the item the only selected item and the range
+     *  anchor, whatever modifier keys are held (none: nothing selected). */
+    void SelectOnly(TZorvTreeViewItem *AItem);
     void ClearSelection();
     void SelectItems(const QList<TZorvTreeViewItem *> &AList);
     const QList<TZorvTreeViewItem *> &MultiSelected() const { return FMultiSelected; }
@@ -337,6 +340,8 @@ private:
     void PressWithModifiers(TZorvTreeViewItem *AItem, Qt::KeyboardModifiers AMods);
     void PlainPress(TZorvTreeViewItem *AItem);
     void SelectRange(TZorvTreeViewItem *AFrom, TZorvTreeViewItem *ATo);
+    /** Ctrl+A: the selected item with every shown row that may join a selection with it. */
+    void SelectAllJoinable();
     void MoveSelection(bool AUp);
     /** The selected item with the smallest (ATop) or largest sibling index. */
     TZorvTreeViewItem *EndSelected(bool ATop) const;
@@ -372,6 +377,8 @@ private:
     bool FStartDrag = false;
     QPointF FMouseDownPoint;
     TZorvTreeViewItem *FPressedItem = nullptr;
+    /** The last plain press hit a row of a multi-selection and kept it for a drag. */
+    bool FPressKeptSelection = false;
     QColor FDragFlagColor = QColor::fromRgba(0xFFD73300u);
     QColor FDisableDragPromptColor = QColor::fromRgba(0xFFFF0000u);
     bool FOldSelected = false;

@@ -48,6 +48,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -200,8 +201,6 @@ TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAt
     }
     ComModelManager().AddHistory(ATypeID);
     if (com) {
-        if (AAtViewCorner)
-            FLastPlaced = com;
         if (auto *parent = qobject_cast<TZorvGroup *>(com->parentObject())) {
             parent->SelNone(false);
             parent->SelOneItem(com);
@@ -214,21 +213,40 @@ TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAt
 
 QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) const
 {
+    // The step follows what the page holds, not a record of the last one placed: a page
+    // left and opened again is built anew, and such a record would point at nothing.
     TZorvPageWorker *w = Worker();
-    TZorvComponent *last = FLastPlaced.data();
-    if (!w || !last || last == ACom || last->parentObject() != ACom->parentObject() || !last->isVisible())
+    auto *group = dynamic_cast<TZorvGroupBase *>(ACom->parentObject());
+    if (!w || !group)
         return ACorner;
-    QPointF next = last->pos() + QPointF(24, 24);
+    QList<QPointF> taken;
+    for (TZorvComponent *c : group->Items())
+        if (c != ACom && c->isVisible())
+            taken << c->pos();
+    const auto isTaken = [&taken](QPointF APlace) {
+        return std::any_of(taken.cbegin(), taken.cend(), [APlace](QPointF P) {
+            return std::abs(P.x() - APlace.x()) < 0.5 && std::abs(P.y() - APlace.y()) < 0.5;
+        });
+    };
     const TWorkerData *o = GetAppOption()->Worker();
-    if (o->IsSnapToGrid && o->GridSize > 0) {
-        const int g = o->GridSize;
-        next = QPointF(std::trunc(next.x() / g) * g, std::trunc(next.y() / g) * g);
-    }
-    const QGraphicsItem *group = ACom->parentItem();
+    const int grid = o->IsSnapToGrid && o->GridSize > 0 ? o->GridSize : 0;
+    const QGraphicsItem *parent = ACom->parentItem();
     const QRectF seen = w->mapToScene(w->viewport()->rect()).boundingRect();
-    const QRectF view = group ? group->mapRectFromScene(seen) : seen;
-    const QRectF box(next, QSizeF(ACom->Width(), ACom->Height()));
-    return view.contains(box) ? next : ACorner;
+    const QRectF view = parent ? parent->mapRectFromScene(seen) : seen;
+    QPointF at = ACorner;
+    while (isTaken(at)) {
+        QPointF next = at + QPointF(24, 24);
+        if (grid > 0) {
+            next = QPointF(std::trunc(next.x() / grid) * grid, std::trunc(next.y() / grid) * grid);
+            // A grid coarser than the step still moves on, one cell at a time.
+            if (next.x() <= at.x() || next.y() <= at.y())
+                next = at + QPointF(grid, grid);
+        }
+        if (!view.contains(QRectF(next, QSizeF(ACom->Width(), ACom->Height()))))
+            return ACorner;
+        at = next;
+    }
+    return at;
 }
 
 bool TMainPlacing::AcceptsDrag(const TDragObject &AData) const

@@ -80,13 +80,13 @@ private:
     void PasteComponents(QPointF APoint);
     void AddUndo(const QList<TZorvComponent *> &AComs);
 
-    /** Where the next catalogue entry placed at the view's corner goes: a step on from the
-     *  last one placed so that several in a row do not hide one another, back at the corner
-     *  when the step would leave the visible part of the page. */
+    /** Where the next catalogue entry placed at the view's corner goes: a step on down the
+     *  diagonal from the corner past every place a component of its group already holds, so
+     *  that several in a row do not hide one another, back at the corner when the step would
+     *  leave the visible part of the page. */
     QPointF NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) const;
 
     TFrm_Main &FWindow;
-    QPointer<TZorvComponent> FLastPlaced;
 };
 
 /**

@@ -18,6 +18,7 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QSet>
 #include <QThread>
 
@@ -134,6 +135,20 @@ QImage Render(TZorvShellFrame &f, QRgb backdrop = qRgb(0xC4, 0xC4, 0xC4))
     img.fill(backdrop);
     QPainter p(&img);
     f.PaintShell(&p, 1.0);
+    return img;
+}
+
+/** The frame, then its grid over the page as the canvas layers them: the grid is a child
+ *  of the page, which the frame places at its content rectangle. */
+QImage RenderWithGrid(TZorvShellFrame &f)
+{
+    QImage img = Render(f);
+    QGraphicsRectItem page(QRectF(QPointF(), f.ContentRect().size()));
+    TZorvShellGrid grid(&f, &page);
+    QPainter p(&img);
+    p.translate(f.ContentRect().topLeft());
+    QStyleOptionGraphicsItem option;
+    grid.paint(&p, &option, nullptr);
     return img;
 }
 
@@ -590,7 +605,7 @@ TEST(ShellFramePaint, GridLines)
     f.SetGridSize(10);
     f.SetDragIndicatorVisible(false);
     f.SetSize(f.ShellSize());
-    const QImage img = Render(f);
+    const QImage img = RenderWithGrid(f);
     ExpectGolden(img, QStringLiteral("grid"));
     const QRectF c = f.ContentRect();
     const int x0 = int(c.left()), y = int(c.top()) + 50;
@@ -603,7 +618,7 @@ TEST(ShellFramePaint, GridLines)
     EXPECT_EQ(img.pixel(x0 + 9, int(c.top())), qRgb(255, 255, 255));
 
     f.SetIsPreview(true); // no grid in preview
-    EXPECT_EQ(Render(f).pixel(x0 + 39, y), qRgb(255, 255, 255));
+    EXPECT_EQ(RenderWithGrid(f).pixel(x0 + 39, y), qRgb(255, 255, 255));
 }
 
 TEST(ShellFramePaint, DesktopWindowFrame)

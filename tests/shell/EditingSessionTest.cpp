@@ -57,6 +57,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QLineEdit>
+#include <QWheelEvent>
 
 #include <sstream>
 
@@ -128,6 +130,10 @@ enum class Do {
     Save,
     SaveAs,
     Reopen,
+    TreeCtrlEnter,
+    TreeF2,
+    TreeCtrlA,
+    WheelZoom,
 };
 
 const char *const kDoNames[] = {
@@ -135,6 +141,7 @@ const char *const kDoNames[] = {
     "AddByDoubleClick", "AddByDrag", "ClickComponent", "Marquee", "SelectAll", "Nudge", "DragComponent",
     "TypeX", "TypeText", "Copy", "Paste", "Duplicate", "Group", "Undo", "Redo", "Preview", "Save",
     "SaveAs", "Reopen",
+    "TreeCtrlEnter", "TreeF2", "TreeCtrlA", "WheelZoom",
 };
 
 /** One step; A, B and C pick among what is there when the step runs. */
@@ -153,6 +160,7 @@ const QList<QPair<Do, int>> kWeights = {
     {Do::Copy, 3},           {Do::Paste, 3},           {Do::Duplicate, 3},    {Do::Group, 3},
     {Do::Undo, 5},           {Do::Redo, 3},            {Do::Preview, 2},      {Do::Save, 7},
     {Do::SaveAs, 1},         {Do::Reopen, 1},
+    {Do::TreeCtrlEnter, 2},  {Do::TreeF2, 2},          {Do::TreeCtrlA, 2},    {Do::WheelZoom, 3},
 };
 
 QList<TStep> MakeSession(quint32 ASeed)
@@ -1024,6 +1032,15 @@ protected:
             }
             return;
         }
+        case Do::TreeCtrlEnter:
+        case Do::TreeF2:
+        case Do::TreeCtrlA:
+            TreeKeyStep(S, neutral);
+            break;
+        case Do::WheelZoom:
+            WheelZoomStep(S);
+            neutral = true;
+            break;
         }
         if (!Problem.isEmpty())
             return;
@@ -1042,6 +1059,129 @@ protected:
         if (neutral && !wasModified && IsModified()) {
             Problem = QStringLiteral("marked modified though nothing was edited");
             return;
+        }
+    }
+
+    // ---- steps of the tree's keys and the wheel --------------------------------
+
+    /** The rows selected in the tree, by title. */
+    QStringList SelectedRows() const
+    {
+        QStringList rows;
+        for (TZorvTreeViewItem *i : Tree()->MultiSelected())
+            rows << (i->DataSource() ? i->DataSource()->Title() : QString());
+        if (Tree()->selectedItems().size() != Tree()->MultiSelected().size())
+            rows << QStringLiteral("(%1 rows drawn selected)").arg(Tree()->selectedItems().size());
+        return rows;
+    }
+    /** The rename box is open on the node's row alone: what is typed and Enter name it. */
+    void TypeTitleIntoRow(TZorvAbstractNode *ANode, const QString &ATitle)
+    {
+        TZorvTreeViewItem *row = Tree()->FindTreeViewItem(ANode);
+        if (SelectedRows() != QStringList{ANode->Title()}) {
+            Problem = QStringLiteral("\"%1\" made or renamed, the tree selects %2").arg(ANode->Title(), SelectedRows().join(QLatin1Char(',')));
+            return;
+        }
+        if (!Tree()->RenameEditor()->isVisible() || Tree()->EditItem() != row ||
+            QApplication::focusWidget() != Tree()->RenameEditor()) {
+            Problem = QStringLiteral("no rename box with the focus on \"%1\"").arg(ANode->Title());
+            return;
+        }
+        QTest::keyClicks(Tree()->RenameEditor(), ATitle);
+        QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (ANode->Title() != ATitle)
+            Problem = QStringLiteral("typed \"%1\", the row's node is \"%2\"").arg(ATitle, ANode->Title());
+    }
+    /** Ctrl+Enter on a row clicked in the tree, F2 on it, or Ctrl+A there and a click on a
+     *  selected row, as the hand does it. */
+    void TreeKeyStep(const TStep &S, bool &ANeutral)
+    {
+        if (kTreeCommandsOnlyWhenSaved && S.Kind == Do::TreeCtrlEnter && IsModified())
+            return;
+        QList<TZorvAbstractNode *> nodes = TreeNodes(S.Kind == Do::TreeF2);
+        if (kAvoidPagesWrittenNotAsStored)
+            nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [this](TZorvAbstractNode *n) { return NotAsStored(n); }),
+                        nodes.end());
+        if (nodes.isEmpty())
+            return;
+        TZorvAbstractNode *target = nodes[S.A % nodes.size()];
+        if (!ClickRow(target))
+            return;
+        QTreeWidget *tree = Tree();
+        if (QApplication::focusWidget() != tree) {
+            Problem = QStringLiteral("a click on \"%1\" left the focus on %2").arg(target->Title(),
+                          QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+            return;
+        }
+        switch (S.Kind) {
+        case Do::TreeCtrlEnter: {
+            const int count = int(Doc()->MainModule()->GetAllVisibleNodes(false).size());
+            TouchShown();
+            QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+            QApplication::processEvents();
+            const QList<TZorvAbstractNode *> now = Doc()->MainModule()->GetAllVisibleNodes(false);
+            if (int(now.size()) != count + 1) {
+                Problem = QStringLiteral("Ctrl+Enter on \"%1\" made %2 nodes").arg(target->Title()).arg(int(now.size()) - count);
+                return;
+            }
+            TouchShown();
+            if (Shown())
+                TypeTitleIntoRow(Shown(), QStringLiteral("Keyed %1").arg(S.B));
+            break;
+        }
+        case Do::TreeF2: {
+            Touched.insert(target->ID());
+            TouchShown();
+            QTest::keyClick(tree, Qt::Key_F2);
+            QApplication::processEvents();
+            TypeTitleIntoRow(target, QStringLiteral("Renamed %1").arg(S.B));
+            break;
+        }
+        default: {
+            ANeutral = true;
+            QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+            QApplication::processEvents();
+            QList<TZorvAbstractNode *> others;
+            for (TZorvTreeViewItem *i : Tree()->MultiSelected())
+                if (i->DataSource() != target && i->DataSource() && !i->DataSource()->IsFolder())
+                    others << i->DataSource();
+            if (others.isEmpty())
+                break;
+            TZorvAbstractNode *clicked = others[S.B % others.size()];
+            if (!ClickRow(clicked))
+                return;
+            if (SelectedRows() != QStringList{clicked->Title()} || Shown() != clicked)
+                Problem = QStringLiteral("after Ctrl+A a click on \"%1\" selects %2 and shows \"%3\"")
+                              .arg(clicked->Title(), SelectedRows().join(QLatin1Char(',')), Shown() ? Shown()->Title() : QString());
+            break;
+        }
+        }
+    }
+    /** Ctrl and a wheel notch at a point of the view, then one back: the page point under it
+     *  stays each time, and the session goes on at the zoom it had. */
+    void WheelZoomStep(const TStep &S)
+    {
+        TZorvPageWorker *w = Worker();
+        QWidget *vp = w->viewport();
+        const QPoint at(vp->width() * (5 + S.A % 90) / 100, vp->height() * (5 + S.B % 90) / 100);
+        const auto pagePoint = [&] { return w->RootGroup()->mapFromScene(w->mapToScene(at)); };
+        const QPointF before = pagePoint();
+        const int notch = S.C % 2 ? 120 : -120;
+        for (int turn : {notch, -notch}) {
+            const double zoom = w->ScaleValue();
+            QWheelEvent wheel(QPointF(at), QPointF(vp->mapToGlobal(at)), QPoint(), QPoint(0, turn), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vp, &wheel);
+            QApplication::processEvents();
+            const QPointF now = pagePoint();
+            const double pixel = 1.0 / w->ScaleValue() + 0.01;
+            if (std::abs(now.x() - before.x()) > pixel || std::abs(now.y() - before.y()) > pixel) {
+                Problem = QStringLiteral("zoomed from %1 to %2 at %3,%4 of the view: the page point %5,%6 moved to %7,%8")
+                              .arg(zoom).arg(w->ScaleValue()).arg(at.x()).arg(at.y())
+                              .arg(before.x()).arg(before.y()).arg(now.x()).arg(now.y());
+                return;
+            }
         }
     }
 

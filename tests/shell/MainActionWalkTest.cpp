@@ -7,6 +7,7 @@
 #include "../editor/PageXmlHelpers.h"
 #include "ClipboardGuard.h"
 
+#include <shell/FormShortCuts.h>
 #include <shell/UMainActionTable.h>
 #include <shell/UShellPreview.h>
 
@@ -24,10 +25,16 @@
 #include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 
+#include <pugixml.hpp>
+
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QWheelEvent>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -56,10 +63,13 @@ enum TTrace : unsigned {
     tAddress = 1 << 8,   ///< an address handed to the system
     tFileAsk = 1 << 9,   ///< a file dialog
     tUndo = 1 << 10,
+    tFocus = 1 << 11,   ///< which control has the keyboard focus
+    tPicture = 1 << 12, ///< the canvas as drawn
 };
 
 const char *const TraceNames[] = {"page", "selection", "view", "window", "clipboard", "dialog",
-                                  "other window", "message", "address", "file dialog", "undo"};
+                                  "other window", "message", "address", "file dialog", "undo",
+                                  "focus", "picture"};
 
 /** Closes each modal dialog and pop-up menu as it comes up, noting its class. */
 class TUpCloser
@@ -244,7 +254,7 @@ const TRow Rows[] = {
     {"Act_ZoomIn", sNone, tView},
     {"Act_ZoomOut", sNone, tView},
     {"Act_ZoomNone", sNone, tView, [](TFrm_Main &W) { Run(W, "Act_ZoomIn"); }},
-    {"Act_DisplayGrid", sNone, tView},
+    {"Act_DisplayGrid", sNone, tPicture},
     {"Act_AlignGrid", sNone, tView},
     {"Act_PrintAllPages", sNone, tDialog | tMessage},
     {"Act_PrintCurrentPage", sNone, tDialog | tMessage},
@@ -336,11 +346,11 @@ protected:
 
     /** The window (made again only when a command closed it) on a fresh copy of the project.
      *  One window as in the program: each new window loads the catalogue again. */
-    void Open(int AIndex)
+    void Open(int AIndex, const QString &AProject = QString())
     {
         const QString copy = Dir.filePath(QStringLiteral("walk-%1.zv").arg(AIndex));
         QFile::remove(copy);
-        ASSERT_TRUE(QFile::copy(FProject, copy));
+        ASSERT_TRUE(QFile::copy(AProject.isEmpty() ? FProject : AProject, copy));
         if (!Window || !Window->isVisible()) {
             Window.reset();
             ShowWindow();
@@ -443,6 +453,20 @@ protected:
         s[7] = Boxes.Texts.join(QLatin1Char('|'));
         s[8] = Opened.join(QLatin1Char('|'));
         s[9] = QString::number(Dialogs.Asked);
+        if (QWidget *f = QApplication::focusWidget())
+            s[11] = QString::fromLatin1(f->metaObject()->className()) + QLatin1Char(' ') + f->objectName() +
+                    QStringLiteral(" %1").arg(f->isVisible());
+        // The project tree's rows in the order shown, and which are selected.
+        if (auto *tree = Window->ProjectManager() ? dynamic_cast<QTreeWidget *>(Window->ProjectManager()->Display()) : nullptr)
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                s[0] += QStringLiteral(" row ") + (*it)->text(0);
+                s[1] += (*it)->isSelected() ? QStringLiteral(" +") : QStringLiteral(" -");
+            }
+        if (w && w->isVisible()) {
+            const QImage drawn = w->viewport()->grab().toImage();
+            s[12] = QString::fromLatin1(QCryptographicHash::hash(QByteArrayView(drawn.constBits(), drawn.sizeInBytes()),
+                                                                 QCryptographicHash::Md5).toHex());
+        }
         return s;
     }
 
@@ -513,6 +537,302 @@ TEST_F(MainActionWalkTest, EveryCommandRunOnAProjectLeavesTheTraceItsEntryPromis
         if (Window && Window->ProjectManager())
             Window->CloseProject(false);
         CurrentProjectType = ptPersonalProject;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The shortcut list the user reads: each of its keys, pressed where it applies, does
+// what its entry says.
+
+/** Where the list's keys are pressed: on the canvas, or in the tree with the middle page's
+ *  row clicked. */
+enum TKeysAt { kaCanvas, kaTree };
+
+struct TKeyRow
+{
+    const char *Item; ///< the list's entry (its key)
+    TKeysAt At;
+    TSel Selection;
+    unsigned Traces;
+    void (*Before)(TFrm_Main &) = nullptr;
+};
+
+void AnswerYes(TFrm_Main &) { GBoxes->Answers << arYes; }
+void ZoomInFirst(TFrm_Main &W) { Run(W, "Act_ZoomIn"); }
+
+const TKeyRow KeyRows[] = {
+    {"MainNewProject", kaCanvas, sNone, tDialog},
+    {"MainOpenProject", kaCanvas, sNone, tFileAsk},
+    {"MainCloseProject", kaCanvas, sNone, tWindow},
+    {"Save", kaCanvas, sImage, tWindow, MoveFirst},
+    {"SaveAs", kaCanvas, sNone, tFileAsk},
+    {"MainCustomLibExportImages", kaCanvas, sNone, tDialog | tFileAsk | tMessage},
+    {"Print", kaCanvas, sNone, tDialog | tMessage},
+    {"ShortCutNewFolder", kaTree, sNone, tPage},
+    {"ProjectNewPage", kaTree, sNone, tPage},
+    {"ShortCutClonePage", kaTree, sNone, tPage},
+    {"ShortCutRenamePage", kaTree, sNone, tFocus},
+    {"ShortCutDeletePage", kaTree, sNone, tPage, AnswerYes},
+    {"ShortCutMovePage", kaTree, sNone, tPage},
+    {"Undo", kaCanvas, sImage, tPage, MoveFirst},
+    {"Redo", kaCanvas, sImage, tPage, MoveAndUndo},
+    {"Copy", kaCanvas, sImage, tClipboard},
+    {"Cut", kaCanvas, sImage, tPage | tClipboard},
+    {"Paste", kaCanvas, sImage, tPage, CopyFirst},
+    {"Clone", kaCanvas, sImage, tPage},
+    {"SelectAll", kaCanvas, sImage, tSelection},
+    {"ShortCutDeselect", kaCanvas, sImage, tSelection},
+    {"ShortCutEditComText", kaCanvas, sButton, tOther},
+    {"ShortCutNudgeCom", kaCanvas, sImage, tPage},
+    {"ShortCutNudgeComByGrid", kaCanvas, sImage, tPage},
+    {"ShortCutComHeight", kaCanvas, sImage, tPage},
+    {"ShortCutComWidth", kaCanvas, sImage, tPage},
+    {"BringToFront", kaCanvas, sImage, tPage},
+    {"SendToBack", kaCanvas, sButton, tPage},
+    {"BringUp", kaCanvas, sImage, tPage},
+    {"SendBack", kaCanvas, sButton, tPage},
+    {"Delete", kaCanvas, sImage, tPage},
+    {"ShortCutGroup", kaCanvas, sTwo, tPage},
+    {"ShortCutEditGroup", kaCanvas, sGroup, tSelection},
+    {"AlignLeft", kaCanvas, sTwo, tPage},
+    {"AlignCenter", kaCanvas, sTwo, tPage},
+    {"AlignRight", kaCanvas, sTwo, tPage},
+    {"AlignTop", kaCanvas, sTwo, tPage},
+    {"AlignMiddle", kaCanvas, sTwo, tPage},
+    {"AlignBottom", kaCanvas, sTwo, tPage},
+    {"ShortCutSpaceHori", kaCanvas, sThree, tPage},
+    {"ShortCutSpaceVert", kaCanvas, sThree, tPage},
+    {"Lock", kaCanvas, sImage, tPage},
+    {"ShortCutRemark", kaCanvas, sImage, tMessage},
+    {"ShortCutBold", kaCanvas, sButton, tPage},
+    {"ShortCutItalic", kaCanvas, sButton, tPage},
+    {"ShortCutUnderline", kaCanvas, sButton, tPage},
+    {"ShortCutFontSizeUp", kaCanvas, sButton, tPage},
+    {"ShortCutFontSizeDown", kaCanvas, sButton, tPage},
+    {"ShortCutRun", kaCanvas, sNone, tWindow | tOther},
+    {"CloudSync", kaCanvas, sNone, tMessage | tDialog},
+    {"ShortCutGrid", kaCanvas, sNone, tPicture},
+    {"AppSettingAlignGrid", kaCanvas, sNone, tView},
+    {"InteractionZoomIn", kaCanvas, sNone, tView},
+    {"ShortCutZoomOut", kaCanvas, sNone, tView},
+    {"ShortCutZoomNormal", kaCanvas, sNone, tView, ZoomInFirst},
+    {"ShortCutDragWorkArea", kaCanvas, sNone, tView},
+    {"ShortCutScrollWorkArea", kaCanvas, sNone, tView},
+    {"ShortCutRuler", kaCanvas, sNone, tView},
+    {"ShortCutGuides", kaCanvas, sNone, tView, GuideFirst},
+    {"ShortCutFocusSearch", kaCanvas, sNone, tFocus},
+    {"ShortCutFullScreen", kaCanvas, sNone, tWindow},
+    {"ShortCutSwitchLibrary", kaCanvas, sNone, tWindow},
+    {"Help", kaCanvas, sNone, tAddress},
+    {"ShortCutView", kaCanvas, sNone, tDialog},
+};
+
+/** One way the list says to do it: keys, or keys held with a wheel turn or a mouse drag. */
+struct TPress
+{
+    enum TKind { Key, WheelUp, WheelDown, Drag } Kind = Key;
+    Qt::Key KeyCode = Qt::Key_unknown;
+    Qt::KeyboardModifiers Mods;
+    bool HoldSpace = false;
+    QString Text;
+};
+
+Qt::Key KeyNamed(const QString &AName)
+{
+    static const QHash<QString, Qt::Key> named = {
+        {QStringLiteral("Enter"), Qt::Key_Return}, {QStringLiteral("Del"), Qt::Key_Delete},
+        {QStringLiteral("Backspace"), Qt::Key_Backspace}, {QStringLiteral("Tab"), Qt::Key_Tab},
+        {QStringLiteral("Up"), Qt::Key_Up}, {QStringLiteral("Down"), Qt::Key_Down},
+        {QStringLiteral("Left"), Qt::Key_Left}, {QStringLiteral("Right"), Qt::Key_Right},
+        {QStringLiteral(","), Qt::Key_Comma}, {QStringLiteral("["), Qt::Key_BracketLeft},
+        {QStringLiteral("]"), Qt::Key_BracketRight}, {QStringLiteral("+"), Qt::Key_Plus},
+        {QStringLiteral("-"), Qt::Key_Minus}, {QStringLiteral("/"), Qt::Key_Slash}};
+    if (named.contains(AName))
+        return named.value(AName);
+    if (AName.size() == 1 && AName.at(0).isLetterOrNumber())
+        return Qt::Key(AName.at(0).toUpper().unicode());
+    if (AName.size() >= 2 && AName.at(0) == QLatin1Char('F') && AName.mid(1).toInt() > 0)
+        return Qt::Key(Qt::Key_F1 + AName.mid(1).toInt() - 1);
+    return Qt::Key_unknown;
+}
+
+/** The ways the list's English text names ("Ctrl + Up / Down", "Del/Backspace", "Ctrl + + /
+ *  Ctrl + Scroll up"): a way without keys held holds those of the first way. */
+QList<TPress> PressesOf(const QString &AValue)
+{
+    const QString value = AValue.trimmed();
+    const QStringList ways = value == QLatin1String("/") ? QStringList{value} : value.split(QLatin1Char('/'));
+    QList<TPress> out;
+    for (const QString &way : ways) {
+        QStringList parts = way.trimmed().split(QStringLiteral(" + "));
+        for (QString &p : parts)
+            p = p.trimmed();
+        TPress press;
+        press.Text = way.trimmed();
+        const QString last = parts.takeLast();
+        bool held = false;
+        for (const QString &m : parts) {
+            held = true;
+            if (m == QLatin1String("Ctrl"))
+                press.Mods |= Qt::ControlModifier;
+            else if (m == QLatin1String("Shift"))
+                press.Mods |= Qt::ShiftModifier;
+            else if (m == QLatin1String("Alt"))
+                press.Mods |= Qt::AltModifier;
+            else if (m == QLatin1String("Space"))
+                press.HoldSpace = true;
+            else
+                press.KeyCode = Qt::Key_unknown, press.Text = QStringLiteral("?") + m;
+        }
+        if (!held && !out.isEmpty()) {
+            press.Mods = out.first().Mods;
+            press.HoldSpace = out.first().HoldSpace;
+        }
+        if (last == QLatin1String("Scroll up"))
+            press.Kind = TPress::WheelUp;
+        else if (last == QLatin1String("Scroll down") || last == QLatin1String("Scroll"))
+            press.Kind = TPress::WheelDown;
+        else if (last == QLatin1String("Mouse drag"))
+            press.Kind = TPress::Drag;
+        else
+            press.KeyCode = KeyNamed(last);
+        out << press;
+    }
+    return out;
+}
+
+/** The list's entries by key, with their English value. */
+QList<QPair<QString, QString>> ShortCutListEntries()
+{
+    QList<QPair<QString, QString>> out;
+    const QByteArray xml = BuiltInShortCutTable();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), size_t(xml.size())))
+        return out;
+    for (pugi::xml_node item : doc.child("shortcut").children("item"))
+        if (pugi::xml_node en = item.child("win").child("enUS"))
+            out << qMakePair(QString::fromUtf8(item.attribute("key").value()), QString::fromUtf8(en.child("value").text().get()));
+    return out;
+}
+
+void Mouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons,
+           Qt::KeyboardModifiers AMods)
+{
+    QMouseEvent e(AType, QPointF(APos), AWidget->mapToGlobal(QPointF(APos)), AButton, AButtons, AMods);
+    QApplication::sendEvent(AWidget, &e);
+}
+
+TEST_F(MainActionWalkTest, EveryKeyOfTheShortcutListPressedWhereItAppliesDoesWhatTheListSays)
+{
+    zvtest::TClipboardGuard clipboard;
+    QApplication::clipboard()->clear();
+    const QString project = MakeProject(QStringLiteral("keys.zv"), {"R", "S", "U"}, [](TZorvDocument *D) {
+        TZorvPageDocument *page = D->GetFirstPage()->PageDocument();
+        page->SetPageSize(QSize(1200, 2400));
+        // A page of its own colour, as hand-made pages are: what the keys draw must show on it.
+        page->SetBackgroundColor(0xFFFFFFFFu);
+        pagexml::AppendControls(page->ControlsData(),
+                                Control("A", "Image", 0, 100, 50) + Control("T", "Button", 1, 330, 400) +
+                                    Control("G", "__group__", 2, 500, 300,
+                                            Control("G1", "Image", 0, 0, 0) + Control("G2", "Image", 1, 60, 0)));
+        D->GetFirstPage()->SetIsModified(true);
+    });
+    QHash<QString, const TKeyRow *> rows;
+    for (const TKeyRow &r : KeyRows)
+        rows.insert(QString::fromLatin1(r.Item), &r);
+    const QList<QPair<QString, QString>> entries = ShortCutListEntries();
+    ASSERT_GT(entries.size(), 50);
+    int index = 100;
+    for (const auto &[item, value] : entries) {
+        const TKeyRow *r = rows.value(item);
+        EXPECT_NE(r, nullptr) << item.toStdString() << " (" << value.toStdString() << ") is not walked: give it a row";
+        if (!r)
+            continue;
+        for (const TPress &press : PressesOf(value)) {
+            SCOPED_TRACE((item + QStringLiteral(": ") + press.Text).toStdString());
+            ASSERT_FALSE(press.Kind == TPress::Key && press.KeyCode == Qt::Key_unknown) << "a key the walk does not know";
+            Open(++index, project);
+            if (HasFatalFailure())
+                return;
+            QApplication::setActiveWindow(Window.get());
+            Select(r->Selection);
+            TZorvPageWorker *w = Window->PageWorker();
+            QWidget *vp = w->viewport();
+            if (r->At == kaTree) {
+                auto *tree = dynamic_cast<QTreeWidget *>(Window->ProjectManager()->Display());
+                ASSERT_NE(tree, nullptr);
+                QTreeWidgetItem *middle = tree->topLevelItem(0)->child(1);
+                const QRect at = tree->visualItemRect(middle);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(at.left() + 30, at.center().y()));
+                QApplication::processEvents();
+                ASSERT_EQ(QApplication::focusWidget(), tree);
+            }
+            // The pointer rests on the canvas, as it does while one works there.
+            Mouse(vp, QEvent::MouseMove, vp->rect().center(), Qt::NoButton, Qt::NoButton, {});
+            TUpCloser closer;
+            if (r->Before)
+                r->Before(*Window);
+            Boxes.Texts.clear();
+            QApplication::processEvents();
+            Window->UpdateActionsNow();
+            const QStringList before = State(closer);
+            QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
+            switch (press.Kind) {
+            case TPress::Key:
+                QTest::keyClick(to, press.KeyCode, press.Mods);
+                break;
+            case TPress::WheelUp:
+            case TPress::WheelDown: {
+                const QPoint c = vp->rect().center();
+                QWheelEvent wheel(QPointF(c), QPointF(vp->mapToGlobal(c)), QPoint(),
+                                  QPoint(0, press.Kind == TPress::WheelUp ? 120 : -120), Qt::NoButton, press.Mods,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(vp, &wheel);
+                break;
+            }
+            case TPress::Drag: {
+                // From the selection's middle, else the view's.
+                QPoint from = vp->rect().center();
+                if (!w->ActiveGroup()->SelItems().isEmpty()) {
+                    TZorvComponent *c = w->ActiveGroup()->SelItems().first();
+                    from = w->mapFromScene(c->mapToScene(c->LocalRect().center()));
+                }
+                if (press.HoldSpace)
+                    QTest::keyPress(to, Qt::Key_Space);
+                Mouse(vp, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton, press.Mods);
+                Mouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, press.Mods);
+                for (int i = 1; i <= 4; ++i)
+                    Mouse(vp, QEvent::MouseMove, from + QPoint(-20 * i, -15 * i), Qt::NoButton, Qt::LeftButton, press.Mods);
+                Mouse(vp, QEvent::MouseButtonRelease, from + QPoint(-80, -60), Qt::LeftButton, Qt::NoButton, press.Mods);
+                if (press.HoldSpace)
+                    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : to, Qt::Key_Space);
+                break;
+            }
+            }
+            QTest::qWait(20);
+            QApplication::processEvents();
+            const QStringList after = State(closer);
+            QStringList changed;
+            bool promised = false;
+            for (int i = 0; i < before.size(); ++i)
+                if (before[i] != after[i]) {
+                    changed << QString::fromLatin1(TraceNames[i]);
+                    promised = promised || (r->Traces & (1u << i));
+                }
+            EXPECT_TRUE(promised) << "changed: " << changed.join(QStringLiteral(", ")).toStdString()
+                                  << "; messages: " << after[7].toStdString() << "; dialogs: " << after[5].toStdString();
+            if (Window) {
+                StopMainWindowPreview(*Window);
+                Window->CloseFormatPainter();
+            }
+            CloseCrop();
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t != Window.get() && t->isVisible() && !qobject_cast<QMenu *>(t))
+                    t->close();
+            QCoreApplication::processEvents();
+            if (Window && Window->ProjectManager())
+                Window->CloseProject(false);
+        }
     }
 }
 

@@ -1,0 +1,364 @@
+// The project tree, the canvas's wheel and the catalogue as a designer uses them in the
+// real window: every way of making a page or folder opens the rename box on the new row
+// alone; a click on a row after Ctrl+A selects that row and shows its page; Ctrl and the
+// wheel keep the page point under the pointer; components placed by double click step
+// on from what the page holds, also after the page was left and opened again.
+#include "MainWindowFixture.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <components/ULibItems.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskListBox.h>
+#include <document/UZorvComModels.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UZorvProjectTree.h>
+#include <shell/FrameProjectPanel.h>
+#include <shell/UMainPopupMenus.h>
+
+#include "../editor/PageXmlHelpers.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace {
+
+using zvtest::MainWindowFixture;
+
+/** A double click as the system delivers it: press, release, press, double click, release. */
+void DoubleClick(QWidget *AWidget, QPoint APoint)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonPress,
+                           QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = t != QEvent::MouseButtonRelease;
+        QMouseEvent e(t, QPointF(APoint), AWidget->mapToGlobal(QPointF(APoint)), Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(AWidget, &e);
+    }
+    QApplication::processEvents();
+}
+
+class MainTreeAndWheelTest : public MainWindowFixture
+{
+protected:
+    /** Home, About, Contact and a folder holding Inner and Inner 2; AShape may add more. */
+    void Open(const std::function<void(TZorvDocument *)> &AShape = {})
+    {
+        const QString file = MakeProject(QStringLiteral("tree.zv"), {"Home", "About", "Contact"}, [&](TZorvDocument *D) {
+            TZorvModule *folder = D->AddModule(D->GetMainModule(), QStringLiteral("Folder"));
+            D->AddPage(folder, QStringLiteral("Inner"));
+            D->AddPage(folder, QStringLiteral("Inner 2"));
+            if (AShape)
+                AShape(D);
+        });
+        ShowWindow();
+        QApplication::setActiveWindow(Window.get());
+        Window->OpenProjectFromFile(file, true);
+        ASSERT_NE(Window->PageWorker(), nullptr);
+        QApplication::processEvents();
+    }
+    TZorvProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TZorvProjectTree *>(Window->ProjectManager()->Display()) : nullptr;
+    }
+    TZorvAbstractNode *Node(const QString &ATitle) const
+    {
+        for (TZorvAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+            if (n->Title() == ATitle)
+                return n;
+        return nullptr;
+    }
+    QSet<QString> NodeIDs() const
+    {
+        QSet<QString> ids;
+        for (TZorvAbstractNode *n : Doc()->MainModule()->GetAllVisibleNodes(false))
+            ids << n->ID();
+        return ids;
+    }
+    /** A click on the row's title, as a user makes it. */
+    void ClickRow(const QString &ATitle, Qt::KeyboardModifiers AMods = {})
+    {
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        ASSERT_NE(item, nullptr) << ATitle.toStdString();
+        Tree()->scrollToItem(item);
+        const QRect r = Tree()->visualItemRect(item);
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, AMods, QPoint(r.left() + 30, r.center().y()));
+        QApplication::processEvents();
+    }
+    /** The tree's menu on the row, and the entry clicked. */
+    void TreeMenu(const QString &ATitle, const char *AEntry)
+    {
+        ClickRow(ATitle);
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        const QPoint at(Tree()->visualItemRect(item).left() + 30, Tree()->visualItemRect(item).center().y());
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Tree()->viewport(), &e);
+        QMenu *menu = Window->PopupMenus()->Pop_Projects;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        ASSERT_TRUE(zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)})) << AEntry;
+        menu->close();
+        QApplication::processEvents();
+        // The window manager gives the window back its activation when the menu goes (the
+        // offscreen platform leaves no window active).
+        QApplication::setActiveWindow(Window.get());
+        QApplication::processEvents();
+    }
+    /** A key as the focused control gets it. */
+    void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = {})
+    {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
+        QTest::keyClick(to, AKey, AMods);
+        QApplication::processEvents();
+    }
+    QStringList SelectedRows() const
+    {
+        QStringList rows;
+        for (TZorvTreeViewItem *i : Tree()->MultiSelected())
+            rows << i->DataSource()->Title();
+        for (QTreeWidgetItem *q : Tree()->selectedItems())
+            if (!Tree()->MultiSelected().contains(static_cast<TZorvTreeViewItem *>(q)))
+                rows << QStringLiteral("(drawn selected) ") + q->text(0);
+        return rows;
+    }
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+};
+
+struct TMakeWay
+{
+    const char *Name;
+    std::function<void()> Do;
+};
+
+TEST_F(MainTreeAndWheelTest, EveryWayOfMakingAPageOrFolderOpensTheRenameBoxOnTheNewRowAlone)
+{
+    // Each way starts from About clicked in the tree (the tree has the focus then).
+    const TMakeWay ways[] = {
+        {"Ctrl+Enter in the tree", [this] { Key(Qt::Key_Return, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Enter in the tree",
+         [this] { Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier); }},
+        {"the menu's new page", [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewPage"); }},
+        {"the menu's insert page", [this] { TreeMenu(QStringLiteral("About"), "Mu_InsertPage"); }},
+        {"the menu's new sub-page",
+         [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewChildPage"); }},
+        {"the menu's new folder", [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewModule"); }},
+        {"the menu's new sub-folder",
+         [this] { TreeMenu(QStringLiteral("About"), "Mu_ProjectNewChildModule"); }},
+        {"the panel's new page button",
+         [this] { QTest::mouseClick(Window->ProjectPanel()->Btn_NewPage, Qt::LeftButton); }},
+        {"the panel's new folder button",
+         [this] { QTest::mouseClick(Window->ProjectPanel()->BtnNewFolder, Qt::LeftButton); }},
+        {"Ctrl+Enter on the canvas",
+         [this] {
+             Worker()->setFocus();
+             QApplication::processEvents();
+             Key(Qt::Key_Return, Qt::ControlModifier);
+         }},
+    };
+    Open();
+    int n = 0;
+    for (const TMakeWay &way : ways) {
+        SCOPED_TRACE(way.Name);
+        ClickRow(QStringLiteral("About"));
+        ASSERT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+        const QSet<QString> before = NodeIDs();
+        way.Do();
+        QSet<QString> made = NodeIDs() - before;
+        ASSERT_EQ(made.size(), 1);
+        TZorvAbstractNode *node = Doc()->MainModule()->FindNodeByID(*made.begin());
+        ASSERT_NE(node, nullptr);
+        TZorvTreeViewItem *row = Tree()->FindTreeViewItem(node);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(SelectedRows(), QStringList{node->Title()});
+        QLineEdit *box = Tree()->RenameEditor();
+        ASSERT_TRUE(box->isVisible()) << "no rename box";
+        EXPECT_EQ(Tree()->EditItem(), row);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        // What the user types names the new row.
+        const QString title = QStringLiteral("Made %1").arg(++n);
+        QTest::keyClicks(QApplication::focusWidget(), title);
+        Key(Qt::Key_Return);
+        EXPECT_EQ(node->Title(), title);
+        EXPECT_FALSE(box->isVisible());
+        // F2 right after renames the same row again.
+        Key(Qt::Key_F2);
+        EXPECT_TRUE(box->isVisible()) << "F2 opened no rename box";
+        EXPECT_EQ(Tree()->EditItem(), row);
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(node->Title(), title);
+    }
+}
+
+TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage)
+{
+    Open();
+    ClickRow(QStringLiteral("Home"));
+    ClickRow(QStringLiteral("Inner"));
+    ASSERT_EQ(ShownPage(), QStringLiteral("Inner"));
+    // Ctrl+A keeps the rule of a selection made by clicks: the rows beside Inner.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (QStringList{QStringLiteral("Inner"), QStringLiteral("Inner 2")}));
+
+    // A click on a selected row selects it alone and shows it.
+    ClickRow(QStringLiteral("Inner 2"));
+    EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("Inner 2")});
+    EXPECT_EQ(ShownPage(), QStringLiteral("Inner 2"));
+
+    // The same after Ctrl+A on the top rows, and the new page goes beside the row clicked.
+    ClickRow(QStringLiteral("About"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (QStringList{QStringLiteral("About"), QStringLiteral("Home"), QStringLiteral("Contact"),
+                                           QStringLiteral("Folder")}));
+    ClickRow(QStringLiteral("Contact"));
+    EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("Contact")});
+    EXPECT_EQ(ShownPage(), QStringLiteral("Contact"));
+    ClickRow(QStringLiteral("Inner 2"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ClickRow(QStringLiteral("Inner"));
+    ASSERT_EQ(SelectedRows(), QStringList{QStringLiteral("Inner")});
+    const QSet<QString> before = NodeIDs();
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    const QSet<QString> made = NodeIDs() - before;
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(Doc()->MainModule()->FindNodeByID(*made.begin())->ParentNode(), Node(QStringLiteral("Folder")));
+
+    // A press on the selection followed by a drag still drags them all: Ctrl+click builds
+    // the selection, and a press alone keeps it.
+    Key(Qt::Key_Escape);
+    ClickRow(QStringLiteral("Home"));
+    ClickRow(QStringLiteral("About"), Qt::ControlModifier);
+    ASSERT_EQ(SelectedRows().size(), 2);
+    TZorvTreeViewItem *about = Tree()->FindTreeViewItem(Node(QStringLiteral("About")));
+    const QRect r = Tree()->visualItemRect(about);
+    QTest::mousePress(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
+    QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+    EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+}
+
+/** Buttons of 100 x 40 in a grid over the first page, which gets that size. */
+std::function<void(TZorvDocument *)> ButtonGrid(QSize ASize)
+{
+    return [ASize](TZorvDocument *D) {
+        TZorvPageDocument *page = D->GetFirstPage()->PageDocument();
+        page->SetPageSize(ASize);
+        QString controls;
+        int z = 0;
+        for (int y = 20; y + 40 < ASize.height(); y += 70)
+            for (int x = 20; x + 100 < ASize.width(); x += 130) {
+                controls += pagexml::SizedControl(QStringLiteral("B%1").arg(z), QStringLiteral("Button"), z, x, y, 100, 40);
+                ++z;
+            }
+        pagexml::AppendControls(page->ControlsData(), controls);
+        D->GetFirstPage()->SetIsModified(true);
+    };
+}
+
+struct TWheelPage
+{
+    const char *Name;
+    TZorvPlatform Platform;
+    QSize Size;
+    QSize Window;
+};
+
+TEST_F(MainTreeAndWheelTest, CtrlAndTheWheelKeepThePagePointUnderThePointer)
+{
+    ZvRegisterKinds();
+    const TWheelPage pages[] = {
+        {"a long web page", MtWeb, QSize(1200, 2400), QSize(1200, 800)},
+        {"a web page in a large window", MtWeb, QSize(1200, 800), QSize(1600, 1000)},
+        {"a phone page in its frame", MtMobile, QSize(375, 667), QSize(1200, 800)},
+        {"a phone page in a large window", MtMobile, QSize(375, 667), QSize(1600, 1000)},
+    };
+    ShowWindow();
+    int n = 0;
+    for (const TWheelPage &p : pages) {
+    SCOPED_TRACE(p.Name);
+    const QString file =
+        MakeProject(QStringLiteral("wheel-%1.zv").arg(++n), {"Home", "About"}, ButtonGrid(p.Size), p.Platform);
+    Window->resize(p.Window);
+    QApplication::setActiveWindow(Window.get());
+    Window->OpenProjectFromFile(file, true);
+    ASSERT_NE(Worker(), nullptr);
+    QApplication::processEvents();
+    TZorvPageWorker *w = Worker();
+    QWidget *vp = w->viewport();
+    // Where the pointer rests, as parts of the view's width and height.
+    const QPointF spots[] = {{0.5, 0.5}, {0.2, 0.25}, {0.8, 0.75}, {0.1, 0.9}, {0.9, 0.1}, {0.35, 0.6}};
+    for (const QPointF spot : spots) {
+        SCOPED_TRACE(QStringLiteral("at %1,%2 of the view").arg(spot.x()).arg(spot.y()).toStdString());
+        w->SetScaleValue(0.75);
+        w->SetPosValue(QPointF(100, 200));
+        QApplication::processEvents();
+        const QPoint at(int(vp->width() * spot.x()), int(vp->height() * spot.y()));
+        const auto pagePoint = [&] { return w->RootGroup()->mapFromScene(w->mapToScene(at)); };
+        const QPointF under = pagePoint();
+        const auto buttonAt = [&](QPointF APoint) {
+            for (TZorvComponent *c : w->RootGroup()->Items())
+                if (QRectF(c->pos(), QSizeF(c->Width(), c->Height())).contains(APoint))
+                    return c->ID();
+            return QString();
+        };
+        const QString button = buttonAt(under);
+        double scale = w->ScaleValue();
+        for (int notch : {120, 120, -120, -120, -120}) {
+            QWheelEvent wheel(QPointF(at), QPointF(vp->mapToGlobal(at)), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vp, &wheel);
+            QApplication::processEvents();
+            ASSERT_NE(w->ScaleValue(), scale) << "the wheel did not zoom";
+            scale = w->ScaleValue();
+            // Within a pixel on the screen.
+            EXPECT_NEAR(pagePoint().x(), under.x(), 1.0 / scale + 0.01) << "zoom " << scale;
+            EXPECT_NEAR(pagePoint().y(), under.y(), 1.0 / scale + 0.01) << "zoom " << scale;
+            EXPECT_EQ(buttonAt(pagePoint()), button) << "zoom " << scale;
+        }
+    }
+    Window->CloseProject(false);
+    }
+}
+
+TEST_F(MainTreeAndWheelTest, DoubleClickedComponentsStepOnFromWhatThePageHoldsAlsoAfterAPageSwitch)
+{
+    ZvRegisterKinds();
+    Open();
+    ClickRow(QStringLiteral("Home"));
+    TVaskListBox *basic = Window->CatalogueLists().first();
+    QListWidgetItem *button = nullptr;
+    for (int i = 0; i < basic->count() && !button; ++i)
+        if (basic->item(i)->data(LibItemValueRole).toString() == QLatin1String("Button"))
+            button = basic->item(i);
+    ASSERT_NE(button, nullptr);
+    const auto place = [&] {
+        DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+        const QList<TZorvComponent *> &items = Worker()->RootGroup()->Items();
+        return items.isEmpty() ? QPointF(-1, -1) : items.last()->pos();
+    };
+    EXPECT_EQ(place(), QPointF(24, 24));
+    EXPECT_EQ(place(), QPointF(48, 48));
+    ClickRow(QStringLiteral("About"));
+    ClickRow(QStringLiteral("Home"));
+    ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    ASSERT_EQ(Worker()->RootGroup()->GetComCount(), 2);
+    EXPECT_EQ(place(), QPointF(72, 72)) << "placed over one already on the page";
+    // What the page holds decides: the one at the corner moved away frees the corner.
+    TZorvComponent *first = Worker()->RootGroup()->Items().first();
+    first->SetPoisition(400, 300);
+    EXPECT_EQ(place(), QPointF(24, 24));
+    EXPECT_EQ(place(), QPointF(96, 96));
+    // Another page starts at its own corner.
+    ClickRow(QStringLiteral("About"));
+    EXPECT_EQ(place(), QPointF(24, 24));
+}
+
+} // namespace
