@@ -120,8 +120,36 @@ void TZorvPopupPanelBase::doCreateNewComChildren()
     CreateContent();
 }
 
+void TZorvPopupPanelBase::MakeMissingParts()
+{
+    // Pages of older formats hold popups without a backdrop (their content was wrapped
+    // in, but never given one) or without any part at all: such a popup could be a
+    // target but never showed in preview. It gets the parts a new one is made with.
+    if ((FBackground && FContent) || !RootGroup())
+        return;
+    const TForceCreateChildScope force(this);
+    try {
+        if (!FContent)
+            FContent = CreateContent();
+    } catch (...) {
+        // A kind that cannot be made on this platform keeps what it was read with.
+        FContent = GetComByAlias(QStringLiteral("content"));
+    }
+    if (!FBackground && FContent) {
+        FBackground = CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("background"));
+        // The backdrop lies under the content, as in a popup made here.
+        if (FBackground && FItems.removeOne(FBackground)) {
+            FItems.insert(0, FBackground);
+            ResetComsZOrder();
+        }
+    }
+}
+
 void TZorvPopupPanelBase::doAfterNewComCreated()
 {
+    FBackground = GetComByAlias(QStringLiteral("background"));
+    FContent = GetComByAlias(QStringLiteral("content"));
+    MakeMissingParts();
     TZorvInvisualInteractiveCom::doAfterNewComCreated();
     FBackground = GetComByAlias(QStringLiteral("background"));
     FContent = GetComByAlias(QStringLiteral("content"));

@@ -112,6 +112,8 @@ public:
 protected:
     void UpdateInspectorPropsEnabled() override;
     QSizeF RootSize();
+    /** A popup read without its backdrop or content (older pages) gets them made. */
+    void MakeMissingParts();
     /** The part of the page the view shows, in the page root's coordinates; empty without a view. */
     QRectF VisibleRootRect();
 
