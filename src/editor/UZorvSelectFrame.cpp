@@ -238,6 +238,11 @@ void TZorvSelectFrame::Refresh(bool ATakeFocus)
         FRatios.insert(C, TRatios{(C->X() + O.x() - R.x()) / W, (C->Y() + O.y() - R.y()) / H, C->Width() / W,
                                   C->Height() / H});
     }
+    // The grip under the pointer is the one at the pointer's last place over the frame as it
+    // lies now: moved from under the pointer (an undo, a value typed in), the grip it left
+    // kept its hover and the size tip stayed drawn with it.
+    if (!FIsMouseDown && !FSizing && !IsSizingByGrip())
+        UpdateHotGrip(mapFromScene(FLastScenePos));
     setVisible(true);
     Repaint();
     if (ATakeFocus && FPageWorker && !FPageWorker->IsValueFromInspector() && scene())

@@ -26,6 +26,8 @@
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/FramePageProperty.h>
 #include <panels/UPageLinkPanel.h>
+#include <panels/UZorvProjectTree.h>
+#include <panels/UZorvTreeView.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvPropertyBuilder.h>
 #include <panels/UZorvPropertyControl.h>
@@ -355,6 +357,50 @@ TEST_F(MainEditorFollowsTest, ARemarkTypedThroughItsCommandIsOneUndoStep)
     QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(b1->RemarkText(), QString());
+}
+
+TEST_F(MainEditorFollowsTest, GripDragsUndoneBackToTheSavedPageLeaveNoMarkAndNoSizeTip)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPage *home = worker->CurrentPage();
+    auto *tree = dynamic_cast<TZorvProjectTree *>(w.ProjectManager()->Display());
+    ASSERT_TRUE(tree && home);
+    TZorvTreeViewItem *row = tree->FindTreeViewItem(home);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(home->IsModified());
+    TZorvComponent *b = Com(w, "B1");
+    SelectAgain(worker, b);
+    const QRectF saved(b->X(), b->Y(), b->Width(), b->Height());
+    const QImage before = worker->viewport()->grab().toImage();
+    // Twice the right-bottom grip dragged, 120 x 30 to 150 x 150, released where it ends.
+    for (int i = 0; i < 2; ++i) {
+        const QPoint grip = ViewAt(worker, QPointF(b->X() + b->Width(), b->Y() + b->Height()));
+        const QPoint to = grip + ViewAt(worker, QPointF(15, 60)) - ViewAt(worker, QPointF(0, 0));
+        SendMouse(worker->viewport(), QEvent::MouseMove, grip, Qt::NoButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, (grip + to) / 2, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, to, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    ASSERT_EQ(QSizeF(b->Width(), b->Height()), QSizeF(150, 150));
+    ASSERT_TRUE(home->IsModified());
+    for (int i = 0; i < 2; ++i) {
+        worker->setFocus();
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(QRectF(b->X(), b->Y(), b->Width(), b->Height()), saved);
+    EXPECT_FALSE(home->IsModified()) << "undone back to the save";
+    EXPECT_FALSE(row->IsModified()) << "the tree's mark";
+    // The pointer was left where the second drag ended, away from the frame as saved: from its
+    // lower grips down over where the grown frame was, it looks as before the drags, with no
+    // grip lit and no size tip.
+    const QImage shot = worker->viewport()->grab().toImage();
+    zvtest::SaveShot(shot, QStringLiteral("undo-to-saved.png"));
+    const QRect area(ViewAt(worker, QPointF(saved.x() - 6, saved.y() + 4)),
+                     ViewAt(worker, QPointF(saved.x() + 156, saved.y() + 156)));
+    EXPECT_TRUE(shot.copy(area) == before.copy(area)) << "a grip is still lit or the size tip still drawn";
 }
 
 } // namespace
