@@ -884,7 +884,13 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
     }
     if (TUndoManager *U = FPageWorker->UndoManager())
         U->AddCommand(std::move(Cmd));
-    if (Moved)
+    // A grip dragged past the opposite edge turns the frame over: the grip the drag ends
+    // with may be one that moves no edge at the top or left, and the position changed all
+    // the same.
+    bool Placed = Moved;
+    for (qsizetype I = 0; I < Sel.size() && !Placed; ++I)
+        Placed = Sel[I]->X() != Old[I].x() || Sel[I]->Y() != Old[I].y();
+    if (Placed)
         FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
     if (WasSizing)
         FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("Width"), QStringLiteral("Height")}, false);

@@ -33,6 +33,7 @@
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
 #include <controls/VaskControls.h>
+#include <controls/VaskSmallControls.h>
 #include <shell/UMainEditorAnswers.h>
 
 #include <QAction>
@@ -357,6 +358,46 @@ TEST_F(MainEditorFollowsTest, ARemarkTypedThroughItsCommandIsOneUndoStep)
     QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(b1->RemarkText(), QString());
+}
+
+TEST_F(MainEditorFollowsTest, AGripDraggedPastTheOppositeCornerShowsTheNewPlaceInThePositionRows)
+{
+    // Each button 120 x 30 at (100, y); a grip dragged 60 beyond the edges across from it turns
+    // the frame over, which moves the button's left or top edge.
+    struct Case
+    {
+        const char *ID;
+        QPointF Grip; ///< in the button's coordinates
+        QPointF By;   ///< how far it is dragged
+    } cases[] = {{"B1", {0, 0}, {180, 90}},   // left-top past right-bottom
+                 {"B2", {60, 0}, {0, 90}},    // top past bottom
+                 {"B3", {0, 15}, {180, 0}},   // left past right
+                 {"B4", {120, 30}, {-180, -90}}}; // right-bottom past left-top
+    TFrm_Main &w = OpenWith({QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    auto spin = [panel](const char *AProp) -> TVaskSpinBox * {
+        TPropLayout *row = panel->PositionPanel()->RowOf(QString::fromLatin1(AProp));
+        return row ? qobject_cast<TVaskSpinBox *>(row->Editor()) : nullptr;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ID);
+        TZorvComponent *b = Com(w, c.ID);
+        SelectAgain(worker, b);
+        ASSERT_TRUE(spin("X") && spin("Y"));
+        ASSERT_EQ(spin("X")->value(), b->X());
+        const QPointF old = b->pos();
+        const QPoint grip = ViewAt(worker, b->pos() + c.Grip);
+        const QPoint to = ViewAt(worker, b->pos() + c.Grip + c.By);
+        SendMouse(worker->viewport(), QEvent::MouseMove, grip, Qt::NoButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, (grip + to) / 2, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, to, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+        ASSERT_NE(b->pos(), old) << "the drag turned the button over";
+        EXPECT_EQ(spin("X")->value(), b->X());
+        EXPECT_EQ(spin("Y")->value(), b->Y());
+    }
 }
 
 TEST_F(MainEditorFollowsTest, GripDragsUndoneBackToTheSavedPageLeaveNoMarkAndNoSizeTip)
