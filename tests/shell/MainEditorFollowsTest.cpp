@@ -10,6 +10,8 @@
 #include <TestSupport.h>
 
 #include <components/UZorvComBase.h>
+#include <document/ZipFileEx.h>
+#include <QPainter>
 #include <components/UZorvGroup.h>
 #include <controls/UAlert.h>
 #include <document/UZorvAbstractDocument.h>
@@ -442,6 +444,47 @@ TEST_F(MainEditorFollowsTest, GripDragsUndoneBackToTheSavedPageLeaveNoMarkAndNoS
     const QRect area(ViewAt(worker, QPointF(saved.x() - 6, saved.y() + 4)),
                      ViewAt(worker, QPointF(saved.x() + 156, saved.y() + 156)));
     EXPECT_TRUE(shot.copy(area) == before.copy(area)) << "a grip is still lit or the size tip still drawn";
+}
+
+TEST_F(MainEditorFollowsTest, AListOfAnOlderPageDrawsEachRowBetweenItsLines)
+{
+    const QString file = Dir.filePath(QStringLiteral("older-phone.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/older-phone")));
+    TFrm_Main &w = ShowWindow();
+    w.resize(1600, 1000);
+    w.OpenProjectFromFile(file, true);
+    TZorvPage *lists = nullptr;
+    for (TZorvPage *p : Doc()->GetAllPages())
+        if (p->Title() == QStringLiteral("Lists"))
+            lists = p;
+    ASSERT_NE(lists, nullptr);
+    w.ProjectManager()->Display()->OpenPage(lists);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownPage(), QStringLiteral("Lists"));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *list = Com(w, "L_LIST");
+    ASSERT_NE(list, nullptr);
+    // The list as the canvas draws it: its separators are grey lines across it, and no text
+    // crosses one.
+    const QRect at = worker->mapFromScene(list->sceneBoundingRect()).boundingRect().adjusted(2, 0, -2, 0);
+    const QImage img = worker->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(at);
+    zvtest::SaveShot(img, QStringLiteral("older-list.png"));
+    // Lines: rows of the picture whose every inner pixel is the separator colour.
+    const QRgb separator = qRgb(0x66, 0x66, 0x66); // the border's colour, which the separators take
+    QList<int> lines;
+    int inked = 0; // text pixels on the rows of the lines
+    for (int y = 2; y < img.height() - 2; ++y) {
+        int same = 0;
+        for (int x = 2; x < img.width() - 2; ++x)
+            same += img.pixel(x, y) == separator;
+        if (same > (img.width() - 4) * 3 / 4) {
+            lines << y;
+            inked += (img.width() - 4) - same;
+        }
+    }
+    ASSERT_GE(lines.size(), 4) << "a line below every row";
+    EXPECT_EQ(inked, 0) << "text drawn over the lines";
+    EXPECT_GE(lines.first(), 14) << "the first row holds its text";
 }
 
 } // namespace
