@@ -1875,10 +1875,12 @@ enum TZorvMessageID {
     msgPrintPdfFile,
     msgPrintPdfFilter,
     msgPrintPagesLeftOut,
+    msgComTitlePopupPanelContent,
+    msgGroupRefusedForMaster,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1869;
+constexpr int ZorvMessageCount = 1871;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2413,8 +2415,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ProjectRecoverStoppedSave", "ProjectRecoverErrorByFailedBackup",
     "CloudBackupBeforeDownloadError", "UserUpgradePublishTip", "UserProfileDamaged",
     "ExportHtmlPagesLeftOut", "ExportHtmlCommandsSkipped", "CloudGetRevisionsError", "PrintPdfFile",
-    "PrintPdfFilter", "PrintPagesLeftOut",
+    "PrintPdfFilter", "PrintPagesLeftOut", "ComTitlePopupPanelContent", "GroupRefusedForMaster",
 };
 
-static_assert(ZorvMessageCount == msgPrintPagesLeftOut + 1,
+static_assert(ZorvMessageCount == msgGroupRefusedForMaster + 1,
               "every identifier needs its key");

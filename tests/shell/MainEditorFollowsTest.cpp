@@ -487,4 +487,30 @@ TEST_F(MainEditorFollowsTest, AListOfAnOlderPageDrawsEachRowBetweenItsLines)
     EXPECT_GE(lines.first(), 14) << "the first row holds its text";
 }
 
+TEST_F(MainEditorFollowsTest, GroupingASelectionHoldingAMasterSaysWhyInTheStatusBar)
+{
+    const QString file = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/session")));
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvAbstractNode *home = Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000001"));
+    ASSERT_NE(home, nullptr);
+    w.ProjectManager()->Display()->OpenPage(dynamic_cast<TZorvPage *>(home));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    TZorvPageWorker *worker = w.PageWorker();
+    const int count = worker->RootGroup()->GetComCount();
+    // The header master and a button, picked with the pointer, Shift adding the second.
+    ClickOn(worker, Com(w, "H_BTN"));
+    const QPointF header = Com(w, "HDR")->mapToScene(QPointF(600, 30));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, Qt::ShiftModifier, worker->mapFromScene(header));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->RootGroup()->SelItems().size(), 2);
+    worker->setFocus();
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_G, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), count) << "nothing grouped";
+    EXPECT_EQ(w.EditorAnswers()->Tx_SelComName->text(), MessageTable[msgGroupRefusedForMaster]);
+}
+
 } // namespace
