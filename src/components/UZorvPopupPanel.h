@@ -158,6 +158,8 @@ public:
     enum THint { HintNone, HintDropHere, HintDoubleClick };
     THint Hint() const;
     QString HintText() const;
+    QString GetDisplayName() override;
+    void XMLToProperty(pugi::xml_node ANode) override;
 };
 
 /** "PopupPanel": free content centred on the page. */

@@ -10,6 +10,7 @@
 #include <TestSupport.h>
 
 #include <components/UZorvComBase.h>
+#include <components/UZorvPopupPanel.h>
 #include <document/ZipFileEx.h>
 #include <QPainter>
 #include <components/UZorvGroup.h>
@@ -444,6 +445,44 @@ TEST_F(MainEditorFollowsTest, GripDragsUndoneBackToTheSavedPageLeaveNoMarkAndNoS
     const QRect area(ViewAt(worker, QPointF(saved.x() - 6, saved.y() + 4)),
                      ViewAt(worker, QPointF(saved.x() + 156, saved.y() + 156)));
     EXPECT_TRUE(shot.copy(area) == before.copy(area)) << "a grip is still lit or the size tip still drawn";
+}
+
+/** The hand-made phone project whose pages "Popups" and "Lists" are in older formats. */
+TEST_F(MainEditorFollowsTest, APopupsContentGoesByItsOwnNameInTheOutlineAndTheEditingPath)
+{
+    const QString file = Dir.filePath(QStringLiteral("older-phone.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/older-phone")));
+    TFrm_Main &w = ShowWindow();
+    w.resize(1600, 1000);
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Popups"));
+    TZorvPageWorker *worker = w.PageWorker();
+    const QString unknown = MessageTable[msgUnknown];
+    const QString name = MessageTable[msgComTitlePopupPanelContent];
+    // The alert window read from the older page (its content made by reading), and a popup panel
+    // placed now.
+    TZorvComponent *panel = worker->RootGroup()->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(300, 300), true, QString());
+    ASSERT_NE(panel, nullptr);
+    for (TZorvComponent *popup : {Com(w, "P_ALERT"), panel}) {
+        auto *p = qobject_cast<TZorvPopupPanelBase *>(popup);
+        ASSERT_TRUE(p && p->Content());
+        SCOPED_TRACE(p->TypeID().toStdString());
+        // The designer double-clicks the popup: its content is edited.
+        const QPoint at = worker->mapFromScene(p->mapToScene(p->boundingRect().center()));
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(worker->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(worker->ActiveGroup(), p->Content()) << worker->ActiveGroup()->TypeID().toStdString();
+        const QString chain = w.EditorAnswers()->Lab_GroupChain->text();
+        EXPECT_FALSE(chain.contains(unknown)) << chain.toStdString();
+        EXPECT_TRUE(chain.endsWith(name)) << chain.toStdString();
+        // What the outline's row shows: the caption, and the kind's name after it when they differ.
+        EXPECT_EQ(p->Content()->Caption(), name);
+        EXPECT_EQ(p->Content()->GetDisplayName(), name);
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Escape);
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(MainEditorFollowsTest, AListOfAnOlderPageDrawsEachRowBetweenItsLines)
