@@ -49,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QComboBox>
 #include <QTimer>
 
 namespace {
@@ -550,6 +551,50 @@ TEST_F(MainEditorFollowsTest, GroupingASelectionHoldingAMasterSaysWhyInTheStatus
     QCoreApplication::processEvents();
     EXPECT_EQ(worker->RootGroup()->GetComCount(), count) << "nothing grouped";
     EXPECT_EQ(w.EditorAnswers()->Tx_SelComName->text(), MessageTable[msgGroupRefusedForMaster]);
+}
+
+TEST_F(MainEditorFollowsTest, AnAutoSizedLabelsSizeRowsFollowItsFontGrowing)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("L1:Label")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *label = Com(w, "L1");
+    ASSERT_TRUE(label && label->IsAutoSize());
+    ClickOn(worker, label);
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    auto editorOf = [panel](const char *AProp) -> QWidget * {
+        for (TZorvPropPanelBase *p : panel->findChildren<TZorvPropPanelBase *>())
+            if (TPropLayout *row = p->RowOf(QString::fromLatin1(AProp)); row && row->Editor())
+                return row->Editor();
+        return nullptr;
+    };
+    auto *width = qobject_cast<TVaskSpinBox *>(editorOf("Width"));
+    auto *height = qobject_cast<TVaskSpinBox *>(editorOf("Height"));
+    QWidget *font = editorOf("TextSize");
+    ASSERT_TRUE(width && height && font);
+    ASSERT_EQ(width->value(), label->Width());
+    const QSizeF before(label->Width(), label->Height());
+    // The font size typed in its row: 40.
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(font)) {
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("40"));
+        QTest::keyClick(spin, Qt::Key_Return);
+    } else if (auto *combo = qobject_cast<QComboBox *>(font)) {
+        ASSERT_TRUE(combo->isEditable());
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("40"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    } else {
+        FAIL() << font->metaObject()->className();
+    }
+    QCoreApplication::processEvents();
+    worker->viewport()->grab(); // drawn as the user sees it
+    QCoreApplication::processEvents();
+    ASSERT_EQ(label->property("TextSize").toInt(), 40);
+    ASSERT_GT(label->Height(), before.height()) << "the label grew with its font";
+    EXPECT_EQ(width->value(), label->Width());
+    EXPECT_EQ(height->value(), label->Height());
 }
 
 } // namespace
