@@ -160,6 +160,10 @@ public:
     QString HintText() const;
     QString GetDisplayName() override;
     void XMLToProperty(pugi::xml_node ANode) override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
+
+private:
+    QString FStoredPlaceholder; ///< the "Unknown..." caption it was read with, written back while unnamed
 };
 
 /** "PopupPanel": free content centred on the page. */

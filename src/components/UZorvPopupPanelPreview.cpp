@@ -12,6 +12,8 @@
 #include <document/UZorvLinksData.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvMessageLoader.h>
 
 #include <QFontDatabase>
@@ -329,8 +331,19 @@ void TZorvPopupPanelContent::XMLToProperty(pugi::xml_node ANode)
         return all;
     }();
     const QString current = MessageTable[msgUnknown] + QStringLiteral("...");
-    if (Caption() == current || placeholders.contains(Caption()))
+    FStoredPlaceholder.clear();
+    if (Caption() == current || placeholders.contains(Caption())) {
+        FStoredPlaceholder = Caption();
         SetCaption(GetDisplayName());
+    }
+}
+
+void TZorvPopupPanelContent::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvCanEmptyGroup::PropertyToXML(ComNode);
+    // Still unnamed: written back as it was read, so that a page only looked at stays as stored.
+    if (!FStoredPlaceholder.isEmpty() && Caption() == GetDisplayName())
+        XmlSetAttrStr(ComNode, "caption", URLEncodeSafe(FStoredPlaceholder));
 }
 
 TZorvPopupPanelContent::THint TZorvPopupPanelContent::Hint() const
