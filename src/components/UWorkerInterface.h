@@ -28,6 +28,9 @@ public:
 
     /** Properties of @p ACom changed outside the inspector. */
     virtual void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) = 0;
+    /** An auto-sized component measured itself to a new size (after a font or text change,
+     *  whoever made it): what shows its width and height follows, and nothing else happens. */
+    virtual void NotifyComMeasured(QObject *) {}
     virtual void UpdateSelection(bool IsTrigerChangeEvent) = 0;
 
     /** The page scale of the current page; (1, 1) when it has none. Positions

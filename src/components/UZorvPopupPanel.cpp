@@ -1,6 +1,7 @@
 #include "UZorvPopupPanel.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvGroup.h"
 
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
@@ -8,13 +9,38 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/ZvValueForms.h>
 
+#include <QUuid>
+
 #include <cmath>
 
 namespace {
 
 double Round(double v) { return std::nearbyint(v); }
 
+/** The ID of a part made for the popup APopupID on reading: the same every time the page is
+ *  read, so that reading a page twice gives the same components. */
+QString MadePartID(const QString &APopupID, const char *APart)
+{
+    static const QUuid space(QStringLiteral("{5A0C6E2B-8E61-4C3B-9F1D-2C7A4E0B9D31}"));
+    return QUuid::createUuidV5(space, APopupID + QLatin1Char('/') + QLatin1String(APart))
+        .toString(QUuid::WithoutBraces)
+        .toUpper();
+}
+
 quint32 WithAlpha(quint32 AColor, int AAlpha) { return (AColor & 0x00FFFFFFu) | (quint32(AAlpha & 0xFF) << 24); }
+
+/** Gives a part made on reading, and everything made inside it, IDs of its own that stay the same. */
+void ResetMadePartIDs(TZorvComponent *APart, const QString &APopupID, const char *AName)
+{
+    APart->_ResetID_(MadePartID(APopupID, AName));
+    auto *group = qobject_cast<TZorvGroup *>(APart);
+    if (!group)
+        return;
+    QList<TZorvComponent *> inside;
+    group->GetAllChildComs(inside);
+    for (qsizetype i = 0; i < inside.size(); ++i)
+        inside[i]->_ResetID_(MadePartID(APopupID, (QByteArray(AName) + '/' + QByteArray::number(i)).constData()));
+}
 
 } // namespace
 
@@ -120,8 +146,44 @@ void TZorvPopupPanelBase::doCreateNewComChildren()
     CreateContent();
 }
 
+void TZorvPopupPanelBase::MakeMissingParts()
+{
+    // Pages of older formats hold popups without a backdrop (their content was wrapped
+    // in, but never given one) or without any part at all: such a popup could be a
+    // target but never showed in preview. It gets the parts a new one is made with.
+    if ((FBackground && FContent) || !RootGroup())
+        return;
+    // A content written without its alias is kept as it was read: a second one made beside
+    // it would change the page just by reading it.
+    if (!FContent)
+        for (TZorvComponent *c : Items())
+            if (c->TypeID() == QLatin1String("PopupPanelContent"))
+                return;
+    const TForceCreateChildScope force(this);
+    try {
+        if (!FContent && (FContent = CreateContent()))
+            ResetMadePartIDs(FContent, ID(), "content");
+    } catch (...) {
+        // A kind that cannot be made on this platform keeps what it was read with.
+        FContent = GetComByAlias(QStringLiteral("content"));
+    }
+    if (!FBackground && FContent) {
+        FBackground = CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("background"));
+        if (FBackground)
+            ResetMadePartIDs(FBackground, ID(), "background");
+        // The backdrop lies under the content, as in a popup made here.
+        if (FBackground && FItems.removeOne(FBackground)) {
+            FItems.insert(0, FBackground);
+            ResetComsZOrder();
+        }
+    }
+}
+
 void TZorvPopupPanelBase::doAfterNewComCreated()
 {
+    FBackground = GetComByAlias(QStringLiteral("background"));
+    FContent = GetComByAlias(QStringLiteral("content"));
+    MakeMissingParts();
     TZorvInvisualInteractiveCom::doAfterNewComCreated();
     FBackground = GetComByAlias(QStringLiteral("background"));
     FContent = GetComByAlias(QStringLiteral("content"));

@@ -112,6 +112,8 @@ public:
 protected:
     void UpdateInspectorPropsEnabled() override;
     QSizeF RootSize();
+    /** A popup read without its backdrop or content (older pages) gets them made. */
+    void MakeMissingParts();
     /** The part of the page the view shows, in the page root's coordinates; empty without a view. */
     QRectF VisibleRootRect();
 
@@ -156,6 +158,12 @@ public:
     enum THint { HintNone, HintDropHere, HintDoubleClick };
     THint Hint() const;
     QString HintText() const;
+    QString GetDisplayName() override;
+    void XMLToProperty(pugi::xml_node ANode) override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
+
+private:
+    QString FStoredPlaceholder; ///< the "Unknown..." caption it was read with, written back while unnamed
 };
 
 /** "PopupPanel": free content centred on the page. */

@@ -12,6 +12,9 @@
 #include <document/UZorvLinksData.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvMessageLoader.h>
 
 #include <QFontDatabase>
 #include <QGraphicsScene>
@@ -306,6 +309,41 @@ TZorvPopupPanelContent::TZorvPopupPanelContent(TZorvGroupBase *AParentGroup, int
     SetIsIgnoreParentGroupEdit(true);
     SetIsSupportSetAsTarget(false);
     SetSize(QSizeF(300, 200));
+}
+
+QString TZorvPopupPanelContent::GetDisplayName()
+{
+    // A kind the catalogue does not offer is named by the group's rule, which calls every
+    // such group "Unknown...": the outline and the editing path named the content so.
+    return MessageTable[msgComTitlePopupPanelContent];
+}
+
+void TZorvPopupPanelContent::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvCanEmptyGroup::XMLToProperty(ANode);
+    // Contents were written with that name as their caption, in whichever language was
+    // active (and reading an older page gives its wrapped content the same): it is no name
+    // the designer gave, so the content goes by its own.
+    static const QStringList placeholders = [] {
+        QStringList all;
+        for (const QString &unknown : BuiltInMessageTexts(msgUnknown))
+            all << unknown + QStringLiteral("...");
+        return all;
+    }();
+    const QString current = MessageTable[msgUnknown] + QStringLiteral("...");
+    FStoredPlaceholder.clear();
+    if (Caption() == current || placeholders.contains(Caption())) {
+        FStoredPlaceholder = Caption();
+        SetCaption(GetDisplayName());
+    }
+}
+
+void TZorvPopupPanelContent::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvCanEmptyGroup::PropertyToXML(ComNode);
+    // Still unnamed: written back as it was read, so that a page only looked at stays as stored.
+    if (!FStoredPlaceholder.isEmpty() && Caption() == GetDisplayName())
+        XmlSetAttrStr(ComNode, "caption", URLEncodeSafe(FStoredPlaceholder));
 }
 
 TZorvPopupPanelContent::THint TZorvPopupPanelContent::Hint() const

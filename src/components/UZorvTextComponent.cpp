@@ -761,13 +761,22 @@ void TZorvTextComponent::MeasureSize()
         // Only measured on: every measure sets the font and pen it measures with first,
         // so the painter's state is not saved and restored around each.
         ApplyCanvasFont(open);
-        DoMeasureSize(*open);
+        MeasureOn(*open);
     } else {
         QPainter p(&MeasureSurface());
         ApplyCanvasFont(&p);
-        DoMeasureSize(p);
+        MeasureOn(p);
     }
     Repaint();
+}
+
+void TZorvTextComponent::MeasureOn(QPainter &ACanvas)
+{
+    const QSizeF before(Width(), Height());
+    DoMeasureSize(ACanvas);
+    if (IsAutoSize() && QSizeF(Width(), Height()) != before)
+        if (IPageWorker *w = GetPageWorker())
+            w->NotifyComMeasured(this);
 }
 
 void TZorvTextComponent::MeasureSizeNow()
@@ -820,7 +829,7 @@ void TZorvTextComponent::PrepareDraw(QPainter &ACanvas)
     if (FIsNeedMeasureSize) {
         FIsNeedMeasureSize = false;
         ApplyCanvasFont(&ACanvas);
-        DoMeasureSize(ACanvas);
+        MeasureOn(ACanvas);
     }
     TZorvComponent::PrepareDraw(ACanvas);
 }

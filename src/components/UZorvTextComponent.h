@@ -215,6 +215,8 @@ protected:
     virtual void DoSetTextWordWrap(bool) {}
     /** Auto-sizing kinds fit their size to the measured text here (the canvas font is set). */
     virtual void DoMeasureSize(QPainter &) {}
+    /** Measures; an auto-sized component that changed size tells the page worker. */
+    void MeasureOn(QPainter &ACanvas);
     virtual void DoSetText(const QString &) {}
     virtual void DoSetTextColor(quint32) {}
     virtual void DoSetTextSize(int) {}

@@ -312,6 +312,7 @@ public:
 
     // --- IPageWorker ---------------------------------------------------------
     void NotifyPropertiesChange(QObject *ACom, const QStringList &PropNameArray, bool ForceUpdate) override;
+    void NotifyComMeasured(QObject *ACom) override;
     void UpdateSelection(bool IsTrigerChangeEvent) override;
     QPointF PageScale() const override { return QPointF(FPageScale.width(), FPageScale.height()); }
     TZorvPlatform ProjectPlatform() const override { return FProjectParams.ZorvPlatform; }

@@ -317,6 +317,15 @@ void TZorvPageWorker::NotifyPropertiesChange(QObject *ACom, const QStringList &P
     }
 }
 
+void TZorvPageWorker::NotifyComMeasured(QObject *ACom)
+{
+    // Only the rows that show the size: a measure is no edit, and one made while the inspector
+    // sets a font must still reach them (a change the inspector makes is not echoed back to it).
+    if (FWorkerStatus != WsNormal || FIsPreview || !OnComPropChange)
+        return;
+    OnComPropChange(ACom, {QStringLiteral("Width"), QStringLiteral("Height")});
+}
+
 void TZorvPageWorker::ComEnableChangeFromInspector(TZorvComponent *ACom, const QString &PropName, bool Enable)
 {
     if (OnComEnableChangeFromInspector)

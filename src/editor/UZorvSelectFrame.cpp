@@ -238,6 +238,11 @@ void TZorvSelectFrame::Refresh(bool ATakeFocus)
         FRatios.insert(C, TRatios{(C->X() + O.x() - R.x()) / W, (C->Y() + O.y() - R.y()) / H, C->Width() / W,
                                   C->Height() / H});
     }
+    // The grip under the pointer is the one at the pointer's last place over the frame as it
+    // lies now: moved from under the pointer (an undo, a value typed in), the grip it left
+    // kept its hover and the size tip stayed drawn with it.
+    if (!FIsMouseDown && !FSizing && !IsSizingByGrip())
+        UpdateHotGrip(mapFromScene(FLastScenePos));
     setVisible(true);
     Repaint();
     if (ATakeFocus && FPageWorker && !FPageWorker->IsValueFromInspector() && scene())
@@ -879,7 +884,13 @@ void TZorvSelectFrame::MouseUp(TMouseButton AButton, TShiftState AShift, QPointF
     }
     if (TUndoManager *U = FPageWorker->UndoManager())
         U->AddCommand(std::move(Cmd));
-    if (Moved)
+    // A grip dragged past the opposite edge turns the frame over: the grip the drag ends
+    // with may be one that moves no edge at the top or left, and the position changed all
+    // the same.
+    bool Placed = Moved;
+    for (qsizetype I = 0; I < Sel.size() && !Placed; ++I)
+        Placed = Sel[I]->X() != Old[I].x() || Sel[I]->Y() != Old[I].y();
+    if (Placed)
         FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("X"), QStringLiteral("Y")}, false);
     if (WasSizing)
         FPageWorker->NotifyPropertiesChange(nullptr, {QStringLiteral("Width"), QStringLiteral("Height")}, false);

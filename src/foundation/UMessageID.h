@@ -1893,10 +1893,12 @@ enum TZorvMessageID {
     msgViewerAppPageTitle,
     msgViewerAppPageWhat,
     msgViewerAppPageHow,
+    msgComTitlePopupPanelContent,
+    msgGroupRefusedForMaster,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1887;
+constexpr int ZorvMessageCount = 1889;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2437,8 +2439,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "PrintPdfFilter", "PrintPagesLeftOut", "CloudProjectChangedDuringSync",
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
-    "ViewerAppPageHow",
+    "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster",
 };
 
-static_assert(ZorvMessageCount == msgViewerAppPageHow + 1,
+static_assert(ZorvMessageCount == msgGroupRefusedForMaster + 1,
               "every identifier needs its key");

@@ -438,3 +438,21 @@ QString TLanguageMessageLoader::GetMsgKey(TZorvMessageID AMsgID) const
 {
     return GetMessageKey(AMsgID);
 }
+
+QStringList BuiltInMessageTexts(TZorvMessageID AID)
+{
+    QStringList texts;
+    for (const TZorvLanguageID &language : BuiltInLanguages()) {
+        const QString name = QStringLiteral(":/language/LANGUAGE_") + language.LangKey.toUpper();
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        TPropertyFileReader reader;
+        reader.SetDefaultEncoding(QStringConverter::Utf8);
+        reader.LoadFromBytes(file.readAll());
+        const QString value = ConvertEscapes(reader.Values(GetMessageKey(AID)));
+        if (!value.isEmpty() && !texts.contains(value))
+            texts.append(value);
+    }
+    return texts;
+}

@@ -41,6 +41,9 @@ bool IsValidLanguageKey(const QString &AKey);
  *  language file, 3 caption and 4 heading of the missing-strings window,
  *  5 "key %s is missing". */
 QString GetLanguageErrorText(int AIndex);
+/** The text of AID in every built-in language (each once): for recognising a text the
+ *  program wrote into a file under whichever language was active then. */
+QStringList BuiltInMessageTexts(TZorvMessageID AID);
 QString GetLanguageErrorText(TZorvLanguageLocale ALocale, int AIndex);
 
 class ILanguageDefaultLocale

@@ -567,8 +567,10 @@ void TZorvList::XMLToProperty(pugi::xml_node ANode)
     static const TXmlNameSet names{"itemHeight", "isInterlace", "interlaceColor", "separatorColor", "showSeparator"};
     pugi::xml_node k[KCount];
     XmlCollectChildren(ANode.child("controlProperties"), names, k);
-    // Only the value: a stored page without it keeps 10-pixel rows.
-    FItemHeight.SetValue(zvkinds::ReadFloat(k[KItemHeight], 10, kList));
+    // Only the value. Pages of older formats do not store it: their rows get the height of
+    // a new list's, which fits the text between the separators (10-pixel rows drew every
+    // row over its lines).
+    FItemHeight.SetValue(zvkinds::ReadFloat(k[KItemHeight], GetDefaultListItemHeight(), kList));
     FIsInterlace = zvkinds::ReadBool(k[KInterlace], false, kList);
     FInterlaceColor = ReadColor(k[KInterlaceColor], FInterlaceColor);
     FSeparatorColor = ReadColor(k[KSeparatorColor], BorderColor());

@@ -1,6 +1,7 @@
 #include "UMainKeyRouting.h"
 
 #include "FormMain.h"
+#include "UMainEditorAnswers.h"
 #include "UShellPreview.h"
 
 #include <components/UZorvComInterface.h>
@@ -19,6 +20,7 @@
 #include <foundation/UAppRuntimeOptions.h>
 #include <panels/UZorvInteractiveStatePopupPanel.h>
 #include <foundation/UAppStatus.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <preview/UZorvPreviewSession.h>
 
@@ -352,6 +354,8 @@ bool TMainKeyRouter::KeyDown(QObject *AReceiver, QKeyEvent *AEvent)
             handled = FForm->DispatchShortCut(ShortCutOf(AEvent));
         if (!handled)
             handled = Deliver(AReceiver, AEvent);
+        if (!handled && AEvent->key() == Qt::Key_G && mods == Qt::ControlModifier)
+            handled = ExplainRefusedGroup();
     }
     FForm->FKeyPress = true;
     if (AppStatusIs(TZorvAppStatus::asSuspend) || painterOpen() || handled)
@@ -373,6 +377,25 @@ bool TMainKeyRouter::KeyDown(QObject *AReceiver, QKeyEvent *AEvent)
         SingleLetterKey(keyChar);
     }
     return true;
+}
+
+bool TMainKeyRouter::ExplainRefusedGroup()
+{
+    // The group command is switched off while a master instance is selected: the key then
+    // did nothing and said nothing, and the designer could not tell why.
+    TZorvPageWorker *worker = FForm->PageWorker();
+    TZorvGroup *group = worker && !worker->GetIsPreview() ? worker->ActiveGroup() : nullptr;
+    auto *action = qobject_cast<TAcrossAction *>(FForm->Action(QStringLiteral("Act_Group")));
+    if (!group || group->SelItems().size() < 2 || !action || !action->IsUseShortCut())
+        return false;
+    for (TZorvComponent *c : group->SelItems())
+        if (c->TypeID() == QLatin1String("Master")) {
+            // Said where the selection is described; the next selection describes itself again.
+            if (FForm->FEditorAnswers && FForm->FEditorAnswers->Tx_SelComName)
+                FForm->FEditorAnswers->Tx_SelComName->setText(MessageTable[msgGroupRefusedForMaster]);
+            return true;
+        }
+    return false;
 }
 
 bool TMainKeyRouter::KeyUp(QObject *AReceiver, QKeyEvent *AEvent)

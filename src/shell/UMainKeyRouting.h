@@ -40,6 +40,8 @@ private:
     bool EditorClaimsKey(QObject *AReceiver, const QKeyEvent *AEvent);
     bool KeyDown(QObject *AReceiver, QKeyEvent *AEvent);
     bool KeyUp(QObject *AReceiver, QKeyEvent *AEvent);
+    /** Ctrl+G over a selection the group command refuses: says why; false when it is not that. */
+    bool ExplainRefusedGroup();
     void EscapeChain();
     void StartHandTool();
     void SingleLetterKey(QChar AChar);

@@ -219,7 +219,8 @@ TEST_F(ListKinds, StoredPagesWithoutTheirElementsReadTheTableDefaults)
     auto *t = qobject_cast<TZorvTableView *>(Com(QStringLiteral("t")));
     auto *c = qobject_cast<TZorvComboBox *>(Com(QStringLiteral("c")));
     ASSERT_TRUE(l && m && t && c);
-    EXPECT_EQ(l->ItemHeightValue(), 10.f);
+    // A new list's rows (those of 10 pixels drew the text over the separator lines).
+    EXPECT_EQ(l->ItemHeightValue(), 25.f);
     EXPECT_FALSE(l->IsInterlace());
     EXPECT_GT(m->ItemHeightValue(), 6.f) << "measured from the font";
     EXPECT_LT(m->ItemHeightValue(), 40.f);

@@ -10,6 +10,9 @@
 #include <TestSupport.h>
 
 #include <components/UZorvComBase.h>
+#include <components/UZorvPopupPanel.h>
+#include <document/ZipFileEx.h>
+#include <QPainter>
 #include <components/UZorvGroup.h>
 #include <controls/UAlert.h>
 #include <document/UZorvAbstractDocument.h>
@@ -26,11 +29,14 @@
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/FramePageProperty.h>
 #include <panels/UPageLinkPanel.h>
+#include <panels/UZorvProjectTree.h>
+#include <panels/UZorvTreeView.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvPropertyBuilder.h>
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
 #include <controls/VaskControls.h>
+#include <controls/VaskSmallControls.h>
 #include <shell/UMainEditorAnswers.h>
 
 #include <QAction>
@@ -43,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QComboBox>
 #include <QTimer>
 
 namespace {
@@ -355,6 +362,239 @@ TEST_F(MainEditorFollowsTest, ARemarkTypedThroughItsCommandIsOneUndoStep)
     QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(b1->RemarkText(), QString());
+}
+
+TEST_F(MainEditorFollowsTest, AGripDraggedPastTheOppositeCornerShowsTheNewPlaceInThePositionRows)
+{
+    // Each button 120 x 30 at (100, y); a grip dragged 60 beyond the edges across from it turns
+    // the frame over, which moves the button's left or top edge.
+    struct Case
+    {
+        const char *ID;
+        QPointF Grip; ///< in the button's coordinates
+        QPointF By;   ///< how far it is dragged
+    } cases[] = {{"B1", {0, 0}, {180, 90}},   // left-top past right-bottom
+                 {"B2", {60, 0}, {0, 90}},    // top past bottom
+                 {"B3", {0, 15}, {180, 0}},   // left past right
+                 {"B4", {120, 30}, {-180, -90}}}; // right-bottom past left-top
+    TFrm_Main &w = OpenWith({QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("B3"), QStringLiteral("B4")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    auto spin = [panel](const char *AProp) -> TVaskSpinBox * {
+        TPropLayout *row = panel->PositionPanel()->RowOf(QString::fromLatin1(AProp));
+        return row ? qobject_cast<TVaskSpinBox *>(row->Editor()) : nullptr;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ID);
+        TZorvComponent *b = Com(w, c.ID);
+        SelectAgain(worker, b);
+        ASSERT_TRUE(spin("X") && spin("Y"));
+        ASSERT_EQ(spin("X")->value(), b->X());
+        const QPointF old = b->pos();
+        const QPoint grip = ViewAt(worker, b->pos() + c.Grip);
+        const QPoint to = ViewAt(worker, b->pos() + c.Grip + c.By);
+        SendMouse(worker->viewport(), QEvent::MouseMove, grip, Qt::NoButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, (grip + to) / 2, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, to, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+        ASSERT_NE(b->pos(), old) << "the drag turned the button over";
+        EXPECT_EQ(spin("X")->value(), b->X());
+        EXPECT_EQ(spin("Y")->value(), b->Y());
+    }
+}
+
+TEST_F(MainEditorFollowsTest, GripDragsUndoneBackToTheSavedPageLeaveNoMarkAndNoSizeTip)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("B1")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvPage *home = worker->CurrentPage();
+    auto *tree = dynamic_cast<TZorvProjectTree *>(w.ProjectManager()->Display());
+    ASSERT_TRUE(tree && home);
+    TZorvTreeViewItem *row = tree->FindTreeViewItem(home);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(home->IsModified());
+    TZorvComponent *b = Com(w, "B1");
+    SelectAgain(worker, b);
+    const QRectF saved(b->X(), b->Y(), b->Width(), b->Height());
+    const QImage before = worker->viewport()->grab().toImage();
+    // Twice the right-bottom grip dragged, 120 x 30 to 150 x 150, released where it ends.
+    for (int i = 0; i < 2; ++i) {
+        const QPoint grip = ViewAt(worker, QPointF(b->X() + b->Width(), b->Y() + b->Height()));
+        const QPoint to = grip + ViewAt(worker, QPointF(15, 60)) - ViewAt(worker, QPointF(0, 0));
+        SendMouse(worker->viewport(), QEvent::MouseMove, grip, Qt::NoButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, (grip + to) / 2, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseMove, to, Qt::LeftButton);
+        SendMouse(worker->viewport(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    ASSERT_EQ(QSizeF(b->Width(), b->Height()), QSizeF(150, 150));
+    ASSERT_TRUE(home->IsModified());
+    for (int i = 0; i < 2; ++i) {
+        worker->setFocus();
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(QRectF(b->X(), b->Y(), b->Width(), b->Height()), saved);
+    EXPECT_FALSE(home->IsModified()) << "undone back to the save";
+    EXPECT_FALSE(row->IsModified()) << "the tree's mark";
+    // The pointer was left where the second drag ended, away from the frame as saved: from its
+    // lower grips down over where the grown frame was, it looks as before the drags, with no
+    // grip lit and no size tip.
+    const QImage shot = worker->viewport()->grab().toImage();
+    zvtest::SaveShot(shot, QStringLiteral("undo-to-saved.png"));
+    const QRect area(ViewAt(worker, QPointF(saved.x() - 6, saved.y() + 4)),
+                     ViewAt(worker, QPointF(saved.x() + 156, saved.y() + 156)));
+    EXPECT_TRUE(shot.copy(area) == before.copy(area)) << "a grip is still lit or the size tip still drawn";
+}
+
+/** The hand-made phone project whose pages "Popups" and "Lists" are in older formats. */
+TEST_F(MainEditorFollowsTest, APopupsContentGoesByItsOwnNameInTheOutlineAndTheEditingPath)
+{
+    const QString file = Dir.filePath(QStringLiteral("older-phone.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/older-phone")));
+    TFrm_Main &w = ShowWindow();
+    w.resize(1600, 1000);
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Popups"));
+    TZorvPageWorker *worker = w.PageWorker();
+    const QString unknown = MessageTable[msgUnknown];
+    const QString name = MessageTable[msgComTitlePopupPanelContent];
+    // The alert window read from the older page (its content made by reading), and a popup panel
+    // placed now.
+    TZorvComponent *panel = worker->RootGroup()->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(300, 300), true, QString());
+    ASSERT_NE(panel, nullptr);
+    for (TZorvComponent *popup : {Com(w, "P_ALERT"), panel}) {
+        auto *p = qobject_cast<TZorvPopupPanelBase *>(popup);
+        ASSERT_TRUE(p && p->Content());
+        SCOPED_TRACE(p->TypeID().toStdString());
+        // The designer double-clicks the popup: its content is edited.
+        const QPoint at = worker->mapFromScene(p->mapToScene(p->boundingRect().center()));
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(worker->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(worker->ActiveGroup(), p->Content()) << worker->ActiveGroup()->TypeID().toStdString();
+        const QString chain = w.EditorAnswers()->Lab_GroupChain->text();
+        EXPECT_FALSE(chain.contains(unknown)) << chain.toStdString();
+        EXPECT_TRUE(chain.endsWith(name)) << chain.toStdString();
+        // What the outline's row shows: the caption, and the kind's name after it when they differ.
+        EXPECT_EQ(p->Content()->Caption(), name);
+        EXPECT_EQ(p->Content()->GetDisplayName(), name);
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Escape);
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MainEditorFollowsTest, AListOfAnOlderPageDrawsEachRowBetweenItsLines)
+{
+    const QString file = Dir.filePath(QStringLiteral("older-phone.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/older-phone")));
+    TFrm_Main &w = ShowWindow();
+    w.resize(1600, 1000);
+    w.OpenProjectFromFile(file, true);
+    TZorvPage *lists = nullptr;
+    for (TZorvPage *p : Doc()->GetAllPages())
+        if (p->Title() == QStringLiteral("Lists"))
+            lists = p;
+    ASSERT_NE(lists, nullptr);
+    w.ProjectManager()->Display()->OpenPage(lists);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownPage(), QStringLiteral("Lists"));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *list = Com(w, "L_LIST");
+    ASSERT_NE(list, nullptr);
+    // The list as the canvas draws it: its separators are grey lines across it, and no text
+    // crosses one.
+    const QRect at = worker->mapFromScene(list->sceneBoundingRect()).boundingRect().adjusted(2, 0, -2, 0);
+    const QImage img = worker->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(at);
+    zvtest::SaveShot(img, QStringLiteral("older-list.png"));
+    // Lines: rows of the picture whose every inner pixel is the separator colour.
+    const QRgb separator = qRgb(0x66, 0x66, 0x66); // the border's colour, which the separators take
+    QList<int> lines;
+    int inked = 0; // text pixels on the rows of the lines
+    for (int y = 2; y < img.height() - 2; ++y) {
+        int same = 0;
+        for (int x = 2; x < img.width() - 2; ++x)
+            same += img.pixel(x, y) == separator;
+        if (same > (img.width() - 4) * 3 / 4) {
+            lines << y;
+            inked += (img.width() - 4) - same;
+        }
+    }
+    ASSERT_GE(lines.size(), 4) << "a line below every row";
+    EXPECT_EQ(inked, 0) << "text drawn over the lines";
+    EXPECT_GE(lines.first(), 14) << "the first row holds its text";
+}
+
+TEST_F(MainEditorFollowsTest, GroupingASelectionHoldingAMasterSaysWhyInTheStatusBar)
+{
+    const QString file = Dir.filePath(QStringLiteral("session.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/session")));
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    TZorvAbstractNode *home = Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000001"));
+    ASSERT_NE(home, nullptr);
+    w.ProjectManager()->Display()->OpenPage(dynamic_cast<TZorvPage *>(home));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    TZorvPageWorker *worker = w.PageWorker();
+    const int count = worker->RootGroup()->GetComCount();
+    // The header master and a button, picked with the pointer, Shift adding the second.
+    ClickOn(worker, Com(w, "H_BTN"));
+    const QPointF header = Com(w, "HDR")->mapToScene(QPointF(600, 30));
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, Qt::ShiftModifier, worker->mapFromScene(header));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(worker->RootGroup()->SelItems().size(), 2);
+    worker->setFocus();
+    QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_G, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), count) << "nothing grouped";
+    EXPECT_EQ(w.EditorAnswers()->Tx_SelComName->text(), MessageTable[msgGroupRefusedForMaster]);
+}
+
+TEST_F(MainEditorFollowsTest, AnAutoSizedLabelsSizeRowsFollowItsFontGrowing)
+{
+    TFrm_Main &w = OpenWith({QStringLiteral("L1:Label")});
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *label = Com(w, "L1");
+    ASSERT_TRUE(label && label->IsAutoSize());
+    ClickOn(worker, label);
+    TZorvPropPanelContainer *panel = w.FPropPanelContainer;
+    auto editorOf = [panel](const char *AProp) -> QWidget * {
+        for (TZorvPropPanelBase *p : panel->findChildren<TZorvPropPanelBase *>())
+            if (TPropLayout *row = p->RowOf(QString::fromLatin1(AProp)); row && row->Editor())
+                return row->Editor();
+        return nullptr;
+    };
+    auto *width = qobject_cast<TVaskSpinBox *>(editorOf("Width"));
+    auto *height = qobject_cast<TVaskSpinBox *>(editorOf("Height"));
+    QWidget *font = editorOf("TextSize");
+    ASSERT_TRUE(width && height && font);
+    ASSERT_EQ(width->value(), label->Width());
+    const QSizeF before(label->Width(), label->Height());
+    // The font size typed in its row: 40.
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(font)) {
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("40"));
+        QTest::keyClick(spin, Qt::Key_Return);
+    } else if (auto *combo = qobject_cast<QComboBox *>(font)) {
+        ASSERT_TRUE(combo->isEditable());
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("40"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    } else {
+        FAIL() << font->metaObject()->className();
+    }
+    QCoreApplication::processEvents();
+    worker->viewport()->grab(); // drawn as the user sees it
+    QCoreApplication::processEvents();
+    ASSERT_EQ(label->property("TextSize").toInt(), 40);
+    ASSERT_GT(label->Height(), before.height()) << "the label grew with its font";
+    EXPECT_EQ(width->value(), label->Width());
+    EXPECT_EQ(height->value(), label->Height());
 }
 
 } // namespace

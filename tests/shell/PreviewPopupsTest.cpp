@@ -631,3 +631,76 @@ INSTANTIATE_TEST_SUITE_P(Formats, PreviewOlderPagePopupsTest,
                              std::replace(v.begin(), v.end(), '.', '_');
                              return "v" + v;
                          });
+
+namespace {
+
+using PreviewPopupPartsTest = PreviewPopupsTest;
+
+} // namespace
+
+/** A hand-made phone project whose page "Popups" is in an older format: an alert window and a
+ *  popup menu as pages wrote them before popups had a backdrop (reading wraps their alert and
+ *  list into a content), and an alert window with nothing under it. Each button's link handle
+ *  dropped on its popup: a click in the preview shows the popup, a click beside it hides it. */
+TEST_F(PreviewPopupPartsTest, APopupReadWithoutItsBackdropOrContentStillShowsInThePreview)
+{
+    const QString file = Dir.filePath(QStringLiteral("older-phone.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/older-phone")));
+    TFrm_Main &w = ShowWindow();
+    w.resize(1400, 1000);
+    PrepareMainWindowPreview(w);
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Popups"));
+    struct Pair
+    {
+        const char *Source, *Popup;
+    } pairs[] = {{"S_ALERT", "P_ALERT"}, {"S_MENU", "P_MENU"}, {"S_BARE", "P_BARE"}};
+    for (const Pair &p : pairs) {
+        TZorvComponent *src = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QLatin1String(p.Source));
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), QLatin1String(p.Popup)));
+        ASSERT_NE(src, nullptr) << p.Source;
+        ASSERT_NE(popup, nullptr) << p.Popup;
+        // What the link handle's drop on the popup runs, its dialog answered with the offer.
+        TInteractiveTargetComSelector selector;
+        selector.SetPageWorker(Worker());
+        selector.SetAsk([](TZorvComponent *, TZorvComponent *ATarget, TInteractionChoice &AChoice) {
+            AChoice.EventType = QStringLiteral("atClick");
+            AChoice.CommandName = qobject_cast<TZorvPopupPanelBase *>(ATarget)->RequestCommandName();
+            return true;
+        });
+        TInteractiveEntry *entry =
+            src->InteractiveEntries().Count() ? src->InteractiveEntries().Items(0) : src->AddWholeAreaEntry();
+        TInteractiveRecord rec;
+        ASSERT_TRUE(RunInteractiveTargetSelect(selector, src, entry, popup->ID(), QString(), QVariant(), rec)) << p.Source;
+    }
+
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F5);
+    TZorvPreviewSession *s = MainWindowPreview(w);
+    ASSERT_NE(s, nullptr);
+    TZorvPreviewController *c = s->Controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+    for (const Pair &p : pairs) {
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), QLatin1String(p.Popup)));
+        TZorvComponent *src = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QLatin1String(p.Source));
+        ASSERT_TRUE(popup && src) << p.Popup;
+        const QImage before = Shot();
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewportRect(src).center());
+        const bool shown = QTest::qWaitFor(
+            [&] { return popup->IsOpened() && popup->Content() && popup->Content()->isVisible() && !RunTime.IsRunning(); },
+            3000);
+        const QImage after = Shot();
+        SaveShot(after, QStringLiteral("preview-old-parts-%1.png").arg(QLatin1String(p.Popup)));
+        // Where the content is drawn (without one, anywhere): the white alert on the white page
+        // changes its frame and title, the grey list all of it.
+        const QRect content = popup->Content() ? ViewportRect(popup->Content()) : after.rect();
+        EXPECT_GT(Changed(before, after, content), 0.02) << p.Popup << ": the click changed no pixel there";
+        ASSERT_TRUE(shown) << p.Popup;
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, QPoint(8, after.height() - 8));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 5000)) << p.Popup;
+        EXPECT_LT(Changed(before, Shot(), content), 0.01) << p.Popup << " still drawn after it closed";
+    }
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+}
