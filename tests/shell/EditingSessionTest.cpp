@@ -15,6 +15,7 @@
 
 #include <components/UZorvComArrow.h>
 #include <components/UZorvComBase.h>
+#include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSmallControls.h>
@@ -1103,8 +1104,8 @@ protected:
     QString HeldText(TZorvAbstractPage *APage, const QString &AComID)
     {
         if (Shown() == APage)
-            if (TZorvComponent *c = TZorvComponent::FindComponentByID(Worker()->RootGroup(), AComID))
-                return c->GetComponentPropValue(QStringLiteral("Text")).toString();
+            if (auto *c = dynamic_cast<IComTextInputer *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), AComID)))
+                return c->GetText();
         const QByteArray xml = HeldXml(Doc(), APage);
         return xml.contains(AComID.toUtf8()) ? QString::fromUtf8(xml) : QString();
     }
@@ -1780,7 +1781,7 @@ TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
         ASSERT_TRUE(home && ClickRow(home)) << Problem.toStdString();
         TZorvComponent *button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
         ASSERT_NE(button, nullptr);
-        const QString was = button->GetComponentPropValue(QStringLiteral("Text")).toString();
+        const QString was = dynamic_cast<IComTextInputer *>(button)->GetText();
         ASSERT_TRUE(TypeInPlace(button, QStringLiteral("Committed"))) << Problem.toStdString();
         ASSERT_FALSE(IsModified()) << "typing alone changes nothing yet";
         const QString other = Dir.filePath(QStringLiteral("other.zv"));
@@ -1800,6 +1801,9 @@ TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
             ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
             QTest::keyClick(Window.get(), Qt::Key_Escape);
             ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+            // The page comes back on the canvas once the preview has let it go.
+            (void)QTest::qWaitFor(
+                [this] { return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN")); }, 3000);
         } else {
             ASSERT_TRUE(ClickRow(Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000007"))));
         }
@@ -1814,14 +1818,15 @@ TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
             // The text went in as one step.
             Key(Qt::Key_Z, Qt::ControlModifier);
             button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
-            EXPECT_EQ(button->GetComponentPropValue(QStringLiteral("Text")).toString(), was);
+            EXPECT_EQ(dynamic_cast<IComTextInputer *>(button)->GetText(), was);
             EXPECT_TRUE(IsModified());
         } else if (how == QLatin1String("Ctrl+W")) {
             EXPECT_EQ(Window->ProjectManager(), nullptr);
             EXPECT_TRUE(FileEntries(File).value(homeID).contains("Committed"));
         } else {
             EXPECT_TRUE(IsModified());
-            EXPECT_TRUE(HeldText(Doc()->FindPageByID(homeID), QStringLiteral("H_BTN")).contains(QStringLiteral("Committed")));
+            EXPECT_TRUE(HeldText(Doc()->FindPageByID(homeID), QStringLiteral("H_BTN")).contains(QStringLiteral("Committed")))
+                << Fingerprint().toStdString();
             if (how == QLatin1String("a click on another page")) {
                 EXPECT_NE(Shown(), home);
             }
