@@ -1123,6 +1123,7 @@ protected:
         TZorvComponent *com = texts[S.A % texts.size()];
         const QString comID = com->ID();
         TZorvPage *page = Shown();
+        const QString pageID = page->ID(); // the page goes with a close
         const QString typed = QStringLiteral("Typed%1at%2").arg(S.B).arg(Index);
         if (!TypeInPlace(com, typed))
             return;
@@ -1179,8 +1180,8 @@ protected:
                 return;
             }
             const QMap<QString, QByteArray> disk = FileEntries(File);
-            if (!disk.value(page->ID()).contains(typed.toUtf8())) {
-                Problem = QStringLiteral("closed and saved, the file's page has not the text typed");
+            if (!disk.value(pageID).contains(typed.toUtf8())) {
+                Problem = QStringLiteral("closed and saved, the file's page has not the text typed into %1").arg(comID);
                 return;
             }
             Dialogs.OpenAnswers = {File};
@@ -1861,6 +1862,26 @@ TEST_F(EditingSession, AFailedOpenOfADamagedFileLeavesTheOpenProjectOpenAndUncha
     }
     RunStep({Do::Save});
     EXPECT_EQ(Problem.toStdString(), "");
+}
+
+// Found by seed 5109 of the further seeds: a Line dropped from the catalogue at (127, 45)
+// of the view added nothing (7 components before and after), and nobody was told why.
+// Reproduced, not mended yet: enable once the drop adds the line or says why it does not.
+TEST_F(EditingSession, DISABLED_ALineDroppedNearTheViewsCornerIsAdded)
+{
+    EXPECT_TRUE(Run(MakeSession(5109u).mid(0, 63)));
+}
+
+// Found by seed 5139 of the further seeds: a save wrote a page of a clone without the
+// attributes the window held for its hot spot. The page was edited and undone back to its
+// save point, so the save left its entry as stored; the page left on the canvas was written
+// back into the window's page with the hot spot whole (caption, isShow, locked, measured
+// size, sizeLocked) instead of as stored: the program's fault (an undo gives back exactly
+// what its step changed), as OlderPagesUndo shows for an older Tree. Reproduced, not mended
+// yet: enable with the mend.
+TEST_F(EditingSession, DISABLED_ASavedCloneHoldsWhatTheWindowHeld)
+{
+    EXPECT_TRUE(Run(MakeSession(5139u).mid(0, 183)));
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
