@@ -641,6 +641,32 @@ bool TProjectManager::OpenProject(QObject *AParent, QObject *AMasterParent, cons
     return false;
 }
 
+bool TProjectManager::CheckProjectFileOpens(const QString &AFilename, bool AReadonly)
+{
+    const QString Operation = QStringLiteral("TProjectManager.CheckProjectFileOpens");
+    TProjectManager Probe;
+    Probe.FReadonly = AReadonly;
+    try {
+        // The steps of an open up to the index read, without the recovered saves, the
+        // upgrade save, the backups and the displays an open goes on to.
+        Probe.LoadProjectFile(AFilename);
+        Probe.CreateNewDocument();
+        Probe.FDocument->SetOpenPlatform(opDesktop);
+        Probe.FMemoryStream->seek(0);
+        Probe.FDocument->Open(Probe.FMemoryStream.get(), omReadWrite, QFileInfo(AFilename).completeBaseName().trimmed());
+        return true;
+    } catch (const EIngoreInfoError &E) {
+        Probe.ShowAlert(E.Message());
+    } catch (const EHalvikError &E) {
+        TZorvLogger::Submit(Operation, E.Message());
+        Probe.ShowAlert(E.Message());
+    } catch (const std::exception &E) {
+        TZorvLogger::Submit(Operation, MessageOf(E));
+        Probe.ShowAlert(MessageTable[msgProjectFileFormatInvalid]);
+    }
+    return false;
+}
+
 // ---- closing -------------------------------------------------------------------
 
 TProjectCloseStatus TProjectManager::CloseProject()

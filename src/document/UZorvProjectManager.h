@@ -176,6 +176,10 @@ public:
     // ---- lifecycle ----------------------------------------------------------------
     bool CreateNew(QObject *AParent, QObject *AMasterParent, const TZorvProjectParams &AParams);
     bool OpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename, bool IsAddHistory);
+    /** Whether the file reads as a project (its archive, format and index), told to the
+     *  user as an open tells it when not; nothing is kept, written or asked. A window
+     *  asks it before it closes the project it has for another one. */
+    static bool CheckProjectFileOpens(const QString &AFilename, bool AReadonly);
     TProjectCloseStatus CloseProject();
     bool Save();
     bool SaveAs();

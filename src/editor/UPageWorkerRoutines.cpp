@@ -67,17 +67,20 @@ void ClearLinksIn(TZorvGroupBase *AGroup, const std::function<bool(const QString
 
 void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID)
 {
+    if (AWorker)
+        AWorker->NoteRemovedPage(APageID);
     if (!AWorker || !AWorker->CurrentPage() || AWorker->CurrentPage()->ID() == APageID || !AWorker->RootGroup())
         return;
     ClearLinksIn(AWorker->RootGroup(), [&APageID](const QString &AID) { return AID == APageID; });
 }
 
-void ClearLinksToMissingPages(TZorvPageWorker *AWorker)
+void ClearLinksToRemovedPages(TZorvPageWorker *AWorker)
 {
     TZorvAbstractDocument *doc = AWorker ? AWorker->WorkerDocument() : nullptr;
     if (!doc || !AWorker->CurrentPage() || !AWorker->RootGroup())
         return;
-    ClearLinksIn(AWorker->RootGroup(), [doc](const QString &AID) { return !doc->FindPageByID(AID); });
+    ClearLinksIn(AWorker->RootGroup(),
+                 [AWorker, doc](const QString &AID) { return AWorker->IsRemovedPage(AID) && !doc->FindPageByID(AID); });
 }
 
 void SavePageWorkerSizeToDocument(TZorvPageWorker *AWorker, TProjectManager *AManager)

@@ -18,13 +18,14 @@ class TZorvPageWorkContainer;
  *  link sources; a link whose target page no longer exists is cleared. */
 void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd);
 
-/** A page was removed: the canvas page's components lose their links to it
- *  (the next save rebuilds the page from them). The removed page itself is left alone. */
+/** A page was removed: the worker notes it, and the canvas page's components lose their
+ *  links to it (the next save rebuilds the page from them). The removed page itself is left alone. */
 void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID);
-/** The canvas page's components lose their links to pages the project no longer
- *  holds: a step undone or redone brings back the links it recorded, also those a
- *  page's removal took off since. */
-void ClearLinksToMissingPages(TZorvPageWorker *AWorker);
+/** The canvas page's components lose their links to pages removed since the project was
+ *  opened and not back: a step undone or redone brings back the links it recorded, also
+ *  those a page's removal took off since. A link stored to a page the project never held
+ *  is left as it is (an older project's; the preview ignores it). */
+void ClearLinksToRemovedPages(TZorvPageWorker *AWorker);
 
 /** The canvas page's size (the worker's content size, rounded) into its page
  *  document, a zero default page size from the worker's project parameters,

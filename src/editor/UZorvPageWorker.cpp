@@ -131,7 +131,7 @@ TZorvPageWorker::TZorvPageWorker(const TZorvProjectParams &AProjectParams, QWidg
     }
     FUndoManager = std::make_unique<TUndoManager>(this);
     FUndoManager->OnUndoHappened = [this](TUndoManager *) {
-        ClearLinksToMissingPages(this);
+        ClearLinksToRemovedPages(this);
         FHitIndex.Dirty = true;
         FHistoryRanSinceLoad = true;
         if (OnContentChanged)
@@ -287,6 +287,8 @@ void TZorvPageWorker::DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode
             Reload();
         break;
     case PmRemove:
+        if (APage)
+            NoteRemovedPage(APage->ID());
         if (APage && APage == FCurrentPage)
             Clear(false, false);
         else if (APage)

@@ -19,6 +19,7 @@
 #include <QMarginsF>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 #include <QTimer>
 
@@ -154,7 +155,17 @@ public:
     TZorvGroup *ActiveGroup() const override { return FActiveGroup; }
     void SetActiveGroup(TZorvGroup *AGroup) { FActiveGroup = AGroup ? AGroup : FRootGroup; }
     /** The open project's document; the canvas asks it for master pages. */
-    void SetDocument(TZorvAbstractDocument *ADocument) { FDocument = ADocument; }
+    void SetDocument(TZorvAbstractDocument *ADocument)
+    {
+        if (ADocument != FDocument)
+            FRemovedPageIDs.clear();
+        FDocument = ADocument;
+    }
+    /** The pages removed from the project since it was opened: an undo or redo must not
+     *  bring back a link to one of them (a link stored to a page that was never in the
+     *  project is the page's own, and stays). */
+    void NoteRemovedPage(const QString &APageID) { FRemovedPageIDs.insert(APageID); }
+    bool IsRemovedPage(const QString &APageID) const { return FRemovedPageIDs.contains(APageID); }
 
     // --- loading and saving ----------------------------------------------------
     /** Editing state only; false (and OnError "ErrLoadPage") when the page cannot be shown. */
@@ -451,6 +462,7 @@ protected:
     /** An undo or redo ran since the page was loaded: the canvas may differ from what the
      *  page holds though the page is not marked (undone back to its last save). */
     bool FHistoryRanSinceLoad = false;
+    QSet<QString> FRemovedPageIDs;
     TCanvasStoredState FCanvasStored;
     bool FIsCanEdit = true;
     QSizeF FPageScale{1, 1};

@@ -139,6 +139,11 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
     // the canvas holds. A page only looked at is left as stored.
     // An undo back to the last save leaves the page unmarked while the page may still
     // hold the edits written when it was left before: the canvas goes back too.
+    // Text typed on the page left is committed as a click elsewhere commits it, so the
+    // page is written back with it (a reload of the same page drops the canvas instead).
+    if (FCurrentPage && FCurrentPage != APage)
+        if (ITextInputer *t = WorkerTextInputer(*this); t && t->IsVisible())
+            HideTextInputer(*this, *t, ticCommit);
     if (FCurrentPage && FCurrentPage != APage &&
         (FCurrentPage->IsModified() || FCurrentPage->IsSpecialModified() || FHistoryRanSinceLoad))
         NeedSave = true;

@@ -59,6 +59,7 @@
 #include <editor/UZorvLockLayers.h>
 #include <editor/UPreviewStop.h>
 #include <editor/UUndo.h>
+#include <editor/UTextInput.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
 #include <document/UZorvPageDocument_new.h>
@@ -475,6 +476,8 @@ void TFrm_Main::BuildActions()
         a->setObjectName(QString::fromLatin1(row.Name));
         a->setProperty("Category", QString::fromLatin1(row.Category));
         (row.Kind == akTeam ? ActionList_Enterprise : ActionList).append(a);
+        // Connected before any handler, so each command sees the typed text committed.
+        connect(a, &QAction::triggered, this, [this] { CommitTextInput(); });
     }
     auto across = [this](const char *AName) { return qobject_cast<TAcrossAction *>(Action(QString::fromLatin1(AName))); };
     Act_ProjectNew = across("Act_ProjectNew");
@@ -1316,6 +1319,8 @@ bool TFrm_Main::FormCloseQuery()
         return false; // opening, closing, exporting, previewing: the window stays
     bool canClose = true;
     if (PageWorker()) {
+        // Typed text goes in before any closing sync or question counts the changes.
+        CommitTextInput();
         bool ask = true;
         if (ISyncManager *sync = PersonalSyncManager(*this)) {
             // A closing sync may hold the close up: the engine closes the window
@@ -1468,6 +1473,10 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
         TAlert::Ok(MessageTable[msgProjectIsOpenedError].arg(DisplayTitle(file, false)));
         return;
     }
+    // A file that is no readable project leaves the open project open and as it was:
+    // it is read on its own before anything of the open project is asked or closed.
+    if (FProjectManager && PageWorker() && !TProjectManager::CheckProjectFileOpens(file, IsPreviewApp))
+        return;
     bool ask = true;
     if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
         // A closing sync of the open project opens this file when it has ended.
@@ -1608,12 +1617,25 @@ void TFrm_Main::ReleaseProjectManager()
     FProjectManager.reset();
 }
 
+void TFrm_Main::CommitTextInput()
+{
+    TZorvPageWorker *w = PageWorker();
+    ITextInputer *inputer = w ? WorkerTextInputer(*w) : nullptr;
+    if (!inputer || !inputer->IsVisible())
+        return;
+    HideTextInputer(*w, *inputer, ticCommit);
+    // The commit may have made Save and Undo available: a command deciding on them now sees it.
+    UpdateActionsNow();
+}
+
 bool TFrm_Main::CloseProject(bool IsAsk)
 {
     if (!PageWorker() || !FProjectManager)
         return true;
-    // A drawing board left open closes without its strokes before the project goes.
+    // A drawing board left open closes without its strokes before the project goes;
+    // typed text goes in, so the question to save counts it.
     ExitGraffitiEdit(*PageWorker());
+    CommitTextInput();
     TZorvAppStatusManager *S = ZorvAppStatusManager();
     S->SetAppStatus(TZorvAppStatus::asClosingProject);
     auto restore = qScopeGuard([S] { S->RestoreAppStatus(TZorvAppStatus::asClosingProject); });
@@ -1630,6 +1652,7 @@ bool TFrm_Main::CloseProject(bool IsAsk)
 
 void TFrm_Main::Act_ProjectCloseExecute(QObject *ASender)
 {
+    CommitTextInput();
     bool ask = true;
     if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
         QPointer<TFrm_Main> self(this);

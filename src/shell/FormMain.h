@@ -133,6 +133,10 @@ public:
     void OpenOrReloadProject(const QString &AFileName);
     /** True when no project remains open. */
     bool CloseProject(bool IsAsk);
+    /** Text typed into the canvas's in-place editor goes into its component as one undo
+     *  step and the editor closes, as a click elsewhere does: every command of the window
+     *  runs on what the window shows. */
+    void CommitTextInput();
     void UpdateCaption();
     /** The project named on the command line (default: the first argument). */
     void SetCommandLineProject(const QString &APath) { FCommandLineProject = APath; }

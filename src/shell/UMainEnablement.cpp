@@ -18,6 +18,7 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
 #include <document/UZorvProjectManager.h>
+#include <editor/UTextInput.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
@@ -55,7 +56,10 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
     S.PropContainer = FPropPanelContainer != nullptr;
     S.ColorPopupOpen = ColorsManager()->IsPopup();
     if (FProjectManager) {
-        S.CanSave = FProjectManager->CanSave();
+        // Text typed in place is a change the save commits first: Save is not greyed meanwhile.
+        ITextInputer *typing = w ? WorkerTextInputer(*w) : nullptr;
+        S.CanSave = FProjectManager->CanSave() ||
+                    (typing && typing->IsVisible() && !FProjectManager->IsReadOnly() && !IsPreviewApp);
         if (TZorvDocument *d = FProjectManager->Document()) {
             S.HasDocument = true;
             S.HasTeamSyncID = !d->EnterpriseParams().SyncID.isEmpty();

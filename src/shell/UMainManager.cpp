@@ -139,7 +139,7 @@ void TMain::TProject::EndEdits()
     // A drawing board left open is closed without its strokes, as leaving it does.
     ExitGraffitiEdit(*PageWorker);
     // Typed text is committed as one undo step before the page is written.
-    if (ITextInputer *T = TZorvServices::Get<ITextInputer>(); T && T->IsVisible())
+    if (ITextInputer *T = WorkerTextInputer(*PageWorker); T && T->IsVisible())
         HideTextInputer(*PageWorker, *T, ticCommit);
     PageWorker->EndEditAllGroup();
 }

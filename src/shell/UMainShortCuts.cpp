@@ -148,7 +148,11 @@ bool TFrm_Main::DispatchShortCut(quint16 AShortCut)
             continue;
         for (QAction *a : *list) {
             auto *across = qobject_cast<TAcrossAction *>(a);
-            if (across && across->IsUseShortCut() && across->ShortCut() == AShortCut && across->isEnabled()) {
+            if (!across || !across->IsUseShortCut() || across->ShortCut() != AShortCut)
+                continue;
+            // Typed text is committed first: it may be what makes the command available (Save).
+            CommitTextInput();
+            if (across->isEnabled()) {
                 across->trigger();
                 return true;
             }

@@ -381,11 +381,14 @@ TZorvPreviewSession *MainWindowPreview(TFrm_Main &AWindow)
 
 void ExecuteMainWindowPreview(TFrm_Main &AWindow)
 {
+    // Typed text goes in before the page is written for the preview, however F5 came.
+    AWindow.CommitTextInput();
     Run(AWindow).Execute();
 }
 
 bool StartMainWindowPreview(TFrm_Main &AWindow, int AReadyDelay)
 {
+    AWindow.CommitTextInput();
     return Run(AWindow).Start(AReadyDelay);
 }
 

@@ -15,6 +15,7 @@
 
 #include <components/UZorvComArrow.h>
 #include <components/UZorvComBase.h>
+#include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSmallControls.h>
@@ -56,6 +57,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QSet>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -134,6 +137,9 @@ enum class Do {
     TreeF2,
     TreeCtrlA,
     WheelZoom,
+    // Mixed into the seeds' sessions by WithWindowCommandSteps.
+    TypeThenCommand,
+    OpenDamaged,
 };
 
 const char *const kDoNames[] = {
@@ -142,6 +148,7 @@ const char *const kDoNames[] = {
     "TypeX", "TypeText", "Copy", "Paste", "Duplicate", "Group", "Undo", "Redo", "Preview", "Save",
     "SaveAs", "Reopen",
     "TreeCtrlEnter", "TreeF2", "TreeCtrlA", "WheelZoom",
+    "TypeThenCommand", "OpenDamaged",
 };
 
 /** One step; A, B and C pick among what is there when the step runs. */
@@ -185,6 +192,24 @@ QList<TStep> MakeSession(quint32 ASeed)
     }
     steps << TStep{Do::Save} << TStep{Do::Reopen};
     return steps;
+}
+
+/** The steps with window commands given while the in-place editor holds typed text, and
+ *  opens of damaged files, mixed in from a generator of their own: the steps MakeSession
+ *  draws stay as they were, in their order. */
+QList<TStep> WithWindowCommandSteps(const QList<TStep> &ASteps, quint32 ASeed)
+{
+    QRandomGenerator rnd(ASeed ^ 0x5EC7A11Du);
+    QList<TStep> out;
+    for (const TStep &s : ASteps) {
+        const int pick = int(rnd.bounded(1000));
+        if (pick < 40)
+            out << TStep{Do::TypeThenCommand, int(rnd.bounded(1000)), int(rnd.bounded(1000)), int(rnd.bounded(1000))};
+        else if (pick < 55)
+            out << TStep{Do::OpenDamaged, int(rnd.bounded(1000)), int(rnd.bounded(1000)), int(rnd.bounded(1000))};
+        out << s;
+    }
+    return out;
 }
 
 QString StepText(const TStep &S)
@@ -1041,6 +1066,12 @@ protected:
             WheelZoomStep(S);
             neutral = true;
             break;
+        case Do::TypeThenCommand:
+            TypeThenCommand(S);
+            return;
+        case Do::OpenDamaged:
+            OpenDamaged(S);
+            return;
         }
         if (!Problem.isEmpty())
             return;
@@ -1183,6 +1214,226 @@ protected:
                 return;
             }
         }
+    }
+
+    // ---- a window command while the in-place editor holds typed text -------------
+
+    /** A double click on the component opens the in-place editor, and the text is typed
+     *  there; false (with no problem) when the editor opened over another component. */
+    bool TypeInPlace(TZorvComponent *ACom, const QString &AText)
+    {
+        const QPoint at = ViewPointOf(ACom);
+        if (!Problem.isEmpty())
+            return false;
+        ClickOnView(at);
+        DoubleClick(Worker()->viewport(), at);
+        ITextInputer *inputer = WorkerTextInputer(*Worker());
+        if (!inputer->IsVisible() || inputer->Master() != ACom)
+            return false;
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+        return true;
+    }
+    /** A key typed where the focus is (the in-place editor while it is open). */
+    void KeyAtFocus(Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier)
+    {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(Window.get());
+        QTest::keyClick(to, AKey, AMods);
+        QApplication::processEvents();
+    }
+    /** The text a component of a page holds as the document holds the page now. */
+    QString HeldText(TZorvAbstractPage *APage, const QString &AComID)
+    {
+        if (Shown() == APage)
+            if (auto *c = dynamic_cast<IComTextInputer *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), AComID)))
+                return c->GetText();
+        const QByteArray xml = HeldXml(Doc(), APage);
+        return xml.contains(AComID.toUtf8()) ? QString::fromUtf8(xml) : QString();
+    }
+
+    /** Text typed into a component, then a command of the window while the editor is open:
+     *  the command finds the text committed into the component, in one undo step. */
+    void TypeThenCommand(const TStep &S)
+    {
+        QList<TZorvComponent *> texts;
+        for (TZorvComponent *c : Components())
+            if (kTextKinds.contains(c->TypeID()))
+                texts << c;
+        if (texts.isEmpty())
+            return;
+        TZorvComponent *com = texts[S.A % texts.size()];
+        const QString comID = com->ID();
+        TZorvPage *page = Shown();
+        const QString pageID = page->ID(); // the page goes with a close
+        const QString typed = QStringLiteral("Typed%1at%2").arg(S.B).arg(Index);
+        if (!TypeInPlace(com, typed))
+            return;
+        TouchShown();
+        ITextInputer *inputer = WorkerTextInputer(*Worker());
+        const auto committed = [&](const char *ACommand) {
+            if (Worker() && WorkerTextInputer(*Worker())->IsVisible()) {
+                Problem = QStringLiteral("%1 left the in-place editor open").arg(QLatin1String(ACommand));
+                return false;
+            }
+            return true;
+        };
+        switch (S.C % 4) {
+        case 0: { // Ctrl+S
+            KeyAtFocus(Qt::Key_S, Qt::ControlModifier);
+            if (!committed("Ctrl+S"))
+                return;
+            CheckSaved(File);
+            if (Problem.isEmpty() && !FileEntries(File).value(page->ID()).contains(typed.toUtf8()))
+                Problem = QStringLiteral("Ctrl+S saved \"%1\" without the text typed").arg(page->Title());
+            return;
+        }
+        case 1: { // F5, then Escape
+            KeyAtFocus(Qt::Key_F5);
+            if (!committed("F5"))
+                return;
+            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000);
+            QTest::keyClick(Window.get(), Qt::Key_Escape);
+            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000)) {
+                Problem = QStringLiteral("Escape did not end the preview");
+                return;
+            }
+            break;
+        }
+        case 2: { // another page's row in the tree
+            QList<TZorvAbstractNode *> pages = TreeNodes(false);
+            pages.removeAll(page);
+            if (pages.isEmpty()) {
+                KeyAtFocus(Qt::Key_Return, qobject_cast<QPlainTextEdit *>(QApplication::focusWidget()) ? Qt::ControlModifier
+                                                                                                       : Qt::NoModifier);
+                break;
+            }
+            if (!ClickRow(pages[S.B % pages.size()]))
+                return;
+            if (!committed("a click on another page"))
+                return;
+            break;
+        }
+        default: { // Ctrl+W, the question to save answered yes, and the project opened again
+            Q_UNUSED(inputer);
+            KeyAtFocus(Qt::Key_W, Qt::ControlModifier);
+            if (Window->ProjectManager()) {
+                Problem = QStringLiteral("Ctrl+W with typed text left the project open");
+                return;
+            }
+            const QMap<QString, QByteArray> disk = FileEntries(File);
+            if (!disk.value(pageID).contains(typed.toUtf8())) {
+                Problem = QStringLiteral("closed and saved, the file's page has not the text typed into %1").arg(comID);
+                return;
+            }
+            Dialogs.OpenAnswers = {File};
+            KeyAtFocus(Qt::Key_O, Qt::ControlModifier);
+            if (!Window->ProjectManager() || !Worker()) {
+                Problem = QStringLiteral("Ctrl+O did not open the project again");
+                return;
+            }
+            QApplication::processEvents();
+            Saved = disk;
+            SavedTree = DocumentTree(Doc());
+            Touched.clear();
+            return;
+        }
+        }
+        if (!page || !Doc()->FindPageByID(page->ID())) {
+            Problem = QStringLiteral("the page typed on went");
+            return;
+        }
+        if (!HeldText(page, comID).contains(typed)) {
+            Problem = QStringLiteral("the text typed is not in \"%1\" after the command").arg(page->Title());
+            return;
+        }
+        if (!IsModified())
+            Problem = QStringLiteral("the text typed went in, but the project is not marked modified");
+    }
+
+    // ---- a failed open in the middle of a session -----------------------------------
+
+    /** Bytes no project opens from: a truncated copy of the project, random bytes, the
+     *  project with its index declared larger than any project's, or nothing. */
+    QByteArray DamagedProject(int AKind, int ASeed) const
+    {
+        const QByteArray whole = zvtest::ReadAll(File);
+        switch (AKind % 4) {
+        case 0:
+            return whole.left(qMax(1, int(whole.size() * (10 + ASeed % 85) / 100)));
+        case 1: {
+            QRandomGenerator rnd(quint32(ASeed) + 1);
+            QByteArray bytes(512 + ASeed * 7, Qt::Uninitialized);
+            for (char &c : bytes)
+                c = char(rnd.bounded(256));
+            if (ASeed % 2)
+                bytes.replace(0, 4, QByteArray("PK\x03\x04", 4)); // an archive's first bytes
+            return bytes;
+        }
+        case 2: {
+            // Every record of the index declares 4 GB less one byte uncompressed.
+            QByteArray bytes = whole;
+            const QByteArray name("Main.zvk");
+            for (int at = 0; (at = bytes.indexOf(name, at)) >= 0; at += name.size()) {
+                const auto patch = [&bytes](int AOffset) {
+                    if (AOffset >= 0)
+                        bytes.replace(AOffset, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+                };
+                if (at >= 46 && bytes.mid(at - 46, 4) == QByteArray("PK\x01\x02", 4))
+                    patch(at - 46 + 24);
+                else if (at >= 30 && bytes.mid(at - 30, 4) == QByteArray("PK\x03\x04", 4))
+                    patch(at - 30 + 22);
+            }
+            return bytes;
+        }
+        default:
+            return QByteArray();
+        }
+    }
+
+    /** Ctrl+O of a damaged file: the user is told, and the project open before stays open
+     *  as it was (the window, its marks and its file). */
+    void OpenDamaged(const TStep &S)
+    {
+        const QString damaged = Dir.filePath(QStringLiteral("damaged-%1.zv").arg(Index));
+        {
+            QFile f(damaged);
+            if (!f.open(QIODevice::WriteOnly)) {
+                Problem = QStringLiteral("the damaged file cannot be written");
+                return;
+            }
+            f.write(DamagedProject(S.A, S.B));
+        }
+        const auto remove = qScopeGuard([&damaged] { QFile::remove(damaged); });
+        const bool wasModified = IsModified();
+        const QStringList marked = MarkedTitles();
+        const QString before = Fingerprint();
+        const QString file = Window->ProjectManager()->FileName();
+        const QByteArray onDisk = zvtest::ReadAll(File);
+        const int told = int(Boxes.Texts.size());
+        Dialogs.OpenAnswers = {damaged};
+        Key(Qt::Key_O, Qt::ControlModifier);
+        if (!Window->ProjectManager() || !Worker()) {
+            Problem = QStringLiteral("a failed open of a damaged file (kind %1) closed the project").arg(S.A % 4);
+            return;
+        }
+        // (What the user is told goes through the project's alert, silent in the tests' factory.)
+        Q_UNUSED(told);
+        if (Window->ProjectManager()->FileName() != file)
+            Problem = QStringLiteral("after a failed open the project is %1").arg(Window->ProjectManager()->FileName());
+        else if (IsModified() != wasModified || MarkedTitles() != marked)
+            Problem = QStringLiteral("a failed open changed the marks: %1, were %2")
+                          .arg(MarkedTitles().join(QLatin1Char(',')), marked.join(QLatin1Char(',')));
+        else if (Fingerprint() != before)
+            Problem = QStringLiteral("a failed open changed what the window shows");
+        else if (zvtest::ReadAll(File) != onDisk)
+            Problem = QStringLiteral("a failed open changed the open project's file");
+    }
+    QStringList MarkedTitles() const
+    {
+        QStringList out;
+        for (TZorvPage *p : Doc()->GetAllPages())
+            if (p->IsModified())
+                out << p->Title();
+        return out;
     }
 
     QString File;
@@ -1654,13 +1905,132 @@ TEST_F(EditingSession, AStepUndoneOrRedoneAfterItsLinkedPageIsDeletedBringsBackN
     EXPECT_FALSE(FileEntries(File).value(homeID).contains(aboutID.toUtf8()));
 }
 
+// ---- window commands while the in-place editor holds typed text ----------------------
+
+// Found by hand: Ctrl+S while the in-place editor was open saved the page without the text
+// typed and showed the project as saved. Every command of the window commits the text first,
+// as a click elsewhere does: one undo step, in the save that command makes.
+TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
+{
+    const QString homeID = QStringLiteral("B7500000-0000-4000-8000-000000000001");
+    const char *const commands[] = {"Ctrl+S", "the Save button", "Ctrl+Shift+S", "Ctrl+W", "F5", "a click on another page"};
+    for (const char *command : commands) {
+        SCOPED_TRACE(command);
+        const QLatin1String how(command);
+        ASSERT_TRUE(Run({}));
+        TZorvAbstractNode *home = Doc()->FindPageByID(homeID);
+        ASSERT_TRUE(home && ClickRow(home)) << Problem.toStdString();
+        TZorvComponent *button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+        ASSERT_NE(button, nullptr);
+        const QString was = dynamic_cast<IComTextInputer *>(button)->GetText();
+        ASSERT_TRUE(TypeInPlace(button, QStringLiteral("Committed"))) << Problem.toStdString();
+        ASSERT_FALSE(IsModified()) << "typing alone changes nothing yet";
+        const QString other = Dir.filePath(QStringLiteral("other.zv"));
+        if (how == QLatin1String("Ctrl+S")) {
+            KeyAtFocus(Qt::Key_S, Qt::ControlModifier);
+        } else if (how == QLatin1String("the Save button")) {
+            ASSERT_TRUE(Window->Btn_Save->isEnabled()) << "Save is not greyed while text waits to go in";
+            QTest::mouseClick(Window->Btn_Save, Qt::LeftButton);
+            QApplication::processEvents();
+        } else if (how == QLatin1String("Ctrl+Shift+S")) {
+            Dialogs.SaveAnswers = {other};
+            KeyAtFocus(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (how == QLatin1String("Ctrl+W")) {
+            KeyAtFocus(Qt::Key_W, Qt::ControlModifier); // the question to save is answered yes
+        } else if (how == QLatin1String("F5")) {
+            KeyAtFocus(Qt::Key_F5);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+            QTest::keyClick(Window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+            // The page comes back on the canvas once the preview has let it go.
+            (void)QTest::qWaitFor(
+                [this] { return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN")); }, 3000);
+        } else {
+            ASSERT_TRUE(ClickRow(Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000007"))));
+        }
+        if (Worker()) {
+            EXPECT_FALSE(WorkerTextInputer(*Worker())->IsVisible());
+        }
+        if (how == QLatin1String("Ctrl+S") || how == QLatin1String("the Save button") ||
+            how == QLatin1String("Ctrl+Shift+S")) {
+            const QString saved = how == QLatin1String("Ctrl+Shift+S") ? other : File;
+            EXPECT_TRUE(FileEntries(saved).value(homeID).contains("Committed"));
+            EXPECT_FALSE(IsModified()) << "saved with the text";
+            // The text went in as one step.
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+            EXPECT_EQ(dynamic_cast<IComTextInputer *>(button)->GetText(), was);
+            EXPECT_TRUE(IsModified());
+        } else if (how == QLatin1String("Ctrl+W")) {
+            EXPECT_EQ(Window->ProjectManager(), nullptr);
+            EXPECT_TRUE(FileEntries(File).value(homeID).contains("Committed"));
+        } else {
+            EXPECT_TRUE(IsModified());
+            EXPECT_TRUE(HeldText(Doc()->FindPageByID(homeID), QStringLiteral("H_BTN")).contains(QStringLiteral("Committed")))
+                << Fingerprint().toStdString();
+            if (how == QLatin1String("a click on another page")) {
+                EXPECT_NE(Shown(), home);
+            }
+        }
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+    }
+}
+
+// A session step: each of the four commands, while typed text waits in the editor.
+TEST_F(EditingSession, TheTypedThenCommandStepCommitsBeforeEachCommand)
+{
+    for (int command = 0; command < 4; ++command) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(Run({{Do::ClickPage, 1}, {Do::TypeThenCommand, 0, 7, command}, {Do::Save}}));
+        Window->CloseProject(false);
+        Window.reset();
+    }
+}
+
+// Found by hand: Ctrl+O of a file that is no readable project closed the project that was
+// open. Each kind of damage, with unsaved edits on the project: it stays open as it was.
+TEST_F(EditingSession, AFailedOpenOfADamagedFileLeavesTheOpenProjectOpenAndUnchanged)
+{
+    ASSERT_TRUE(Run({{Do::ClickPage, 1}, {Do::ClickComponent, 0}, {Do::Nudge, 1}}));
+    ASSERT_TRUE(IsModified());
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        RunStep({Do::OpenDamaged, kind, 40 + kind});
+        ASSERT_EQ(Problem.toStdString(), "");
+    }
+    RunStep({Do::Save});
+    EXPECT_EQ(Problem.toStdString(), "");
+}
+
+// Found by seed 5109 of the further seeds: a Line dropped from the catalogue at (127, 45)
+// of the view added nothing (7 components before and after), and nobody was told why.
+// Reproduced, not mended yet: enable once the drop adds the line or says why it does not.
+TEST_F(EditingSession, DISABLED_ALineDroppedNearTheViewsCornerIsAdded)
+{
+    EXPECT_TRUE(Run(MakeSession(5109u).mid(0, 63)));
+}
+
+// Found by seed 5139 of the further seeds: a save wrote a page of a clone without the
+// attributes the window held for its hot spot. The page was edited and undone back to its
+// save point, so the save left its entry as stored; the page left on the canvas was written
+// back into the window's page with the hot spot whole (caption, isShow, locked, measured
+// size, sizeLocked) instead of as stored: the program's fault (an undo gives back exactly
+// what its step changed), as OlderPagesUndo shows for an older Tree. Reproduced, not mended
+// yet: enable with the mend.
+TEST_F(EditingSession, DISABLED_ASavedCloneHoldsWhatTheWindowHeld)
+{
+    EXPECT_TRUE(Run(MakeSession(5139u).mid(0, 183)));
+}
+
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
 {
 };
 
 TEST_P(EditingSessionSeed, SavedFilesHoldWhatTheWindowHeld)
 {
-    Run(MakeSession(GetParam()));
+    Run(WithWindowCommandSteps(MakeSession(GetParam()), GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, EditingSessionSeed, ::testing::Values(11u, 2024u, 31337u, 75075u, 900001u));
@@ -1677,7 +2047,7 @@ TEST_F(EditingSession, FurtherSeedsFromTheEnvironment)
     for (int i = 0; i < count; ++i) {
         const quint32 seed = first + quint32(i);
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        const bool passed = Run(MakeSession(seed));
+        const bool passed = Run(WithWindowCommandSteps(MakeSession(seed), seed));
         if (Window && Window->ProjectManager())
             Window->CloseProject(false);
         Window.reset();
