@@ -105,20 +105,24 @@ TEST_F(MainViewModesTest, TheStyleInUseShowsNoOverlay)
 
 TEST_F(MainViewModesTest, TheOtherStyleShowsTheOverlayAndRemakesThePage)
 {
-    // The process's catalogue goes back to its style afterwards.
+    // The process's catalogue goes back to its style afterwards. The window goes first: its
+    // page's components point at the models the restore frees, and a paint still pending
+    // (likelier on a busy machine) would draw them from freed memory.
     struct TModelsGuard
     {
+        std::unique_ptr<TFrm_Main> &Window;
         TZorvComponentSkinType Skin = ComModelManager().ComponentSkinType();
         bool Loaded = !ComModelManager().AllModels().isEmpty();
         TZorvPlatform Platforms = ComModelManager().Platforms();
         ~TModelsGuard()
         {
+            Window.reset();
             ComModelManager().Init(Skin);
             if (Loaded)
                 ComModelManager().Load();
             ComModelManager().SetPlatforms(Platforms);
         }
-    } guard;
+    } guard{Window};
     const QString file = MakeProject(QStringLiteral("style.zv"), {"Home"});
     TFrm_Main &w = ShowWindow();
     w.OpenProjectFromFile(file, true);
