@@ -3,9 +3,13 @@
 #include "UPanelLook.h"
 #include "UZorvSimpleProject.h"
 
+#include <components/UWorkerInterface.h>
+#include <components/UZorvGroup.h>
 #include <controls/VaskSearchEdit.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <editor/UUserLibTransfer.h>
 #include <document/UZorvProjectManager.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -23,12 +27,71 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QGraphicsScene>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <pugixml.hpp>
 
 namespace {
 
 constexpr int KMasterIDRole = Qt::UserRole + 1;
+
+/** The worker of a master's content built for its picture only: it belongs to
+ *  no page or document (the content is read as stored, not looked up again) and
+ *  changes nothing. */
+class TThumbWorker final : public TPageWorkerContext, public IGroupWorker
+{
+public:
+    QPointF VerifyComPos(const QPointF &APos, float, float) override { return APos; }
+    TZorvGroup *ActiveGroup() const override { return nullptr; }
+    TZorvRootGroup *WorkerRootGroup() const override { return nullptr; }
+    void GroupContentChanged(int) override {}
+    void RecordComLayoutRatios(TZorvComponent *, float, float, TZorvComponent *) override {}
+    void AdjustComBound(TZorvComponent *, float, float, TZorvComponent *) override {}
+    void AddComsAddUndoCommand(const QList<TZorvComponent *> &) override {}
+    void AddComsDeleteUndoCommand(const QList<TZorvComponent *> &) override {}
+    void AddGroupOrderUndoCommand(TZorvGroup *, const QStringList &, const QStringList &) override {}
+    void StartOnLoadInteraction(TZorvGroup *) override {}
+    void RefreshSelectFrame() override {}
+    TZorvAbstractDocument *WorkerDocument() const override { return nullptr; }
+    bool CheckCanEdit(const char *) const override { return true; }
+};
+
+/** A master stores a picture only when it is made or edited in the editor: one
+ *  read from elsewhere (an import, an older project) or changed since has none
+ *  that shows its content, so it is drawn from the content itself. */
+QImage BuildMasterThumb(TZorvMasterPage *AMaster)
+{
+    TZorvMasterDocument *doc = AMaster ? AMaster->MasterDocument() : nullptr;
+    if (!doc)
+        return QImage();
+    // The master's components themselves: an instance element would look its
+    // content up in a document this worker does not have.
+    pugi::xml_document copy;
+    pugi::xml_node controls = copy.append_child("controls");
+    const pugi::xml_node content =
+        doc->MasterCtrlData().child("controlProperties").child("groupChildrenDescriptors");
+    for (pugi::xml_node c = content.first_child(); c; c = c.next_sibling())
+        controls.append_copy(c);
+    if (!controls.first_child())
+        return QImage();
+    TThumbWorker worker;
+    // On a canvas of its own, as a page's components are: a text measures its size on one.
+    QGraphicsScene canvas;
+    TZorvRootGroup root(nullptr, &worker);
+    canvas.addItem(&root);
+    QImage thumb;
+    try {
+        QList<TZorvComponent *> made;
+        root.CreateComItemsByXMLNode(controls, &made, QPointF(), zmForceEqual);
+        thumb = SnapComponentsBitmap(made, true, 1.0);
+    } catch (const std::exception &) {
+        thumb = QImage();
+    }
+    canvas.removeItem(&root);
+    return thumb;
+}
 
 /** One master in its cell: a rounded card with the thumbnail and the title under it. */
 class TMasterItemDelegate : public QStyledItemDelegate
@@ -352,6 +415,9 @@ void TFrame_MasterDisplay::RefreshMasters()
         I->setToolTip(M->Title().toHtmlEscaped());
         I->setData(KMasterIDRole, M->ID());
         I->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        if (M->IsNeedMakeThumb())
+            if (const QImage Built = BuildMasterThumb(M); !Built.isNull())
+                M->SetThumb(Built);
         if (M->HasThumb())
             I->setIcon(QIcon(QPixmap::fromImage(M->Thumb())));
     }

@@ -4,8 +4,10 @@
 
 #include <panels/UMasterDisplay.h>
 
+#include <components/ZvComponentsRegistration.h>
 #include <controls/VaskSearchEdit.h>
 #include <document/UZorvAbstractDocument.h>
+#include <document/UZorvPageDocument_new.h>
 
 #include "ScopedMessageTexts.h"
 #include "TestSupport.h"
@@ -303,4 +305,47 @@ TEST_F(MasterDisplayTest, TextsFollowALanguageSwitchAndTitlesArePlain)
     Panel()->RefreshMasters();
     EXPECT_EQ(Titles().last(), QStringLiteral("<b>Side</b>"));
     EXPECT_EQ(Row("<b>Side</b>")->toolTip(), QStringLiteral("&lt;b&gt;Side&lt;/b&gt;"));
+}
+
+TEST_F(MasterDisplayTest, ATileShowsTheContentOfAMasterWithNoStoredPicture)
+{
+    ZvRegisterComponents();
+    // A red picture as the masters' content: a project read from elsewhere
+    // stores no thumbnail for them.
+    QImage Red(80, 40, QImage::Format_ARGB32);
+    Red.fill(QColor(255, 0, 0));
+    const QString RedFile = Dir.filePath(QStringLiteral("red.png"));
+    ASSERT_TRUE(Red.save(RedFile, "PNG"));
+    const auto Content = [&](const QString &AID) {
+        return QStringLiteral(R"(<control controlID="M%1" controlTypeID="Master" zOrder="0" x="0" y="0" w="80" h="40">)"
+                              R"(<controlProperties><groupChildrenDescriptors>)"
+                              R"(<control controlID="I%1" controlTypeID="Image" zOrder="0" x="0" y="0" w="80" h="40">)"
+                              R"(<controlProperties><URL>%2</URL></controlProperties></control>)"
+                              R"(</groupChildrenDescriptors></controlProperties></control>)")
+            .arg(AID, RedFile.toHtmlEscaped());
+    };
+    Open([&](TZorvDocument *D) {
+        D->AddMaster(QStringLiteral("Header"))->MasterDocument()->LoadFromXml(Content(QStringLiteral("H")));
+        D->AddMaster(QStringLiteral("Footer"))->MasterDocument()->LoadFromXml(Content(QStringLiteral("F")));
+    });
+    const QString File = PM->FileName();
+    PM->CloseProject();
+    ASSERT_TRUE(PM->OpenProject(&Host, &MastersHost, File, false));
+    PM->Events().RegisterEvents(&Events);
+    MastersHost.show();
+    Panel()->resize(MastersHost.size());
+    QCoreApplication::processEvents();
+
+    const QImage Shot = Panel()->List()->viewport()->grab().toImage();
+    for (const char *Title : {"Header", "Footer"}) {
+        ASSERT_NE(Row(Title), nullptr) << Title;
+        const QRect Tile = Panel()->List()->visualItemRect(Row(Title)) & Shot.rect();
+        int RedPixels = 0;
+        for (int y = Tile.top(); y <= Tile.bottom(); ++y)
+            for (int x = Tile.left(); x <= Tile.right(); ++x) {
+                const QColor C = Shot.pixelColor(x, y);
+                RedPixels += C.red() > 200 && C.green() < 60 && C.blue() < 60;
+            }
+        EXPECT_GT(RedPixels, 200) << Title;
+    }
 }
