@@ -2043,10 +2043,10 @@ TEST_F(EditingSession, ALineDroppedNearTheViewsCornerIsAdded)
 // back into the window's page with the hot spot whole (caption, isShow, locked, measured
 // size, sizeLocked) instead of as stored: the program's fault (an undo gives back exactly
 // what its step changed), as OlderPagesUndo shows for an older Tree. Written whole because
-// the hot spot on the canvas no longer writes what its stored element reads as: its link's
-// target (the About page) is empty on the canvas and named in the element, so the stored
-// form is not taken; where the link was emptied without the page being marked is not yet
-// found. Reproduced, not mended yet: enable with the mend.
+// the hot spot on the canvas no longer writes what its stored element reads as: the page
+// still held a link to the About page deleted earlier, and the undo's sweep of links to
+// removed pages emptied it on the canvas without marking the page, so the stored form is
+// not taken. Reproduced, not mended yet: enable with the mend.
 // The steps are those seed 5139 made before the tree's keys and the wheel joined the sessions.
 TEST_F(EditingSession, DISABLED_ASavedCloneHoldsWhatTheWindowHeld)
 {
