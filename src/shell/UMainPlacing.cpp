@@ -22,6 +22,7 @@
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
+#include <editor/UComAssistToolbar.h>
 #include <editor/UGroupSelection.h>
 #include <editor/UUndoCommands.h>
 #include <editor/UZorvPageWorker.h>
@@ -632,6 +633,12 @@ QWidget *TFrm_Main::ControlAtScreenPoint(const QPointF &AScreenPoint) const
     QWidget *under = QApplication::widgetAt(AScreenPoint.toPoint());
     if (target && under && (under == target->parentWidget() || target->parentWidget()->isAncestorOf(under)))
         return target;
+    // The assist tool bar floats over the page and takes no drop: what is let go on it
+    // lands on the page it covers, or the drop would vanish without a word.
+    if (target && under && target->parentWidget()->rect().contains(target->parentWidget()->mapFromGlobal(AScreenPoint.toPoint())))
+        for (QWidget *w = under; w && w != target->window(); w = w->parentWidget())
+            if (qobject_cast<TAssistToolbar *>(w))
+                return target;
     return TZorvForm::ControlAtScreenPoint(AScreenPoint);
 }
 

@@ -2004,12 +2004,37 @@ TEST_F(EditingSession, AFailedOpenOfADamagedFileLeavesTheOpenProjectOpenAndUncha
     EXPECT_EQ(Problem.toStdString(), "");
 }
 
-// Found by seed 5109 of the further seeds: a Line dropped from the catalogue at (127, 45)
-// of the view added nothing (7 components before and after), and nobody was told why.
-// Reproduced, not mended yet: enable once the drop adds the line or says why it does not.
-TEST_F(EditingSession, DISABLED_ALineDroppedNearTheViewsCornerIsAdded)
+// Found by seed 5109 of the further seeds (the steps it made before the tree's keys and
+// the wheel joined the sessions): a Line dropped from the catalogue at (127, 45) of a
+// narrow view added nothing, and nobody was told why. The point lay on the assist tool
+// bar floating over the page, which takes no drop.
+TEST_F(EditingSession, ALineDroppedNearTheViewsCornerIsAdded)
 {
-    EXPECT_TRUE(Run(MakeSession(5109u).mid(0, 63)));
+    EXPECT_TRUE(Run({
+        {Do::AddByDoubleClick, 542, 491, 883}, {Do::TypeX, 454, 317, 84}, {Do::Nudge, 47, 39, 889},
+        {Do::Undo, 629, 727, 463}, {Do::AddByDrag, 688, 120, 362}, {Do::ClickPage, 341, 477, 787},
+        {Do::NewPage, 895, 294, 955}, {Do::Marquee, 224, 758, 211}, {Do::Nudge, 670, 367, 296},
+        {Do::ClickPage, 468, 962, 312}, {Do::Nudge, 963, 727, 91}, {Do::ClickPage, 249, 490, 665},
+        {Do::ClickPage, 1, 344, 563}, {Do::ClickPage, 386, 730, 806}, {Do::ClickComponent, 715, 105, 423},
+        {Do::Save, 875, 826, 223}, {Do::Redo, 379, 7, 490}, {Do::Group, 580, 870, 592},
+        {Do::Redo, 80, 149, 827}, {Do::Group, 642, 968, 881}, {Do::ClickComponent, 254, 151, 342},
+        {Do::TypeText, 506, 222, 416}, {Do::ClickComponent, 462, 856, 142}, {Do::Undo, 467, 213, 651},
+        {Do::ClickPage, 347, 907, 168}, {Do::Save, 749, 183, 869}, {Do::ClickComponent, 467, 225, 882},
+        {Do::DragComponent, 497, 155, 586}, {Do::NewChildPage, 846, 887, 694},
+        {Do::NewFolder, 73, 894, 313}, {Do::DragComponent, 691, 567, 62}, {Do::Copy, 26, 333, 351},
+        {Do::Reopen, 848, 191, 71}, {Do::Save, 750, 857, 111}, {Do::SelectAll, 328, 139, 799},
+        {Do::ClickPage, 590, 652, 593}, {Do::AddByDoubleClick, 300, 294, 416}, {Do::Undo, 777, 602, 21},
+        {Do::ClickPage, 878, 214, 147}, {Do::ClickPage, 306, 543, 141}, {Do::Paste, 627, 316, 403},
+        {Do::Copy, 134, 996, 100}, {Do::Undo, 128, 58, 748}, {Do::ClickPage, 301, 275, 765},
+        {Do::ClickPage, 760, 376, 397}, {Do::ClickPage, 356, 605, 891}, {Do::AddByDrag, 557, 799, 675},
+        {Do::AddByDoubleClick, 96, 217, 580}, {Do::Preview, 198, 72, 607}, {Do::Save, 556, 771, 592},
+        {Do::ClickPage, 588, 449, 298}, {Do::ClickComponent, 61, 863, 421}, {Do::MovePage, 378, 298, 673},
+        {Do::ClickComponent, 382, 350, 64}, {Do::ClickComponent, 621, 359, 392},
+        {Do::ClickPage, 951, 617, 520}, {Do::ClickComponent, 354, 506, 919},
+        {Do::ClickPage, 935, 245, 717}, {Do::Nudge, 593, 610, 710}, {Do::Nudge, 197, 443, 727},
+        {Do::AddByDoubleClick, 964, 572, 682}, {Do::ClickComponent, 836, 718, 171},
+        {Do::AddByDrag, 229, 261, 15},
+    }));
 }
 
 // Found by seed 5139 of the further seeds: a save wrote a page of a clone without the
@@ -2017,11 +2042,79 @@ TEST_F(EditingSession, DISABLED_ALineDroppedNearTheViewsCornerIsAdded)
 // save point, so the save left its entry as stored; the page left on the canvas was written
 // back into the window's page with the hot spot whole (caption, isShow, locked, measured
 // size, sizeLocked) instead of as stored: the program's fault (an undo gives back exactly
-// what its step changed), as OlderPagesUndo shows for an older Tree. Reproduced, not mended
-// yet: enable with the mend.
+// what its step changed), as OlderPagesUndo shows for an older Tree. Written whole because
+// the hot spot on the canvas no longer writes what its stored element reads as: the page
+// still held a link to the About page deleted earlier, and the undo's sweep of links to
+// removed pages emptied it on the canvas without marking the page, so the stored form is
+// not taken. Reproduced, not mended yet: enable with the mend.
+// The steps are those seed 5139 made before the tree's keys and the wheel joined the sessions.
 TEST_F(EditingSession, DISABLED_ASavedCloneHoldsWhatTheWindowHeld)
 {
-    EXPECT_TRUE(Run(MakeSession(5139u).mid(0, 183)));
+    EXPECT_TRUE(Run({
+        {Do::TypeX, 315, 47, 435}, {Do::NewFolder, 212, 119, 999}, {Do::Save, 882, 779, 200},
+        {Do::Copy, 967, 748, 186}, {Do::AddByDrag, 285, 540, 816}, {Do::Paste, 662, 679, 763},
+        {Do::Duplicate, 50, 797, 237}, {Do::ClickComponent, 704, 826, 529},
+        {Do::ClickComponent, 536, 0, 596}, {Do::ClickPage, 478, 275, 592}, {Do::AddByDrag, 869, 709, 259},
+        {Do::Nudge, 271, 258, 583}, {Do::AddByDrag, 319, 953, 216}, {Do::ClickPage, 749, 182, 720},
+        {Do::DragComponent, 856, 227, 776}, {Do::MovePage, 701, 465, 908}, {Do::Undo, 123, 343, 56},
+        {Do::ClonePage, 962, 983, 643}, {Do::ClickComponent, 166, 624, 14}, {Do::NewPage, 447, 168, 699},
+        {Do::Undo, 347, 679, 860}, {Do::ClickComponent, 437, 652, 310}, {Do::ClickPage, 873, 467, 652},
+        {Do::SelectAll, 666, 461, 119}, {Do::Nudge, 824, 995, 116}, {Do::TypeX, 62, 994, 477},
+        {Do::ClickPage, 296, 831, 459}, {Do::NewChildPage, 983, 488, 937},
+        {Do::ClickComponent, 919, 431, 486}, {Do::Save, 140, 723, 325}, {Do::ClickPage, 636, 800, 411},
+        {Do::SelectAll, 140, 446, 309}, {Do::Copy, 227, 57, 510}, {Do::DragComponent, 454, 598, 912},
+        {Do::Marquee, 771, 392, 97}, {Do::Reopen, 485, 749, 71}, {Do::Undo, 400, 791, 851},
+        {Do::Group, 662, 280, 834}, {Do::Undo, 752, 150, 122}, {Do::Save, 592, 212, 94},
+        {Do::ClickPage, 275, 347, 357}, {Do::NewFolder, 927, 746, 745}, {Do::Undo, 659, 124, 707},
+        {Do::NewPage, 308, 263, 327}, {Do::ClickPage, 518, 957, 896}, {Do::NewChildPage, 692, 386, 380},
+        {Do::Copy, 26, 287, 951}, {Do::DeletePage, 18, 229, 152}, {Do::NewPage, 342, 160, 919},
+        {Do::Save, 430, 645, 169}, {Do::DragComponent, 329, 550, 587}, {Do::AddByDrag, 896, 445, 217},
+        {Do::Duplicate, 229, 62, 414}, {Do::ClickComponent, 751, 646, 881}, {Do::ClickPage, 353, 146, 484},
+        {Do::Preview, 709, 392, 654}, {Do::ClickPage, 998, 244, 985}, {Do::NewPage, 314, 545, 934},
+        {Do::Save, 432, 720, 821}, {Do::Paste, 36, 759, 293}, {Do::DragComponent, 458, 543, 203},
+        {Do::Save, 585, 283, 543}, {Do::ClickPage, 530, 80, 9}, {Do::Marquee, 971, 964, 896},
+        {Do::DragComponent, 355, 682, 714}, {Do::TypeX, 446, 959, 894}, {Do::ClickPage, 431, 130, 447},
+        {Do::Group, 439, 536, 347}, {Do::SelectAll, 350, 385, 206}, {Do::DragComponent, 587, 651, 618},
+        {Do::ClickPage, 629, 868, 584}, {Do::Undo, 295, 620, 106}, {Do::Save, 260, 989, 133},
+        {Do::ClickPage, 876, 107, 54}, {Do::Duplicate, 701, 757, 132},
+        {Do::AddByDoubleClick, 645, 892, 780}, {Do::ClickPage, 154, 766, 388}, {Do::Copy, 413, 169, 656},
+        {Do::NewPage, 60, 436, 400}, {Do::ClickComponent, 457, 433, 883}, {Do::Undo, 789, 387, 945},
+        {Do::DragComponent, 181, 278, 123}, {Do::Redo, 144, 410, 684}, {Do::SelectAll, 738, 513, 298},
+        {Do::ClickPage, 459, 679, 876}, {Do::ClickComponent, 7, 312, 144}, {Do::DeletePage, 899, 4, 181},
+        {Do::Group, 160, 178, 425}, {Do::Save, 770, 238, 770}, {Do::TypeX, 448, 49, 132},
+        {Do::ClickComponent, 569, 762, 205}, {Do::ClickComponent, 798, 877, 620},
+        {Do::ClickComponent, 144, 872, 849}, {Do::ClickPage, 870, 996, 280}, {Do::Nudge, 706, 349, 528},
+        {Do::Undo, 978, 491, 807}, {Do::AddByDoubleClick, 861, 593, 165}, {Do::TypeText, 683, 380, 574},
+        {Do::ClickPage, 220, 760, 116}, {Do::NewPage, 882, 878, 861}, {Do::Save, 614, 872, 628},
+        {Do::TypeText, 336, 860, 112}, {Do::Nudge, 984, 357, 813}, {Do::Save, 297, 964, 980},
+        {Do::Redo, 464, 304, 885}, {Do::TypeText, 522, 549, 464}, {Do::AddByDoubleClick, 390, 512, 403},
+        {Do::ClickPage, 137, 835, 143}, {Do::AddByDoubleClick, 495, 669, 528}, {Do::TypeX, 33, 832, 487},
+        {Do::ClickComponent, 369, 639, 732}, {Do::Undo, 557, 849, 200}, {Do::Save, 625, 35, 225},
+        {Do::ClickPage, 879, 204, 495}, {Do::TypeText, 634, 62, 27}, {Do::Preview, 785, 554, 747},
+        {Do::Copy, 556, 313, 631}, {Do::ClickComponent, 63, 748, 367}, {Do::ClickPage, 427, 862, 220},
+        {Do::AddByDrag, 120, 478, 93}, {Do::ClickComponent, 606, 192, 125}, {Do::TypeX, 514, 390, 953},
+        {Do::DragComponent, 145, 342, 654}, {Do::ClickPage, 98, 306, 815}, {Do::TypeText, 156, 941, 56},
+        {Do::ClickComponent, 946, 899, 444}, {Do::Save, 383, 809, 554}, {Do::DeletePage, 445, 355, 882},
+        {Do::Duplicate, 868, 100, 347}, {Do::Duplicate, 82, 273, 640}, {Do::ClickPage, 698, 873, 529},
+        {Do::ClonePage, 226, 108, 167}, {Do::ClickPage, 39, 525, 382}, {Do::Copy, 762, 194, 265},
+        {Do::Undo, 203, 603, 453}, {Do::AddByDrag, 125, 971, 390}, {Do::ClickPage, 297, 666, 766},
+        {Do::ClickPage, 219, 119, 352}, {Do::SelectAll, 239, 985, 837}, {Do::DragComponent, 51, 356, 457},
+        {Do::DragComponent, 79, 856, 576}, {Do::ClickPage, 118, 559, 720}, {Do::Copy, 828, 242, 645},
+        {Do::TypeX, 782, 16, 20}, {Do::Save, 681, 912, 343}, {Do::Marquee, 184, 655, 868},
+        {Do::MovePage, 471, 111, 390}, {Do::Group, 651, 441, 492}, {Do::Redo, 336, 56, 665},
+        {Do::TypeX, 709, 839, 172}, {Do::ClonePage, 480, 810, 614}, {Do::ClickPage, 879, 673, 90},
+        {Do::Marquee, 638, 801, 292}, {Do::Paste, 442, 788, 631}, {Do::Group, 65, 875, 422},
+        {Do::Undo, 407, 712, 849}, {Do::Marquee, 989, 441, 981}, {Do::AddByDrag, 832, 809, 216},
+        {Do::ClickPage, 510, 358, 16}, {Do::ClickPage, 746, 349, 674}, {Do::ClickPage, 56, 459, 410},
+        {Do::Group, 993, 251, 541}, {Do::Copy, 141, 290, 825}, {Do::Undo, 784, 603, 990},
+        {Do::DragComponent, 934, 614, 106}, {Do::Save, 576, 868, 34}, {Do::NewFolder, 755, 389, 155},
+        {Do::Save, 58, 594, 296}, {Do::SelectAll, 743, 187, 808}, {Do::ClickPage, 132, 144, 832},
+        {Do::AddByDoubleClick, 111, 666, 109}, {Do::ClickPage, 694, 178, 675},
+        {Do::DeletePage, 900, 472, 446}, {Do::ClickPage, 511, 771, 216}, {Do::Save, 505, 459, 256},
+        {Do::Marquee, 168, 977, 140}, {Do::Redo, 919, 234, 699}, {Do::SelectAll, 136, 502, 699},
+        {Do::Nudge, 399, 200, 283}, {Do::AddByDoubleClick, 908, 181, 806}, {Do::Undo, 918, 732, 88},
+        {Do::NewPage, 712, 85, 15}, {Do::Save, 279, 626, 954},
+    }));
 }
 
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
