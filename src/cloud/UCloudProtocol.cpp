@@ -5,6 +5,7 @@
 #include <document/UZorvProjectFile.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikHttpUtils.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageID.h>
@@ -403,6 +404,21 @@ TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject)
 
 } // namespace CloudSync
 
+QString CloudSync::RefusalText(int ACode, const QString &AServiceText)
+{
+    WriteLog(QStringLiteral("cloud request refused (%1): %2").arg(ACode).arg(AServiceText));
+    switch (ACode) {
+    case 401: return MessageTable[msgUserPleaseLoginAgain];
+    // The personal cloud holds only the caller's own projects: its 403 is a sync overtaken
+    // by another one.
+    case 403: return MessageTable[msgCloudSyncExpired];
+    case 404: return MessageTable[msgCloudProjectNotInCloud];
+    case 413: return MessageTable[msgCloudRequestTooLarge];
+    case 400: return MessageTable[msgCloudRequestDamaged];
+    default: return FormatMsg(msgServiceRefusedRequest, {QString::number(ACode)});
+    }
+}
+
 // ---------------------------------------------------------------- requests
 
 namespace CloudRequests {
@@ -422,7 +438,7 @@ THTTP *Call(QObject *AOwner, const THeaderParams &AParams, const QString &AURL, 
     // No reply, or one that is not the service's JSON, reads as the sync's network failure.
     http->OnErrorCode = [AFail](const QString &AMessage, int ACode) {
         if (AFail)
-            AFail(ACode == -1 || ACode == -2 ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage);
+            AFail(ACode <= 0 ? MessageTable[msgCloudSyncErrorByDisconnect] : CloudSync::RefusalText(ACode, AMessage));
     };
     return http;
 }
@@ -591,7 +607,7 @@ void List(QObject *AOwner, std::function<void(const QList<TCloudProjectInfo> &)>
     // The list shows its own text when no answer of the service came: no message then.
     http->OnErrorCode = [AFail](const QString &AMessage, int ACode) {
         if (AFail)
-            AFail(ACode == -1 || ACode == -2 ? QString() : AMessage);
+            AFail(ACode <= 0 ? QString() : CloudSync::RefusalText(ACode, AMessage));
     };
     http->OnSuccess = [ASuccess, AFail](const QJsonObject &AReply) {
         bool readable = false;
@@ -655,10 +671,10 @@ void Revisions(QObject *AOwner, const QString &ATitle, std::function<void(const 
     // Every outcome reaches the reader as a reply: no answer is code 1 without a message,
     // so the dialog shows its own text.
     http->OnErrorCode = [AReply](const QString &AMessage, int ACode) {
-        const bool none = ACode == -1 || ACode == -2;
+        const bool none = ACode <= 0;
         if (AReply)
-            AReply(QJsonObject{{QStringLiteral("code"), none || ACode == 0 ? 1 : ACode},
-                               {QStringLiteral("message"), none ? QString() : AMessage}});
+            AReply(QJsonObject{{QStringLiteral("code"), none ? 1 : ACode},
+                               {QStringLiteral("message"), none ? QString() : CloudSync::RefusalText(ACode, AMessage)}});
     };
     http->OnSuccess = [AReply](const QJsonObject &AObject) {
         if (AReply)

@@ -122,6 +122,10 @@ TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply);
 /** The state a pre-sync reply leads to: both instructions a conflict, one of them a pull
  *  or a push, none "in step"; AIsNewProject tells a push to a cloud without a copy. */
 TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject = nullptr);
+/** What the user reads for a refusal of the personal cloud (its reply's code): the service
+ *  words its refusals in English only, so the client says them in the interface's language;
+ *  the service's own words go to the log. */
+QString RefusalText(int ACode, const QString &AServiceText);
 
 } // namespace CloudSync
 

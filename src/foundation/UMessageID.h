@@ -771,6 +771,10 @@ enum TZorvMessageID {
     msgUserOldPasswordWrong,
     msgUserPleaseLoginAgain,
     msgServiceRefusedRequest,
+    msgCloudSyncExpired,
+    msgCloudProjectNotInCloud,
+    msgCloudRequestTooLarge,
+    msgCloudRequestDamaged,
     msgUserNetworkError,
     msgUserAbnormalAccountCaption,
     msgUserAbnormalAccountTitle,
@@ -1898,7 +1902,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1889;
+constexpr int ZorvMessageCount = 1893;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2090,7 +2094,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "WebServerStartPropareData", "UserLogoutErrorByMultiProcess", "UserParseNetworkDataError",
     "UserRefreshUserInfoError", "UserLoginFailed", "UserLoginWrongPassword",
     "UserEmailAlreadyRegistered", "UserOldPasswordWrong", "UserPleaseLoginAgain",
-    "ServiceRefusedRequest", "UserNetworkError", "UserAbnormalAccountCaption",
+    "ServiceRefusedRequest", "CloudSyncExpired", "CloudProjectNotInCloud", "CloudRequestTooLarge",
+    "CloudRequestDamaged", "UserNetworkError", "UserAbnormalAccountCaption",
     "UserAbnormalAccountTitle", "UserLogoutCloseApp", "UserNotLoginAppQuit",
     "UserLoginPleaseInputUsername", "UserLoginEmailAlreadyLogin", "UserLoginPleaseInputPassword",
     "UserPleaseInputCorrectEmail", "UserPasswordNotSame", "UserPasswordFormatError",

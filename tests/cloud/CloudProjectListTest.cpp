@@ -187,7 +187,9 @@ TEST_F(CloudProjectList, AReplyThatIsNoProjectListShowsTheClearErrorAndAClickAsk
         {"/test/text", R"({"code":0,"projects":{"ID":"x"}})", MessageTable[msgCloudGetProjectListError]},
         {"/test/text", R"({"code":0,"projects":[{"Title":"without its ID"}]})", MessageTable[msgCloudGetProjectListError]},
         {"/test/text", R"({"code":0,"projects":[5]})", MessageTable[msgCloudGetProjectListError]},
-        {"/test/reply", "code=7", QStringLiteral("Try later")},
+        // The service's own words are English only: the user reads the code in a sentence of
+        // the interface's language.
+        {"/test/reply", "code=7", FormatMsg(msgServiceRefusedRequest, {QStringLiteral("7")})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Reply);

@@ -335,6 +335,25 @@ TEST_F(CloudPublish, TheSharePasswordDialogSetsOnlyWhatTheServiceTakes)
     }
 }
 
+TEST_F(CloudPublish, TheSharePasswordDialogTellsARefusalInTheInterfacesLanguage)
+{
+    ASSERT_TRUE(FLanguage.Switch(QStringLiteral("Chinese")));
+    Boxes.Texts.clear();
+    TFormSetSharePassword dialog;
+    TCloudProjectInfo project;
+    project.ID = QStringLiteral("no-such-project");
+    project.Name = QStringLiteral("Shop");
+    dialog.SetProject(project);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Type(dialog.Edt_Password, QStringLiteral("pw"));
+    QTest::keyClick(dialog.Edt_Password, Qt::Key_Return);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !dialog.IsRunning(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("该项目不在云端。")});
+    dialog.done(mrCancel);
+}
+
 TEST_F(CloudPublish, UnpublishingReportsEmptyTextsAndTheShareAddressLeadsNowhere)
 {
     const QString id = InCloud("MtMobile");

@@ -411,6 +411,32 @@ TEST_F(CloudSyncService, AConflictsDownloadBringsTheCloudAndItsUploadKeepsTheClo
     EXPECT_EQ(revisions.value(QStringLiteral("revisions")).toArray().size(), 3);
 }
 
+TEST_F(CloudSyncService, ARefusalOfTheCloudReadsInTheInterfacesLanguage)
+{
+    ASSERT_TRUE(FLanguage.Switch(QStringLiteral("Chinese")));
+    const QString title = QStringLiteral("Raced");
+    const QString home = Project(QStringLiteral("home.zv"), Home);
+    const QString based = CloudSync::GetProjectIndex(home, {});
+    ASSERT_EQ(Push(title, home, PreSync(title, home).Push), QString());
+    const QString mine = Project(QStringLiteral("mine.zv"), HomeMine);
+    const CloudSync::TPreSyncReply push = PreSyncFrom(title, mine, based);
+    ASSERT_TRUE(push.HasPush);
+    const QString theirs = Project(QStringLiteral("theirs.zv"), HomeTheirs);
+    ASSERT_EQ(Push(title, theirs, PreSyncFrom(title, theirs, based).Push), QString());
+
+    EXPECT_EQ(Push(title, mine, push.Push), QStringLiteral("同步已过期，请重新同步。"));
+
+    // A project the cloud does not hold.
+    QJsonObject revisions;
+    bool answered = false;
+    CloudRequests::Revisions(nullptr, QStringLiteral("Nowhere"), [&](const QJsonObject &AReply) {
+        revisions = AReply;
+        answered = true;
+    });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return answered; }));
+    EXPECT_EQ(revisions.value(QStringLiteral("message")).toString(), QStringLiteral("该项目不在云端。"));
+}
+
 TEST_F(CloudSyncService, APushOrPullDecidedBeforeAnotherPushAsksForASyncAgain)
 {
     const QString title = QStringLiteral("Raced");
