@@ -1,5 +1,9 @@
 #include "FuzzSupport.h"
 
+#include <document/ZipFileEx.h>
+
+#include <QBuffer>
+
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
@@ -105,6 +109,18 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     // Inputs stand for settings and projects, which are their owner's alone.
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Check(f.write(bytes) == bytes.size(), "scratch file written");
+}
+
+QByteArray ZipOf(const QList<QPair<QString, QByteArray>> &entries)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmWrite);
+    for (const auto &e : entries)
+        zip.Add(e.second, e.first, zcDeflate);
+    zip.Close();
+    return buffer.data();
 }
 
 } // namespace zvfuzz

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstddef>
@@ -41,5 +43,8 @@ void Check(bool condition, const QString &what);
 
 /** Writes bytes to a file; a failure is a finding (the scratch folder is ours). */
 void WriteFile(const QString &path, const QByteArray &bytes);
+
+/** A zip of the named entries, deflated, as the program's archives are made. */
+QByteArray ZipOf(const QList<QPair<QString, QByteArray>> &entries);
 
 } // namespace zvfuzz

@@ -63,18 +63,6 @@ QList<qint64> AllRows()
     return rows;
 }
 
-QByteArray ZipOf(const QList<QPair<QString, QByteArray>> &entries)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    for (const auto &e : entries)
-        zip.Add(e.second, e.first, zcDeflate);
-    zip.Close();
-    return buffer.data();
-}
-
 QByteArray Index(const QStringList &components)
 {
     QByteArray text = "<lib id=\"AB-CD\" name=\"L\" description=\"d\" version=\"1\">";

@@ -151,18 +151,6 @@ QString IndexOf(const QList<QPair<QString, QByteArray>> &entries)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-QByteArray ZipOf(const QList<QPair<QString, QByteArray>> &entries)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    for (const auto &e : entries)
-        zip.Add(e.second, e.first, zcDeflate);
-    zip.Close();
-    return buffer.data();
-}
-
 QJsonObject Reply(const QHttpServerResponse &response)
 {
     return QJsonDocument::fromJson(response.data()).object();
