@@ -85,6 +85,34 @@ bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
 
 namespace {
 
+/** The instance's property holding its write as it was entered. */
+constexpr char EnteredContentProperty[] = "ZvMasterEnteredContent";
+
+} // namespace
+
+void NoteMasterEntered(TZorvGroup *AGroup)
+{
+    if (auto *m = qobject_cast<TZorvMaster *>(AGroup))
+        m->setProperty(EnteredContentProperty, XmlNodeStr(m->GetXmlNode()));
+}
+
+bool IsMasterEditedSinceEntered(TZorvGroup *AGroup)
+{
+    auto *m = qobject_cast<TZorvMaster *>(AGroup);
+    if (!m)
+        return false;
+    const QVariant entered = m->property(EnteredContentProperty);
+    return !entered.isValid() || XmlNodeStr(m->GetXmlNode()) != entered.toString();
+}
+
+void ForgetMasterEntered(TZorvGroup *AGroup)
+{
+    if (auto *m = qobject_cast<TZorvMaster *>(AGroup))
+        m->setProperty(EnteredContentProperty, QVariant());
+}
+
+namespace {
+
 /** The master page's content takes AXml; it and every page using it are marked modified. */
 void SetMasterContent(TZorvAbstractDocument *ADocument, TZorvMasterPage *AMaster, const QString &AXml)
 {
@@ -183,7 +211,8 @@ void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
 void WriteEditedMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup)
 {
     auto *m = qobject_cast<TZorvMaster *>(AGroup);
-    if (!m || !AWorker.CheckCanEdit("writing a master back"))
+    // An instance only looked into leaves its master as it is (and every page using it unmarked).
+    if (!m || !IsMasterEditedSinceEntered(m) || !AWorker.CheckCanEdit("writing a master back"))
         return;
     TZorvAbstractDocument *doc = AWorker.WorkerDocument();
     if (TZorvMasterPage *master = doc ? doc->FindMasterByID(m->MasterID()) : nullptr)

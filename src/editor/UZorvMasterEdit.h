@@ -27,6 +27,18 @@ QStringList MasterPageReferences(TZorvAbstractDocument *ADocument, const QString
 bool ConfirmEditMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup);
 
 /**
+ * Entering a master instance and leaving it unchanged is a look at it, not an
+ * edit: NoteMasterEntered keeps what the instance holds as the designer enters
+ * it, and IsMasterEditedSinceEntered tells whether it holds something else now
+ * (true when it was entered by a step undone or redone, which leaves nothing to
+ * compare with). Other groups: nothing noted, and false.
+ */
+void NoteMasterEntered(TZorvGroup *AGroup);
+bool IsMasterEditedSinceEntered(TZorvGroup *AGroup);
+/** What NoteMasterEntered kept goes (the instance is left). */
+void ForgetMasterEntered(TZorvGroup *AGroup);
+
+/**
  * After a master instance was left: its edited content becomes the master
  * page's (with a new thumbnail), the master page and every page using it are
  * marked modified, the page is written back and reloaded, and the instance
@@ -39,6 +51,7 @@ void UpdateMasterAfterEdit(TZorvPageWorker &AWorker, TZorvGroup *AGroup);
  * while it is edited, as when another page is shown or the project is closed
  * with a save): its content becomes the master page's, and the master page and
  * every page using it are marked modified; the page is not rebuilt and no undo
- * step is recorded. Nothing for other groups.
+ * step is recorded. Nothing for other groups, nor for an instance that holds
+ * what it held when it was entered.
  */
 void WriteEditedMaster(TZorvPageWorker &AWorker, TZorvGroup *AGroup);

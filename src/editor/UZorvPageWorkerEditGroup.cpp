@@ -6,6 +6,7 @@
 #include "UZorvPageWorker.h"
 
 #include <components/UZorvGroupExts.h>
+#include <components/UZorvMaster.h>
 #include <document/UZorvComXmlHelpers.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
@@ -170,6 +171,8 @@ void TZorvPageWorker::EditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGroup *
         if (TZorvInvisualInteractiveCom *popup = PopupContainerOf(AUnGroup ? AUnGroup : AGroup);
             popup && !FUndoManager->IsRunning())
             popup->NoteOpenedContent();
+        if (!FUndoManager->IsRunning())
+            NoteMasterEntered(AGroup);
     }
     FHitIndex.Dirty = true;
     RaiseGroupChainChange();
@@ -191,7 +194,11 @@ void TZorvPageWorker::EndEditGroup(TZorvGroup *AGroup, bool IsAddUndo, TZorvGrou
     // Nothing in the popup container changed while it was open: it closes as it is,
     // unfitted, unmarked and with no step, and is written back as stored.
     TZorvInvisualInteractiveCom *popup = PopupContainerOf(AGroup);
-    const bool viewOnly = popup && popup->IsOpened() && !popup->IsEditedSinceOpened();
+    // So is a master instance left as it was entered: its master page is not written
+    // back (which would mark every page using it) and it is not fitted to its children.
+    const bool masterLooked = qobject_cast<TZorvMaster *>(AGroup) && !IsMasterEditedSinceEntered(AGroup);
+    ForgetMasterEntered(AGroup);
+    const bool viewOnly = (popup && popup->IsOpened() && !popup->IsEditedSinceOpened()) || masterLooked;
     // Taken before the group is fitted to its children, so undo can put it back.
     std::unique_ptr<TEditGroupCmd> cmd;
     if (IsAddUndo && !viewOnly) {

@@ -269,8 +269,10 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
         FActiveGroup = FRootGroup;
         // A master instance edited in place keeps its edit in its master page,
         // as leaving it does; its page holds only the reference.
-        for (TZorvGroup *g : std::as_const(ended))
+        for (TZorvGroup *g : std::as_const(ended)) {
             WriteEditedMaster(*this, g);
+            ForgetMasterEntered(g);
+        }
     }
     TZorvPageDocument *pageDoc = FCurrentPage->PageDocument();
     // Written into a scratch node first: a component that fails to write

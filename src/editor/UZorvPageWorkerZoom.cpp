@@ -59,6 +59,8 @@ namespace {
 
 /** The scene's property holding the view's area at the last zoom at a point. */
 constexpr char ZoomRoomProperty[] = "ZvZoomRoom";
+/** The scene's property holding the page point and the view point of that zoom. */
+constexpr char ZoomAnchorProperty[] = "ZvZoomAnchor";
 
 } // namespace
 
@@ -96,24 +98,47 @@ void TZorvPageWorker::ZoomStepAt(int ADirection, const QPoint &AViewPos)
 {
     const double value = std::clamp(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), ADirection < 0),
                                     GetMinScaleValue(), GetMaxScaleValue());
-    const QPointF anchor = mapToScene(AViewPos);
+    // Notch after notch at one point keeps the page point the first notch found there: found
+    // again from the pixel each time, it would creep by up to a pixel a notch.
+    QPointF onPage = FContent->mapFromScene(mapToScene(AViewPos));
+    const QVariantList kept = FScene->property(ZoomAnchorProperty).toList();
+    if (kept.size() == 2 && !ZvZoomRoom(FScene).isEmpty() && kept[1].toPoint() == AViewPos) {
+        const QPoint was = mapFromScene(FContent->mapToScene(kept[0].toPointF())) - AViewPos;
+        if (std::abs(was.x()) <= 1 && std::abs(was.y()) <= 1)
+            onPage = kept[0].toPointF();
+    }
+    const QPointF anchor = FContent->mapToScene(onPage);
     // The view's area once zoomed, placed so that the anchor stays under the point, is kept
     // in the scene beside the page: without it the view centres a page smaller than itself
     // and stops at the edge of a larger one, and the point moves away from under the mouse.
     ZvSetZoomRoom(FScene, QRectF(anchor - QPointF(AViewPos) / value, QSizeF(viewport()->size()) / value));
-    const QPointF onPage = FContent->mapFromScene(anchor);
     ApplyScaleAround(value, anchor);
     // A device frame is laid out again for the new zoom and may move the page inside the
-    // scene: the page's own point is put back under the mouse.
-    const QPoint now = mapFromScene(FContent->mapToScene(onPage));
-    const QPoint shift = now - AViewPos;
-    if (!shift.isNull()) {
-        ZvSetZoomRoom(FScene, ZvZoomRoom(FScene).translated(QPointF(shift) / value));
+    // scene, and a view with nothing to scroll drops the fraction of the room's corner: the
+    // page's own point is put back under the mouse, an axis at a time. Where the view had
+    // nothing to scroll, moving the room may give it a little to scroll and take the point
+    // no nearer: that axis then stays as it was (within a pixel).
+    const auto offset = [&] { return mapFromScene(FContent->mapToScene(onPage)) - AViewPos; };
+    for (const bool across : {true, false}) {
+        const QPoint shift = offset();
+        const int by = across ? shift.x() : shift.y();
+        if (by == 0)
+            continue;
+        QScrollBar *bar = across ? horizontalScrollBar() : verticalScrollBar();
+        const QRectF room = ZvZoomRoom(FScene);
+        const int was = bar->value();
+        ZvSetZoomRoom(FScene, room.translated(across ? QPointF(by / value, 0) : QPointF(0, by / value)));
         UpdateSceneRect();
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift.x());
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + shift.y());
-        AdjustPageEditOverlays(*this);
+        bar->setValue(bar->value() + by);
+        const QPoint now = offset();
+        if (std::abs(across ? now.x() : now.y()) >= std::abs(by)) {
+            ZvSetZoomRoom(FScene, room);
+            UpdateSceneRect();
+            bar->setValue(was);
+        }
     }
+    FScene->setProperty(ZoomAnchorProperty, QVariantList{onPage, AViewPos});
+    AdjustPageEditOverlays(*this);
 }
 
 void TZorvPageWorker::ApplyScaleAround(double AValue, const QPointF &AAnchor)
