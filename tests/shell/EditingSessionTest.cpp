@@ -2117,6 +2117,189 @@ TEST_F(EditingSession, DISABLED_ASavedCloneHoldsWhatTheWindowHeld)
     }));
 }
 
+// Found by seed 5205 of the further seeds (the steps it made before the tree's keys and the
+// wheel joined the sessions): text typed into an auto-sized label and saved by Ctrl+S while the
+// editor was open wrote the label at its new width with its link area at the old one (the area
+// followed the box only when the label was next drawn). Drawn, the label held the new area, and
+// leaving its page wrote it into the window's page, which the last save had left unmarked: the
+// next save left the page out, with the old area.
+TEST_F(EditingSession, ALabelGrownByTextSavedByTheSameKeyIsSavedWithItsLinkArea)
+{
+    EXPECT_TRUE(Run({
+        {Do::Duplicate, 433, 634, 741}, {Do::Redo, 437, 629, 650}, {Do::TypeThenCommand, 377, 570, 223},
+        {Do::Preview, 232, 383, 599}, {Do::TypeText, 134, 844, 694}, {Do::TypeText, 340, 159, 272},
+        {Do::SelectAll, 102, 531, 125}, {Do::TypeText, 718, 491, 320}, {Do::ClickComponent, 895, 10, 726},
+        {Do::DragComponent, 155, 211, 846}, {Do::SaveAs, 624, 378, 671}, {Do::AddByDoubleClick, 388, 423, 331},
+        {Do::AddByDoubleClick, 965, 931, 974}, {Do::AddByDrag, 228, 810, 970}, {Do::TypeThenCommand, 395, 42, 967},
+        {Do::AddByDrag, 185, 804, 543}, {Do::ClickComponent, 6, 354, 480}, {Do::OpenDamaged, 762, 387, 883},
+        {Do::Marquee, 6, 241, 125}, {Do::Marquee, 282, 90, 286}, {Do::ClickComponent, 949, 986, 236},
+        {Do::Marquee, 73, 747, 373}, {Do::TypeText, 578, 606, 338}, {Do::ClickPage, 355, 202, 241},
+        {Do::TypeText, 27, 557, 255}, {Do::ClickComponent, 662, 691, 584}, {Do::DragComponent, 415, 636, 346},
+        {Do::DragComponent, 113, 697, 845}, {Do::TypeX, 15, 184, 67}, {Do::ClonePage, 650, 931, 182},
+        {Do::ClickComponent, 911, 541, 222}, {Do::TypeThenCommand, 473, 104, 339}, {Do::AddByDrag, 815, 505, 212},
+        {Do::Save, 198, 95, 415}, {Do::TypeText, 407, 836, 734}, {Do::TypeText, 524, 986, 324},
+        {Do::Redo, 545, 683, 170}, {Do::Undo, 519, 180, 949}, {Do::Nudge, 914, 509, 990},
+        {Do::MovePage, 889, 687, 323}, {Do::ClickComponent, 5, 101, 873}, {Do::Undo, 389, 866, 338},
+        {Do::Save, 915, 834, 148}, {Do::DeletePage, 808, 230, 309}, {Do::SelectAll, 180, 577, 912},
+        {Do::Undo, 255, 862, 666}, {Do::SaveAs, 612, 472, 223}, {Do::DragComponent, 929, 472, 315},
+        {Do::ClickPage, 955, 535, 733}, {Do::ClickPage, 954, 334, 765}, {Do::ClickPage, 143, 622, 574},
+        {Do::SelectAll, 924, 603, 363}, {Do::ClickComponent, 468, 519, 908}, {Do::NewChildPage, 81, 287, 88},
+        {Do::TypeThenCommand, 392, 839, 470}, {Do::Save, 19, 609, 511}, {Do::NewChildPage, 812, 247, 73},
+        {Do::TypeText, 253, 211, 131}, {Do::Undo, 907, 739, 513}, {Do::AddByDrag, 0, 666, 710},
+        {Do::DeletePage, 910, 650, 971}, {Do::ClickComponent, 563, 757, 388}, {Do::ClickComponent, 843, 806, 500},
+        {Do::TypeText, 124, 226, 205}, {Do::Copy, 888, 427, 124}, {Do::DragComponent, 182, 865, 981},
+        {Do::Save, 156, 47, 301}, {Do::ClickComponent, 966, 695, 215}, {Do::Save, 424, 291, 230},
+        {Do::TypeText, 989, 828, 794}, {Do::DragComponent, 935, 713, 704}, {Do::Group, 786, 799, 260},
+        {Do::ClickComponent, 674, 176, 186}, {Do::AddByDoubleClick, 481, 940, 189}, {Do::AddByDrag, 566, 185, 700},
+        {Do::Redo, 740, 997, 580}, {Do::ClickPage, 772, 416, 63}, {Do::DragComponent, 528, 255, 12},
+        {Do::ClickPage, 195, 255, 438}, {Do::ClickComponent, 712, 976, 422}, {Do::NewPage, 505, 82, 817},
+        {Do::Nudge, 554, 653, 874}, {Do::Copy, 581, 120, 842}, {Do::Save, 295, 725, 769},
+        {Do::DragComponent, 484, 212, 905}, {Do::ClickComponent, 651, 387, 479}, {Do::DragComponent, 706, 390, 569},
+        {Do::OpenDamaged, 28, 468, 170}, {Do::ClickPage, 688, 476, 243}, {Do::DragComponent, 523, 843, 169},
+        {Do::AddByDrag, 249, 613, 969}, {Do::DragComponent, 156, 240, 554}, {Do::ClickPage, 533, 342, 312},
+        {Do::TypeText, 311, 519, 840}, {Do::Undo, 863, 737, 838}, {Do::ClickPage, 715, 452, 515},
+        {Do::TypeX, 449, 218, 186}, {Do::TypeThenCommand, 688, 522, 938}, {Do::ClickComponent, 303, 834, 66},
+        {Do::ClonePage, 745, 626, 300}, {Do::ClonePage, 692, 507, 700}, {Do::AddByDoubleClick, 23, 963, 917},
+        {Do::NewChildPage, 613, 342, 200}, {Do::TypeX, 452, 794, 270}, {Do::Save, 702, 296, 216},
+        {Do::ClickPage, 756, 608, 537}, {Do::ClickComponent, 487, 570, 76}, {Do::ClickPage, 637, 97, 538},
+        {Do::NewPage, 457, 801, 595}, {Do::Paste, 956, 519, 916}, {Do::ClickPage, 399, 510, 83},
+        {Do::ClickComponent, 43, 978, 168}, {Do::NewFolder, 362, 199, 424}, {Do::NewChildPage, 875, 964, 415},
+        {Do::Nudge, 475, 378, 449}, {Do::Nudge, 887, 149, 307}, {Do::DeletePage, 806, 422, 2},
+        {Do::Undo, 126, 469, 636}, {Do::TypeX, 248, 558, 342}, {Do::Preview, 729, 52, 632},
+        {Do::Preview, 174, 76, 459}, {Do::Nudge, 690, 556, 459}, {Do::SelectAll, 904, 996, 794},
+        {Do::TypeThenCommand, 3, 485, 504}, {Do::Copy, 40, 283, 692}, {Do::TypeX, 57, 794, 343},
+        {Do::Duplicate, 513, 136, 383}, {Do::Undo, 842, 700, 917}, {Do::ClickPage, 564, 669, 328},
+        {Do::Preview, 189, 53, 146}, {Do::Group, 94, 138, 389}, {Do::ClickPage, 632, 305, 101},
+        {Do::AddByDoubleClick, 166, 178, 217}, {Do::DragComponent, 286, 459, 673}, {Do::MovePage, 285, 463, 956},
+        {Do::Preview, 950, 218, 567}, {Do::ClickComponent, 523, 624, 939}, {Do::Redo, 770, 64, 727},
+        {Do::DragComponent, 470, 875, 651}, {Do::ClickPage, 116, 511, 515}, {Do::Marquee, 78, 336, 129},
+        {Do::ClickComponent, 779, 936, 763}, {Do::ClickComponent, 645, 442, 40}, {Do::Duplicate, 372, 204, 614},
+        {Do::Save, 14, 578, 468},
+    }));
+}
+
+// Found by seed 5318 of the further seeds (the steps it made before the tree's keys and the
+// wheel joined the sessions): a double click meant for a label entered the master instance
+// under it, and the click on another page's row left the instance. Though nothing in it was
+// edited, its master page was written back from it (fitted to its children, under the
+// instance's ID instead of M_ROOT), and the pages using it were marked.
+TEST_F(EditingSession, AMasterInstanceEnteredAndLeftWithoutAnEditLeavesItsMasterAsStored)
+{
+    EXPECT_TRUE(Run({
+        {Do::Paste, 292, 145, 433}, {Do::ClickPage, 541, 139, 127}, {Do::Nudge, 663, 508, 105},
+        {Do::Preview, 327, 414, 177}, {Do::ClickPage, 240, 889, 27}, {Do::Duplicate, 600, 422, 163},
+        {Do::Marquee, 223, 542, 441}, {Do::NewChildPage, 239, 546, 977}, {Do::DragComponent, 121, 685, 362},
+        {Do::Duplicate, 130, 6, 123}, {Do::NewChildPage, 842, 135, 538}, {Do::Paste, 988, 152, 841},
+        {Do::Save, 171, 890, 101}, {Do::DragComponent, 755, 612, 109}, {Do::Undo, 577, 24, 355},
+        {Do::Nudge, 326, 646, 257}, {Do::Group, 148, 138, 440}, {Do::Nudge, 869, 754, 258},
+        {Do::Paste, 451, 343, 468}, {Do::Save, 796, 797, 944}, {Do::AddByDoubleClick, 628, 367, 252},
+        {Do::TypeText, 6, 786, 868}, {Do::TypeThenCommand, 790, 241, 148}, {Do::NewPage, 779, 148, 339},
+        {Do::DeletePage, 370, 703, 784}, {Do::TypeText, 646, 885, 786}, {Do::Undo, 274, 809, 354},
+        {Do::Paste, 21, 350, 718}, {Do::TypeX, 364, 930, 435}, {Do::ClickComponent, 904, 776, 629},
+        {Do::AddByDoubleClick, 5, 19, 369}, {Do::DragComponent, 449, 188, 108}, {Do::DragComponent, 280, 758, 376},
+        {Do::Save, 84, 322, 880}, {Do::Group, 193, 723, 771}, {Do::Nudge, 542, 36, 703}, {Do::Save, 518, 499, 78},
+        {Do::Copy, 321, 422, 771}, {Do::TypeX, 250, 20, 488}, {Do::Undo, 676, 890, 157},
+        {Do::SelectAll, 822, 951, 699}, {Do::ClickPage, 570, 486, 221}, {Do::SelectAll, 226, 535, 396},
+        {Do::AddByDrag, 84, 273, 561}, {Do::Paste, 5, 298, 630}, {Do::DragComponent, 157, 517, 831},
+        {Do::ClonePage, 212, 16, 627}, {Do::AddByDoubleClick, 206, 908, 247}, {Do::ClickPage, 288, 925, 338},
+        {Do::TypeX, 109, 944, 462}, {Do::Paste, 769, 412, 306}, {Do::Save, 113, 963, 879}, {Do::Group, 999, 705, 64},
+        {Do::Redo, 717, 393, 810}, {Do::DeletePage, 273, 915, 775}, {Do::ClickPage, 141, 350, 93},
+        {Do::ClickComponent, 663, 220, 695}, {Do::Redo, 643, 65, 494}, {Do::DeletePage, 139, 941, 881},
+        {Do::ClickComponent, 509, 578, 393}, {Do::SelectAll, 961, 373, 795}, {Do::Nudge, 711, 753, 119},
+        {Do::AddByDoubleClick, 273, 979, 583}, {Do::DeletePage, 848, 569, 234}, {Do::DragComponent, 82, 924, 971},
+        {Do::TypeText, 108, 514, 510}, {Do::AddByDoubleClick, 518, 805, 603}, {Do::ClickPage, 243, 354, 648},
+        {Do::TypeThenCommand, 650, 242, 309}, {Do::ClickComponent, 844, 186, 865}, {Do::ClickPage, 37, 359, 267},
+        {Do::Nudge, 401, 885, 394}, {Do::Marquee, 687, 70, 559}, {Do::NewFolder, 33, 603, 223},
+        {Do::AddByDoubleClick, 232, 152, 24}, {Do::Undo, 12, 548, 544}, {Do::Marquee, 44, 410, 896},
+        {Do::ClonePage, 331, 242, 155}, {Do::Preview, 631, 625, 584}, {Do::DragComponent, 811, 38, 716},
+        {Do::Undo, 166, 981, 236}, {Do::TypeText, 523, 189, 1}, {Do::SelectAll, 382, 131, 771},
+        {Do::SaveAs, 580, 650, 236}, {Do::Reopen, 128, 435, 696}, {Do::Nudge, 163, 902, 592},
+        {Do::ClickComponent, 263, 259, 900}, {Do::Group, 943, 791, 352}, {Do::Save, 478, 240, 660},
+        {Do::Duplicate, 671, 443, 215}, {Do::Reopen, 606, 953, 720}, {Do::Undo, 838, 193, 607},
+        {Do::Preview, 566, 496, 459}, {Do::Undo, 257, 80, 415}, {Do::Paste, 606, 837, 697},
+        {Do::ClickPage, 91, 354, 737}, {Do::ClickPage, 896, 112, 366}, {Do::ClickComponent, 837, 947, 22},
+        {Do::DragComponent, 827, 397, 475}, {Do::Marquee, 398, 221, 979}, {Do::NewPage, 150, 105, 396},
+        {Do::AddByDoubleClick, 52, 341, 581}, {Do::MovePage, 269, 546, 489}, {Do::OpenDamaged, 617, 342, 705},
+        {Do::DeletePage, 574, 221, 519}, {Do::DragComponent, 173, 513, 443}, {Do::ClickPage, 582, 82, 286},
+        {Do::ClickPage, 806, 654, 536}, {Do::Nudge, 418, 108, 882}, {Do::Nudge, 699, 629, 264},
+        {Do::Paste, 826, 351, 903}, {Do::Nudge, 123, 486, 137}, {Do::Marquee, 764, 168, 20},
+        {Do::ClickPage, 875, 25, 417}, {Do::ClonePage, 964, 858, 302}, {Do::Nudge, 177, 729, 484},
+        {Do::Save, 715, 475, 859}, {Do::Undo, 124, 922, 522}, {Do::ClickComponent, 861, 1, 910},
+        {Do::Preview, 885, 709, 575}, {Do::DragComponent, 839, 637, 770}, {Do::TypeText, 85, 255, 155},
+        {Do::Nudge, 824, 110, 391}, {Do::TypeThenCommand, 654, 86, 870}, {Do::DragComponent, 273, 384, 551},
+        {Do::DragComponent, 984, 492, 905}, {Do::ClickPage, 561, 160, 352}, {Do::AddByDrag, 150, 564, 461},
+        {Do::TypeX, 796, 232, 583}, {Do::Nudge, 141, 359, 597}, {Do::Duplicate, 76, 488, 582},
+        {Do::ClickComponent, 727, 78, 619}, {Do::AddByDoubleClick, 734, 841, 884}, {Do::NewFolder, 505, 243, 576},
+        {Do::Group, 846, 243, 443}, {Do::Duplicate, 772, 624, 153}, {Do::Paste, 658, 927, 185},
+        {Do::Group, 172, 585, 488}, {Do::TypeText, 483, 281, 699}, {Do::Undo, 387, 213, 580},
+        {Do::TypeX, 702, 20, 971}, {Do::TypeX, 595, 583, 892}, {Do::DragComponent, 107, 307, 89},
+        {Do::TypeThenCommand, 437, 910, 63}, {Do::ClickPage, 760, 472, 273}, {Do::Paste, 186, 211, 75},
+        {Do::Copy, 698, 39, 242}, {Do::AddByDrag, 215, 310, 776}, {Do::NewChildPage, 506, 359, 771},
+        {Do::NewPage, 184, 144, 192}, {Do::ClickComponent, 111, 904, 519}, {Do::SelectAll, 269, 565, 923},
+        {Do::AddByDoubleClick, 589, 880, 760}, {Do::Paste, 869, 799, 948}, {Do::TypeThenCommand, 464, 480, 869},
+        {Do::DragComponent, 426, 762, 165}, {Do::Save, 825, 481, 8},
+    }));
+}
+
+// Entering a master instance by a double click and leaving it by a click on another page: left
+// as it was entered, the master stays as stored and nothing is marked; a child nudged inside
+// it is written back into the master, and the pages using it are marked.
+TEST_F(EditingSession, LeavingAMasterInstanceWritesItsMasterBackOnlyAfterAnEdit)
+{
+    const QString masterID = QStringLiteral("B7500000-0000-4000-8000-0000000000A1");
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "a child nudged inside" : "only entered");
+        ASSERT_TRUE(Run({}));
+        ASSERT_TRUE(ClickRow(Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000001"))));
+        auto *instance = dynamic_cast<TZorvGroup *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("HDR")));
+        ASSERT_TRUE(instance && !instance->Items().isEmpty());
+        TZorvComponent *child = instance->Items().first();
+        DoubleClick(Worker()->viewport(), ViewPointOf(child));
+        ASSERT_EQ(Worker()->ActiveGroup(), instance) << "the double click did not enter the instance";
+        if (edited) {
+            ClickOnView(ViewPointOf(child));
+            ASSERT_TRUE(child->IsSelected());
+            Key(Qt::Key_Right);
+        }
+        ASSERT_TRUE(ClickRow(Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000007"))));
+        TZorvAbstractPage *master = nullptr;
+        for (TZorvAbstractNode *m : Doc()->MasterModule()->GetAllVisibleNodes(false))
+            if (m->ID() == masterID)
+                master = dynamic_cast<TZorvAbstractPage *>(m);
+        ASSERT_NE(master, nullptr);
+        const QByteArray held = HeldXml(Doc(), master);
+        if (edited) {
+            EXPECT_TRUE(IsModified());
+            EXPECT_TRUE(master->IsModified());
+            EXPECT_NE(XmlDifference(held, Saved.value(masterID), true), QString());
+        } else {
+            EXPECT_FALSE(IsModified()) << MarkedPages(Doc()).join(QLatin1Char(',')).toStdString();
+            EXPECT_FALSE(master->IsModified());
+            EXPECT_EQ(XmlDifference(held, Saved.value(masterID), true), QString());
+        }
+        Window->CloseProject(false);
+        Window.reset();
+    }
+}
+
+// Found by seed 6166 of the further seeds (and 5141, 5309, 6077, 6106, 6114 and 6153, all on a
+// narrow view): Ctrl and the wheel at the view's lower part, zooming to 75 %, took the page
+// point a pixel and a quarter off the pointer. The zoomed view had nothing to scroll upright and
+// dropped the fraction of its corner, and the room moved to make up for that pixel gave the view
+// a pixel to scroll and scrolled it the other way.
+TEST_F(EditingSession, AWheelNotchOnANarrowViewKeepsThePagePointWithinAPixel)
+{
+    EXPECT_TRUE(Run({
+        {Do::Save, 858, 979, 796}, {Do::Copy, 737, 4, 650}, {Do::Undo, 990, 673, 93}, {Do::TypeX, 785, 737, 972},
+        {Do::TreeCtrlEnter, 336, 308, 677}, {Do::Paste, 126, 275, 3}, {Do::Save, 448, 59, 887},
+        {Do::AddByDoubleClick, 59, 675, 647}, {Do::ClickPage, 270, 657, 186}, {Do::Paste, 441, 816, 231},
+        {Do::TreeF2, 89, 322, 303}, {Do::ClickComponent, 651, 143, 877}, {Do::Marquee, 786, 589, 573},
+        {Do::Nudge, 491, 950, 231}, {Do::ClickComponent, 349, 72, 6}, {Do::Nudge, 348, 719, 806},
+        {Do::Paste, 163, 252, 509}, {Do::WheelZoom, 486, 331, 96}, {Do::ClickComponent, 800, 866, 683},
+        {Do::WheelZoom, 137, 692, 396},
+    }));
+}
+
 class EditingSessionSeed : public EditingSession, public ::testing::WithParamInterface<quint32>
 {
 };
