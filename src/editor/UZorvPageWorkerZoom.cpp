@@ -59,8 +59,6 @@ namespace {
 
 /** The scene's property holding the view's area at the last zoom at a point. */
 constexpr char ZoomRoomProperty[] = "ZvZoomRoom";
-/** The scene's property holding the page point and the view point of that zoom. */
-constexpr char ZoomAnchorProperty[] = "ZvZoomAnchor";
 
 } // namespace
 
@@ -98,16 +96,8 @@ void TZorvPageWorker::ZoomStepAt(int ADirection, const QPoint &AViewPos)
 {
     const double value = std::clamp(GetNextScaleValue(FZoom.ScaleList(), FZoom.ScaleValue(), ADirection < 0),
                                     GetMinScaleValue(), GetMaxScaleValue());
-    // Notch after notch at one point keeps the page point the first notch found there: found
-    // again from the pixel each time, it would creep by up to a pixel a notch.
-    QPointF onPage = FContent->mapFromScene(mapToScene(AViewPos));
-    const QVariantList kept = FScene->property(ZoomAnchorProperty).toList();
-    if (kept.size() == 2 && !ZvZoomRoom(FScene).isEmpty() && kept[1].toPoint() == AViewPos) {
-        const QPoint was = mapFromScene(FContent->mapToScene(kept[0].toPointF())) - AViewPos;
-        if (std::abs(was.x()) <= 1 && std::abs(was.y()) <= 1)
-            onPage = kept[0].toPointF();
-    }
-    const QPointF anchor = FContent->mapToScene(onPage);
+    const QPointF anchor = mapToScene(AViewPos);
+    const QPointF onPage = FContent->mapFromScene(anchor);
     // The view's area once zoomed, placed so that the anchor stays under the point, is kept
     // in the scene beside the page: without it the view centres a page smaller than itself
     // and stops at the edge of a larger one, and the point moves away from under the mouse.
@@ -137,7 +127,6 @@ void TZorvPageWorker::ZoomStepAt(int ADirection, const QPoint &AViewPos)
             bar->setValue(was);
         }
     }
-    FScene->setProperty(ZoomAnchorProperty, QVariantList{onPage, AViewPos});
     AdjustPageEditOverlays(*this);
 }
 
