@@ -774,13 +774,7 @@ void TZorvTextComponent::MeasureOn(QPainter &ACanvas)
 {
     const QSizeF before(Width(), Height());
     DoMeasureSize(ACanvas);
-    if (QSizeF(Width(), Height()) == before)
-        return;
-    // The first link's and entry's areas follow the box when it is next drawn; a write
-    // before that (text typed, then saved by the same key) must not keep the old box.
-    if (ParentGroup())
-        UpdateDefaultLinkArea();
-    if (IsAutoSize())
+    if (IsAutoSize() && QSizeF(Width(), Height()) != before)
         if (IPageWorker *w = GetPageWorker())
             w->NotifyComMeasured(this);
 }

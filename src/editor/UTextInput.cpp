@@ -35,6 +35,11 @@ void HideTextInputer(TZorvPageWorker &AWorker, ITextInputer &AInputer, int AClos
         return;
     const QString Old = T->GetText();
     T->SetText(Typed);
+    // The text may have grown the component, whose first link's and entry's areas follow its
+    // box only when it is next drawn: a command that commits the text first (a save) writes
+    // before that, and must not write the old box.
+    if (C->ParentGroup())
+        C->UpdateDefaultLinkArea();
     auto Cmd = std::make_unique<TPropertyCmd>();
     Cmd->AddPropValue(C, T->GetTextPropName(), Old, T->GetText(), false, true);
     if (TUndoManager *U = AWorker.UndoManager())
