@@ -443,18 +443,15 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
     c.setRenderHint(QPainter::Antialiasing, true);
     double strokeW = 1;
     const QRectF local = LocalRect();
-    QRectF inner = local;
+    const QRectF inner = RowsRect();
     if (BorderVisible()) {
         FillRoundRectWithBorder(c, local, BorderColor(), 0, 1, GetColor(), true, IsSketchSkin());
-        if (IsSketchSkin()) {
-            inner = local.adjusted(2, 2, -2, -2);
+        if (IsSketchSkin())
             strokeW = 2;
-        } else {
-            inner = local.adjusted(1, 1, -1, -1);
-        }
     } else {
         c.fillRect(local, QColor::fromRgba(GetColor()));
     }
+    FitLinkAreas();
     c.setPen(QPen(QColor::fromRgba(FIconColor), strokeW, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 
     const double rowH = FItemHeight.Value();
@@ -467,13 +464,8 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
         TNodeData &n = *FNodeList[q];
         n.NodeArea = n.IconArea = n.ItemArea = n.CheckBoxArea = QRectF();
         QRectF R(inner.left(), y, inner.width(), rowH);
-        if (!n.NodeVisiblestate) {
-            if (q < Links().Count()) {
-                Links().Items(q)->Area().Coords = QRectF();
-                SyncEntryAreaWithLink(q);
-            }
+        if (!n.NodeVisiblestate)
             continue;
-        }
         const double s = FIconStyle == isArrow ? 13 : 9;
         const QRectF G = Rounded(QRectF(x0 + 6 + 20 * n.Hierarchy, y + (rowH - s) / 2, s, s));
         if (!n.IsLeaf)
@@ -494,7 +486,6 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
         const QRectF T = Rounded(QRectF(QPointF(right + 6, y), QPointF(inner.right(), y + rowH)));
         n.ItemArea = R;
         if (R.bottom() > inner.bottom()) {
-            R = QRectF();
             n.ItemArea = QRectF();
         } else {
             if (SelectedIndex() == q)
@@ -512,15 +503,37 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
             c.drawText(T, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), n.NodeText);
             c.restore();
         }
-        if (q < Links().Count()) {
-            Links().Items(q)->Area().Coords = R;
-            SyncEntryAreaWithLink(q);
-        }
         y += rowH;
     }
     if (FTreeLineVisible)
         DrawTreeLines(c);
     c.restore();
+}
+
+QRectF TZorvTreeEx::RowsRect() const
+{
+    const QRectF local = LocalRect();
+    if (!BorderVisible())
+        return local;
+    return IsSketchSkin() ? local.adjusted(2, 2, -2, -2) : local.adjusted(1, 1, -1, -1);
+}
+
+void TZorvTreeEx::FitLinkAreas()
+{
+    const QRectF inner = RowsRect();
+    const double rowH = FItemHeight.Value();
+    double y = inner.top();
+    for (int q = 0; q < FNodeList.size() && q < Links().Count(); ++q) {
+        QRectF R;
+        if (FNodeList[q]->NodeVisiblestate) {
+            R = QRectF(inner.left(), y, inner.width(), rowH);
+            if (R.bottom() > inner.bottom())
+                R = QRectF();
+            y += rowH;
+        }
+        Links().Items(q)->Area().Coords = R;
+        SyncEntryAreaWithLink(q);
+    }
 }
 
 void TZorvTreeEx::DrawTreeLines(QPainter &ACanvas)
@@ -599,6 +612,7 @@ void TZorvTreeEx::XMLToProperty(pugi::xml_node ANode)
     FItemHeight.SetValue(float(XmlTextInt(kc[5], kNewItemHeight)));
     FCheckBoxVisible = XmlTextBool(kc[6], false);
     FTreeLineVisible = XmlTextBool(kc[7], true);
+    FitLinkAreas();
 }
 
 void ZvRegisterTreeKind()

@@ -455,13 +455,9 @@ TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAClone)
     }
 }
 
-/** Found by this test, not mended yet: a component of these pages, moved and moved back
- *  by an undo, is written back whole (caption, isShow, locked, measured size, sizeLocked
- *  added) instead of as stored. The same write-back keeps seed 5139 of the sessions
- *  failing. Their comparison is left out until it is mended. */
-const QStringList kWrittenWholeAfterAnUndo = {QStringLiteral("projects/older-tree B7800000-0000-4000-8000-000000000001.zbx")};
-
-// The rule the case above breaks, over every hand-made older page of the tests.
+// The rule the Browser Window's case broke, over every hand-made older page of the tests. (An
+// older Tree, holding no link areas, was written whole: it fitted its rows' link areas to its
+// box only when drawn, so the drawn tree wrote other areas than the tree its element reads as.)
 TEST_F(OlderPagesUndo, EveryOlderPageEditedAndUndoneIsWrittenAsStored)
 {
     const QList<TOlderPage> pages = OlderPages();
@@ -471,9 +467,7 @@ TEST_F(OlderPagesUndo, EveryOlderPageEditedAndUndoneIsWrittenAsStored)
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].Name.toStdString());
         const QString d = EditUndoAndCompare(pages[i], i + 1);
-        if (kWrittenWholeAfterAnUndo.contains(pages[i].Name))
-            skipped << pages[i].Name + QStringLiteral(" (known: ") + d + QLatin1Char(')');
-        else if (d.startsWith(QLatin1Char('(')))
+        if (d.startsWith(QLatin1Char('(')))
             skipped << pages[i].Name + QLatin1Char(' ') + d;
         else if (++compared; !d.isEmpty())
             ADD_FAILURE() << d.toStdString();
