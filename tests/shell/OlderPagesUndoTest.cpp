@@ -17,6 +17,7 @@
 #include <foundation/UAppRuntimeOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvProjectTree.h>
+#include <shell/FormCreateNewPageWithLink.h>
 #include <shell/UMainPopupMenus.h>
 
 #include <pugixml.hpp>
@@ -168,8 +169,11 @@ QList<TOlderPage> OlderPages()
             out << TOlderPage{QString::fromLatin1(project) + QLatin1Char(' ') + it.fileName(), zvtest::ReadAll(path)};
         }
     }
-    // The page upgrade's cases, beside this suite's data: on demand (ZV_OLDER_PAGES_ALL=1), as
-    // one of them was seen to wait on something in a fresh home folder, not yet found.
+    // The page upgrade's cases, beside this suite's data: on demand (ZV_OLDER_PAGES_ALL=1). Their
+    // inputs are fragments (controls without an ID, a z-order or a size) that a read completes,
+    // so the page written after any edit is rightly not the page stored; a look at them shows
+    // what else an undo writes. (One holds a kind the editor does not know: its page is refused
+    // with the hint whom to ask, which `Open` answers.)
     if (!qEnvironmentVariableIsSet("ZV_OLDER_PAGES_ALL"))
         return out;
     const QString upgrade = zvtest::DataPath(QStringLiteral("../../document/data/upgrade"));
@@ -257,8 +261,13 @@ protected:
         TZipFileEx::ZipDirectoryContents(File, dir);
         TFrm_Main &w = ShowWindow();
         QApplication::setActiveWindow(&w);
+        // A page the editor cannot show (of a kind it does not know) is refused with the hint
+        // whom to ask, a dialog of its own: answered here, as a user would close it.
+        zvtest::TModalAnswer<TFrmPageErrorHint> hint([](TFrmPageErrorHint &ADialog) { ADialog.accept(); });
         w.OpenProjectFromFile(File, true);
         QApplication::processEvents();
+        if (hint.Shown > 0)
+            Boxes.Texts << QStringLiteral("the page cannot be shown");
         return Worker() && Worker()->CurrentPage() && Worker()->CurrentPage()->ID() == kOlderID;
     }
 
