@@ -582,6 +582,9 @@ void TZorvTreeEx::DrawTreeLines(QPainter &ACanvas)
 
 void TZorvTreeEx::PropertyToXML(pugi::xml_node ANode)
 {
+    // The rows' areas as a drawing fits them to the box now, so the write does not hang on
+    // whether the tree was drawn since it was read or changed.
+    FitLinkAreas();
     TZorvTextComponent::PropertyToXML(ANode);
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
@@ -612,7 +615,6 @@ void TZorvTreeEx::XMLToProperty(pugi::xml_node ANode)
     FItemHeight.SetValue(float(XmlTextInt(kc[5], kNewItemHeight)));
     FCheckBoxVisible = XmlTextBool(kc[6], false);
     FTreeLineVisible = XmlTextBool(kc[7], true);
-    FitLinkAreas();
 }
 
 void ZvRegisterTreeKind()

@@ -127,7 +127,7 @@ private:
     /** The box inside the border, where the rows lie. */
     QRectF RowsRect() const;
     /** Each node's link (and entry) area to its row as drawn, an empty one for a row
-     *  hidden or beyond the box: set when the tree is read as well, so what it writes
+     *  hidden or beyond the box: set when the tree is written as well, so what it writes
      *  does not hang on whether it was drawn. */
     void FitLinkAreas();
 
