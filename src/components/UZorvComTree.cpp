@@ -443,15 +443,18 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
     c.setRenderHint(QPainter::Antialiasing, true);
     double strokeW = 1;
     const QRectF local = LocalRect();
-    const QRectF inner = RowsRect();
+    QRectF inner = local;
     if (BorderVisible()) {
         FillRoundRectWithBorder(c, local, BorderColor(), 0, 1, GetColor(), true, IsSketchSkin());
-        if (IsSketchSkin())
+        if (IsSketchSkin()) {
+            inner = local.adjusted(2, 2, -2, -2);
             strokeW = 2;
+        } else {
+            inner = local.adjusted(1, 1, -1, -1);
+        }
     } else {
         c.fillRect(local, QColor::fromRgba(GetColor()));
     }
-    FitLinkAreas();
     c.setPen(QPen(QColor::fromRgba(FIconColor), strokeW, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
 
     const double rowH = FItemHeight.Value();
@@ -464,8 +467,13 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
         TNodeData &n = *FNodeList[q];
         n.NodeArea = n.IconArea = n.ItemArea = n.CheckBoxArea = QRectF();
         QRectF R(inner.left(), y, inner.width(), rowH);
-        if (!n.NodeVisiblestate)
+        if (!n.NodeVisiblestate) {
+            if (q < Links().Count()) {
+                Links().Items(q)->Area().Coords = QRectF();
+                SyncEntryAreaWithLink(q);
+            }
             continue;
+        }
         const double s = FIconStyle == isArrow ? 13 : 9;
         const QRectF G = Rounded(QRectF(x0 + 6 + 20 * n.Hierarchy, y + (rowH - s) / 2, s, s));
         if (!n.IsLeaf)
@@ -486,6 +494,7 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
         const QRectF T = Rounded(QRectF(QPointF(right + 6, y), QPointF(inner.right(), y + rowH)));
         n.ItemArea = R;
         if (R.bottom() > inner.bottom()) {
+            R = QRectF();
             n.ItemArea = QRectF();
         } else {
             if (SelectedIndex() == q)
@@ -503,37 +512,15 @@ void TZorvTreeEx::DrawContent(QPainter *APainter)
             c.drawText(T, int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), n.NodeText);
             c.restore();
         }
+        if (q < Links().Count()) {
+            Links().Items(q)->Area().Coords = R;
+            SyncEntryAreaWithLink(q);
+        }
         y += rowH;
     }
     if (FTreeLineVisible)
         DrawTreeLines(c);
     c.restore();
-}
-
-QRectF TZorvTreeEx::RowsRect() const
-{
-    const QRectF local = LocalRect();
-    if (!BorderVisible())
-        return local;
-    return IsSketchSkin() ? local.adjusted(2, 2, -2, -2) : local.adjusted(1, 1, -1, -1);
-}
-
-void TZorvTreeEx::FitLinkAreas()
-{
-    const QRectF inner = RowsRect();
-    const double rowH = FItemHeight.Value();
-    double y = inner.top();
-    for (int q = 0; q < FNodeList.size() && q < Links().Count(); ++q) {
-        QRectF R;
-        if (FNodeList[q]->NodeVisiblestate) {
-            R = QRectF(inner.left(), y, inner.width(), rowH);
-            if (R.bottom() > inner.bottom())
-                R = QRectF();
-            y += rowH;
-        }
-        Links().Items(q)->Area().Coords = R;
-        SyncEntryAreaWithLink(q);
-    }
 }
 
 void TZorvTreeEx::DrawTreeLines(QPainter &ACanvas)
@@ -582,9 +569,6 @@ void TZorvTreeEx::DrawTreeLines(QPainter &ACanvas)
 
 void TZorvTreeEx::PropertyToXML(pugi::xml_node ANode)
 {
-    // The rows' areas as a drawing fits them to the box now, so the write does not hang on
-    // whether the tree was drawn since it was read or changed.
-    FitLinkAreas();
     TZorvTextComponent::PropertyToXML(ANode);
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props)

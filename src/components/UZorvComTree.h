@@ -124,12 +124,6 @@ private:
     void DrawNodeCheckBox(QPainter &ACanvas, const TNodeData &ANode, const QRectF &ARect);
     void DrawNodeIcon(QPainter &ACanvas, const TNodeData &ANode, const QRectF &ARect);
     void DrawTreeLines(QPainter &ACanvas);
-    /** The box inside the border, where the rows lie. */
-    QRectF RowsRect() const;
-    /** Each node's link (and entry) area to its row as drawn, an empty one for a row
-     *  hidden or beyond the box: set when the tree is written as well, so what it writes
-     *  does not hang on whether it was drawn. */
-    void FitLinkAreas();
 
     /** A new tree's row height; also what an element without one reads as. */
     static constexpr int kNewItemHeight = 32;
