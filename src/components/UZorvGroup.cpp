@@ -525,9 +525,15 @@ TZorvComponent *TZorvGroup::CreateNewCom(const QString &TypeID, QPointF Pos, boo
 void TZorvGroup::CreateComItemsByXMLStr(const QString &XMLStr, QList<TZorvComponent *> *AResultList, QPointF OffsetPos,
                                         TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo, bool IsForceAsRepeater)
 {
+    CreateComItemsByXMLBytes(XMLStr.toUtf8(), AResultList, OffsetPos, ZOrderMode, IsAddUndo, IsForceAsRepeater);
+}
+
+void TZorvGroup::CreateComItemsByXMLBytes(const QByteArray &AXml, QList<TZorvComponent *> *AResultList,
+                                          QPointF OffsetPos, TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo,
+                                          bool IsForceAsRepeater)
+{
     pugi::xml_document doc;
-    const QByteArray bytes = XMLStr.toUtf8();
-    const pugi::xml_parse_result res = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    const pugi::xml_parse_result res = doc.load_buffer(AXml.constData(), size_t(AXml.size()));
     if (!res)
         RaiseError(QStringLiteral("XML parse error: %1").arg(QString::fromUtf8(res.description())));
     CreateComItemsByXMLNode(doc.document_element(), AResultList, OffsetPos, ZOrderMode, IsAddUndo, IsForceAsRepeater);

@@ -121,6 +121,10 @@ public:
     void CreateComItemsByXMLStr(const QString &XMLStr, QList<TZorvComponent *> *AResultList, QPointF OffsetPos,
                                 TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo = false,
                                 bool IsForceAsRepeater = false);
+    /** The same from the element's bytes as written (an undo's snapshot). */
+    void CreateComItemsByXMLBytes(const QByteArray &AXml, QList<TZorvComponent *> *AResultList, QPointF OffsetPos,
+                                  TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo = false,
+                                  bool IsForceAsRepeater = false);
     void CreateComItemsByXMLNode(pugi::xml_node ComItemsNode, QList<TZorvComponent *> *AResultList, QPointF OffsetPos,
                                  TCreateComFromXMLZOrderMode ZOrderMode, bool IsAddUndo = false,
                                  bool IsForceAsRepeater = false);

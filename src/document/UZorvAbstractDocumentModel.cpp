@@ -510,16 +510,21 @@ void TZorvCloneNodeHubs::ResetNewPageID()
         if (!content)
             continue;
         content->TraversalAllLink([&](const QString &AComID, pugi::xml_node ALink) {
-            const QString newID = FindNewID(XmlGetAttrStr(ALink, "targetPageID"));
-            if (newID.isEmpty())
+            QString targetID = XmlGetAttrStr(ALink, "targetPageID");
+            if (const QString newID = FindNewID(targetID); !newID.isEmpty()) {
+                XmlSetAttrStr(ALink, "targetPageID", newID);
+                targetID = newID;
+            }
+            if (targetID.isEmpty())
                 return;
-            XmlSetAttrStr(ALink, "targetPageID", newID);
-            TZorvAbstractPage *target = FDocument->FindPageByID(newID);
+            TZorvAbstractPage *target = FDocument->FindPageByID(targetID);
             if (!target)
-                target = FDocument->FindMasterByID(newID);
+                target = FDocument->FindMasterByID(targetID);
             if (!target)
                 return;
-            TZorvComLinkSource *entry = target->LinkSources().CreateComLinkSource();
+            // A link of the copy to a page outside the batch is the copy's too: the
+            // page's removal must find it, as it finds the original's.
+            TZorvComLinkSource *entry = target->LinkSources().GetComLinkSource({copy->ID(), AComID});
             entry->SetComID(AComID);
             entry->SetSourcePageID(copy->ID());
         });

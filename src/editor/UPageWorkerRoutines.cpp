@@ -1,6 +1,7 @@
 #include "UPageWorkerRoutines.h"
 
 #include "UZorvPageWorker.h"
+#include "UUndo.h"
 #include "UZorvWorkArea.h"
 
 #include <components/UZorvComBase.h>
@@ -20,7 +21,8 @@
 #include <cmath>
 #include <functional>
 
-void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd)
+void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd,
+                          bool AKeepMissing)
 {
     if (!AManager || !ACom || !AManager->Document() || !APage)
         return;
@@ -31,7 +33,8 @@ void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComp
             continue;
         TZorvPage *page = doc->FindPageByID(target);
         if (!page) {
-            link->Clear();
+            if (!AKeepMissing)
+                link->Clear();
             continue;
         }
         const TZorvLinkSourceQueryParameter query{APage->ID(), ACom->ID()};
@@ -48,19 +51,35 @@ void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComp
 
 namespace {
 
-void ClearLinksIn(TZorvGroupBase *AGroup, const std::function<bool(const QString &)> &AGone)
+bool ClearLinksIn(TZorvGroupBase *AGroup, const std::function<bool(const QString &)> &AGone)
 {
+    bool cleared = false;
     for (TZorvComponent *c : AGroup->Items()) {
         if (c->IsSupportSetAsSource()) {
             for (TZorvLink *link : c->Links().Items())
                 // Only the target goes, as the document takes it off a page not on the
                 // canvas: the area stays the component's, as its next drawing fits it.
-                if (!link->TargetPageID().isEmpty() && !link->IsBackCommand() && AGone(link->TargetPageID()))
+                if (!link->TargetPageID().isEmpty() && !link->IsBackCommand() && AGone(link->TargetPageID())) {
                     link->SetTargetPageID(QString());
+                    cleared = true;
+                }
         }
         if (auto *g = qobject_cast<TZorvGroupBase *>(c))
-            ClearLinksIn(g, AGone);
+            cleared = ClearLinksIn(g, AGone) || cleared;
     }
+    return cleared;
+}
+
+/** Links went off the canvas page outside its history: it is neither what a step
+ *  recorded nor its saved state any more, and the next save must write it. */
+void MarkClearedOutsideHistory(TZorvPageWorker *AWorker)
+{
+    TZorvAbstractNode *page = AWorker->UndoPageNode();
+    if (!page)
+        return;
+    if (AWorker->UndoManager())
+        AWorker->UndoManager()->LoseSavePoint(page->ID());
+    page->SetIsModified(true);
 }
 
 } // namespace
@@ -71,7 +90,8 @@ void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID)
         AWorker->NoteRemovedPage(APageID);
     if (!AWorker || !AWorker->CurrentPage() || AWorker->CurrentPage()->ID() == APageID || !AWorker->RootGroup())
         return;
-    ClearLinksIn(AWorker->RootGroup(), [&APageID](const QString &AID) { return AID == APageID; });
+    if (ClearLinksIn(AWorker->RootGroup(), [&APageID](const QString &AID) { return AID == APageID; }))
+        MarkClearedOutsideHistory(AWorker);
 }
 
 void ClearLinksToRemovedPages(TZorvPageWorker *AWorker)
@@ -79,8 +99,9 @@ void ClearLinksToRemovedPages(TZorvPageWorker *AWorker)
     TZorvAbstractDocument *doc = AWorker ? AWorker->WorkerDocument() : nullptr;
     if (!doc || !AWorker->CurrentPage() || !AWorker->RootGroup())
         return;
-    ClearLinksIn(AWorker->RootGroup(),
-                 [AWorker, doc](const QString &AID) { return AWorker->IsRemovedPage(AID) && !doc->FindPageByID(AID); });
+    if (ClearLinksIn(AWorker->RootGroup(),
+                     [AWorker, doc](const QString &AID) { return AWorker->IsRemovedPage(AID) && !doc->FindPageByID(AID); }))
+        MarkClearedOutsideHistory(AWorker);
 }
 
 void SavePageWorkerSizeToDocument(TZorvPageWorker *AWorker, TProjectManager *AManager)

@@ -15,8 +15,11 @@ class TZorvPageWorkContainer;
  */
 
 /** Indexes (IsAdd) or un-indexes @p ACom's page links in their target pages'
- *  link sources; a link whose target page no longer exists is cleared. */
-void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd);
+ *  link sources; a link whose target page no longer exists is cleared, unless
+ *  @p AKeepMissing (a component an undo or redo builds again: the sweep after the step
+ *  takes off what must go, and marks the page). */
+void UpdateComLinkSources(TProjectManager *AManager, TZorvPage *APage, TZorvComponent *ACom, bool IsAdd,
+                          bool AKeepMissing = false);
 
 /** A page was removed: the worker notes it, and the canvas page's components lose their
  *  links to it (the next save rebuilds the page from them). The removed page itself is left alone. */
@@ -24,7 +27,8 @@ void ClearLinksToPage(TZorvPageWorker *AWorker, const QString &APageID);
 /** The canvas page's components lose their links to pages removed since the project was
  *  opened and not back: a step undone or redone brings back the links it recorded, also
  *  those a page's removal took off since. A link stored to a page the project never held
- *  is left as it is (an older project's; the preview ignores it). */
+ *  is left as it is (an older project's; the preview ignores it).
+ *  Both mark the canvas page modified when a link went: no step holds that change. */
 void ClearLinksToRemovedPages(TZorvPageWorker *AWorker);
 
 /** The canvas page's size (the worker's content size, rounded) into its page

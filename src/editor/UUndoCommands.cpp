@@ -22,18 +22,19 @@ namespace {
 
 const char *const NotAPageWorker = "\"Worker\" not a TZorvPageWorker object.";
 
-QString NodeText(pugi::xml_node ANode)
+/** The node as the page writes it, byte for byte: a text form of it would replace what a
+ *  page stores that is not UTF-8, and an undo would not give back what its step took. */
+QByteArray NodeBytes(pugi::xml_node ANode)
 {
     std::ostringstream out;
     ANode.print(out, "  ", pugi::format_indent);
-    return QString::fromStdString(out.str());
+    return QByteArray::fromStdString(out.str());
 }
 
 /** The snapshot of a component element: the element under a "ZorvAsset" root. */
-QString BuildSnapshot(const QString &AContent, int &AZOrder)
+QByteArray BuildSnapshot(const QByteArray &bytes, int &AZOrder)
 {
     pugi::xml_document src;
-    const QByteArray bytes = AContent.toUtf8();
     if (!src.load_buffer(bytes.constData(), size_t(bytes.size())) || !src.document_element())
         RaiseError(QStringLiteral("The component XML is not well-formed."));
     pugi::xml_document snap;
@@ -43,14 +44,11 @@ QString BuildSnapshot(const QString &AContent, int &AZOrder)
     AZOrder = QString::fromUtf8(control.attribute("zOrder").value()).toInt(&ok);
     if (!control || !ok)
         RaiseError(QStringLiteral("The component XML has no numeric zOrder."));
-    return NodeText(snap);
+    return NodeBytes(snap);
 }
 
-} // namespace
-
-QByteArray CompressUndoText(const QString &AText)
+QByteArray CompressUndoBytes(const QByteArray &raw)
 {
-    const QByteArray raw(reinterpret_cast<const char *>(AText.utf16()), AText.size() * 2);
     uLongf size = compressBound(uLong(raw.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
@@ -60,10 +58,10 @@ QByteArray CompressUndoText(const QString &AText)
     return out;
 }
 
-QString DecompressUndoText(const QByteArray &AData)
+QByteArray DecompressUndoBytes(const QByteArray &AData)
 {
     if (AData.isEmpty())
-        return QString();
+        return QByteArray();
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         RaiseError(QStringLiteral("Expanding an undo snapshot failed."));
@@ -81,7 +79,25 @@ QString DecompressUndoText(const QByteArray &AData)
     inflateEnd(&zs);
     if (rc != Z_STREAM_END)
         RaiseError(QStringLiteral("Expanding an undo snapshot failed."));
+    return out;
+}
+
+} // namespace
+
+QByteArray CompressUndoText(const QString &AText)
+{
+    return CompressUndoBytes(QByteArray(reinterpret_cast<const char *>(AText.utf16()), AText.size() * 2));
+}
+
+QString DecompressUndoText(const QByteArray &AData)
+{
+    const QByteArray out = DecompressUndoBytes(AData);
     return QString(reinterpret_cast<const QChar *>(out.constData()), out.size() / 2);
+}
+
+QByteArray DecompressUndoSnapshot(const QByteArray &AData)
+{
+    return DecompressUndoBytes(AData);
 }
 
 QString ComGroupPath(TZorvComponent *ACom)
@@ -89,12 +105,17 @@ QString ComGroupPath(TZorvComponent *ACom)
     return ACom ? ACom->GetGroupPathToRootGroup() : QString();
 }
 
-QString ComXmlText(TZorvComponent *ACom)
+QByteArray ComXmlBytes(TZorvComponent *ACom)
 {
     pugi::xml_document doc;
     pugi::xml_node n = doc.append_child("control");
     ACom->SaveToXmlNode(n);
-    return NodeText(doc);
+    return NodeBytes(doc);
+}
+
+QString ComXmlText(TZorvComponent *ACom)
+{
+    return QString::fromUtf8(ComXmlBytes(ACom));
 }
 
 // ---- base -------------------------------------------------------------------
@@ -121,6 +142,11 @@ TZorvComponent *TPageCommandBase::FindCom(const QString &AGroupPath, const QStri
 
 void TComponentCommandBase::AddComponent(TZorvComponent *ACom, const QString &AContent)
 {
+    AddComponentXml(ACom, AContent.toUtf8());
+}
+
+void TComponentCommandBase::AddComponentXml(TZorvComponent *ACom, const QByteArray &AContent)
+{
     if (!ACom)
         return;
     TComEntry e{ACom->TypeID(), ComGroupPath(ACom), ACom->ID(), {}, 0};
@@ -128,10 +154,10 @@ void TComponentCommandBase::AddComponent(TZorvComponent *ACom, const QString &AC
         FList.append(e);
         return;
     }
-    const QString snap = BuildSnapshot(AContent, e.ZOrder);
+    const QByteArray snap = BuildSnapshot(AContent, e.ZOrder);
     if (snap.isEmpty())
         return;
-    e.Source = CompressUndoText(snap);
+    e.Source = CompressUndoBytes(snap);
     qsizetype at = 0;
     while (at < FList.size() && FList[at].ZOrder <= e.ZOrder)
         ++at;
@@ -177,7 +203,7 @@ void TAddCmd::CreateThem()
     try {
         for (const TComEntry &e : FList) {
             QList<TZorvComponent *> made;
-            w->CreateComInSpecifiedGroup(e.GroupPath, DecompressUndoText(e.Source), &made);
+            w->CreateComInSpecifiedGroup(e.GroupPath, DecompressUndoSnapshot(e.Source), &made);
             created << made;
             ids << e.ControlID;
         }
@@ -438,7 +464,7 @@ void AddComsAddUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent 
     Record(AWorker, "AddComsAddUndoCommand", [&] {
         auto cmd = std::make_unique<TAddCmd>();
         for (TZorvComponent *c : AComs)
-            cmd->AddComponent(c, ComXmlText(c));
+            cmd->AddComponentXml(c, ComXmlBytes(c));
         return cmd;
     });
 }
@@ -450,7 +476,7 @@ void AddComsDeleteUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvCompone
     Record(AWorker, "AddComsDeleteUndoCommand", [&] {
         auto cmd = std::make_unique<TDeleteCmd>();
         for (TZorvComponent *c : AComs)
-            cmd->AddComponent(c, ComXmlText(c));
+            cmd->AddComponentXml(c, ComXmlBytes(c));
         return cmd;
     });
 }

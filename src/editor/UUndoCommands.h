@@ -21,6 +21,8 @@ class TZorvPageWorker;
 /** Compressed snapshot helpers: UTF-16LE text in a zlib stream (RFC 1950). */
 QByteArray CompressUndoText(const QString &AText);
 QString DecompressUndoText(const QByteArray &AData);
+/** A component's snapshot (`TComEntry::Source`): its element as UTF-8, byte for byte as written. */
+QByteArray DecompressUndoSnapshot(const QByteArray &AData);
 
 /** The base of the commands that act on the page worker's components. */
 class TPageCommandBase : public TCommandBase
@@ -49,6 +51,9 @@ class TComponentCommandBase : public TPageCommandBase
 public:
     /** With AContent (the component's element as XML text) a snapshot is kept. */
     virtual void AddComponent(TZorvComponent *ACom, const QString &AContent);
+    /** The same with the element as written (`ComXmlBytes`): what a page stores that is not
+     *  UTF-8 comes back as it was. */
+    void AddComponentXml(TZorvComponent *ACom, const QByteArray &AContent);
     int GetContentCount() const override { return int(FList.size()); }
     int Count() const { return GetContentCount(); }
     const QList<TComEntry> &Entries() const { return FList; }
@@ -188,6 +193,8 @@ void AddGeometryContent(TPropertyCmd &ACmd, TZorvComponent *ACom, const QVariant
 QString ComGroupPath(TZorvComponent *ACom);
 /** The component's element as XML text, as a snapshot records it. */
 QString ComXmlText(TZorvComponent *ACom);
+/** The component's element as it writes it, byte for byte. */
+QByteArray ComXmlBytes(TZorvComponent *ACom);
 
 /** Recording helpers; each swallows (and logs) a failure to build or record its step. */
 void AddComsAddUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs);

@@ -59,7 +59,7 @@ void TMultiPanelAddCmd::CreatePanels()
                                  : qobject_cast<TZorvGroup *>(container->GetComByID(e.GroupPath, true));
         if (!target)
             continue;
-        target->CreateComItemsByXMLStr(DecompressUndoText(e.Source), nullptr, QPointF(0, 0), zmForceEqual);
+        target->CreateComItemsByXMLBytes(DecompressUndoSnapshot(e.Source), nullptr, QPointF(0, 0), zmForceEqual);
     }
     if (auto *panel = dynamic_cast<IContentPanelRefresh *>(container))
         panel->Refresh();

@@ -195,7 +195,7 @@ public:
     void SetSelectedTextComponentFontStyle(const QString &AStyleName);
     TZorvComponent *GetTopMostCom(float X, float Y, bool IsIgnoreHitTest, bool IsIgnoreVisible, bool IsIgnoreIShow) const;
     TZorvComponent *GetComByGroupIDPath(const QString &AGroupIDPath, const QString &AComID, bool ACreateIfNotExist);
-    void CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComXML, QList<TZorvComponent *> *ComList);
+    void CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QByteArray &AComXML, QList<TZorvComponent *> *ComList);
     QString GetComsText(bool IsWhole, bool IsIncludeHideCom, const QRectF &AbsoluteRect) const;
     QSizeF GetActiveGroupChildrenExtent() const;
     /** The area where components may be placed, in page pixels. */

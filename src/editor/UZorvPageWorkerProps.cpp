@@ -668,7 +668,7 @@ TZorvComponent *TZorvPageWorker::GetComByGroupIDPath(const QString &AGroupIDPath
     return group->GetComByID(AComID, false);
 }
 
-void TZorvPageWorker::CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QString &AComXML,
+void TZorvPageWorker::CreateComInSpecifiedGroup(const QString &AGroupIDPath, const QByteArray &AComXML,
                                                 QList<TZorvComponent *> *ComList)
 {
     if (AComXML.isEmpty())
@@ -677,7 +677,7 @@ void TZorvPageWorker::CreateComInSpecifiedGroup(const QString &AGroupIDPath, con
     if (!group)
         return;
     QList<TZorvComponent *> made;
-    group->CreateComItemsByXMLStr(AComXML, &made, QPointF(), zmForceEqual);
+    group->CreateComItemsByXMLBytes(AComXML, &made, QPointF(), zmForceEqual);
     if (ComList)
         ComList->append(made);
 }

@@ -1861,7 +1861,9 @@ void TFrm_Main::DoComCreated(TZorvComponent *ACom)
     // A page that is being built registers its links when it is loaded.
     if (!w || !FProjectManager || w->Status() != WsNormal)
         return;
-    UpdateComLinkSources(FProjectManager.get(), w->CurrentPage(), ACom, true);
+    // Built again by an undo or redo, it comes back as its step recorded it.
+    UpdateComLinkSources(FProjectManager.get(), w->CurrentPage(), ACom, true,
+                         w->UndoManager() && w->UndoManager()->IsRunning());
 }
 
 void TFrm_Main::DoComLinkEnter(TZorvComponent *ACom, const TTriggerRecord &ATrigger)

@@ -69,7 +69,10 @@ TEST(NodeClone, CopyingOnlyTheSourceKeepsItsLink)
         copyA = t.CloneInto(t.a);
     }
     EXPECT_EQ(LinkTarget(copyA), t.b->ID());
-    EXPECT_TRUE(t.b->LinkSources().ComLinkSources().isEmpty());
+    // The copy's link is B's to know of as well: removing B takes it off the copy too.
+    ASSERT_EQ(t.b->LinkSources().ComLinkSources().size(), 1);
+    EXPECT_EQ(t.b->LinkSources().ComLinkSources().first()->SourcePageID(), copyA->ID());
+    EXPECT_EQ(t.b->LinkSources().ComLinkSources().first()->ComID(), QStringLiteral("BTN-1"));
 }
 
 TEST(NodeClone, NestedBatchesRedirectAtTheOutermostClose)

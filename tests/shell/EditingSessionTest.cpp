@@ -2038,17 +2038,13 @@ TEST_F(EditingSession, ALineDroppedNearTheViewsCornerIsAdded)
 }
 
 // Found by seed 5139 of the further seeds: a save wrote a page of a clone without the
-// attributes the window held for its hot spot. The page was edited and undone back to its
-// save point, so the save left its entry as stored; the page left on the canvas was written
-// back into the window's page with the hot spot whole (caption, isShow, locked, measured
-// size, sizeLocked) instead of as stored: the program's fault (an undo gives back exactly
-// what its step changed), as OlderPagesUndo shows for an older Tree. Written whole because
-// the hot spot on the canvas no longer writes what its stored element reads as: the page
-// still held a link to the About page deleted earlier, and the undo's sweep of links to
-// removed pages emptied it on the canvas without marking the page, so the stored form is
-// not taken. Reproduced, not mended yet: enable with the mend.
+// attributes the window held for its hot spot. The clone kept a link to the About page
+// deleted later, as cloning left the clone's links out of the records of who links to a
+// page, so the delete did not take it off; an undo on the clone then swept the link off the
+// canvas without marking the page, so the save left its entry as stored while the window's
+// page had the hot spot without the link.
 // The steps are those seed 5139 made before the tree's keys and the wheel joined the sessions.
-TEST_F(EditingSession, DISABLED_ASavedCloneHoldsWhatTheWindowHeld)
+TEST_F(EditingSession, ASavedCloneHoldsWhatTheWindowHeld)
 {
     EXPECT_TRUE(Run({
         {Do::TypeX, 315, 47, 435}, {Do::NewFolder, 212, 119, 999}, {Do::Save, 882, 779, 200},

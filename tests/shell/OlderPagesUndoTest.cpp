@@ -9,6 +9,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
@@ -16,10 +17,14 @@
 #include <foundation/UAppRuntimeOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvProjectTree.h>
+#include <shell/FormCreateNewPageWithLink.h>
+#include <shell/UMainPopupMenus.h>
 
 #include <pugixml.hpp>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -164,8 +169,11 @@ QList<TOlderPage> OlderPages()
             out << TOlderPage{QString::fromLatin1(project) + QLatin1Char(' ') + it.fileName(), zvtest::ReadAll(path)};
         }
     }
-    // The page upgrade's cases, beside this suite's data: on demand (ZV_OLDER_PAGES_ALL=1), as
-    // one of them was seen to wait on something in a fresh home folder, not yet found.
+    // The page upgrade's cases, beside this suite's data: on demand (ZV_OLDER_PAGES_ALL=1). Their
+    // inputs are fragments (controls without an ID, a z-order or a size) that a read completes,
+    // so the page written after any edit is rightly not the page stored; a look at them shows
+    // what else an undo writes. (One holds a kind the editor does not know: its page is refused
+    // with the hint whom to ask, which `Open` answers.)
     if (!qEnvironmentVariableIsSet("ZV_OLDER_PAGES_ALL"))
         return out;
     const QString upgrade = zvtest::DataPath(QStringLiteral("../../document/data/upgrade"));
@@ -218,10 +226,13 @@ protected:
         Window.reset();
     }
 
-    /** A project of the older page (shown) and another page, opened in the window. */
-    bool Open(const QByteArray &APage, int ANumber)
+    /** A project of the older page (shown) and another page, opened in the window;
+     *  @p ALinkRecords, when given, is its record of who links to which page. */
+    bool Open(const QByteArray &APage, int ANumber, const QByteArray &ALinkRecords = QByteArray())
     {
         const QString dir = Dir.filePath(QStringLiteral("older-%1").arg(ANumber));
+        if (!ALinkRecords.isEmpty())
+            WriteBytes(dir + QStringLiteral("/Config/ComLinkSource.xml"), ALinkRecords);
         WriteBytes(dir + QStringLiteral("/Main.zvk"),
                    QStringLiteral("<project version=\"2.4\" name=\"Older\" ID=\"C7610000-0000-4000-8000-0000000000AA\">\n"
                                   "  <params>\n"
@@ -250,12 +261,53 @@ protected:
         TZipFileEx::ZipDirectoryContents(File, dir);
         TFrm_Main &w = ShowWindow();
         QApplication::setActiveWindow(&w);
+        // A page the editor cannot show (of a kind it does not know) is refused with the hint
+        // whom to ask, a dialog of its own: answered here, as a user would close it.
+        zvtest::TModalAnswer<TFrmPageErrorHint> hint([](TFrmPageErrorHint &ADialog) { ADialog.accept(); });
         w.OpenProjectFromFile(File, true);
         QApplication::processEvents();
+        if (hint.Shown > 0)
+            Boxes.Texts << QStringLiteral("the page cannot be shown");
         return Worker() && Worker()->CurrentPage() && Worker()->CurrentPage()->ID() == kOlderID;
     }
 
     TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+    TZorvProjectTree *Tree() const
+    {
+        return Window->ProjectManager() ? dynamic_cast<TZorvProjectTree *>(Window->ProjectManager()->Display()) : nullptr;
+    }
+    /** A click on the node's row, and the tree's menu opened there when @p AMenu. */
+    bool ClickRow(TZorvAbstractNode *ANode, bool AMenu = false)
+    {
+        TZorvProjectTree *tree = Tree();
+        TZorvTreeViewItem *item = tree && ANode ? tree->FindTreeViewItem(ANode) : nullptr;
+        if (!item)
+            return false;
+        tree->scrollToItem(item);
+        QApplication::processEvents();
+        const QRect r = tree->visualItemRect(item);
+        const QPoint at(r.left() + 30, r.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        if (AMenu) {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &e);
+        }
+        QApplication::processEvents();
+        return true;
+    }
+    /** The tree's menu on the node's row, and the entry clicked. */
+    bool TreeMenu(TZorvAbstractNode *ANode, const char *AEntry)
+    {
+        if (!ClickRow(ANode, true))
+            return false;
+        QMenu *menu = Window->PopupMenus()->Pop_Projects;
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+            return false;
+        const bool ran = zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)});
+        menu->close();
+        QApplication::processEvents();
+        return ran;
+    }
     bool IsModified() const { return Window->ProjectManager() && Window->ProjectManager()->CanSave(); }
     void Key(Qt::Key AKey, Qt::KeyboardModifiers AMods = Qt::NoModifier)
     {
@@ -323,13 +375,104 @@ TEST_F(OlderPagesUndo, AMoveUndoneKeepsABrowserWindowsLinkToAPageNeverInTheProje
     EXPECT_FALSE(IsModified());
 }
 
-/** Found by this test, not mended yet: a component of these pages, moved and moved back
- *  by an undo, is written back whole (caption, isShow, locked, measured size, sizeLocked
- *  added) instead of as stored. The same write-back keeps seed 5139 of the sessions
- *  failing. Their comparison is left out until it is mended. */
+// A project whose record of who links to a page misses a link the page holds (as a version
+// that left a clone's links out of it wrote): the link's page deleted, the components that
+// held links deleted before and brought back by an undo. The undo cannot give back the link
+// to the deleted page, so the page differs from its save point and must be marked and written
+// as shown; a link to a page the project never held comes back as it was.
+TEST_F(OlderPagesUndo, AnUndoThatCannotGiveBackALinkToADeletedPageLeavesThePageToBeSaved)
+{
+    const auto button = [](const char *AID, int AX, const QString &ATarget) {
+        return QStringLiteral("    <control controlID=\"%1\" controlTypeID=\"Button\" x=\"%2\" y=\"40\" w=\"120\" "
+                              "h=\"40\" zOrder=\"0\"><controlProperties><links><link linkType=\"ltPageLink\" "
+                              "targetPageID=\"%3\"/></links></controlProperties></control>\n")
+            .arg(QLatin1String(AID))
+            .arg(AX)
+            .arg(ATarget);
+    };
+    const QByteArray page = (QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n") +
+                             button("L_OTHER", 40, kOtherID) + button("L_NEVER", 240, kNeverID) +
+                             QStringLiteral("  </controls>\n  <param/>\n</zizaze>\n"))
+                                .toUtf8();
+    ASSERT_TRUE(Open(page, 0, "<LinkSources version=\"1.02\"/>\n")) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(IsModified());
+    ASSERT_NE(SelectOne(), nullptr);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_Delete);
+    ASSERT_TRUE(Worker()->RootGroup()->Items().isEmpty());
+    ASSERT_TRUE(TreeMenu(Doc()->FindPageByID(kOtherID), "Mu_ProjectDelete"));
+    ASSERT_EQ(Doc()->FindPageByID(kOtherID), nullptr);
+    ASSERT_EQ(Worker()->CurrentPage()->ID(), kOlderID);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    const auto target = [this](const char *AID) {
+        TZorvComponent *c = Worker()->RootGroup()->GetComByID(QString::fromLatin1(AID), false);
+        return c && c->Links().Count() > 0 ? c->Links().Items(0)->TargetPageID() : QStringLiteral("(no link)");
+    };
+    EXPECT_EQ(target("L_OTHER").toStdString(), "");
+    EXPECT_EQ(target("L_NEVER"), kNeverID);
+    EXPECT_TRUE(Doc()->FindPageByID(kOlderID)->IsModified());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(IsModified());
+    const QByteArray written = FileEntry(File, kOlderID);
+    EXPECT_TRUE(written.contains("L_OTHER"));
+    EXPECT_FALSE(written.contains(kOtherID.toUtf8())) << written.toStdString();
+    EXPECT_TRUE(written.contains(kNeverID.toUtf8())) << written.toStdString();
+}
+
+// Found by seed 5139 of the editing sessions: a clone's links were left out of the record of
+// who links to a page, so deleting a page the clone links to left the link on the clone, and
+// on file, while the original lost it.
+TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAClone)
+{
+    const QByteArray page = QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
+                                           "    <control controlID=\"L_OTHER\" controlTypeID=\"Button\" x=\"40\" y=\"40\" "
+                                           "w=\"120\" h=\"40\" zOrder=\"0\"><controlProperties><links><link "
+                                           "linkType=\"ltPageLink\" targetPageID=\"%1\"/></links></controlProperties>"
+                                           "</control>\n  </controls>\n  <param/>\n</zizaze>\n")
+                                .arg(kOtherID)
+                                .toUtf8();
+    const QByteArray records = QStringLiteral("<LinkSources version=\"1.02\">\n  <page ID=\"%1\">\n"
+                                              "    <source sourcePageID=\"%2\" comID=\"L_OTHER\"/>\n"
+                                              "  </page>\n</LinkSources>\n")
+                                   .arg(kOtherID, kOlderID)
+                                   .toUtf8();
+    ASSERT_TRUE(Open(page, 0, records)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    TZorvAbstractNode *older = Doc()->FindPageByID(kOlderID);
+    const QStringList before = [this] {
+        QStringList ids;
+        for (TZorvPage *p : Doc()->GetAllPages())
+            ids << p->ID();
+        return ids;
+    }();
+    ASSERT_TRUE(TreeMenu(older, "Mu_ProjectClone"));
+    QString cloneID;
+    for (TZorvPage *p : Doc()->GetAllPages())
+        if (!before.contains(p->ID()))
+            cloneID = p->ID();
+    ASSERT_FALSE(cloneID.isEmpty());
+    // The clone is left for its original, so only the project takes the link off it.
+    ASSERT_TRUE(ClickRow(older));
+    ASSERT_EQ(Worker()->CurrentPage()->ID(), kOlderID);
+    ASSERT_TRUE(TreeMenu(Doc()->FindPageByID(kOtherID), "Mu_ProjectDelete"));
+    ASSERT_EQ(Doc()->FindPageByID(kOtherID), nullptr);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(IsModified());
+    for (const QString &id : {kOlderID, cloneID}) {
+        const QByteArray written = FileEntry(File, id);
+        EXPECT_TRUE(written.contains("L_OTHER")) << id.toStdString();
+        EXPECT_FALSE(written.contains(kOtherID.toUtf8())) << id.toStdString() << "\n" << written.toStdString();
+    }
+}
+
+/** Found by this test, not mended yet: the older Tree, moved and moved back by an undo, is
+ *  written back whole (caption, isShow, locked, measured size, sizeLocked added) instead of
+ *  as stored. Its element holds no link areas; the tree fits its rows' areas to its box only
+ *  when drawn, and only the first area's bounds are left out when the write is compared with
+ *  a tree built again from the element (never drawn), so the second row's area differs. Their
+ *  comparison is left out until it is mended. */
 const QStringList kWrittenWholeAfterAnUndo = {QStringLiteral("projects/older-tree B7800000-0000-4000-8000-000000000001.zbx")};
 
-// The rule the case above breaks, over every hand-made older page of the tests.
+// The rule the Browser Window's case broke, over every hand-made older page of the tests.
 TEST_F(OlderPagesUndo, EveryOlderPageEditedAndUndoneIsWrittenAsStored)
 {
     const QList<TOlderPage> pages = OlderPages();
