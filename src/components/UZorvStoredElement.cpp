@@ -11,7 +11,6 @@
 
 #include <QGraphicsScene>
 #include <QHash>
-#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <QVariant>
 
@@ -256,14 +255,6 @@ TReadsByPage *ReadsOf(const TZorvComponent *ATop, bool AMake)
     return made.get();
 }
 
-/** While a component is built again from its element (`WriteFresh`): the
- *  components inside it, each with the element it was built from. */
-struct TFreshBuild
-{
-    QHash<const TZorvComponent *, pugi::xml_node> Elements;
-};
-thread_local TFreshBuild *t_fresh = nullptr;
-
 /** The page worker of a component built again from its element: it reads what
  *  the page's worker reads (the document's masters, the page's scale and
  *  platform) and changes nothing of it (no content change, undo step or
@@ -365,6 +356,83 @@ void WriteAsStored(pugi::xml_node AWritten, pugi::xml_node AStored)
         AWritten.append_attribute("zOrder").set_value(place.constData());
 }
 
+/** The "control" child of @p AList whose ID is @p AID, looked for from @p AFrom
+ *  on first (children are written in their group's order). */
+pugi::xml_node ChildByID(pugi::xml_node AList, pugi::xml_node AFrom, const QByteArray &AID)
+{
+    auto matches = [&AID](pugi::xml_node c) {
+        return c.type() == pugi::node_element && std::strcmp(c.name(), "control") == 0 &&
+               AID == c.attribute("controlID").value();
+    };
+    for (pugi::xml_node c = AFrom; c; c = c.next_sibling())
+        if (matches(c))
+            return c;
+    for (pugi::xml_node c = AList.first_child(); c && c != AFrom; c = c.next_sibling())
+        if (matches(c))
+            return c;
+    return {};
+}
+
+pugi::xml_node ChildrenList(pugi::xml_node AElement)
+{
+    return AElement.child("controlProperties").child("groupChildrenDescriptors");
+}
+
+/** Calls @p AVisit with each component @p ACom holds and the element its write
+ *  @p AWritten gave it; a master instance's components are its master page's,
+ *  written whole, and are not visited. */
+template <typename F>
+void ForEachInner(const TZorvComponent *ACom, pugi::xml_node AWritten, F &&AVisit)
+{
+    if (qobject_cast<const TZorvMaster *>(ACom))
+        return;
+    const auto *group = dynamic_cast<const TZorvGroupBase *>(ACom);
+    if (!group || group->Items().isEmpty())
+        return;
+    const pugi::xml_node list = ChildrenList(AWritten);
+    pugi::xml_node from = list.first_child();
+    for (TZorvComponent *c : group->Items()) {
+        const pugi::xml_node written = ChildByID(list, from, c->ID().toUtf8());
+        if (!written)
+            continue;
+        from = written.next_sibling();
+        AVisit(c, written);
+    }
+}
+
+/** The element inside @p AOutermost (read by a build from it) that @p ACom, built
+ *  somewhere inside it, was read from. */
+pugi::xml_node ReadElementOf(pugi::xml_node AOutermost, const TZorvComponent *ACom)
+{
+    QVarLengthArray<const TZorvComponent *, 8> chain;
+    for (const TZorvComponent *c = ACom; c && c->ParentGroup(); c = c->ParentGroup())
+        chain.append(c);
+    // The outermost component built is the last of the chain; its element is AOutermost.
+    pugi::xml_node read = AOutermost;
+    for (qsizetype i = chain.size() - 2; i >= 0 && read; --i) {
+        const pugi::xml_node list = ChildrenList(read);
+        read = ChildByID(list, list.first_child(), chain[i]->ID().toUtf8());
+    }
+    return read;
+}
+
+/** The components inside @p ACom, written in @p AWritten, go back as they were
+ *  read from @p ARead (@p ACom was just built from it), unless the read mended them. */
+void PutBackAsRead(const TZorvComponent *ACom, pugi::xml_node AWritten, pugi::xml_node ARead)
+{
+    const pugi::xml_node readList = ChildrenList(ARead);
+    pugi::xml_node from = readList.first_child();
+    ForEachInner(ACom, AWritten, [&](const TZorvComponent *c, pugi::xml_node written) {
+        const pugi::xml_node read = ChildByID(readList, from, c->ID().toUtf8());
+        if (!read)
+            return;
+        from = read.next_sibling();
+        PutBackAsRead(c, written, read);
+        if (!XmlSameNodes(written, read) && !MendedByRead(c, written, read))
+            WriteAsStored(written, read);
+    });
+}
+
 /** Writes into @p AInto what a component read from @p AStored on the page of
  *  @p ATop writes as the page writes it: what the component wrote when it was
  *  read, unless what it reads from beyond its element changed since. It is
@@ -377,10 +445,7 @@ bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AStored, pugi::xml_no
         outermost = outermost.parent();
     pugi::xml_document copy;
     pugi::xml_node controls = copy.append_child("controls");
-    controls.append_copy(outermost);
-    TFreshBuild fresh;
-    TFreshBuild *const outer = std::exchange(t_fresh, &fresh);
-    const auto restore = qScopeGuard([outer] { t_fresh = outer; });
+    const pugi::xml_node outermostRead = controls.append_copy(outermost);
     const auto *root = qobject_cast<const TZorvRootGroup *>(ATop);
     TQuietWorker quiet(root ? root->PageWorker() : nullptr);
     // On a canvas of its own, as the page's are: a text measures its size on one.
@@ -392,18 +457,20 @@ bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AStored, pugi::xml_no
         if (made.size() != 1)
             return false;
         TZorvComponent *com = made.first();
+        pugi::xml_node read = outermostRead;
         if (outermost != AStored) {
             const QString id = QString::fromUtf8(AStored.attribute("controlID").value());
             auto *group = qobject_cast<TZorvGroup *>(com);
             com = group ? group->GetComByID(id, true) : nullptr;
             if (!com)
                 return false;
+            read = ReadElementOf(outermostRead, com);
         }
         // The component itself is written whole; those inside it as they were read.
-        fresh.Elements.remove(com);
-        const ZvStoredElement::TPageWrite asPage;
         AInto.set_name(AStored.name());
         com->SaveToXmlNode(AInto);
+        if (read)
+            PutBackAsRead(com, AInto, read);
     } catch (const std::exception &) {
         return false;
     }
@@ -430,21 +497,6 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
 }
 
 namespace ZvStoredElement {
-
-namespace {
-thread_local int t_pageWrites = 0;
-} // namespace
-
-TPageWrite::TPageWrite() { ++t_pageWrites; }
-TPageWrite::~TPageWrite() { --t_pageWrites; }
-
-void Note(TZorvComponent *ACom, pugi::xml_node AStored)
-{
-    // A page's read notes nothing per component (`NoteRead` keeps the page's
-    // elements); a component built again from its element knows those inside it.
-    if (t_fresh)
-        t_fresh->Elements.insert(ACom, AStored);
-}
 
 void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls)
 {
@@ -484,29 +536,15 @@ void SetPage(TZorvComponent *ATop, const QString &APageKey)
     ATop->setData(kPageKey, APageKey);
 }
 
-void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
+namespace {
+
+/** @p AWritten, the whole write of @p ACom on the page of @p ATop, becomes the
+ *  element the page's latest read holding a component that writes the same
+ *  stored (its inner components already put back). */
+void PutBackOne(const TZorvComponent *ATop, const TReadsByPage &AByPage, const TZorvComponent *ACom,
+                pugi::xml_node AWritten)
 {
-    // A master instance's components are its master page's, read from there
-    // whole: the instance's own element holds them as its page stored them.
-    for (TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
-        if (qobject_cast<const TZorvMaster *>(g))
-            return;
-    if (t_fresh) {
-        // Built from its element just now: written as read, unless the read mended it.
-        const pugi::xml_node stored = t_fresh->Elements.value(ACom);
-        if (stored && !XmlSameNodes(AWritten, stored) && !MendedByRead(ACom, AWritten, stored))
-            WriteAsStored(AWritten, stored);
-        return;
-    }
-    if (t_pageWrites == 0)
-        return;
-    TZorvComponent *top = TopOf(ACom);
-    if (top == ACom)
-        return;
-    const TReadsByPage *byPage = ReadsOf(top, false);
-    if (!byPage)
-        return;
-    const TPageReads reads = byPage->ByPage.value(PageOf(top));
+    const TPageReads reads = AByPage.ByPage.value(PageOf(ATop));
     const QByteArray id = ACom->ID().toUtf8();
     // The latest read whose component would write what this one writes tells how it is stored.
     QByteArray now;
@@ -519,11 +557,11 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
             return;
         // The read made a master it names again: the element is mended (and a
         // second read would make yet another).
-        if (NamesMissingMaster(top, stored))
+        if (NamesMissingMaster(ATop, stored))
             return;
         const TScratchNode scratch;
         const pugi::xml_node fresh = scratch.Node();
-        if (!WriteFresh(top, stored, fresh))
+        if (!WriteFresh(ATop, stored, fresh))
             continue;
         if (now.isNull())
             now = Comparable(AWritten);
@@ -533,6 +571,35 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
             WriteAsStored(AWritten, stored);
         return;
     }
+}
+
+/** The components inside @p ACom first, as a group's write holds theirs, then @p ACom. */
+void PutBackTree(const TZorvComponent *ATop, const TReadsByPage &AByPage, const TZorvComponent *ACom,
+                 pugi::xml_node AWritten)
+{
+    ForEachInner(ACom, AWritten, [&](const TZorvComponent *c, pugi::xml_node written) {
+        PutBackTree(ATop, AByPage, c, written);
+    });
+    PutBackOne(ATop, AByPage, ACom, AWritten);
+}
+
+} // namespace
+
+void Write(TZorvComponent *ACom, pugi::xml_node AInto, TZorvWriteMode AMode)
+{
+    ACom->SaveToXmlNode(AInto);
+    if (AMode != wmAsStored)
+        return;
+    // A master instance's components are its master page's, read from there
+    // whole: the instance's own element holds them as its page stored them.
+    for (TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
+        if (qobject_cast<const TZorvMaster *>(g))
+            return;
+    TZorvComponent *top = TopOf(ACom);
+    if (top == ACom)
+        return;
+    if (const TReadsByPage *byPage = ReadsOf(top, false))
+        PutBackTree(top, *byPage, ACom, AInto);
 }
 
 } // namespace ZvStoredElement

@@ -25,30 +25,23 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B);
  */
 namespace ZvStoredElement {
 
-/** @p ACom was just built from @p AStored (for a group, with its children built
- *  first). */
-void Note(TZorvComponent *ACom, pugi::xml_node AStored);
 /** The page @p ATop (a page's root group) shows was read from @p AControls, its
  *  "controls" element as numbered by the read. */
 void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls);
 /** The page @p ATop (a page's root group) shows from now on, as "project/page":
  *  the reads of a page are kept per page while the project stays. */
 void SetPage(TZorvComponent *ATop, const QString &APageKey);
-/** @p AWritten, the component's own write, becomes its stored element when a
- *  component read from that element writes the same, and a page is being
- *  written (a `TPageWrite` lives on the thread). */
-void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten);
-
-/** While one lives, the components' writes are the page's: elements go back as
- *  stored. Every other write (undo steps, clipboard, copies) is the component's
- *  whole, as it stands. */
-class TPageWrite
+/** What a component's write is for: its page's own write-back, or the
+ *  component whole as it stands (undo steps, the clipboard, copies). */
+enum TZorvWriteMode
 {
-public:
-    TPageWrite();
-    ~TPageWrite();
-    TPageWrite(const TPageWrite &) = delete;
-    TPageWrite &operator=(const TPageWrite &) = delete;
+    wmWhole,
+    wmAsStored
 };
+
+/** Writes @p ACom into @p AInto (`SaveToXmlNode`). With wmAsStored it and each
+ *  component inside it whose write is what a component read from its stored
+ *  element writes goes back as that element. */
+void Write(TZorvComponent *ACom, pugi::xml_node AInto, TZorvWriteMode AMode);
 
 } // namespace ZvStoredElement

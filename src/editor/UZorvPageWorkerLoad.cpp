@@ -279,14 +279,11 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     pugi::xml_node controls = scratch.append_child("controls");
     // In the page's own order (popups are shown on top, but stored where the page
     // held them), each numbered by its place.
-    {
-        const ZvStoredElement::TPageWrite asPage;
-        int z = 0;
-        for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
-            pugi::xml_node node = controls.append_child("control");
-            c->SaveToXmlNode(node);
-            XmlSetAttrInt(node, "zOrder", z++);
-        }
+    int z = 0;
+    for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
+        pugi::xml_node node = controls.append_child("control");
+        ZvStoredElement::Write(c, node, ZvStoredElement::wmAsStored);
+        XmlSetAttrInt(node, "zOrder", z++);
     }
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch

@@ -229,9 +229,8 @@ TEST_F(PageWriteBackTest, PagesAreWrittenOnTwoThreadsAsOnOne)
     auto write = [](TZorvRootGroup *ARoot) {
         pugi::xml_document doc;
         pugi::xml_node controls = doc.append_child("controls");
-        const ZvStoredElement::TPageWrite asPage;
         for (TZorvComponent *c : ARoot->Items())
-            c->SaveToXmlNode(controls.append_child("control"));
+            ZvStoredElement::Write(c, controls.append_child("control"), ZvStoredElement::wmAsStored);
         return pagexml::NodeXml(controls);
     };
     const auto a = makePage(10), b = makePage(30);
