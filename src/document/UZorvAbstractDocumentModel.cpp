@@ -291,8 +291,11 @@ void TZorvAbstractDocument::CleanLinkPageReferenceWhenRemovePage(TZorvAbstractPa
         if (!source || source == APage)
             continue;
         bool changed = false;
-        source->AbstractPageDocument()->TraversalAllLink([&](const QString &, pugi::xml_node link) {
+        TZorvAbstractPageDocument *sourceContent = source->AbstractPageDocument();
+        sourceContent->TraversalAllLink([&](const QString &, pugi::xml_node link) {
             if (XmlGetAttrStr(link, "targetPageID") == removedID) {
+                if (!changed)
+                    sourceContent->NoteXmlChange();
                 XmlSetAttrStr(link, "targetPageID", QString());
                 changed = true;
             }
@@ -513,6 +516,7 @@ void TZorvCloneNodeHubs::ResetNewPageID()
             const QString newID = FindNewID(XmlGetAttrStr(ALink, "targetPageID"));
             if (newID.isEmpty())
                 return;
+            content->NoteXmlChange();
             XmlSetAttrStr(ALink, "targetPageID", newID);
             TZorvAbstractPage *target = FDocument->FindPageByID(newID);
             if (!target)

@@ -210,7 +210,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 if (FIsPreview)
                     restore.Restore();
                 else
-                    ZvStoredElement::NoteRead(FRootGroup, pageDoc->ControlsData());
+                    ZvStoredElement::NoteRead(FRootGroup, *pageDoc);
             }
         } catch (...) {
             FRootGroup->SetIsStopZOrdeChangedNotify(false);
@@ -279,10 +279,11 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     pugi::xml_node controls = scratch.append_child("controls");
     // In the page's own order (popups are shown on top, but stored where the page
     // held them), each numbered by its place.
+    ZvStoredElement::TPageWriteBack asStored(FRootGroup);
     int z = 0;
     for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
         pugi::xml_node node = controls.append_child("control");
-        ZvStoredElement::Write(c, node, ZvStoredElement::wmAsStored);
+        asStored.Write(c, node);
         XmlSetAttrInt(node, "zOrder", z++);
     }
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
@@ -299,7 +300,12 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     const bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
     FCurrentPage->BeforeUpdateData();
     try {
-        XmlCopyNode(pageDoc->ControlsData(), controls);
+        // The page as it holds it already stays at its revision: its reads keep
+        // sharing its elements, and a page read again finds it as read.
+        if (!same) {
+            pageDoc->NoteXmlChange();
+            XmlCopyNode(pageDoc->ControlsData(), controls);
+        }
     } catch (...) {
         FCurrentPage->AfterUpdateData();
         throw;
