@@ -3,7 +3,6 @@
 #include "UZorvComFactory.h"
 #include "UZorvComInterface.h"
 #include "UZorvKeptXml.h"
-#include "UZorvStoredElement.h"
 
 #include <document/UZorvComModels.h>
 #include <document/UZorvCompositeComBase.h>
@@ -967,7 +966,6 @@ void TZorvComponent::SaveToXmlNode(pugi::xml_node ANode)
     if (FKeptXml)
         if (const TZorvXmlReadNames *names = XmlReadNames())
             FKeptXml->WriteInto(ANode, *names);
-    ZvStoredElement::PutBack(this, ANode);
 }
 
 void TZorvComponent::XMLToProperty(pugi::xml_node ANode)

@@ -8,7 +8,6 @@
 #include "UZorvMaster.h"
 #include "UZorvMeasureHold.h"
 #include "UZorvStoredChildren.h"
-#include "UZorvStoredElement.h"
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
@@ -773,10 +772,6 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
         if (auto *include = g ? dynamic_cast<IIncludePage *>(com) : nullptr)
             include->GetIncludePageHost();
         SteadyMadeAreaIds(com, el);
-        // Read from its page, whole: what it writes now is what its element
-        // stores, however sparse or old that element is.
-        if (ANumbering && !inPreview)
-            ZvStoredElement::Note(com, el);
         ++count;
     }
     // A page being read: its order as stored, and as shown once its popups are raised.

@@ -7,11 +7,12 @@
 
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvComXmlHelpers.h>
+#include <document/UZorvPageDocument_new.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QGraphicsScene>
 #include <QHash>
-#include <QScopeGuard>
+#include <QSet>
 #include <QVarLengthArray>
 #include <QVariant>
 
@@ -195,29 +196,73 @@ QByteArrayList ControlIDs(pugi::xml_node AElement)
 
 /** One read of a page: its components' elements as the read found them, by ID
  *  (the first of equal IDs, as the read keeps it; a master instance's components
- *  are its master page's and are not listed). */
+ *  are its master page's and are not listed). The elements stay in the page's
+ *  document until it changes (`TZorvKeptControls`); they are listed only when a
+ *  write-back first looks for one. */
 struct TPageRead
 {
-    pugi::xml_document Doc;
-    QHash<QByteArray, pugi::xml_node> ByID;
+    std::shared_ptr<const TZorvKeptControls> Kept;
 
-    pugi::xml_node Controls() const { return Doc.first_child(); }
-    void Index()
+    /** An element the latest read holds alike: this older read leaves it out. */
+    void Drop(const QByteArray &AID)
     {
-        QVarLengthArray<pugi::xml_node, 16> pending{Controls()};
+        FDropped.insert(AID);
+        FByID.remove(AID);
+    }
+    /** The elements by ID. Listed once for a copy; the document's own nodes are
+     *  listed by each use (`TElementsByID`), as the document may change under
+     *  them without a new revision (a test, a tool) while nothing writes it back. */
+    void List(QHash<QByteArray, pugi::xml_node> &AByID) const
+    {
+        QVarLengthArray<pugi::xml_node, 16> pending{Kept->Controls()};
         while (!pending.isEmpty()) {
             const pugi::xml_node list = pending.back();
             pending.removeLast();
             for (pugi::xml_node c : list.children("control")) {
                 const QByteArray id(c.attribute("controlID").value());
-                if (!ByID.contains(id))
-                    ByID.insert(id, c);
+                if (!AByID.contains(id) && !FDropped.contains(id))
+                    AByID.insert(id, c);
                 if (!c.attribute("masterID"))
                     if (const pugi::xml_node inner = c.child("controlProperties").child("groupChildrenDescriptors"))
                         pending.append(inner);
             }
         }
     }
+    /** The elements of a read copied already, listed once. */
+    const QHash<QByteArray, pugi::xml_node> *CopiedByID()
+    {
+        if (Kept->IsShared())
+            return nullptr;
+        if (!FListed) {
+            List(FByID);
+            FListed = true;
+        }
+        return &FByID;
+    }
+
+private:
+    QHash<QByteArray, pugi::xml_node> FByID;
+    QSet<QByteArray> FDropped;
+    bool FListed = false;
+};
+
+/** The elements of a read by ID for one use: the read's own list once it holds a
+ *  copy, else listed now from the document. */
+class TElementsByID
+{
+public:
+    explicit TElementsByID(TPageRead &ARead) : Controls(ARead.Kept->Controls()), FCopied(ARead.CopiedByID())
+    {
+        if (!FCopied)
+            ARead.List(FNow);
+    }
+    const QHash<QByteArray, pugi::xml_node> &Get() const { return FCopied ? *FCopied : FNow; }
+    /** The "controls" element the elements lie in. */
+    const pugi::xml_node Controls;
+
+private:
+    const QHash<QByteArray, pugi::xml_node> *FCopied;
+    QHash<QByteArray, pugi::xml_node> FNow;
 };
 
 /** Per page, its reads, the latest first. */
@@ -255,14 +300,6 @@ TReadsByPage *ReadsOf(const TZorvComponent *ATop, bool AMake)
     const_cast<TZorvComponent *>(ATop)->setData(kStoredElementsByIdKey, QVariant::fromValue(made));
     return made.get();
 }
-
-/** While a component is built again from its element (`WriteFresh`): the
- *  components inside it, each with the element it was built from. */
-struct TFreshBuild
-{
-    QHash<const TZorvComponent *, pugi::xml_node> Elements;
-};
-thread_local TFreshBuild *t_fresh = nullptr;
 
 /** The page worker of a component built again from its element: it reads what
  *  the page's worker reads (the document's masters, the page's scale and
@@ -365,22 +402,99 @@ void WriteAsStored(pugi::xml_node AWritten, pugi::xml_node AStored)
         AWritten.append_attribute("zOrder").set_value(place.constData());
 }
 
-/** Writes into @p AInto what a component read from @p AStored on the page of
+/** The "control" child of @p AList whose ID is @p AID, looked for from @p AFrom
+ *  on first (children are written in their group's order). */
+pugi::xml_node ChildByID(pugi::xml_node AList, pugi::xml_node AFrom, const QByteArray &AID)
+{
+    auto matches = [&AID](pugi::xml_node c) {
+        return c.type() == pugi::node_element && std::strcmp(c.name(), "control") == 0 &&
+               AID == c.attribute("controlID").value();
+    };
+    for (pugi::xml_node c = AFrom; c; c = c.next_sibling())
+        if (matches(c))
+            return c;
+    for (pugi::xml_node c = AList.first_child(); c && c != AFrom; c = c.next_sibling())
+        if (matches(c))
+            return c;
+    return {};
+}
+
+pugi::xml_node ChildrenList(pugi::xml_node AElement)
+{
+    return AElement.child("controlProperties").child("groupChildrenDescriptors");
+}
+
+/** Calls @p AVisit with each component @p ACom holds and the element its write
+ *  @p AWritten gave it; a master instance's components are its master page's,
+ *  written whole, and are not visited. */
+template <typename F>
+void ForEachInner(const TZorvComponent *ACom, pugi::xml_node AWritten, F &&AVisit)
+{
+    if (qobject_cast<const TZorvMaster *>(ACom))
+        return;
+    const auto *group = dynamic_cast<const TZorvGroupBase *>(ACom);
+    if (!group || group->Items().isEmpty())
+        return;
+    const pugi::xml_node list = ChildrenList(AWritten);
+    pugi::xml_node from = list.first_child();
+    for (TZorvComponent *c : group->Items()) {
+        const pugi::xml_node written = ChildByID(list, from, c->ID().toUtf8());
+        if (!written)
+            continue;
+        from = written.next_sibling();
+        AVisit(c, written);
+    }
+}
+
+/** The element inside @p AOutermost (read by a build from it) that @p ACom, built
+ *  somewhere inside it, was read from. */
+pugi::xml_node ReadElementOf(pugi::xml_node AOutermost, const TZorvComponent *ACom)
+{
+    QVarLengthArray<const TZorvComponent *, 8> chain;
+    for (const TZorvComponent *c = ACom; c && c->ParentGroup(); c = c->ParentGroup())
+        chain.append(c);
+    // The outermost component built is the last of the chain; its element is AOutermost.
+    pugi::xml_node read = AOutermost;
+    for (qsizetype i = chain.size() - 2; i >= 0 && read; --i) {
+        const pugi::xml_node list = ChildrenList(read);
+        read = ChildByID(list, list.first_child(), chain[i]->ID().toUtf8());
+    }
+    return read;
+}
+
+/** The components inside @p ACom, written in @p AWritten, go back as they were
+ *  read from @p ARead (@p ACom was just built from it), unless the read mended them. */
+void PutBackAsRead(const TZorvComponent *ACom, pugi::xml_node AWritten, pugi::xml_node ARead)
+{
+    const pugi::xml_node readList = ChildrenList(ARead);
+    pugi::xml_node from = readList.first_child();
+    ForEachInner(ACom, AWritten, [&](const TZorvComponent *c, pugi::xml_node written) {
+        const pugi::xml_node read = ChildByID(readList, from, c->ID().toUtf8());
+        if (!read)
+            return;
+        from = read.next_sibling();
+        PutBackAsRead(c, written, read);
+        if (!XmlSameNodes(written, read) && !MendedByRead(c, written, read))
+            WriteAsStored(written, read);
+    });
+}
+
+/** Writes into @p AInto what a component read from @p AStored (inside the page's
+ *  "controls" @p AControls) on the page of
  *  @p ATop writes as the page writes it: what the component wrote when it was
  *  read, unless what it reads from beyond its element changed since. It is
  *  read where it lies, inside the groups around it (a group's children are
  *  placed by it). False when the element builds no component. */
-bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AStored, pugi::xml_node AInto)
+bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AControls, pugi::xml_node AStored, pugi::xml_node AInto)
 {
     pugi::xml_node outermost = AStored;
-    while (outermost.parent() && outermost.parent().parent() && outermost.parent().parent().type() != pugi::node_document)
+    while (outermost.parent() && outermost.parent() != AControls)
         outermost = outermost.parent();
+    if (!outermost.parent())
+        return false;
     pugi::xml_document copy;
     pugi::xml_node controls = copy.append_child("controls");
-    controls.append_copy(outermost);
-    TFreshBuild fresh;
-    TFreshBuild *const outer = std::exchange(t_fresh, &fresh);
-    const auto restore = qScopeGuard([outer] { t_fresh = outer; });
+    const pugi::xml_node outermostRead = controls.append_copy(outermost);
     const auto *root = qobject_cast<const TZorvRootGroup *>(ATop);
     TQuietWorker quiet(root ? root->PageWorker() : nullptr);
     // On a canvas of its own, as the page's are: a text measures its size on one.
@@ -392,18 +506,20 @@ bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AStored, pugi::xml_no
         if (made.size() != 1)
             return false;
         TZorvComponent *com = made.first();
+        pugi::xml_node read = outermostRead;
         if (outermost != AStored) {
             const QString id = QString::fromUtf8(AStored.attribute("controlID").value());
             auto *group = qobject_cast<TZorvGroup *>(com);
             com = group ? group->GetComByID(id, true) : nullptr;
             if (!com)
                 return false;
+            read = ReadElementOf(outermostRead, com);
         }
         // The component itself is written whole; those inside it as they were read.
-        fresh.Elements.remove(com);
-        const ZvStoredElement::TPageWrite asPage;
         AInto.set_name(AStored.name());
         com->SaveToXmlNode(AInto);
+        if (read)
+            PutBackAsRead(com, AInto, read);
     } catch (const std::exception &) {
         return false;
     }
@@ -431,22 +547,7 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
 
 namespace ZvStoredElement {
 
-namespace {
-thread_local int t_pageWrites = 0;
-} // namespace
-
-TPageWrite::TPageWrite() { ++t_pageWrites; }
-TPageWrite::~TPageWrite() { --t_pageWrites; }
-
-void Note(TZorvComponent *ACom, pugi::xml_node AStored)
-{
-    // A page's read notes nothing per component (`NoteRead` keeps the page's
-    // elements); a component built again from its element knows those inside it.
-    if (t_fresh)
-        t_fresh->Elements.insert(ACom, AStored);
-}
-
-void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls)
+void NoteRead(TZorvComponent *ATop, const TZorvAbstractPageDocument &ADocument)
 {
     const QString page = PageOf(ATop);
     if (page.isEmpty())
@@ -457,20 +558,32 @@ void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls)
     while (byPage.Recent.size() > kMaxPages)
         byPage.ByPage.remove(byPage.Recent.takeFirst());
     TPageReads &reads = byPage.ByPage[page];
-    // Read as the last read found it (a visit to another page and back): nothing new.
-    if (!reads.isEmpty() && XmlSameNodes(reads.first()->Controls(), AControls))
+    // Read as the last read found it (a visit to another page and back): the
+    // document is at the same revision, nothing new.
+    std::shared_ptr<const TZorvKeptControls> kept = ADocument.KeepControls();
+    if (!reads.isEmpty() && reads.first()->Kept == kept)
         return;
     auto read = std::make_shared<TPageRead>();
-    read->Doc.append_copy(AControls);
-    read->Index();
-    // An older read's element the new one holds alike tells nothing more.
-    for (const std::shared_ptr<TPageRead> &older : std::as_const(reads))
-        older->ByID.removeIf([&](const auto &e) {
-            const pugi::xml_node now = read->ByID.value(e.key());
-            return now && XmlSameNodes(now, e.value());
-        });
-    reads.removeIf([](const std::shared_ptr<TPageRead> &r) { return r->ByID.isEmpty(); });
+    read->Kept = std::move(kept);
     reads.prepend(std::move(read));
+    if (reads.size() <= kMaxReadsPerPage)
+        return;
+    // Too many kept: an older read's element the latest holds alike tells nothing
+    // more, and a read left with none goes before the oldest does.
+    const TElementsByID latest(*reads.first());
+    for (qsizetype r = 1; r < reads.size(); ++r) {
+        TPageRead &older = *reads[r];
+        QByteArrayList alike;
+        {
+            const TElementsByID elements(older);
+            for (auto it = elements.Get().cbegin(); it != elements.Get().cend(); ++it)
+                if (const pugi::xml_node now = latest.Get().value(it.key()); now && XmlSameNodes(now, it.value()))
+                    alike << it.key();
+        }
+        for (const QByteArray &id : std::as_const(alike))
+            older.Drop(id);
+    }
+    reads.removeIf([](const std::shared_ptr<TPageRead> &r) { return TElementsByID(*r).Get().isEmpty(); });
     if (reads.size() > kMaxReadsPerPage)
         reads.resize(kMaxReadsPerPage);
 }
@@ -484,34 +597,27 @@ void SetPage(TZorvComponent *ATop, const QString &APageKey)
     ATop->setData(kPageKey, APageKey);
 }
 
-void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
+/** What a write-back needs of the page's reads, listed once for it. */
+struct TPageWriteBack::TReads
 {
-    // A master instance's components are its master page's, read from there
-    // whole: the instance's own element holds them as its page stored them.
-    for (TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
-        if (qobject_cast<const TZorvMaster *>(g))
-            return;
-    if (t_fresh) {
-        // Built from its element just now: written as read, unless the read mended it.
-        const pugi::xml_node stored = t_fresh->Elements.value(ACom);
-        if (stored && !XmlSameNodes(AWritten, stored) && !MendedByRead(ACom, AWritten, stored))
-            WriteAsStored(AWritten, stored);
-        return;
-    }
-    if (t_pageWrites == 0)
-        return;
-    TZorvComponent *top = TopOf(ACom);
-    if (top == ACom)
-        return;
-    const TReadsByPage *byPage = ReadsOf(top, false);
-    if (!byPage)
-        return;
-    const TPageReads reads = byPage->ByPage.value(PageOf(top));
+    const TZorvComponent *Top = nullptr;
+    /** The page's reads, the latest first, each with its elements by ID. */
+    std::vector<std::unique_ptr<TElementsByID>> ByID;
+    TPageReads Held;
+};
+
+namespace {
+
+/** @p AWritten, the whole write of @p ACom on the page of @p ATop, becomes the
+ *  element the page's latest read holding a component that writes the same
+ *  stored (its inner components already put back). */
+void PutBackOne(const TPageWriteBack::TReads &AReads, const TZorvComponent *ACom, pugi::xml_node AWritten)
+{
     const QByteArray id = ACom->ID().toUtf8();
     // The latest read whose component would write what this one writes tells how it is stored.
     QByteArray now;
-    for (const std::shared_ptr<TPageRead> &read : reads) {
-        const pugi::xml_node stored = read->ByID.value(id);
+    for (const std::unique_ptr<TElementsByID> &read : AReads.ByID) {
+        const pugi::xml_node stored = read->Get().value(id);
         if (!stored)
             continue;
         // What an unedited component of a page the program wrote writes.
@@ -519,11 +625,11 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
             return;
         // The read made a master it names again: the element is mended (and a
         // second read would make yet another).
-        if (NamesMissingMaster(top, stored))
+        if (NamesMissingMaster(AReads.Top, stored))
             return;
         const TScratchNode scratch;
         const pugi::xml_node fresh = scratch.Node();
-        if (!WriteFresh(top, stored, fresh))
+        if (!WriteFresh(AReads.Top, read->Controls, stored, fresh))
             continue;
         if (now.isNull())
             now = Comparable(AWritten);
@@ -533,6 +639,49 @@ void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten)
             WriteAsStored(AWritten, stored);
         return;
     }
+}
+
+/** The components inside @p ACom first, as a group's write holds theirs, then @p ACom. */
+void PutBackTree(const TPageWriteBack::TReads &AReads, const TZorvComponent *ACom, pugi::xml_node AWritten)
+{
+    ForEachInner(ACom, AWritten,
+                 [&](const TZorvComponent *c, pugi::xml_node written) { PutBackTree(AReads, c, written); });
+    PutBackOne(AReads, ACom, AWritten);
+}
+
+} // namespace
+
+TPageWriteBack::TPageWriteBack(const TZorvComponent *ATop) : FReads(std::make_unique<TReads>())
+{
+    FReads->Top = ATop;
+    if (const TReadsByPage *byPage = ReadsOf(ATop, false)) {
+        FReads->Held = byPage->ByPage.value(PageOf(ATop));
+        for (const std::shared_ptr<TPageRead> &read : std::as_const(FReads->Held))
+            FReads->ByID.push_back(std::make_unique<TElementsByID>(*read));
+    }
+}
+
+TPageWriteBack::~TPageWriteBack() = default;
+
+void TPageWriteBack::Write(TZorvComponent *ACom, pugi::xml_node AInto)
+{
+    ACom->SaveToXmlNode(AInto);
+    if (FReads->ByID.empty() || ACom == FReads->Top)
+        return;
+    // A master instance's components are its master page's, read from there
+    // whole: the instance's own element holds them as its page stored them.
+    for (TZorvGroupBase *g = ACom->ParentGroup(); g; g = g->ParentGroup())
+        if (qobject_cast<const TZorvMaster *>(g))
+            return;
+    PutBackTree(*FReads, ACom, AInto);
+}
+
+void Write(TZorvComponent *ACom, pugi::xml_node AInto, TZorvWriteMode AMode)
+{
+    if (AMode == wmAsStored)
+        TPageWriteBack(TopOf(ACom)).Write(ACom, AInto);
+    else
+        ACom->SaveToXmlNode(AInto);
 }
 
 } // namespace ZvStoredElement

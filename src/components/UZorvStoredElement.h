@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class TZorvAbstractPageDocument;
 class TZorvComponent;
 
 /** Same element names, attributes in the same order with the same values, same
@@ -25,30 +28,45 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B);
  */
 namespace ZvStoredElement {
 
-/** @p ACom was just built from @p AStored (for a group, with its children built
- *  first). */
-void Note(TZorvComponent *ACom, pugi::xml_node AStored);
-/** The page @p ATop (a page's root group) shows was read from @p AControls, its
- *  "controls" element as numbered by the read. */
-void NoteRead(TZorvComponent *ATop, pugi::xml_node AControls);
+/** The page @p ATop (a page's root group) shows was read from @p ADocument, its
+ *  "controls" element as numbered by the read. Nothing is copied or compared:
+ *  the read keeps the document's revision (`TZorvKeptControls`). */
+void NoteRead(TZorvComponent *ATop, const TZorvAbstractPageDocument &ADocument);
 /** The page @p ATop (a page's root group) shows from now on, as "project/page":
  *  the reads of a page are kept per page while the project stays. */
 void SetPage(TZorvComponent *ATop, const QString &APageKey);
-/** @p AWritten, the component's own write, becomes its stored element when a
- *  component read from that element writes the same, and a page is being
- *  written (a `TPageWrite` lives on the thread). */
-void PutBack(const TZorvComponent *ACom, pugi::xml_node AWritten);
+/** What a component's write is for: its page's own write-back, or the
+ *  component whole as it stands (undo steps, the clipboard, copies). */
+enum TZorvWriteMode
+{
+    wmWhole,
+    wmAsStored
+};
 
-/** While one lives, the components' writes are the page's: elements go back as
- *  stored. Every other write (undo steps, clipboard, copies) is the component's
- *  whole, as it stands. */
-class TPageWrite
+/** One write-back of the page a page's root group shows: each component written
+ *  (`Write`, `SaveToXmlNode`), and each inside it, whose write is what a component
+ *  read from its stored element writes goes back as that element. The page's
+ *  reads are listed once for it; nothing may change the page's document while
+ *  it lives. */
+class TPageWriteBack
 {
 public:
-    TPageWrite();
-    ~TPageWrite();
-    TPageWrite(const TPageWrite &) = delete;
-    TPageWrite &operator=(const TPageWrite &) = delete;
+    explicit TPageWriteBack(const TZorvComponent *ATop);
+    ~TPageWriteBack();
+    TPageWriteBack(const TPageWriteBack &) = delete;
+    TPageWriteBack &operator=(const TPageWriteBack &) = delete;
+
+    /** Writes @p ACom, a component of the page, into @p AInto. */
+    void Write(TZorvComponent *ACom, pugi::xml_node AInto);
+
+    struct TReads;
+
+private:
+    std::unique_ptr<TReads> FReads;
 };
+
+/** Writes @p ACom into @p AInto (`SaveToXmlNode`); with wmAsStored as its page's
+ *  write-back writes it (`TPageWriteBack`). */
+void Write(TZorvComponent *ACom, pugi::xml_node AInto, TZorvWriteMode AMode);
 
 } // namespace ZvStoredElement

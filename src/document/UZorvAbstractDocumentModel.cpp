@@ -291,8 +291,11 @@ void TZorvAbstractDocument::CleanLinkPageReferenceWhenRemovePage(TZorvAbstractPa
         if (!source || source == APage)
             continue;
         bool changed = false;
-        source->AbstractPageDocument()->TraversalAllLink([&](const QString &, pugi::xml_node link) {
+        TZorvAbstractPageDocument *sourceContent = source->AbstractPageDocument();
+        sourceContent->TraversalAllLink([&](const QString &, pugi::xml_node link) {
             if (XmlGetAttrStr(link, "targetPageID") == removedID) {
+                if (!changed)
+                    sourceContent->NoteXmlChange();
                 XmlSetAttrStr(link, "targetPageID", QString());
                 changed = true;
             }
@@ -512,6 +515,7 @@ void TZorvCloneNodeHubs::ResetNewPageID()
         content->TraversalAllLink([&](const QString &AComID, pugi::xml_node ALink) {
             QString targetID = XmlGetAttrStr(ALink, "targetPageID");
             if (const QString newID = FindNewID(targetID); !newID.isEmpty()) {
+                content->NoteXmlChange();
                 XmlSetAttrStr(ALink, "targetPageID", newID);
                 targetID = newID;
             }

@@ -231,7 +231,10 @@ void TZorvDocument::SavePageImages(TZorvAbstractPage *APage, bool IsAlwaySave)
         } else {
             SaveImageEntityToZip(entity);
         }
-        XmlSetNodeText(url, key);
+        if (XmlNodeText(url) != key) {
+            content->NoteXmlChange();
+            XmlSetNodeText(url, key);
+        }
         if (!APage->ImageList().Contain(key))
             APage->ImageList().Add(key, entity);
     }
@@ -254,8 +257,10 @@ void TZorvDocument::DoAfterPageLoaded(TZorvAbstractPage *APage)
                 cacheDir = ImageCacheDir();
             path = cacheDir + QLatin1Char('/') + text;
         }
-        if (!path.isEmpty() && QFileInfo::exists(path))
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            APage->LoadedPageDocument()->NoteXmlChange();
             XmlSetNodeText(url, path);
+        }
     }
 }
 

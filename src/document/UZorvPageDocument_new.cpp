@@ -111,6 +111,37 @@ QString PageRectToStr(const QRectF &ARect)
 // ===========================================================================
 // TZorvAbstractPageDocument
 
+TZorvAbstractPageDocument::~TZorvAbstractPageDocument()
+{
+    // A page unloaded: whoever keeps its last revision keeps a copy.
+    NoteXmlChange();
+}
+
+void TZorvAbstractPageDocument::NoteXmlChange()
+{
+    if (const std::shared_ptr<TZorvKeptControls> kept = FKept.lock()) {
+        auto copy = std::make_unique<pugi::xml_document>();
+        if (kept->FShared)
+            copy->append_copy(kept->FShared);
+        kept->FCopy = std::move(copy);
+        kept->FShared = pugi::xml_node();
+    }
+    FKept.reset();
+    ++FRevision;
+}
+
+std::shared_ptr<const TZorvKeptControls> TZorvAbstractPageDocument::KeepControls() const
+{
+    std::shared_ptr<TZorvKeptControls> kept = FKept.lock();
+    if (!kept) {
+        kept = std::make_shared<TZorvKeptControls>();
+        kept->FShared = GetControlsData();
+        kept->FRevision = FRevision;
+        FKept = kept;
+    }
+    return kept;
+}
+
 QSet<QString> TZorvAbstractPageDocument::GetAllComIds() const
 {
     QSet<QString> ids;
@@ -131,6 +162,7 @@ QByteArray TZorvAbstractPageDocument::WriteToBytes() const
 
 void TZorvAbstractPageDocument::LoadFromBytes(const QByteArray &AData)
 {
+    NoteXmlChange();
     ParseInto(FXmlDocument, AData, "page");
     FSource.clear();
 }
@@ -143,6 +175,7 @@ void TZorvAbstractPageDocument::LoadFromData(QByteArray AData)
     QString error;
     if (!XmlLoadInPlace(parsed, AData, &error))
         throw EHalvikError(QStringLiteral("The %1 XML is not valid: %2").arg(QLatin1String(XmlKind()), error));
+    NoteXmlChange();
     FXmlDocument = std::move(parsed);
     FSource = std::move(AData);
 }
@@ -164,6 +197,7 @@ pugi::xml_node TZorvPageDocument::GetControlsData() const
 
 void TZorvPageDocument::CreateNew()
 {
+    NoteXmlChange();
     FXmlDocument.reset();
     FSource.clear();
     pugi::xml_node root = FXmlDocument.append_child("zizaze");
@@ -444,6 +478,7 @@ pugi::xml_node TZorvMasterDocument::GetControlsData() const
 
 void TZorvMasterDocument::CreateNew()
 {
+    NoteXmlChange();
     FXmlDocument.reset();
     FSource.clear();
     FXmlDocument.append_child("master").append_child("controls").append_child("control");
@@ -486,5 +521,6 @@ void TZorvMasterDocument::LoadFromXml(const QString &AXmlStr)
     QString error;
     if (!XmlLoadFromBytes(source, AXmlStr.toUtf8(), &error) || !source.document_element())
         throw EHalvikError(QStringLiteral("The master XML is not valid: %1").arg(error));
+    NoteXmlChange();
     XmlCopyNode(MasterCtrlData(), source.document_element());
 }

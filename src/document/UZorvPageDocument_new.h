@@ -16,12 +16,35 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QIODevice;
 
 /** Receives each link of a page with the control ID of the component that holds it. */
 using TZorvLinkProc = std::function<void(const QString &AControlID, pugi::xml_node ALink)>;
+
+/**
+ * A page document's "controls" element as it was at one revision, for a reader
+ * that may need it after the page changed (the editor's notes of how a page
+ * stored its components): the document's own nodes while the document stays at
+ * that revision, a copy made by the first writer that changes it.
+ */
+class TZorvKeptControls
+{
+public:
+    pugi::xml_node Controls() const { return FCopy ? FCopy->document_element() : FShared; }
+    quint64 Revision() const { return FRevision; }
+    /** Still the document's own nodes: handles into them last only while the
+     *  document stays at this revision. */
+    bool IsShared() const { return !FCopy; }
+
+private:
+    friend class TZorvAbstractPageDocument;
+    pugi::xml_node FShared;
+    std::unique_ptr<pugi::xml_document> FCopy;
+    quint64 FRevision = 0;
+};
 
 /**
  * The XML content of one loaded page or master page. Nothing is cached
@@ -31,7 +54,10 @@ using TZorvLinkProc = std::function<void(const QString &AControlID, pugi::xml_no
 class TZorvAbstractPageDocument
 {
 public:
-    virtual ~TZorvAbstractPageDocument() = default;
+    TZorvAbstractPageDocument() = default;
+    virtual ~TZorvAbstractPageDocument();
+    TZorvAbstractPageDocument(const TZorvAbstractPageDocument &) = delete;
+    TZorvAbstractPageDocument &operator=(const TZorvAbstractPageDocument &) = delete;
 
     virtual QString GetPageVersion() const = 0;
     virtual void SetPageVersion(const QString &Value) = 0;
@@ -65,6 +91,16 @@ public:
      *  the document keeps them, as its text points into them. */
     void LoadFromData(QByteArray AData);
 
+    /** Changes with every write of the XML by a writer that announces it
+     *  (`NoteXmlChange`): equal revisions of one document hold the same XML. */
+    quint64 Revision() const { return FRevision; }
+    /** Every writer of the XML calls this before it changes it: what was kept of
+     *  the revision it ends is copied first (`KeepControls`). */
+    void NoteXmlChange();
+    /** The "controls" element at this revision, shared with every other keeper of
+     *  it; nothing is copied until the document changes. */
+    std::shared_ptr<const TZorvKeptControls> KeepControls() const;
+
     /** Never move this document out: parsed text may point into bytes that
      *  this object keeps. */
     const pugi::xml_document &XmlDocument() const { return FXmlDocument; }
@@ -76,6 +112,10 @@ protected:
     pugi::xml_node Root() const { return FXmlDocument.document_element(); }
     pugi::xml_document FXmlDocument;
     QByteArray FSource; // the text FXmlDocument was parsed from in place
+
+private:
+    quint64 FRevision = 0;
+    mutable std::weak_ptr<TZorvKeptControls> FKept;
 };
 
 /** A page: root `zizaze` with `controls` and `param`. */

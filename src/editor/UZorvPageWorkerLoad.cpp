@@ -51,6 +51,25 @@ struct TBulkSceneChange
     QGraphicsScene *Scene;
 };
 
+/** Node for node the same, empty texts too (`XmlSameNodes` passes over them, and
+ *  "<a></a>" and "<a/>" print apart). */
+bool XmlIdentical(pugi::xml_node A, pugi::xml_node B)
+{
+    if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
+        return false;
+    pugi::xml_attribute a = A.first_attribute(), b = B.first_attribute();
+    for (; a && b; a = a.next_attribute(), b = b.next_attribute())
+        if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
+            return false;
+    if (a || b)
+        return false;
+    pugi::xml_node x = A.first_child(), y = B.first_child();
+    for (; x && y; x = x.next_sibling(), y = y.next_sibling())
+        if (!XmlIdentical(x, y))
+            return false;
+    return !x && !y;
+}
+
 /** The root group's graphics item data slot holding its page's components as
  *  read when the page stores no count of them (made by hand, or older). */
 constexpr int kReadWithoutCountKey = 0x5A58;
@@ -210,7 +229,7 @@ void TZorvPageWorker::doLoad(TZorvPage *APage, bool DelayFreeCom, bool NeedSave)
                 if (FIsPreview)
                     restore.Restore();
                 else
-                    ZvStoredElement::NoteRead(FRootGroup, pageDoc->ControlsData());
+                    ZvStoredElement::NoteRead(FRootGroup, *pageDoc);
             }
         } catch (...) {
             FRootGroup->SetIsStopZOrdeChangedNotify(false);
@@ -281,14 +300,12 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     pugi::xml_node controls = scratch.append_child("controls");
     // In the page's own order (popups are shown on top, but stored where the page
     // held them), each numbered by its place.
-    {
-        const ZvStoredElement::TPageWrite asPage;
-        int z = 0;
-        for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
-            pugi::xml_node node = controls.append_child("control");
-            c->SaveToXmlNode(node);
-            XmlSetAttrInt(node, "zOrder", z++);
-        }
+    ZvStoredElement::TPageWriteBack asStored(FRootGroup);
+    int z = 0;
+    for (TZorvComponent *c : FRootGroup->ItemsInStoredOrder()) {
+        pugi::xml_node node = controls.append_child("control");
+        asStored.Write(c, node);
+        XmlSetAttrInt(node, "zOrder", z++);
     }
     XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     // Writing back what the page already holds changes nothing: a preview, a page switch
@@ -304,7 +321,12 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     const bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
     FCurrentPage->BeforeUpdateData();
     try {
-        XmlCopyNode(pageDoc->ControlsData(), controls);
+        // The page as it holds it already stays at its revision: its reads keep
+        // sharing its elements, and a page read again finds it as read.
+        if (!same || !XmlIdentical(pageDoc->ControlsData(), controls)) {
+            pageDoc->NoteXmlChange();
+            XmlCopyNode(pageDoc->ControlsData(), controls);
+        }
     } catch (...) {
         FCurrentPage->AfterUpdateData();
         throw;

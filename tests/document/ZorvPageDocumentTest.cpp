@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace treetest;
 
 namespace {
@@ -222,6 +224,50 @@ TEST(ZorvMasterDocument, NewLoadAndCopy)
     TZorvMasterDocument back;
     back.LoadFromStream(&b);
     EXPECT_EQ(XmlGetAttrStr(back.MasterCtrlData(), "masterID"), QStringLiteral("M"));
+}
+
+// A reader keeps a page's "controls" without a copy: the document's own nodes
+// until a writer announces a change, when the revision ended is copied for it.
+TEST(ZorvPageDocument, KeptControlsAreTheDocumentsOwnUntilAWriterChangesThem)
+{
+    const QByteArray stored = Page("ID=\"P\"");
+    const QByteArray page = QByteArray(stored).replace(
+        "<controls/>", R"(<controls><control controlID="A" controlTypeID="Button" x="1"/></controls>)");
+    const struct
+    {
+        const char *Writer;
+        std::function<void(std::unique_ptr<TZorvPageDocument> &)> Write;
+    } writers[] = {
+        {"an announced edit",
+         [](auto &d) {
+             d->NoteXmlChange();
+             d->ControlsData().child("control").attribute("x").set_value("2");
+         }},
+        {"a read of other text", [](auto &d) { d->LoadFromBytes(Page("ID=\"Q\"")); }},
+        {"a read in place", [](auto &d) { d->LoadFromData(Page("ID=\"Q\"")); }},
+        {"a new page", [](auto &d) { d->CreateNew(); }},
+        {"the page unloaded", [](auto &d) { d.reset(); }},
+    };
+    for (const auto &w : writers) {
+        SCOPED_TRACE(w.Writer);
+        std::unique_ptr<TZorvPageDocument> d = Load(page);
+        const QByteArray asRead = XmlNodeToBytes(d->ControlsData());
+        const quint64 revision = d->Revision();
+        const std::shared_ptr<const TZorvKeptControls> kept = d->KeepControls();
+        EXPECT_TRUE(kept->IsShared());
+        EXPECT_EQ(kept->Controls(), d->ControlsData());
+        EXPECT_EQ(kept->Revision(), revision);
+        // Kept again at the same revision: the same keeping, still nothing copied.
+        EXPECT_EQ(d->KeepControls(), kept);
+        w.Write(d);
+        EXPECT_FALSE(kept->IsShared());
+        EXPECT_EQ(XmlNodeToBytes(kept->Controls()), asRead);
+        if (d) {
+            EXPECT_NE(d->Revision(), revision);
+            EXPECT_NE(d->KeepControls(), kept);
+            EXPECT_NE(XmlNodeToBytes(d->ControlsData()), asRead);
+        }
+    }
 }
 
 } // namespace

@@ -210,6 +210,32 @@ TEST_F(PageWriteBackTest, AnEditedComponentIsWrittenWholeAndAnUndoneEditAsStored
     }
 }
 
+// Reading a page copies and writes nothing: its document stays at its revision, and
+// a write-back of the page unedited leaves it there. What the read found is copied
+// only when an edit is written back, for an undo back to it.
+TEST_F(PageWriteBackTest, AReadAndAWriteBackOfTheUneditedPageLeaveItsDocumentAtItsRevision)
+{
+    Show(kSparseButton + kSparseGroup);
+    TZorvPageDocument *doc = Page->PageDocument();
+    const quint64 read = doc->Revision();
+    const QByteArray asRead = XmlNodeToBytes(doc->ControlsData());
+    const std::shared_ptr<const TZorvKeptControls> kept = doc->KeepControls();
+    ASSERT_TRUE(kept->IsShared());
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_EQ(doc->Revision(), read);
+    EXPECT_TRUE(kept->IsShared());
+    EXPECT_EQ(XmlNodeToBytes(doc->ControlsData()), asRead);
+    Click(Com(QStringLiteral("HB")));
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_NE(doc->Revision(), read);
+    EXPECT_EQ(XmlNodeToBytes(kept->Controls()), asRead);
+    EXPECT_NE(XmlNodeToBytes(doc->ControlsData()), asRead);
+    Worker->UndoManager()->Undo();
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_EQ(XmlNodeToBytes(doc->ControlsData()), asRead);
+}
+
 TEST_F(PageWriteBackTest, PagesAreWrittenOnTwoThreadsAsOnOne)
 {
     // Shapes measure their text's font as they write; two pages written at once
@@ -229,9 +255,8 @@ TEST_F(PageWriteBackTest, PagesAreWrittenOnTwoThreadsAsOnOne)
     auto write = [](TZorvRootGroup *ARoot) {
         pugi::xml_document doc;
         pugi::xml_node controls = doc.append_child("controls");
-        const ZvStoredElement::TPageWrite asPage;
         for (TZorvComponent *c : ARoot->Items())
-            c->SaveToXmlNode(controls.append_child("control"));
+            ZvStoredElement::Write(c, controls.append_child("control"), ZvStoredElement::wmAsStored);
         return pagexml::NodeXml(controls);
     };
     const auto a = makePage(10), b = makePage(30);

@@ -123,6 +123,21 @@ void WriteBytes(const QString &APath, const QByteArray &ABytes)
     f.write(ABytes);
 }
 
+/** @p APage without the element of @p AID (wherever it lies), and that element alone. */
+std::pair<QByteArray, QByteArray> Without(const QByteArray &APage, const QString &AID)
+{
+    pugi::xml_document d;
+    if (!d.load_buffer(APage.constData(), size_t(APage.size())))
+        return {APage, QByteArray()};
+    const pugi::xml_node element =
+        d.select_node(QStringLiteral(".//control[@controlID='%1']").arg(AID).toUtf8().constData()).node();
+    std::ostringstream alone, rest;
+    element.print(alone, "  ");
+    element.parent().remove_child(element);
+    d.save(rest, "  ");
+    return {QByteArray::fromStdString(rest.str()), QByteArray::fromStdString(alone.str())};
+}
+
 /** An older page, named by where it comes from. */
 struct TOlderPage
 {
@@ -356,6 +371,48 @@ protected:
         return NodeDifference(FileEntry(other, kOlderID), stored);
     }
 
+    /** Writes the open page with Save As into a new file; what that file holds of it. */
+    QByteArray SaveAs(const QString &AName)
+    {
+        const QString other = Dir.filePath(AName);
+        Dialogs.SaveAnswers = {other};
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        return QFile::exists(other) ? FileEntry(other, kOlderID) : QByteArray();
+    }
+
+    /** Opens the page, writes it back unchanged, then moves one component a pixel with the
+     *  keyboard and writes it again: where either write differs from the page stored, node by
+     *  node, beyond the moved component's own element (which must differ); empty when nowhere. */
+    QString WriteBackThenEditOne(const TOlderPage &APage, int ANumber)
+    {
+        if (!Open(APage.Xml, ANumber))
+            return QStringLiteral("(not opened: %1)").arg(Boxes.Texts.join(QLatin1Char('|')));
+        const QByteArray stored = FileEntry(File, kOlderID);
+        // Written back by the editor as a page switch or a preview writes it.
+        if (!Worker()->SavePageComsData(true))
+            return QStringLiteral("the page was not written back");
+        const bool marked = IsModified();
+        if (const QString d = NodeDifference(SaveAs(QStringLiteral("older-%1-as-read.zv").arg(ANumber)), stored);
+            !d.isEmpty())
+            return QStringLiteral("written back unchanged: ") + d;
+        if (marked)
+            return QStringLiteral("writing the page back unchanged marked the project");
+        TZorvComponent *moved = SelectOne();
+        if (!moved)
+            return QStringLiteral("(nothing to select)");
+        const QString id = moved->ID();
+        Key(Qt::Key_Right);
+        if (!IsModified())
+            return QStringLiteral("(the move did nothing)");
+        const auto [written, writtenElement] = Without(SaveAs(QStringLiteral("older-%1-edited.zv").arg(ANumber)), id);
+        const auto [rest, storedElement] = Without(stored, id);
+        if (writtenElement.isEmpty() || NodeDifference(writtenElement, storedElement).isEmpty())
+            return QStringLiteral("the moved %1 was written as stored").arg(id);
+        if (const QString d = NodeDifference(written, rest); !d.isEmpty())
+            return QStringLiteral("beside the moved %1: %2").arg(id, d);
+        return QString();
+    }
+
     QString File;
 };
 
@@ -482,6 +539,29 @@ TEST_F(OlderPagesUndo, EveryOlderPageEditedAndUndoneIsWrittenAsStored)
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].Name.toStdString());
         const QString d = EditUndoAndCompare(pages[i], i + 1);
+        if (kWrittenWholeAfterAnUndo.contains(pages[i].Name))
+            skipped << pages[i].Name + QStringLiteral(" (known: ") + d + QLatin1Char(')');
+        else if (d.startsWith(QLatin1Char('(')))
+            skipped << pages[i].Name + QLatin1Char(' ') + d;
+        else if (++compared; !d.isEmpty())
+            ADD_FAILURE() << d.toStdString();
+        Close();
+    }
+    EXPECT_GE(compared, pages.size() / 2) << skipped.join(QLatin1Char('\n')).toStdString();
+}
+
+// Reading a page writes nothing: every hand-made older page read and written back is the
+// page stored, node by node, and one component edited changes that component's element only.
+TEST_F(OlderPagesUndo, EveryOlderPageWrittenBackIsAsStoredAndAnEditChangesOnlyItsComponent)
+{
+    const QList<TOlderPage> pages = OlderPages();
+    ASSERT_GE(pages.size(), 4);
+    int compared = 0;
+    QStringList skipped;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i].Name.toStdString());
+        const QString d = WriteBackThenEditOne(pages[i], 100 + i);
+        // The page whose tree the undo above writes whole is written so unedited as well.
         if (kWrittenWholeAfterAnUndo.contains(pages[i].Name))
             skipped << pages[i].Name + QStringLiteral(" (known: ") + d + QLatin1Char(')');
         else if (d.startsWith(QLatin1Char('(')))
