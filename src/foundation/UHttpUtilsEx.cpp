@@ -1,6 +1,7 @@
 #include "UHttpUtilsEx.h"
 
 #include "HalvikError.h"
+#include "HalvikLogger.h"
 #include "UMessageTable.h"
 
 #include <QJsonDocument>
@@ -212,6 +213,7 @@ void THTTP::ReplyHandler(const QString &Text)
     }
     FDone = true;
     const TApiReply reply = ReadApiReply(Text);
+    FReplyObject = reply.Object;
     if (!reply.Success) {
         ReportFailure(reply.Message, reply.Code);
     } else if (OnSuccess) {
@@ -279,6 +281,26 @@ TApiReply ReadApiReply(const QString &Text)
     if (!reply.Success)
         reply.Message = reply.Object.value(QStringLiteral("message")).toVariant().toString();
     return reply;
+}
+
+QString ServiceRefusalText(std::span<const TRefusalMeaning> AMeanings, const char *AFamily, const QString &ARoute,
+                           int ACode, const QString &AServiceText, const QJsonObject &AReply)
+{
+    const bool admission = AReply.value(QLatin1String("admission")).toBool();
+    WriteLog(QStringLiteral("%1 request %2 refused (%3): %4")
+                 .arg(QString::fromLatin1(AFamily), ARoute, QString::number(ACode), AServiceText));
+    const TRefusalMeaning *general = nullptr;
+    for (const TRefusalMeaning &m : AMeanings) {
+        if (m.Code != ACode)
+            continue;
+        if (!m.Route)
+            general = general ? general : &m;
+        else if (!admission && ARoute == QLatin1String(m.Route))
+            return MessageTable[m.Text];
+    }
+    if (general)
+        return MessageTable[general->Text];
+    return FormatMsg(msgServiceRefusedRequest, {QString::number(ACode)});
 }
 
 // ---------------------------------------------------------------- downloads and uploads

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvikHttpUtils.h"
+#include "UMessageID.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QTimer;
 
@@ -53,6 +55,24 @@ void SetDefaultRequestOwner(std::function<QObject *()> Provider);
 QString HttpMessage(const char *MessageId, const char *English);
 QString RequestErrorMessage(THttpError Error);
 
+/** One meaning of a refusal code: on a route of a family (its path, "/coprojectlock/lock"),
+ *  or on every route of it (no route). */
+struct TRefusalMeaning {
+    const char *Route = nullptr;
+    int Code = 0;
+    TZorvMessageID Text = TZorvMessageID(0);
+};
+/**
+ * What the user reads for a refusal of the web service: the service words its refusals in
+ * English only, and one code means different things on different routes, so the client says
+ * it in the interface's language by route and code (the route's own meaning first, then the
+ * family's; a refusal the reply marks as the admission's, "admission": true, has the family's
+ * meaning on every route); a code without a meaning is named in a sentence. The service's own
+ * words go to the log under AFamily.
+ */
+QString ServiceRefusalText(std::span<const TRefusalMeaning> AMeanings, const char *AFamily, const QString &ARoute,
+                           int ACode, const QString &AServiceText, const QJsonObject &AReply);
+
 /** What a reply of the web service says: "code" 0 with its object is a
  *  success; anything else (another code, text that is not one JSON object) a
  *  failure with its message. Every reader of a reply goes through here. */
@@ -91,6 +111,9 @@ public:
     bool ShowIndicator = true;
     bool ValidateTimeOut = false;
     static constexpr int TimeOut = 6000;
+    /** The service's whole reply while its outcome is reported: a refusal may carry fields
+     *  beside its code and message. Empty when no readable reply came. */
+    const QJsonObject &ReplyObject() const { return FReplyObject; }
 
 private:
     void Run(THttpMethod Method);
@@ -107,6 +130,7 @@ private:
     bool FUseFormHeaderParams = true;
     bool FDone = false;
     bool FIndicatorShown = false;
+    QJsonObject FReplyObject;
 };
 
 /** A file download with the client version, reporting the file name on success. */

@@ -2,6 +2,7 @@
 
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
+#include <foundation/UMessageTable.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -212,7 +213,8 @@ TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
     window->OnDownloaded = [&](const QString &) { called = true; };
     window->DownloadRevision(window->Row(2)->HistoryVersion());
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{"locks stay"});
+    // A code without a meaning of its own is named in a sentence.
+    EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgServiceRefusedRequest, {QStringLiteral("42")})});
     EXPECT_EQ(zvtest::ReadAll(target), "rev one");
     EXPECT_FALSE(called);
     EXPECT_NE(window->result(), QDialog::Accepted);
@@ -249,7 +251,7 @@ TEST_F(TeamRevisions, ServerErrorShowsAToast)
     form->ProjectID = ""; // the service refuses a missing ID
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{"Missing project ID"});
+    EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamRequestDamaged]});
     EXPECT_EQ(form->RowCount(), 0);
 }
 
@@ -343,6 +345,6 @@ TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)
     form->ProjectID = P1;
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{"You are not a member of this team project."});
+    EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamNotMember]});
     EXPECT_EQ(form->RowCount(), 0);
 }
