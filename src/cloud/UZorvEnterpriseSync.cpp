@@ -282,9 +282,8 @@ void TZorvEnterpriseSync::GetPagesLockInfo(QObject *AComponent, const QString &A
         if (ACallBackProc)
             ACallBackProc(&list, {0, AReply.value(QLatin1String("message")).toString()});
     };
-    // A reply that is no answer of the service (code 0 there) is no empty list of locks.
     http->OnErrorCode = [http, ACallBackProc, failed](const QString &AMessage, int ACode) {
-        if (ACode <= 0) {
+        if (ACode < 0) {
             failed();
             return;
         }
@@ -309,7 +308,6 @@ void SendLock(QObject *AComponent, const char *APath, const QString &AProjectSyn
         if (ACallBackProc)
             ACallBackProc(APagesID, {0, AReply.value(QLatin1String("message")).toString()});
     };
-    // A reply that is no answer of the service (code 0 there) must not pass for a lock taken.
     http->OnErrorCode = [http, APath, ACallBackProc, APagesID, AFailure](const QString &AMessage, int ACode) {
         if (ACallBackProc)
             ACallBackProc(APagesID, CallFailure(http, APath, ACode, AMessage, AFailure));

@@ -3,6 +3,9 @@
 // accounts), the share password of a published project and the review notice.
 #include "TeamDialogsSupport.h"
 
+#include <LogTail.h>
+#include <ScopedLanguage.h>
+
 #include <cloud/FormEnterpriseContributors.h>
 #include <cloud/FormSendReview.h>
 #include <cloud/FormUpdateSharePassword.h>
@@ -153,6 +156,40 @@ TEST_F(TeamContributorsTest, AnInvitationIsCheckedHereThenAtTheServiceAndReloads
         dialog->Edt_UserEmail->clear();
     }
     EXPECT_EQ(MemberEmails(project.ID, Owner), (QStringList{Owner.Email, Bob.Email}));
+}
+
+TEST_F(TeamContributorsTest, TheServicesRefusalsOfAnInvitationReadInTheInterfacesLanguage)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    const TTeamProject project = SeedProject(QStringLiteral("Dock"), Owner, {Ann});
+    TProjectInfo record;
+    auto dialog = ShowAsOwner(record, project);
+    ASSERT_TRUE(Listed(*dialog, 2));
+    // The one route answers 404 and 409 for reasons of its own; the service's English is logged.
+    const struct {
+        QString Typed;
+        QString Toast;
+        QString Logged;
+    } cases[] = {
+        {QStringLiteral("nobody@example.test"), QStringLiteral("没有账号使用该邮箱地址。"),
+         QStringLiteral("No account uses this e-mail address.")},
+        {Ann.Email, QStringLiteral("该账号已是项目成员。"), QStringLiteral("This account is already a member of the project.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        ClearToasts();
+        const TLogTail log;
+        dialog->Edt_UserEmail->setFocus();
+        QTest::keyClicks(dialog->Edt_UserEmail, c.Typed);
+        QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !ToastTexts().isEmpty(); }));
+        EXPECT_EQ(ToastTexts(), QStringList{c.Toast});
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        zvtest::SaveShot(dialog->grab(), QStringLiteral("team-contributors-refused-zh.png"));
+        EXPECT_EQ(dialog->Lst_Members->count(), 2);
+        dialog->Edt_UserEmail->clear();
+    }
 }
 
 TEST_F(TeamContributorsTest, TheRecentlyAddedListLeavesMembersOutAndInvitesTheCheckedOnes)

@@ -5,14 +5,12 @@
 
 #include "CloudTestSupport.h"
 
+#include <LogTail.h>
 #include <cloud/UTeamRecords.h>
 #include <cloud/UTeamSync.h>
-#include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 
 #include <QJsonArray>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace cloudtest {
@@ -120,23 +118,6 @@ protected:
                               + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(ABody)))
                               + QStringLiteral("&to=");
     }
-};
-
-/** What the program logs from now on. */
-class TLogTail
-{
-public:
-    TLogTail() : FStart(QFileInfo(CurrentLogFileName()).size()) {}
-    QString Text() const
-    {
-        QFile f(CurrentLogFileName());
-        if (!f.open(QIODevice::ReadOnly) || !f.seek(FStart))
-            return QString();
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    qint64 FStart;
 };
 
 /** The outcome of one request: which procedure ran and with what text. */
