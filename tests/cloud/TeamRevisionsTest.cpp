@@ -1,5 +1,7 @@
 #include "TeamTestSupport.h"
 
+#include <ScopedLanguage.h>
+
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
 #include <foundation/UMessageTable.h>
@@ -347,4 +349,34 @@ TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
     EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamNotMember]});
     EXPECT_EQ(form->RowCount(), 0);
+}
+
+TEST_F(TeamRevisions, TheServicesRefusalsReadInTheInterfacesLanguage)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    const TTeamAccount stranger = NewAccount("revzh");
+    const struct {
+        const char *Name;
+        QString Project;
+        QString Toast;
+        QString Logged;
+    } cases[] = {
+        {"a stranger", P1, QStringLiteral("您不是该团队项目的成员。"), QStringLiteral("You are not a member of this team project.")},
+        {"no project", QString(), QStringLiteral("团队服务无法读取该请求。"), QStringLiteral("Missing project ID")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Use(stranger);
+        Prompts->Toasts.clear();
+        const TLogTail log;
+        auto form =
+            std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
+        form->ProjectID = c.Project;
+        form->show();
+        ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
+        EXPECT_EQ(Prompts->Toasts, QStringList{c.Toast});
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        EXPECT_EQ(form->RowCount(), 0);
+    }
 }

@@ -198,7 +198,8 @@ protected:
         {msgEnterpriseProjectHelperPageStartEditHint, QStringLiteral("started editing")},
         {msgEnterpriseProjectHelperPageEndEditHint, QStringLiteral("ended editing")},
         {msgUserLibCheckSyncInfoFailedHint, QStringLiteral("cannot check the version")},
-        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")}};
+        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")},
+        {msgTeamNotMember, QStringLiteral("not a member")}};
 
 private:
     bool FOldPromptLock = true;
@@ -306,7 +307,7 @@ TEST_F(ProjectTreeLocksTest, AMemberOfAnotherTeamGetsTheServersMessageAndNothing
     ClickLock("a1");
     ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastToast().isEmpty(); }));
     Idle();
-    EXPECT_EQ(Edit()->LastToast(), MessageTable[msgTeamNotMember]);
+    EXPECT_EQ(Edit()->LastToast(), QStringLiteral("not a member"));
     EXPECT_EQ(Recorder->Calls, QStringList{"check"});
     EXPECT_TRUE(LocalLocks().isEmpty());
     EXPECT_TRUE(ServerLocks().isEmpty());

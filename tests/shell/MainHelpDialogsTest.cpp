@@ -5,6 +5,7 @@
 #include <EnglishMessageTexts.h>
 #include <ScopedEnvironment.h>
 #include <ScopedLanguage.h>
+#include <TestSupport.h>
 
 #include <controls/VaskControls.h>
 #include <foundation/HalvikSystemUtils.h>
