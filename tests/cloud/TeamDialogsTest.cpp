@@ -164,6 +164,7 @@ TEST_F(TeamContributorsTest, TheServicesRefusalsOfAnInvitationReadInTheInterface
     ASSERT_TRUE(chinese.Loaded);
     const TTeamProject project = SeedProject(QStringLiteral("Dock"), Owner, {Ann});
     TProjectInfo record;
+    record.Title = QStringLiteral("Dock");
     auto dialog = ShowAsOwner(record, project);
     ASSERT_TRUE(Listed(*dialog, 2));
     // The one route answers 404 and 409 for reasons of its own; the service's English is logged.
@@ -201,6 +202,7 @@ TEST_F(TeamContributorsTest, TheRecentlyAddedListLeavesMembersOutAndInvitesTheCh
         World->AddContributor(earlier.ID, Owner, a->Email);
     const TTeamProject project = SeedProject(QStringLiteral("Dock"), Owner, {Ann});
     TProjectInfo record;
+    record.Title = QStringLiteral("Dock");
     auto dialog = ShowAsOwner(record, project);
     ASSERT_TRUE(Listed(*dialog, 2));
 
