@@ -1,5 +1,6 @@
 #include "UTeamSync.h"
 
+#include "UCloudProtocol.h"
 #include "UTeamRefusals.h"
 
 #include <document/UEnterpriseFileManager.h>
@@ -368,6 +369,11 @@ void TSyncManager::SetHTMLConfig(QObject *AOwner, const QString &AProjectID, TSt
         return;
     }
     auto *upload = new TFileUpload(AOwner);
+    // The icon goes to the personal cloud's picture store, whose refusals mean what they
+    // mean there.
+    upload->RefusalText = [](int ACode, const QString &AServiceText, const QJsonObject &) {
+        return CloudSync::IconRefusalText(ACode, AServiceText);
+    };
     upload->Upload(
         TURLHelper::Api(QStringLiteral("/upload/image")), {MakeHeaderParam(QStringLiteral("file"), AOption.BrowserIcon)},
         {}, AFail,

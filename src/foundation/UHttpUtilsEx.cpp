@@ -5,6 +5,7 @@
 #include "UMessageTable.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 #include <QTimer>
 
 namespace {
@@ -92,6 +93,11 @@ QString RequestErrorMessage(THttpError Error)
     default:
         return HttpMessage("msgRequestUnKownError", "Unknown error");
     }
+}
+
+QString NetworkNotConnectedMessage()
+{
+    return MessageTable[msgRequestNetworkNotConnected];
 }
 
 // ---------------------------------------------------------------- THTTP
@@ -315,7 +321,7 @@ void TFileDownload::Download(const QString &AURL, const QString &AFileName, std:
 {
     if (!THttpService::IsConnected(AURL)) {
         if (AFail)
-            AFail(QStringLiteral("Network is not connected"));
+            AFail(NetworkNotConnectedMessage());
         deleteLater();
         return;
     }
@@ -366,20 +372,27 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams, std:
     uploader->AddFreeNotifySelf(FOwner);
     if (AProgress)
         uploader->OnProgressProc = AProgress;
-    uploader->OnComplete = [this, AFail, ASuccess](TDownloader *Sender) {
+    const QString route = QUrl(AURL).path();
+    uploader->OnComplete = [this, AFail, ASuccess, route](TDownloader *Sender) {
         const TApiReply reply = ReadApiReply(static_cast<TFileUploader *>(Sender)->Response());
         if (reply.Success) {
             if (ASuccess)
                 ASuccess(reply.Object);
         } else if (AFail) {
-            // An unreadable reply is a failure, never a success.
-            AFail(reply.Readable ? reply.Message : RequestErrorMessage(hEUnKnown));
+            // An unreadable reply is a failure, never a success; the service words its refusals
+            // in English only, so the user reads them in the interface's language.
+            if (!reply.Readable)
+                AFail(RequestErrorMessage(hEUnKnown));
+            else if (RefusalText)
+                AFail(RefusalText(reply.Code, reply.Message, reply.Object));
+            else
+                AFail(ServiceRefusalText({}, "upload", route, reply.Code, reply.Message, reply.Object));
         }
         deleteLater();
     };
     uploader->OnFailedProc = [this, AFail] {
         if (AFail)
-            AFail(QStringLiteral("Network is not connected"));
+            AFail(NetworkNotConnectedMessage());
         deleteLater();
     };
     connect(uploader, &QObject::destroyed, this, &QObject::deleteLater);

@@ -54,6 +54,8 @@ void SetDefaultRequestOwner(std::function<QObject *()> Provider);
  *  English text while no language is loaded or the identifier is unknown. */
 QString HttpMessage(const char *MessageId, const char *English);
 QString RequestErrorMessage(THttpError Error);
+/** What the user reads when a transfer reaches no service at all. */
+QString NetworkNotConnectedMessage();
 
 /** One meaning of a refusal code: on a route of a family (its path, "/coprojectlock/lock"),
  *  or on every route of it (no route). */
@@ -156,6 +158,11 @@ public:
     explicit TFileUpload(QObject *AOwner);
     void Upload(const QString &AURL, const THeaderParams &AParams, std::function<void(int)> AProgress,
                 std::function<void(const QString &)> AFail, std::function<void(const QJsonObject &)> ASuccess);
+
+    /** What the user reads for a refusal of the service (its code, English text and whole
+     *  reply); the caller knows what a code means on its route. Without it the code is named
+     *  in a sentence of the interface's language and the service's text goes to the log. */
+    std::function<QString(int ACode, const QString &AServiceText, const QJsonObject &AReply)> RefusalText;
 
 private:
     QPointer<QObject> FOwner;

@@ -781,6 +781,7 @@ enum TZorvMessageID {
     msgCloudProjectNotInCloud,
     msgCloudRequestTooLarge,
     msgCloudRequestDamaged,
+    msgCloudIconRefused,
     msgUserNetworkError,
     msgUserAbnormalAccountCaption,
     msgUserAbnormalAccountTitle,
@@ -1818,6 +1819,7 @@ enum TZorvMessageID {
     msgRequestUnKownError,
     msgRequestURLNotFound,
     msgRequestFileDownloadError,
+    msgRequestNetworkNotConnected,
     msgProjectTypeTeam,
     msgProjectTypePersonal,
     msgUndoStepFailed,
@@ -1923,7 +1925,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1914;
+constexpr int ZorvMessageCount = 1916;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2118,7 +2120,7 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "UserRefreshUserInfoError", "UserLoginFailed", "UserLoginWrongPassword",
     "UserEmailAlreadyRegistered", "UserOldPasswordWrong", "UserPleaseLoginAgain",
     "ServiceRefusedRequest", "CloudSyncExpired", "CloudProjectNotInCloud", "CloudRequestTooLarge",
-    "CloudRequestDamaged", "UserNetworkError", "UserAbnormalAccountCaption",
+    "CloudRequestDamaged", "CloudIconRefused", "UserNetworkError", "UserAbnormalAccountCaption",
     "UserAbnormalAccountTitle", "UserLogoutCloseApp", "UserNotLoginAppQuit",
     "UserLoginPleaseInputUsername", "UserLoginEmailAlreadyLogin", "UserLoginPleaseInputPassword",
     "UserPleaseInputCorrectEmail", "UserPasswordNotSame", "UserPasswordFormatError",
@@ -2444,12 +2446,12 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "TeamProjectNotOnService", "TeamPageLockedBy", "TeamPageLocked", "TeamNoSuchAccount",
     "TeamAlreadyMember", "TeamAccountNotMember", "TeamOwnerCannotBeRemoved", "TeamChangedMeanwhile",
     "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "RequestConnectTimeOut", "RequestUnKownError",
-    "RequestURLNotFound", "RequestFileDownloadError", "ProjectTypeTeam", "ProjectTypePersonal",
-    "UndoStepFailed", "ColorFillKind", "ColorFillSolid", "ColorFillLinearGradient",
-    "PreviewOpenAddressPrompt", "InteractionTargetParamFailed", "ProjectTreeOpeningPageWait",
-    "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose", "InteractionInverse",
-    "MasterCannotRemove", "MasterUsedByPages", "ProjectTreeDeleteConfirmInput",
-    "ProjectTreeCloningPageWait", "ProjectTreeDragNodesLimit",
+    "RequestURLNotFound", "RequestFileDownloadError", "RequestNetworkNotConnected",
+    "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
+    "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
+    "ProjectTreeOpeningPageWait", "FileIsFolder", "FileReadErrorCode", "InteractionClickToClose",
+    "InteractionInverse", "MasterCannotRemove", "MasterUsedByPages",
+    "ProjectTreeDeleteConfirmInput", "ProjectTreeCloningPageWait", "ProjectTreeDragNodesLimit",
     "EnterpriseProjectTreeCannotMoveByNoLock", "EnterpriseProjectTreeFolderChildEditingHint",
     "EnterpriseProjectTreePageChildEditingHint", "PreviewPageRemark", "ShortCutNewFolder",
     "ShortCutClonePage", "ShortCutRenamePage", "ShortCutDeletePage", "ShortCutMovePage",

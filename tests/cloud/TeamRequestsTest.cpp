@@ -301,7 +301,7 @@ TEST_F(TeamRequests, TheOptionsChainStopsAtTheFirstFailureWithItsText)
         bool OptionsStored;
         QString StoredPassword;
     } cases[] = {
-        {"icon refused", &Owner, text, "new1", "Only PNG or JPEG pictures up to 2 MB", false, "old"},
+        {"icon refused", &Owner, text, "new1", MessageTable[msgCloudIconRefused], false, "old"},
         {"settings refused", &Stranger, png, "new2", MessageTable[msgTeamNotMember], false, "old"},
         {"password refused", &Member, png, "has blank", MessageTable[msgEnterpriseSharePasswordError], true, "old"},
         {"all pass", &Owner, png, "new4", "", true, "new4"},
