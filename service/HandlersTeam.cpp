@@ -123,7 +123,10 @@ QHttpServerResponse ChangeLocks(const TServiceContext &context, const TCaller &c
             if (holder.next() && holder.value(0).toLongLong() != me.UserID) {
                 const QString name = holder.value(1).toString();
                 db.rollback();
-                return JsonReply(409, QStringLiteral("The page is being edited by %1.").arg(name));
+                // The holder's name as a field of its own, for the client's sentence in the
+                // user's language; the English text stays for older clients.
+                return JsonReply(409, QStringLiteral("The page is being edited by %1.").arg(name),
+                                 QJsonObject{{QStringLiteral("name"), name}});
             }
         }
         change.addBindValue(id);

@@ -373,7 +373,10 @@ QHttpServerResponse Refuse(const TServiceContext &context, const TFamily &family
                                                    : family.NotOwnerMessage;
         break;
     }
-    return family.SignedReplies ? Signed(context, code, message) : JsonReply(code, message);
+    // Marked as the admission's: its code means the same on every route of the family, where
+    // a handler's own refusal with that code may mean something else.
+    return family.SignedReplies ? Signed(context, code, message)
+                                : JsonReply(code, message, QJsonObject{{QStringLiteral("admission"), true}});
 }
 
 namespace {

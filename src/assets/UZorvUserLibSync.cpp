@@ -235,6 +235,26 @@ QString Msg(TZorvMessageID AID)
     return MessageTable[AID];
 }
 
+/** The routes' own meanings of a refusal first, then those of every route of the family. */
+constexpr TRefusalMeaning LibMeanings[] = {
+    {"/lib/share", 404, msgUserLibNoSuchAccount},
+    {"/lib/share", 400, msgUserLibIsYoursAlready},
+    {nullptr, 401, msgUserPleaseLoginAgain},
+    {nullptr, 404, msgUserLibNotOnService},
+    {nullptr, 403, msgUserLibOwnerOnly},
+    {nullptr, 413, msgUserLibTooLarge},
+    {nullptr, 400, msgUserLibDataDamaged},
+};
+
+/** A refusal of the library service reads in the interface's language; the code stays,
+ *  since the flows act on it (a 404 marks a library gone from the cloud). */
+void LocaliseRefusal(const QString &APath, const QJsonObject &AReply, TUserLibSyncCallBackInfo &AInfo)
+{
+    if (AInfo.Code != 0)
+        AInfo.ServerMessage =
+            ServiceRefusalText(LibMeanings, "library", APath, AInfo.Code, AInfo.ServerMessage, AReply);
+}
+
 /** Adds what every request to the service carries. */
 void AddCommon(TBaseRequest *ARequest)
 {
@@ -336,7 +356,7 @@ void TZorvUserLibSync::Post(const TOperationPtr &AOp, const QString &APath, THtt
     if (AOwner)
         request->AddFreeNotifySelf(AOwner);
     std::weak_ptr<TOperation> weak = AOp;
-    request->SuccessProc = [this, weak, AFailText, AOnReply](const QString &AText) {
+    request->SuccessProc = [this, weak, APath, AFailText, AOnReply](const QString &AText) {
         TOperationPtr op = weak.lock();
         if (!op || op->Done)
             return;
@@ -345,6 +365,7 @@ void TZorvUserLibSync::Post(const TOperationPtr &AOp, const QString &APath, THtt
             Finish(op, 1, AFailText);
             return;
         }
+        LocaliseRefusal(APath, reply, op->Info);
         try {
             AOnReply(reply);
         } catch (const std::exception &e) {
@@ -380,7 +401,7 @@ void TZorvUserLibSync::Upload(const TOperationPtr &AOp, const QString &APath, co
     uploader->AddFormHeader(QStringLiteral("file"), AFileName, FhFile);
     std::weak_ptr<TOperation> weak = AOp;
     // The uploaded archive or patch goes once the transfer ends, whatever its outcome.
-    uploader->OnComplete = [this, weak, AFileName, AFailText, AOnReply](TDownloader *ASender) {
+    uploader->OnComplete = [this, weak, APath, AFileName, AFailText, AOnReply](TDownloader *ASender) {
         QFile::remove(AFileName);
         TOperationPtr op = weak.lock();
         if (!op || op->Done)
@@ -391,6 +412,7 @@ void TZorvUserLibSync::Upload(const TOperationPtr &AOp, const QString &APath, co
             Finish(op, 1, AFailText);
             return;
         }
+        LocaliseRefusal(APath, reply, op->Info);
         try {
             AOnReply(reply);
         } catch (const std::exception &e) {

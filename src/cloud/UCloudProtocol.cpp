@@ -419,6 +419,14 @@ QString CloudSync::RefusalText(int ACode, const QString &AServiceText)
     }
 }
 
+QString CloudSync::IconRefusalText(int ACode, const QString &AServiceText)
+{
+    if (ACode != 400 && ACode != 413)
+        return RefusalText(ACode, AServiceText);
+    WriteLog(QStringLiteral("cloud icon refused (%1): %2").arg(ACode).arg(AServiceText));
+    return MessageTable[msgCloudIconRefused];
+}
+
 // ---------------------------------------------------------------- requests
 
 namespace CloudRequests {

@@ -126,6 +126,9 @@ TSyncState StateOf(const TPreSyncReply &AReply, bool *AIsNewProject = nullptr);
  *  words its refusals in English only, so the client says them in the interface's language;
  *  the service's own words go to the log. */
 QString RefusalText(int ACode, const QString &AServiceText);
+/** The same for a picture sent to "/upload/image": there a damaged or too large request is
+ *  a picture the cloud does not take. */
+QString IconRefusalText(int ACode, const QString &AServiceText);
 
 } // namespace CloudSync
 

@@ -1,9 +1,14 @@
 #include "UTeamSync.h"
 
+#include "UCloudProtocol.h"
+#include "UTeamRefusals.h"
+
 #include <document/UEnterpriseFileManager.h>
 #include <document_ui/FormTeamProjectRevision.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
 
 #include <QApplication>
@@ -31,13 +36,27 @@ THeaderParam Param(const char *AKey, const QString &AValue)
     return MakeHeaderParam(QString::fromLatin1(AKey), AValue);
 }
 
-/** A call whose failures reach AFail with the message text. */
+/** What the user reads for a failed call to APath: the network's own failure as given, a
+ *  reply that is no answer of the service as the client's failure, a refusal in the
+ *  interface's language. */
+QString FailureText(const THTTP *AHttp, const char *APath, int ACode, const QString &AMessage)
+{
+    if (ACode == -1)
+        return AMessage;
+    if (ACode <= 0) {
+        WriteLog(QStringLiteral("team request %1 failed: %2").arg(QString::fromLatin1(APath), AMessage));
+        return MessageTable[msgUserParseNetworkDataError];
+    }
+    return TeamRefusalText(QString::fromLatin1(APath), ACode, AMessage, AHttp->ReplyObject());
+}
+
+/** A call whose failures reach AFail with the text the user reads. */
 THTTP *Call(QObject *AOwner, const char *APath, const THeaderParams &AParams, const Enterprise::TStrProc &AFail)
 {
     auto *http = new THTTP(AOwner, AParams, TURLHelper::Api(QString::fromLatin1(APath)));
-    http->OnFail = [AFail](const QString &AMessage) {
+    http->OnErrorCode = [http, APath, AFail](const QString &AMessage, int ACode) {
         if (AFail)
-            AFail(AMessage);
+            AFail(FailureText(http, APath, ACode, AMessage));
     };
     return http;
 }
@@ -235,15 +254,16 @@ void TSyncManager::RemoveProjectContributor(QObject *AOwner, const QString &APro
 
 void TSyncManager::FreeUserAllLockPages(QObject *AOwner, const QString &AProjectSyncID, TCallBackProc ACallBackProc)
 {
-    auto *http = new THTTP(AOwner, {Param("id", AProjectSyncID)}, TURLHelper::Api(QStringLiteral("/coprojectlock/freeall")));
+    static const char *const route = "/coprojectlock/freeall";
+    auto *http = new THTTP(AOwner, {Param("id", AProjectSyncID)}, TURLHelper::Api(QString::fromLatin1(route)));
     http->OnSuccess = [ACallBackProc](const QJsonObject &AReply) {
         if (ACallBackProc)
             ACallBackProc({AReply.value(QLatin1String("code")).toInt(), AReply.value(QLatin1String("message")).toString()});
     };
-    http->OnErrorCode = [ACallBackProc](const QString &AMessage, int ACode) {
-        // Below zero the client found the failure (no answer, an unreadable one).
+    http->OnErrorCode = [http, ACallBackProc](const QString &AMessage, int ACode) {
+        // Up to zero the client found the failure (no answer, an unreadable one).
         if (ACallBackProc)
-            ACallBackProc({ACode > 0 ? ACode : 1, AMessage});
+            ACallBackProc({ACode > 0 ? ACode : 1, FailureText(http, route, ACode, AMessage)});
     };
     http->Post();
 }
@@ -253,9 +273,9 @@ void TSyncManager::PublishedProject(QObject *AOwner, TProjectInfo *AProject, TPr
 {
     QPointer<TProjectInfo> project(AProject);
     const bool published = AProject && AProject->IsPublished();
+    const char *const route = published ? "/coprojectsync/unpublish" : "/coprojectsync/publish";
     auto *http = new THTTP(AOwner, {Param("id", AProject ? AProject->ID : QString())},
-                           TURLHelper::Api(published ? QStringLiteral("/coprojectsync/unpublish")
-                                                     : QStringLiteral("/coprojectsync/publish")));
+                           TURLHelper::Api(QString::fromLatin1(route)));
     http->OnSuccess = [project, ASuccess](const QJsonObject &AReply) {
         if (!project)
             return;
@@ -267,9 +287,9 @@ void TSyncManager::PublishedProject(QObject *AOwner, TProjectInfo *AProject, TPr
         if (ASuccess)
             ASuccess(project);
     };
-    http->OnFail = [project, AFail](const QString &AMessage) {
+    http->OnErrorCode = [http, route, project, AFail](const QString &AMessage, int ACode) {
         if (project && AFail)
-            AFail(AMessage, project);
+            AFail(FailureText(http, route, ACode, AMessage), project);
     };
     http->Post();
 }
@@ -349,6 +369,11 @@ void TSyncManager::SetHTMLConfig(QObject *AOwner, const QString &AProjectID, TSt
         return;
     }
     auto *upload = new TFileUpload(AOwner);
+    // The icon goes to the personal cloud's picture store, whose refusals mean what they
+    // mean there.
+    upload->RefusalText = [](int ACode, const QString &AServiceText, const QJsonObject &) {
+        return CloudSync::IconRefusalText(ACode, AServiceText);
+    };
     upload->Upload(
         TURLHelper::Api(QStringLiteral("/upload/image")), {MakeHeaderParam(QStringLiteral("file"), AOption.BrowserIcon)},
         {}, AFail,

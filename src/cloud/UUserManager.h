@@ -3,6 +3,7 @@
 #include <foundation/HalvikSecurityOption.h>
 #include <foundation/HalvikTypes.h>
 #include <foundation/UMultiInstanceService.h>
+#include <foundation/UURLHelper.h>
 #include <platform/ZvMessaging.h>
 
 #include <QImage>
@@ -211,8 +212,8 @@ public:
     /** The number of running instances; the instance service's by default. */
     std::function<int()> ProcessCount;
     /** The users' chat group the welcome view invites to; empty (no group: the invitation is
-     *  left out) unless ZORVANE_CHAT_GROUP names one. */
-    QString ChatGroupNumber = qEnvironmentVariable("ZORVANE_CHAT_GROUP").trimmed();
+     *  left out) unless ZORVANE_CHAT_GROUP gives its number. */
+    QString ChatGroupNumber = TURLHelper::ChatGroupNumber();
 
     static constexpr int RefusedSignOutDelayMs = 100;
 

@@ -1,5 +1,7 @@
 #include "UZorvEnterpriseSync.h"
 
+#include "UTeamRefusals.h"
+
 #include <document/UTeamProjectRevisions.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
@@ -23,14 +25,28 @@ TEnterpriseCallBackInfo SyncSucceeded()
     return {0, HttpMessage("msgEnterpriseProjectSyncSucceedHint", "Sync successfully.")};
 }
 
-/** The result of an upload's reply text: a text that is no reply at all (empty, not one
- *  JSON object, or one without a numeric "code") is the client's failure; otherwise the
- *  service's code and message. */
-TEnterpriseCallBackInfo UploadResult(const TApiReply &AReply)
+/** The result of an upload's reply text to ARoute: a text that is no reply at all (empty,
+ *  not one JSON object, or one without a numeric "code") is the client's failure; a refusal
+ *  reads in the interface's language; otherwise the service's code and message (a check's
+ *  2 is no refusal: the project is in step). */
+TEnterpriseCallBackInfo UploadResult(const char *ARoute, const TApiReply &AReply)
 {
     if (!AReply.Readable || !AReply.Object.value(QLatin1String("code")).isDouble())
         return SyncFailed();
-    return {AReply.Code, AReply.Object.value(QLatin1String("message")).toString()};
+    const QString message = AReply.Object.value(QLatin1String("message")).toString();
+    if (AReply.Code == 0 || AReply.Code == 2)
+        return {AReply.Code, message};
+    return {AReply.Code, TeamRefusalText(QString::fromLatin1(ARoute), AReply.Code, message, AReply.Object)};
+}
+
+/** What a call's failure reports: no readable answer is AFailure; a refusal reads in the
+ *  interface's language. */
+TEnterpriseCallBackInfo CallFailure(const THTTP *AHttp, const char *ARoute, int ACode, const QString &AMessage,
+                                    const TEnterpriseCallBackInfo &AFailure)
+{
+    if (ACode <= 0)
+        return AFailure;
+    return {ACode, TeamRefusalText(QString::fromLatin1(ARoute), ACode, AMessage, AHttp->ReplyObject())};
 }
 
 /** An upload of the service's form convention; the token travels in the query. */
@@ -191,7 +207,8 @@ void TZorvEnterpriseSync::Check(QObject *AComponent, const QString &AFilePath, T
 {
     Q_UNUSED(AComponent); // the upload runs to its end whatever happens to its owner
     PaintPending();
-    TFileUploader *uploader = NewUpload("/coprojectsync/check");
+    static const char *const route = "/coprojectsync/check";
+    TFileUploader *uploader = NewUpload(route);
     uploader->AddFormHeader(QStringLiteral("file"), AFilePath, FhFile);
     uploader->AddFormHeader(QStringLiteral("id"), AProjectSyncID, FhText);
     auto done = [ACheckProc, APublishProc](const TSyncCheckInfo &AInfo, const TEnterpriseCallBackInfo &AResult) {
@@ -200,7 +217,7 @@ void TZorvEnterpriseSync::Check(QObject *AComponent, const QString &AFilePath, T
     };
     uploader->OnComplete = [done](TDownloader *ASender) {
         const TApiReply reply = ReadApiReply(static_cast<TFileUploader *>(ASender)->Response());
-        const TEnterpriseCallBackInfo result = UploadResult(reply);
+        const TEnterpriseCallBackInfo result = UploadResult(route, reply);
         TSyncCheckInfo info;
         if (reply.Readable && reply.Code == 0)
             info = ReadCheckInfo(reply.Object.value(QLatin1String("payload")).toObject());
@@ -214,15 +231,17 @@ void TZorvEnterpriseSync::CheckNewVersion(QObject *AComponent, const QString &AP
                                           TNewVersionProc ACallBackProc, int AProjectVersion)
 {
     Q_UNUSED(AComponent); // not bound: the answer is wanted even after a window went
+    static const char *const route = "/coprojectsync/hasnewerversion";
     auto *http = new THTTP(nullptr,
                            {MakeHeaderParam(QStringLiteral("id"), AProjectSyncID),
                             MakeHeaderParam(QStringLiteral("version"), QString::number(AProjectVersion))},
-                           TURLHelper::Api(QStringLiteral("/coprojectsync/hasnewerversion")));
+                           TURLHelper::Api(QString::fromLatin1(route)));
     http->ShowIndicator = false;
-    auto failed = [ACallBackProc] {
+    const TEnterpriseCallBackInfo failure{
+        1, HttpMessage("msgUserLibCheckSyncInfoFailedHint", "Failed to detect sync information.")};
+    auto failed = [ACallBackProc, failure] {
         if (ACallBackProc)
-            ACallBackProc(false,
-                          {1, HttpMessage("msgUserLibCheckSyncInfoFailedHint", "Failed to detect sync information.")});
+            ACallBackProc(false, failure);
     };
     http->OnSuccess = [ACallBackProc, failed](const QJsonObject &AReply) {
         // No answer is no newer version; an answer other than yes or no must not pass for one.
@@ -234,11 +253,9 @@ void TZorvEnterpriseSync::CheckNewVersion(QObject *AComponent, const QString &AP
         if (ACallBackProc)
             ACallBackProc(newer.toBool(), {0, AReply.value(QLatin1String("message")).toString()});
     };
-    http->OnErrorCode = [ACallBackProc, failed](const QString &AMessage, int ACode) {
-        if (ACode < 0)
-            failed();
-        else if (ACallBackProc)
-            ACallBackProc(false, {ACode, AMessage});
+    http->OnErrorCode = [http, ACallBackProc, failure](const QString &AMessage, int ACode) {
+        if (ACallBackProc)
+            ACallBackProc(false, CallFailure(http, route, ACode, AMessage, failure));
     };
     http->Get();
 }
@@ -246,13 +263,15 @@ void TZorvEnterpriseSync::CheckNewVersion(QObject *AComponent, const QString &AP
 void TZorvEnterpriseSync::GetPagesLockInfo(QObject *AComponent, const QString &AProjectSyncID,
                                            TLockListProc ACallBackProc)
 {
+    static const char *const route = "/coprojectlock/getlocks";
     auto *http = new THTTP(AComponent, {MakeHeaderParam(QStringLiteral("id"), AProjectSyncID)},
-                           TURLHelper::Api(QStringLiteral("/coprojectlock/getlocks")));
+                           TURLHelper::Api(QString::fromLatin1(route)));
     http->ShowIndicator = false;
-    auto failed = [ACallBackProc] {
+    const TEnterpriseCallBackInfo failure{
+        1, HttpMessage("msgEnterpriseProjectGetLockInfoFailedHint", "Failed to get the editing permission.")};
+    auto failed = [ACallBackProc, failure] {
         if (ACallBackProc)
-            ACallBackProc(nullptr, {1, HttpMessage("msgEnterpriseProjectGetLockInfoFailedHint",
-                                                   "Failed to get the editing permission.")});
+            ACallBackProc(nullptr, failure);
     };
     http->OnSuccess = [ACallBackProc, failed](const QJsonObject &AReply) {
         QList<TEnterprisePageLockInfo> list;
@@ -263,14 +282,14 @@ void TZorvEnterpriseSync::GetPagesLockInfo(QObject *AComponent, const QString &A
         if (ACallBackProc)
             ACallBackProc(&list, {0, AReply.value(QLatin1String("message")).toString()});
     };
-    http->OnErrorCode = [ACallBackProc, failed](const QString &AMessage, int ACode) {
+    http->OnErrorCode = [http, ACallBackProc, failed](const QString &AMessage, int ACode) {
         if (ACode < 0) {
             failed();
             return;
         }
         const QList<TEnterprisePageLockInfo> empty;
         if (ACallBackProc)
-            ACallBackProc(&empty, {ACode, AMessage});
+            ACallBackProc(&empty, CallFailure(http, route, ACode, AMessage, {}));
     };
     http->Get();
 }
@@ -289,9 +308,9 @@ void SendLock(QObject *AComponent, const char *APath, const QString &AProjectSyn
         if (ACallBackProc)
             ACallBackProc(APagesID, {0, AReply.value(QLatin1String("message")).toString()});
     };
-    http->OnErrorCode = [ACallBackProc, APagesID, AFailure](const QString &AMessage, int ACode) {
+    http->OnErrorCode = [http, APath, ACallBackProc, APagesID, AFailure](const QString &AMessage, int ACode) {
         if (ACallBackProc)
-            ACallBackProc(APagesID, ACode < 0 ? AFailure : TEnterpriseCallBackInfo{ACode, AMessage});
+            ACallBackProc(APagesID, CallFailure(http, APath, ACode, AMessage, AFailure));
     };
     http->Post();
 }
@@ -320,7 +339,8 @@ void TZorvEnterpriseSync::Merge(QObject *AComponent, const QString &AProjectSync
 {
     Q_UNUSED(AComponent);
     PaintPending();
-    TFileUploader *uploader = NewUpload("/coprojectsync/merge");
+    static const char *const route = "/coprojectsync/merge";
+    TFileUploader *uploader = NewUpload(route);
     uploader->AddFormHeader(QStringLiteral("id"), AProjectSyncID, FhText);
     uploader->AddFormHeader(QStringLiteral("message"), AComments, FhText);
     uploader->AddFormHeader(QStringLiteral("baseVersion"), QString::number(ABaseVersion), FhText);
@@ -329,7 +349,7 @@ void TZorvEnterpriseSync::Merge(QObject *AComponent, const QString &AProjectSync
     uploader->AddFormHeader(QStringLiteral("file"), APathFilePath, FhFile);
     uploader->OnComplete = [ADownloadProc](TDownloader *ASender) {
         const TApiReply reply = ReadApiReply(static_cast<TFileUploader *>(ASender)->Response());
-        const TEnterpriseCallBackInfo result = UploadResult(reply);
+        const TEnterpriseCallBackInfo result = UploadResult(route, reply);
         const QJsonValue payload = reply.Object.value(QLatin1String("payload"));
         if (result.Code != 0 || !payload.isObject()) {
             if (ADownloadProc)
@@ -362,7 +382,8 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
 {
     Q_UNUSED(AComponent);
     PaintPending();
-    TFileUploader *uploader = NewUpload("/coprojectsync/push");
+    static const char *const route = "/coprojectsync/push";
+    TFileUploader *uploader = NewUpload(route);
     uploader->AddFormHeader(QStringLiteral("file"), AFilePath, FhFile);
     uploader->AddFormHeader(QStringLiteral("message"), AComments, FhText);
     uploader->OnProgressProc = [](int APercent) {
@@ -370,7 +391,7 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
     };
     uploader->OnComplete = [AUpdateIndexProc](TDownloader *ASender) {
         const TApiReply reply = ReadApiReply(static_cast<TFileUploader *>(ASender)->Response());
-        TEnterpriseCallBackInfo result = UploadResult(reply);
+        TEnterpriseCallBackInfo result = UploadResult(route, reply);
         const QJsonObject payload = reply.Object.value(QLatin1String("payload")).toObject();
         const QString url = payload.value(QLatin1String("indexURL")).toString();
         const QString syncId = payload.value(QLatin1String("projectID")).toString();

@@ -1,9 +1,11 @@
 #include "UHttpUtilsEx.h"
 
 #include "HalvikError.h"
+#include "HalvikLogger.h"
 #include "UMessageTable.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 #include <QTimer>
 
 namespace {
@@ -91,6 +93,11 @@ QString RequestErrorMessage(THttpError Error)
     default:
         return HttpMessage("msgRequestUnKownError", "Unknown error");
     }
+}
+
+QString NetworkNotConnectedMessage()
+{
+    return MessageTable[msgRequestNetworkNotConnected];
 }
 
 // ---------------------------------------------------------------- THTTP
@@ -212,6 +219,7 @@ void THTTP::ReplyHandler(const QString &Text)
     }
     FDone = true;
     const TApiReply reply = ReadApiReply(Text);
+    FReplyObject = reply.Object;
     if (!reply.Success) {
         ReportFailure(reply.Message, reply.Code);
     } else if (OnSuccess) {
@@ -281,6 +289,26 @@ TApiReply ReadApiReply(const QString &Text)
     return reply;
 }
 
+QString ServiceRefusalText(std::span<const TRefusalMeaning> AMeanings, const char *AFamily, const QString &ARoute,
+                           int ACode, const QString &AServiceText, const QJsonObject &AReply)
+{
+    const bool admission = AReply.value(QLatin1String("admission")).toBool();
+    WriteLog(QStringLiteral("%1 request %2 refused (%3): %4")
+                 .arg(QString::fromLatin1(AFamily), ARoute, QString::number(ACode), AServiceText));
+    const TRefusalMeaning *general = nullptr;
+    for (const TRefusalMeaning &m : AMeanings) {
+        if (m.Code != ACode)
+            continue;
+        if (!m.Route)
+            general = general ? general : &m;
+        else if (!admission && ARoute == QLatin1String(m.Route))
+            return MessageTable[m.Text];
+    }
+    if (general)
+        return MessageTable[general->Text];
+    return FormatMsg(msgServiceRefusedRequest, {QString::number(ACode)});
+}
+
 // ---------------------------------------------------------------- downloads and uploads
 
 TFileDownload::TFileDownload(QObject *AOwner)
@@ -293,7 +321,7 @@ void TFileDownload::Download(const QString &AURL, const QString &AFileName, std:
 {
     if (!THttpService::IsConnected(AURL)) {
         if (AFail)
-            AFail(QStringLiteral("Network is not connected"));
+            AFail(NetworkNotConnectedMessage());
         deleteLater();
         return;
     }
@@ -344,20 +372,27 @@ void TFileUpload::Upload(const QString &AURL, const THeaderParams &AParams, std:
     uploader->AddFreeNotifySelf(FOwner);
     if (AProgress)
         uploader->OnProgressProc = AProgress;
-    uploader->OnComplete = [this, AFail, ASuccess](TDownloader *Sender) {
+    const QString route = QUrl(AURL).path();
+    uploader->OnComplete = [this, AFail, ASuccess, route](TDownloader *Sender) {
         const TApiReply reply = ReadApiReply(static_cast<TFileUploader *>(Sender)->Response());
         if (reply.Success) {
             if (ASuccess)
                 ASuccess(reply.Object);
         } else if (AFail) {
-            // An unreadable reply is a failure, never a success.
-            AFail(reply.Readable ? reply.Message : RequestErrorMessage(hEUnKnown));
+            // An unreadable reply is a failure, never a success; the service words its refusals
+            // in English only, so the user reads them in the interface's language.
+            if (!reply.Readable)
+                AFail(RequestErrorMessage(hEUnKnown));
+            else if (RefusalText)
+                AFail(RefusalText(reply.Code, reply.Message, reply.Object));
+            else
+                AFail(ServiceRefusalText({}, "upload", route, reply.Code, reply.Message, reply.Object));
         }
         deleteLater();
     };
     uploader->OnFailedProc = [this, AFail] {
         if (AFail)
-            AFail(QStringLiteral("Network is not connected"));
+            AFail(NetworkNotConnectedMessage());
         deleteLater();
     };
     connect(uploader, &QObject::destroyed, this, &QObject::deleteLater);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HalvikHttpUtils.h"
+#include "UMessageID.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QTimer;
 
@@ -52,6 +54,26 @@ void SetDefaultRequestOwner(std::function<QObject *()> Provider);
  *  English text while no language is loaded or the identifier is unknown. */
 QString HttpMessage(const char *MessageId, const char *English);
 QString RequestErrorMessage(THttpError Error);
+/** What the user reads when a transfer reaches no service at all. */
+QString NetworkNotConnectedMessage();
+
+/** One meaning of a refusal code: on a route of a family (its path, "/coprojectlock/lock"),
+ *  or on every route of it (no route). */
+struct TRefusalMeaning {
+    const char *Route = nullptr;
+    int Code = 0;
+    TZorvMessageID Text = TZorvMessageID(0);
+};
+/**
+ * What the user reads for a refusal of the web service: the service words its refusals in
+ * English only, and one code means different things on different routes, so the client says
+ * it in the interface's language by route and code (the route's own meaning first, then the
+ * family's; a refusal the reply marks as the admission's, "admission": true, has the family's
+ * meaning on every route); a code without a meaning is named in a sentence. The service's own
+ * words go to the log under AFamily.
+ */
+QString ServiceRefusalText(std::span<const TRefusalMeaning> AMeanings, const char *AFamily, const QString &ARoute,
+                           int ACode, const QString &AServiceText, const QJsonObject &AReply);
 
 /** What a reply of the web service says: "code" 0 with its object is a
  *  success; anything else (another code, text that is not one JSON object) a
@@ -91,6 +113,9 @@ public:
     bool ShowIndicator = true;
     bool ValidateTimeOut = false;
     static constexpr int TimeOut = 6000;
+    /** The service's whole reply while its outcome is reported: a refusal may carry fields
+     *  beside its code and message. Empty when no readable reply came. */
+    const QJsonObject &ReplyObject() const { return FReplyObject; }
 
 private:
     void Run(THttpMethod Method);
@@ -107,6 +132,7 @@ private:
     bool FUseFormHeaderParams = true;
     bool FDone = false;
     bool FIndicatorShown = false;
+    QJsonObject FReplyObject;
 };
 
 /** A file download with the client version, reporting the file name on success. */
@@ -132,6 +158,11 @@ public:
     explicit TFileUpload(QObject *AOwner);
     void Upload(const QString &AURL, const THeaderParams &AParams, std::function<void(int)> AProgress,
                 std::function<void(const QString &)> AFail, std::function<void(const QJsonObject &)> ASuccess);
+
+    /** What the user reads for a refusal of the service (its code, English text and whole
+     *  reply); the caller knows what a code means on its route. Without it the code is named
+     *  in a sentence of the interface's language and the service's text goes to the log. */
+    std::function<QString(int ACode, const QString &AServiceText, const QJsonObject &AReply)> RefusalText;
 
 private:
     QPointer<QObject> FOwner;

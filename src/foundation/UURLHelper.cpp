@@ -4,6 +4,8 @@
 
 #include <platform/ZvMessaging.h>
 
+#include <QRegularExpression>
+
 namespace {
 
 QString EnvOr(const char *Name, const QString &Default)
@@ -78,6 +80,13 @@ QString TURLHelper::Api(const QString &Path)
 bool TURLHelper::IsServiceURL(const QString &URL)
 {
     return !ApiBase.isEmpty() && URL.contains(ApiBase);
+}
+
+QString TURLHelper::ChatGroupNumber()
+{
+    const QString number = qEnvironmentVariable("ZORVANE_CHAT_GROUP").trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{5,12}$"));
+    return digits.match(number).hasMatch() ? number : QString();
 }
 
 void TURLHelper::Refill(bool ChineseSet)

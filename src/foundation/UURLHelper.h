@@ -55,6 +55,9 @@ public:
     static QString Api(const QString &Path);
     /** True when URL goes to the web service (it holds the API base). */
     static bool IsServiceURL(const QString &URL);
+    /** The users' chat group the program invites to: the number ZORVANE_CHAT_GROUP gives, or
+     *  empty (no group: every invitation to it is left out) when that is unset or no number. */
+    static QString ChatGroupNumber();
 
     static inline TUserURL UserURL;
     static inline TTeamURL TeamURL;

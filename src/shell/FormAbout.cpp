@@ -14,9 +14,6 @@
 
 namespace {
 
-/** The users' chat group shown under a Chinese interface. */
-const char *const AboutChatGroupNumber = "000000000";
-
 QString FixLineBreaks(QString AText)
 {
     return AText.replace(QStringLiteral("\\r\\n"), QStringLiteral("\n"));
@@ -86,9 +83,11 @@ void TFrm_About::InitStringResource()
     Lab_homepage->setText(TURLHelper::WebSiteUrl);
     Lab_ver->setText(MessageTable[msgVersionText] + QLatin1Char(' ') + QString::fromLatin1(AboutVersion));
     lab_email->setText(TURLHelper::SupportEmail);
-    Lab_qqGroup->setVisible(FIsChinese);
-    Lab_qqGroup->setText(FIsChinese ? MessageTable[msgQQGroup] + QLatin1Char(' ') + QString::fromLatin1(AboutChatGroupNumber)
-                                 : QString());
+    // The chat group line under a Chinese interface, and only with the group's number: a
+    // made-up number invites nowhere.
+    const QString group = FIsChinese ? TURLHelper::ChatGroupNumber() : QString();
+    Lab_qqGroup->setVisible(!group.isEmpty());
+    Lab_qqGroup->setText(group.isEmpty() ? QString() : MessageTable[msgQQGroup] + QLatin1Char(' ') + group);
 }
 
 void TFrm_About::Lab_homepageClick()

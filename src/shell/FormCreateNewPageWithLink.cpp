@@ -109,9 +109,6 @@ void TFrm_CreateNewPageWithLink::showEvent(QShowEvent *AEvent)
 
 namespace {
 
-/** The support chat group shown under a Chinese interface. */
-const char *const ChatGroupNumber = "000000000";
-
 std::function<bool(const QString &)> &AddressOpener()
 {
     static std::function<bool(const QString &)> opener;
@@ -133,7 +130,8 @@ void TFrmPageErrorHint::SetAddressOpener(std::function<bool(const QString &)> AO
     AddressOpener() = std::move(AOpener);
 }
 
-TFrmPageErrorHint::TFrmPageErrorHint(QWidget *AParent, bool AIsChinese) : TFrm_Dialog(AParent), FIsChinese(AIsChinese)
+TFrmPageErrorHint::TFrmPageErrorHint(QWidget *AParent, bool AIsChinese)
+    : TFrm_Dialog(AParent), FChatGroup(AIsChinese ? TURLHelper::ChatGroupNumber() : QString())
 {
     setObjectName(QStringLiteral("FrmPageErrorHint"));
     auto *lay = new QVBoxLayout(ContentArea());
@@ -165,8 +163,10 @@ void TFrmPageErrorHint::InitStringResource()
     Label3->setText(TURLHelper::SupportUrl);
     Label3->setStyleSheet(QStringLiteral("color: #1E6FD9; text-decoration: underline;"));
     Label3->setCursor(Qt::PointingHandCursor);
-    if (FIsChinese) {
-        Label2->setText(MessageTable[msgQQGroup] + QStringLiteral(": ") + QString::fromLatin1(ChatGroupNumber));
+    // Without the group's number there is no group to join: the support address then, as
+    // under every other language.
+    if (!FChatGroup.isEmpty()) {
+        Label2->setText(MessageTable[msgQQGroup] + QStringLiteral(": ") + FChatGroup);
         Label2->setStyleSheet(QStringLiteral("color: #1E6FD9; text-decoration: underline;"));
         Label2->setCursor(Qt::PointingHandCursor);
     } else {
@@ -188,7 +188,7 @@ bool TFrmPageErrorHint::eventFilter(QObject *AWatched, QEvent *AEvent)
             FLastReleaseTime = m->timestamp();
             if (AWatched == Label3)
                 OpenWebAddress(TURLHelper::SupportUrl);
-            else if (FIsChinese)
+            else if (IsContactLink())
                 OpenWebAddress(TURLHelper::ChatGroupUrl);
         }
     }

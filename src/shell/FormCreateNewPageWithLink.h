@@ -37,8 +37,9 @@ protected:
 
 /**
  * Tells that the page's data could not be loaded and how to reach support.
- * The contact line is a link (to the chat group) only under a Chinese
- * interface; the support page line always is. Addresses open only as http or https.
+ * The contact line is a link to the users' chat group under a Chinese interface when
+ * the group's number is known, else the support e-mail address; the support page line
+ * always is a link. Addresses open only as http or https.
  */
 class TFrmPageErrorHint : public TFrm_Dialog
 {
@@ -47,7 +48,7 @@ public:
     TFrmPageErrorHint(QWidget *AParent, bool AIsChinese);
     void InitStringResource();
     /** Whether a click on the contact line opens anything. */
-    bool IsContactLink() const { return FIsChinese; }
+    bool IsContactLink() const { return !FChatGroup.isEmpty(); }
 
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
@@ -59,7 +60,8 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
-    bool FIsChinese;
+    /** The chat group's number the contact line invites to; empty for none. */
+    QString FChatGroup;
     const QEvent *FLastRelease = nullptr;
     quint64 FLastReleaseTime = 0;
 };

@@ -136,13 +136,14 @@ TEST_F(UserLibSyncTest, RepliesThatAreNotTheServicesEndAsFailedTransfers)
     {
         const char *Body;
         int Code;
-        const char *Message;
+        QString Message;
     };
     const Case cases[] = {
         {"<html>", 1, "Failed to sync."},
         {"{\"message\":\"no code\"}", 1, "Failed to sync."},
         {"[0]", 1, "Failed to sync."},
-        {"{\"code\":404,\"message\":\"Gone\"}", 404, "Gone"},
+        // The service's words are English only: the user reads the code's meaning.
+        {"{\"code\":404,\"message\":\"Gone\"}", 404, MessageTable[msgUserLibNotOnService]},
     };
     for (const Case &c : cases) {
         SetReply(QStringLiteral("/lib/check"), QString::fromUtf8(c.Body));
@@ -150,7 +151,7 @@ TEST_F(UserLibSyncTest, RepliesThatAreNotTheServicesEndAsFailedTransfers)
         Device->Sync()->CheckSyncInfo(id, r.Take());
         ASSERT_TRUE(r.Wait()) << c.Body;
         EXPECT_EQ(r.List[0].Code, c.Code) << c.Body;
-        EXPECT_EQ(r.List[0].ServerMessage, QString::fromUtf8(c.Message)) << c.Body;
+        EXPECT_EQ(r.List[0].ServerMessage, c.Message) << c.Body;
     }
     // The 404 flagged the library deleted on the cloud and hid it.
     TZorvUserLibAsset *lib = Device->Lib(id);
@@ -233,7 +234,7 @@ TEST_F(UserLibSyncTest, UploadedArchivesAreGoneWhateverTheOutcome)
     Device->Sync()->PublishUserLib(lib->Info().ID, r.Take());
     ASSERT_TRUE(r.Wait());
     EXPECT_EQ(r.List[0].Code, 500);
-    EXPECT_EQ(r.List[0].ServerMessage, QStringLiteral("Full"));
+    EXPECT_EQ(r.List[0].ServerMessage, FormatMsg(msgServiceRefusedRequest, {QStringLiteral("500")}));
     EXPECT_TRUE(lib->Info().LibID.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(lib->GetPath() + QStringLiteral("/templib.zip")));
 

@@ -3,7 +3,15 @@
 // accounts), the share password of a published project and the review notice.
 #include "TeamDialogsSupport.h"
 
+#include <LogTail.h>
+#include <ScopedLanguage.h>
+
 #include <cloud/FormEnterpriseContributors.h>
+#include <cloud/FormReleaseAlert.h>
+#include <cloud/FormShareOptions.h>
+#include <cloud/FrameHtmlOptions.h>
+#include <cloud/UPublishTypes.h>
+#include <foundation/UZorvaneOptions.h>
 #include <cloud/FormSendReview.h>
 #include <cloud/FormUpdateSharePassword.h>
 #include <controls/UPromptWindows.h>
@@ -12,7 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -155,6 +167,41 @@ TEST_F(TeamContributorsTest, AnInvitationIsCheckedHereThenAtTheServiceAndReloads
     EXPECT_EQ(MemberEmails(project.ID, Owner), (QStringList{Owner.Email, Bob.Email}));
 }
 
+TEST_F(TeamContributorsTest, TheServicesRefusalsOfAnInvitationReadInTheInterfacesLanguage)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    const TTeamProject project = SeedProject(QStringLiteral("Dock"), Owner, {Ann});
+    TProjectInfo record;
+    record.Title = QStringLiteral("Dock");
+    auto dialog = ShowAsOwner(record, project);
+    ASSERT_TRUE(Listed(*dialog, 2));
+    // The one route answers 404 and 409 for reasons of its own; the service's English is logged.
+    const struct {
+        QString Typed;
+        QString Toast;
+        QString Logged;
+    } cases[] = {
+        {QStringLiteral("nobody@example.test"), QStringLiteral("没有账号使用该邮箱地址。"),
+         QStringLiteral("No account uses this e-mail address.")},
+        {Ann.Email, QStringLiteral("该账号已是项目成员。"), QStringLiteral("This account is already a member of the project.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        ClearToasts();
+        const TLogTail log;
+        dialog->Edt_UserEmail->setFocus();
+        QTest::keyClicks(dialog->Edt_UserEmail, c.Typed);
+        QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !ToastTexts().isEmpty(); }));
+        EXPECT_EQ(ToastTexts(), QStringList{c.Toast});
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        zvtest::SaveShot(dialog->grab(), QStringLiteral("team-contributors-refused-zh.png"));
+        EXPECT_EQ(dialog->Lst_Members->count(), 2);
+        dialog->Edt_UserEmail->clear();
+    }
+}
+
 TEST_F(TeamContributorsTest, TheRecentlyAddedListLeavesMembersOutAndInvitesTheCheckedOnes)
 {
     // Adding them to another project makes them the owner's recent contacts.
@@ -164,6 +211,7 @@ TEST_F(TeamContributorsTest, TheRecentlyAddedListLeavesMembersOutAndInvitesTheCh
         World->AddContributor(earlier.ID, Owner, a->Email);
     const TTeamProject project = SeedProject(QStringLiteral("Dock"), Owner, {Ann});
     TProjectInfo record;
+    record.Title = QStringLiteral("Dock");
     auto dialog = ShowAsOwner(record, project);
     ASSERT_TRUE(Listed(*dialog, 2));
 
@@ -295,6 +343,97 @@ TEST_F(TeamSharePasswordTest, TheEditsTextIsSentWhenItHoldsNoBlankAndFitsFiftyCh
         EXPECT_EQ(changes, stored == c.Typed ? 0 : 1);
         stored = c.Typed;
         EXPECT_EQ(StoredPassword(project.ID), c.Typed);
+    }
+}
+
+// ---- publish options of a team project ----------------------------------------------
+
+namespace {
+
+class TeamPublishOptionsTest : public TeamDialogsFixture
+{
+};
+
+/** A port of this machine nothing listens on. */
+quint16 ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+TEST_F(TeamPublishOptionsTest, TheIconsUploadFailureReadsInTheInterfacesLanguage)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    TExportData *exp = GetAppOption()->ExportData();
+    const QString rememberedIcon = exp->HtmlBrowserIcon;
+    const QString api = TURLHelper::ApiBase;
+    const auto restore = qScopeGuard([&] {
+        exp->HtmlBrowserIcon = rememberedIcon;
+        TURLHelper::ApiBase = api;
+    });
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("icon.png"));
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    const TTeamProject project = SeedProject(QStringLiteral("Beacon"), Owner, {}, true);
+    // The icon is the chain's first step: a session the service no longer knows is refused
+    // there (its English goes to the log), and a service nobody answers for is no network.
+    const struct {
+        const char *Name;
+        QString Token;
+        bool Reachable;
+        QString Toast;
+        QString Logged;
+    } cases[] = {
+        {"signed out", QStringLiteral("expired-session"), true, QStringLiteral("请重新登录。"),
+         QStringLiteral("Please log in again.")},
+        {"unreachable", Owner.Token, false, QStringLiteral("网络未连接。"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SignInAs(Owner);
+        SetAccessToken(c.Token);
+        TURLHelper::ApiBase = c.Reachable ? api : QStringLiteral("http://127.0.0.1:%1/v3").arg(ClosedPort());
+        ClearToasts();
+        const TLogTail log;
+        TFrm_ReleaseAlert alert;
+        TPublishProjectParam param;
+        MakePublishParam(project.ID, QStringLiteral("ABCDEF"), QString(), param, MtMobile, QString(),
+                         QStringLiteral("https://example.test/prototype/x"));
+        param.IsTeamProject = true;
+        int submits = 0;
+        alert.SetPublishParam(param, [&](const THtmlOptions &AOptions, const QString &AID, const QString &APassword,
+                                         std::function<void()> ASuccess, std::function<void(const QString &)> AFail) {
+            ++submits;
+            Enterprise::TSyncManager().SubmitHTMLConfigByCurrentProject(AOptions, AID, AFail, ASuccess, APassword);
+        });
+        alert.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        QStringList toasts;
+        bool stayed = false;
+        ScriptModal<TForm_ShareOptions>([&](TForm_ShareOptions &O) {
+            O.FOptionFrame->AskIconFile = [&](QWidget *, const QString &) { return picture; };
+            QTest::mouseClick(O.FOptionFrame->FIconControl, Qt::LeftButton);
+            QTest::mouseClick(O.ButtonOK(), Qt::LeftButton);
+            zvtest::WaitFor([&] { return !O.IsBusy(); });
+            stayed = O.isVisible();
+            toasts = ToastTexts();
+            zvtest::SaveShot(O.grab(), QStringLiteral("team-publish-options-refused-zh.png"));
+            QTest::mouseClick(O.ButtonCancel(), Qt::LeftButton);
+        });
+        QTest::mouseClick(alert.Btn_OptionSetting, Qt::LeftButton);
+        EXPECT_EQ(submits, 1);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(toasts, QStringList{c.Toast});
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        alert.done(mrOk);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "TeamTestSupport.h"
 
 #include <document/UHtmlOptions.h>
+#include <foundation/UMessageTable.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -168,13 +169,17 @@ TEST_F(TeamRequests, TheOwnerAddsAndRemovesContributorsAndTheServicesRefusalsArr
         {&Owner, "add", joiner.Email, joiner.Email},
         {&Owner, "add", second.Email, second.Email},
         // Sent as typed; the request framework trims every parameter on the way.
-        {&Owner, "add", " " + second.Email, "failed: This account is already a member of the project."},
-        {&Owner, "add", "nobody@example.test", "failed: No account uses this e-mail address."},
-        {&Owner, "add", Member.Email, "failed: This account is already a member of the project."},
-        {&Member, "add", Stranger.Email, "failed: Only the project's owner may do this."},
-        {&Stranger, "add", Stranger.Email, "failed: You are not a member of this team project."},
-        {&Owner, "remove", Owner.Email, "failed: The owner cannot be removed from the project."},
-        {&Member, "remove", joiner.Email, "failed: Only the project's owner may do this."},
+        // The user reads each refusal as the route means it: the one 404 of adding is an
+        // e-mail nobody uses, unless the admission refused the caller as no member.
+        {&Owner, "add", " " + second.Email, "failed: " + MessageTable[msgTeamAlreadyMember]},
+        {&Owner, "add", "nobody@example.test", "failed: " + MessageTable[msgTeamNoSuchAccount]},
+        {&Owner, "add", Member.Email, "failed: " + MessageTable[msgTeamAlreadyMember]},
+        {&Member, "add", Stranger.Email, "failed: " + MessageTable[msgTeamOwnerOnly]},
+        {&Stranger, "add", Stranger.Email, "failed: " + MessageTable[msgTeamNotMember]},
+        {&Owner, "remove", Owner.Email, "failed: " + MessageTable[msgTeamOwnerCannotBeRemoved]},
+        {&Member, "remove", joiner.Email, "failed: " + MessageTable[msgTeamOwnerOnly]},
+        {&Owner, "remove", "nobody@example.test", "failed: " + MessageTable[msgTeamAccountNotMember]},
+        {&Stranger, "remove", Member.Email, "failed: " + MessageTable[msgTeamNotMember]},
         {&Owner, "remove", Member.Email, Member.Email},
     };
     for (const auto &c : cases) {
@@ -241,7 +246,7 @@ TEST_F(TeamRequests, UnpublishingEmptiesTheMissingValuesWithOneChangeEach)
         },
         {});
     ASSERT_TRUE(zvtest::WaitFor([&] { return failed != nullptr; }));
-    EXPECT_EQ(failure, "You are not a member of this team project.");
+    EXPECT_EQ(failure, MessageTable[msgTeamNotMember]);
     EXPECT_TRUE(record.IsPublished());
 }
 
@@ -261,7 +266,7 @@ TEST_F(TeamRequests, FreeingAllLocksReportsThroughTheCallbackAndFreesOnlyTheCall
     };
     const TEnterpriseCallBackInfo stranger = freeAll(&Stranger);
     EXPECT_EQ(stranger.Code, 404);
-    EXPECT_EQ(stranger.ServerMessage, "You are not a member of this team project.");
+    EXPECT_EQ(stranger.ServerMessage, MessageTable[msgTeamNotMember]);
     EXPECT_EQ(freeAll(&Owner).Code, 0);
     const QMultiMap<qint64, QString> left = Locks(id, Member);
     EXPECT_EQ(left.values(), QStringList{"m1"});
@@ -296,10 +301,9 @@ TEST_F(TeamRequests, TheOptionsChainStopsAtTheFirstFailureWithItsText)
         bool OptionsStored;
         QString StoredPassword;
     } cases[] = {
-        {"icon refused", &Owner, text, "new1", "Only PNG or JPEG pictures up to 2 MB", false, "old"},
-        {"settings refused", &Stranger, png, "new2", "You are not a member of this team project.", false, "old"},
-        {"password refused", &Member, png, "has blank", "The password has at most 50 characters and no blanks.", true,
-         "old"},
+        {"icon refused", &Owner, text, "new1", MessageTable[msgCloudIconRefused], false, "old"},
+        {"settings refused", &Stranger, png, "new2", MessageTable[msgTeamNotMember], false, "old"},
+        {"password refused", &Member, png, "has blank", MessageTable[msgEnterpriseSharePasswordError], true, "old"},
         {"all pass", &Owner, png, "new4", "", true, "new4"},
     };
     for (const auto &c : cases) {
@@ -330,8 +334,8 @@ TEST_F(TeamRequests, SharePasswordRule)
         QString Failure;
     } cases[] = {
         {QString(50, 'a'), ""},
-        {QString(51, 'a'), "The password has at most 50 characters and no blanks."},
-        {"a b", "The password has at most 50 characters and no blanks."},
+        {QString(51, 'a'), MessageTable[msgEnterpriseSharePasswordError]},
+        {"a b", MessageTable[msgEnterpriseSharePasswordError]},
         {"", ""},
     };
     TProjectInfo record;
@@ -390,7 +394,7 @@ TEST_F(TeamRequests, OnlyTheOwnerRemovesAProject)
     TRequestOutcome refused;
     TSyncManager().RemoveCloudProject(nullptr, &record, refused.Fail(), {});
     ASSERT_TRUE(refused.Wait());
-    EXPECT_EQ(refused.Message, "Only the project's owner may do this.");
+    EXPECT_EQ(refused.Message, MessageTable[msgTeamOwnerOnly]);
     EXPECT_EQ(StoredProject(id).value("title").toString(), "Doomed");
     Use(Owner);
     TProjectInfo *removed = nullptr;
@@ -409,13 +413,13 @@ TEST_F(TeamRequests, AReviewNoticeIsStoredForMembersOnly)
         QString Failure;
     } cases[] = {
         {&Member, "a@example.test,b@example.test", "Please look", ""},
-        {&Stranger, "a@example.test", "spam", "You are not a member of this team project."},
+        {&Stranger, "a@example.test", "spam", MessageTable[msgTeamNotMember]},
         {&Member, QStringList(QVector<QString>(101, "x@example.test").toList()).join(','), "many",
-         "At most 100 addresses at a time."},
-        {&Member, "a@example.test", QString(10 * 1024 + 1, 'c'), "The message is longer than 10 KB."},
+         MessageTable[msgTeamReviewNoticeRefused]},
+        {&Member, "a@example.test", QString(10 * 1024 + 1, 'c'), MessageTable[msgTeamReviewNoticeRefused]},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.Failure.toStdString());
+        SCOPED_TRACE(c.Content.left(8).toStdString());
         Use(*c.Who);
         TRequestOutcome outcome;
         TSyncManager().NotifyReview(nullptr, id, outcome.Fail(), [&](const QJsonObject &) { outcome.Done = true; },

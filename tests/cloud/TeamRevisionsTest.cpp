@@ -1,7 +1,10 @@
 #include "TeamTestSupport.h"
 
+#include <ScopedLanguage.h>
+
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
+#include <foundation/UMessageTable.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -212,7 +215,8 @@ TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
     window->OnDownloaded = [&](const QString &) { called = true; };
     window->DownloadRevision(window->Row(2)->HistoryVersion());
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{"locks stay"});
+    // A code without a meaning of its own is named in a sentence.
+    EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgServiceRefusedRequest, {QStringLiteral("42")})});
     EXPECT_EQ(zvtest::ReadAll(target), "rev one");
     EXPECT_FALSE(called);
     EXPECT_NE(window->result(), QDialog::Accepted);
@@ -249,7 +253,7 @@ TEST_F(TeamRevisions, ServerErrorShowsAToast)
     form->ProjectID = ""; // the service refuses a missing ID
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{"Missing project ID"});
+    EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamRequestDamaged]});
     EXPECT_EQ(form->RowCount(), 0);
 }
 
@@ -343,6 +347,36 @@ TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)
     form->ProjectID = P1;
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{"You are not a member of this team project."});
+    EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamNotMember]});
     EXPECT_EQ(form->RowCount(), 0);
+}
+
+TEST_F(TeamRevisions, TheServicesRefusalsReadInTheInterfacesLanguage)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    const TTeamAccount stranger = NewAccount("revzh");
+    const struct {
+        const char *Name;
+        QString Project;
+        QString Toast;
+        QString Logged;
+    } cases[] = {
+        {"a stranger", P1, QStringLiteral("您不是该团队项目的成员。"), QStringLiteral("You are not a member of this team project.")},
+        {"no project", QString(), QStringLiteral("团队服务无法读取该请求。"), QStringLiteral("Missing project ID")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Use(stranger);
+        Prompts->Toasts.clear();
+        const TLogTail log;
+        auto form =
+            std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
+        form->ProjectID = c.Project;
+        form->show();
+        ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
+        EXPECT_EQ(Prompts->Toasts, QStringList{c.Toast});
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        EXPECT_EQ(form->RowCount(), 0);
+    }
 }

@@ -570,9 +570,12 @@ TEST_F(TeamSyncProtocol, AnIndexNamingOnePageOrMasterPageTwiceIsRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
+        const TLogTail log;
         const TCheck check = RunCheck(id, c.Index);
         EXPECT_EQ(check.Result.Code, 400);
-        EXPECT_TRUE(check.Result.ServerMessage.contains("twice")) << check.Result.ServerMessage.toStdString();
+        // The user reads the refusal in his language; the service's reason is in the log.
+        EXPECT_EQ(check.Result.ServerMessage, MessageTable[msgTeamSyncDataDamaged]);
+        EXPECT_TRUE(log.Text().contains("twice")) << log.Text().toStdString();
     }
 }
 
@@ -594,7 +597,7 @@ TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
     ReplyWith(R"({"code":7,"message":"busy","payload":{"base_version":4,"page":{"local":{"add":["x"]}}}})");
     check = RunCheck("any", "<project/>");
     EXPECT_EQ(check.Result.Code, 7);
-    EXPECT_EQ(check.Result.ServerMessage, "busy");
+    EXPECT_EQ(check.Result.ServerMessage, FormatMsg(msgServiceRefusedRequest, {QStringLiteral("7")}));
     EXPECT_EQ(check.Info.BaseVersion, 0);
     EXPECT_TRUE(check.Info.PageLocalInfo.IsEmpty());
     for (const QByteArray &unreadable : {QByteArray("not a reply"), QByteArray(R"({"message":"no code","payload":{}})")}) {

@@ -436,7 +436,7 @@ TEST_F(TeamSyncWorkflow, WhileClosingACancelledDialogClosesWithoutSyncingAFailed
             ASSERT_NE(mine.Doc(), nullptr);
             EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNeedSync);
             EXPECT_TRUE(mine.Doc()->EnterpriseParams().IsModified);
-            EXPECT_EQ(mine.Helper->LastMessage(), QStringLiteral("The project changed meanwhile: sync again."));
+            EXPECT_EQ(mine.Helper->LastMessage(), MessageTable[msgTeamChangedMeanwhile]);
         }
     }
 }

@@ -5,8 +5,10 @@
 
 #include "CloudTestSupport.h"
 
+#include <LogTail.h>
 #include <cloud/UTeamRecords.h>
 #include <cloud/UTeamSync.h>
+#include <foundation/UMessageTable.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

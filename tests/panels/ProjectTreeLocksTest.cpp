@@ -5,6 +5,8 @@
 
 #include "ScopedMessageTexts.h"
 
+#include <LogTail.h>
+#include <ScopedLanguage.h>
 #include <ZvLocalService.h>
 #include <panels/UZorvProjectTree.h>
 
@@ -42,6 +44,8 @@ public:
     void EnterpriseLockPages(const QString &APagesID, TLockProc ACallBack) override
     {
         Calls << QStringLiteral("lock ") + APagesID;
+        if (BeforeLock)
+            BeforeLock();
         Web.EnterpriseLockPages(APagesID, ACallBack);
     }
     void EnterpriseUnLockPages(const QString &APagesID) override
@@ -51,6 +55,9 @@ public:
     }
     TProjectHelper Web;
     QStringList Calls;
+    /** Runs as the lock request leaves: another member may act between the tree's look at
+     *  the locks and its request. */
+    std::function<void()> BeforeLock;
 };
 
 class ProjectTreeLocksTest : public TreeFixture
@@ -191,7 +198,8 @@ protected:
         {msgEnterpriseProjectHelperPageStartEditHint, QStringLiteral("started editing")},
         {msgEnterpriseProjectHelperPageEndEditHint, QStringLiteral("ended editing")},
         {msgUserLibCheckSyncInfoFailedHint, QStringLiteral("cannot check the version")},
-        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")}};
+        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")},
+        {msgTeamNotMember, QStringLiteral("not a member")}};
 
 private:
     bool FOldPromptLock = true;
@@ -299,10 +307,49 @@ TEST_F(ProjectTreeLocksTest, AMemberOfAnotherTeamGetsTheServersMessageAndNothing
     ClickLock("a1");
     ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastToast().isEmpty(); }));
     Idle();
-    EXPECT_EQ(Edit()->LastToast(), QStringLiteral("You are not a member of this team project."));
+    EXPECT_EQ(Edit()->LastToast(), QStringLiteral("not a member"));
     EXPECT_EQ(Recorder->Calls, QStringList{"check"});
     EXPECT_TRUE(LocalLocks().isEmpty());
     EXPECT_TRUE(ServerLocks().isEmpty());
+}
+
+TEST_F(ProjectTreeLocksTest, TheServicesRefusalsReadInTheInterfacesLanguageAndItsWordsGoToTheLog)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    struct TCase
+    {
+        const char *Name;
+        const char *Token;
+        bool AnnTakesThePageMeanwhile;
+        QString Toast; // the tree's, on the lock chain's first refusal
+        QString Message; // the team project's, on the lock's refusal
+        QString Logged;
+    };
+    const QList<TCase> cases{
+        // The holder's name comes as a field of the refusal: the sentence is the client's own.
+        {"a page another member took meanwhile", "tok-me", true, "", QStringLiteral("Ann 正在编辑该页面。"),
+         "The page is being edited by Ann."},
+        {"a member of another team", "tok-stranger", false, QStringLiteral("您不是该团队项目的成员。"), "",
+         "You are not a member of this team project."},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenTeam(Standard);
+        SetAccessToken(QString::fromLatin1(c.Token));
+        if (c.AnnTakesThePageMeanwhile)
+            Recorder->BeforeLock = [this] { AnnHolds(QStringLiteral("a1")); };
+        const TLogTail log;
+        ClickLock("a1");
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastToast().isEmpty() || !Recorder->Web.LastMessage().isEmpty(); }));
+        Idle();
+        EXPECT_EQ(Edit()->LastToast(), c.Toast);
+        EXPECT_EQ(Recorder->Web.LastMessage(), c.Message);
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        EXPECT_TRUE(LocalLocks().isEmpty());
+        Seed("/test/seed/teamlock", {{"ID", "S1"}});
+        PM->CloseProject();
+    }
 }
 
 TEST_F(ProjectTreeLocksTest, DamagedRepliesGiveAClearMessageAndChangeNothing)

@@ -5,13 +5,18 @@
 
 #include <panels/FormUserLibShareDlg.h>
 
+#include <LogTail.h>
+#include <ScopedLanguage.h>
 #include <ServiceTestSupport.h>
 #include <assets/UUserLibRecentContacts.h>
 #include <assets/UZorvUserLibSync.h>
+#include <controls/UPromptWindows.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
 
+#include <QApplication>
+#include <QPointer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +151,59 @@ TEST_F(UserLibShareDialogs, EnterSharesTheTrimmedAddressAndAWrongOneSendsNothing
     QTest::mouseClick(dlg.Row(0)->FLabDelete, Qt::LeftButton);
     ASSERT_TRUE(zvtest::WaitFor([&] { return dlg.UserList().isEmpty(); }));
     EXPECT_EQ(dlg.Lst_User->count(), 0);
+    EXPECT_TRUE(SharedOnService().isEmpty());
+}
+
+TEST_F(UserLibShareDialogs, TheServicesRefusalsReadInTheInterfacesLanguageAndItsWordsGoToTheLog)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    TFrm_UserLibShareDlg dlg(nullptr, &Manager);
+    dlg.SetUserLib(Lib);
+    // Modal, as the manager shows it: the toasts land on it.
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.show();
+    SettleRequests();
+    const auto toasts = [] {
+        QStringList texts;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *t = qobject_cast<TToast *>(w); t && t->isVisible())
+                texts << t->Label()->text();
+        return texts;
+    };
+    const struct {
+        const char *Token;
+        QString Typed;
+        QString Toast;
+        QString Logged;
+    } cases[] = {
+        {"token-501", QStringLiteral("nobody@example.test"), QStringLiteral("没有使用该邮箱地址注册的账号。"),
+         QStringLiteral("No account is registered with this e-mail address.")},
+        {"token-501", QStringLiteral("owner@example.test"), QStringLiteral("该组件库已经属于您。"),
+         QStringLiteral("The library is yours already.")},
+        // The same route's 404 from the admission: the library is none of the caller's.
+        {"token-502", QStringLiteral("c1@example.test"), QStringLiteral("该组件库不在服务器上。"),
+         QStringLiteral("The library is not on the service.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        // Collected first: a toast takes its label with it.
+        QList<QPointer<TToast>> old;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *t = qobject_cast<TToast *>(w))
+                old << t;
+        qDeleteAll(old);
+        SetAccessToken(QString::fromLatin1(c.Token));
+        const TLogTail log;
+        dlg.Edt_UserEmail->clear();
+        QTest::keyClicks(dlg.Edt_UserEmail, c.Typed);
+        QTest::keyClick(dlg.Edt_UserEmail, Qt::Key_Return);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !toasts().isEmpty(); }));
+        EXPECT_EQ(toasts(), QStringList{c.Toast});
+        EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
+        EXPECT_TRUE(dlg.UserList().isEmpty());
+        zvtest::SaveShot(dlg.grab(), QStringLiteral("userlib-share-refused-zh.png"));
+    }
     EXPECT_TRUE(SharedOnService().isEmpty());
 }
 

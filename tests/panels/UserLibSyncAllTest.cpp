@@ -114,7 +114,9 @@ TEST_F(UserLibSyncAllTest, LocalLibrariesArePublishedAndFailuresListedOneLineEac
         QString Toast;
     };
     const Case cases[] = {
-        {"{\"code\":507,\"message\":\"Storage full\"}", QStringLiteral("Alpha: Storage full\r\nBeta: Storage full\r\n"),
+        // Each line says the refusal in the interface's language: the code in a sentence.
+        {"{\"code\":507,\"message\":\"Storage full\"}",
+         QStringLiteral("Alpha: %1\r\nBeta: %1\r\n").arg(FormatMsg(msgServiceRefusedRequest, {QStringLiteral("507")})),
          QString()},
         {"", QString(), QStringLiteral("Libraries have been synchronized successfully.")},
         // Both are in the cloud now: each is checked and nothing is sent again.

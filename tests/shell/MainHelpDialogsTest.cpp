@@ -3,7 +3,9 @@
 #include "MainWindowFixture.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScopedEnvironment.h>
 #include <ScopedLanguage.h>
+#include <TestSupport.h>
 
 #include <controls/VaskControls.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -191,11 +193,21 @@ TEST(AboutDialogsTest, AboutShowsTheVersionAndTheChatGroupOnlyInChinese)
     }
     TScopedLanguage chinese(QStringLiteral("Chinese"));
     ASSERT_TRUE(chinese.Loaded);
-    TFrm_About dlg(nullptr, true);
-    dlg.show();
-    EXPECT_TRUE(dlg.Lab_qqGroup->isVisible());
-    EXPECT_EQ(dlg.Lab_qqGroup->text(), QStringLiteral("QQ群 000000000"));
-    EXPECT_EQ(dlg.Lab_ver->text(), QStringLiteral("版本 3.1.2"));
+    // The chat group line only with the group's number: none, or no number, leaves it out.
+    const struct {
+        const char *Group;
+        QString Line;
+    } cases[] = {{nullptr, QString()}, {"", QString()}, {"000000000x", QString()}, {" 123456789 ", "QQ群 123456789"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Group ? c.Group : "unset");
+        const TScopedEnvironment group("ZORVANE_CHAT_GROUP", c.Group);
+        TFrm_About dlg(nullptr, true);
+        dlg.show();
+        EXPECT_EQ(dlg.Lab_qqGroup->isVisible(), !c.Line.isEmpty());
+        EXPECT_EQ(dlg.Lab_qqGroup->text(), c.Line);
+        EXPECT_EQ(dlg.Lab_ver->text(), QStringLiteral("版本 3.1.2"));
+        zvtest::SaveShot(dlg.grab(), QStringLiteral("about-zh-%1.png").arg(c.Line.isEmpty() ? "without-group" : "with-group"));
+    }
 }
 
 TEST(AboutDialogsTest, TheOldSystemNoticeAndTheFollowUsDialog)

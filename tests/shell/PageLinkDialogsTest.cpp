@@ -4,6 +4,8 @@
 #include "../editor/PageXmlHelpers.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScopedEnvironment.h>
+#include <ScopedLanguage.h>
 #include <TestSupport.h>
 
 #include <components/UZorvComBase.h>
@@ -235,13 +237,31 @@ TEST_F(PageLinkDialogsTest, TheEnglishContactLineIsNoLink)
         EXPECT_TRUE(english.Label1->text().startsWith(QStringLiteral("Sorry. Page data error founded.\n")));
         zvtest::SaveShot(english.grab(), QStringLiteral("page-error-english.png"));
     }
-    opened.clear();
-    {
+    // Under a Chinese interface the line invites to the chat group, and only with its number:
+    // without one it is the support address, as under every other language.
+    TScopedLanguage language(QStringLiteral("Chinese"));
+    EXPECT_TRUE(language.Loaded);
+    const struct {
+        const char *Group;
+        QString Line;
+        QStringList Opened;
+    } cases[] = {
+        {nullptr, TURLHelper::SupportEmail, {}},
+        {"000000000x", TURLHelper::SupportEmail, {}},
+        {"123456789", QStringLiteral("QQ群: 123456789"), {TURLHelper::ChatGroupUrl}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Group ? c.Group : "unset");
+        const TScopedEnvironment group("ZORVANE_CHAT_GROUP", c.Group);
+        opened.clear();
         TFrmPageErrorHint chinese(nullptr, true);
         chinese.show();
-        EXPECT_EQ(chinese.Label2->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(chinese.Label2->text(), c.Line);
+        EXPECT_EQ(chinese.IsContactLink(), !c.Opened.isEmpty());
+        EXPECT_EQ(chinese.Label2->cursor().shape(), c.Opened.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
         QTest::mouseClick(chinese.Label2, Qt::LeftButton);
-        EXPECT_EQ(opened, QStringList{TURLHelper::ChatGroupUrl});
+        EXPECT_EQ(opened, c.Opened);
+        zvtest::SaveShot(chinese.grab(), QStringLiteral("page-error-zh-%1.png").arg(c.Opened.isEmpty() ? "without-group" : "with-group"));
     }
     TFrmPageErrorHint::SetAddressOpener(nullptr);
 }
