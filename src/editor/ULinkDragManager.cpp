@@ -200,6 +200,20 @@ TZorvLinkDragManager::~TZorvLinkDragManager()
         delete i.data();
 }
 
+void TZorvLinkDragManager::SetProjectDisplay(IProjectDisplay *ADisplay)
+{
+    FProjectDisplay = ADisplay;
+    FProjectDisplayControl = ADisplay ? ADisplay->GetControl() : nullptr;
+    FProjectDisplayHasControl = FProjectDisplayControl != nullptr;
+}
+
+IProjectDisplay *TZorvLinkDragManager::Display() const
+{
+    if (FProjectDisplayHasControl && !FProjectDisplayControl)
+        return nullptr;
+    return FProjectDisplay;
+}
+
 QPointF TZorvLinkDragManager::ToForm(QWidget *AFrom, QPointF AP) const
 {
     return FMainForm && AFrom ? MapWidgetPoint(AFrom, FMainForm, AP) : AP;
@@ -360,8 +374,8 @@ void TZorvLinkDragManager::DoSnifferAnchorMove(QObject *, TShiftState, QPointF A
         // The links of stacked containers only go to pages.
         if (dynamic_cast<IStackCom *>(FSelCom.data()))
             return;
-        if (FProjectDisplay)
-            FProjectDisplay->CloseZoomer();
+        if (IProjectDisplay *display = Display())
+            display->CloseZoomer();
         const QPointF scene = MapWorkPoint(FPageWorker, FMainForm->mapTo(FMainForm->window(), APos),
                                            TZorvCoordSpace::Window, TZorvCoordSpace::Scene);
         TZorvComponent *c = FindInteractiveTargetOf(FPageWorker->RootGroup(), FSelCom, scene);
@@ -385,16 +399,16 @@ void TZorvLinkDragManager::DoSnifferAnchorMove(QObject *, TShiftState, QPointF A
     QWidget *tree = FProjectTree->TreeControl();
     TZorvAbstractNode *node = FProjectTree->NodeAt(MapWidgetPoint(FMainForm, tree, APos));
     if (!node) {
-        if (FProjectDisplay)
-            FProjectDisplay->CloseZoomer();
+        if (IProjectDisplay *display = Display())
+            display->CloseZoomer();
         return;
     }
     FProjectTree->SetMoveOverItem(node);
     if (auto *page = dynamic_cast<TZorvPage *>(node)) {
         sn->SetActiveNode(page);
         sn->SetActiveEnabled(true);
-        if (FProjectDisplay)
-            FProjectDisplay->DisplayThumbInZoomer(page, QRectF());
+        if (IProjectDisplay *display = Display())
+            display->DisplayThumbInZoomer(page, QRectF());
     }
 }
 
@@ -534,8 +548,8 @@ QList<TZorvLinkTargetIndicator *> TZorvLinkDragManager::Indicators() const
 
 void TZorvLinkDragManager::HideLinkTargetIndicator()
 {
-    if (FProjectDisplay)
-        FProjectDisplay->CloseZoomer();
+    if (IProjectDisplay *display = Display())
+        display->CloseZoomer();
     for (const QPointer<TZorvLinkTargetIndicator> &i : FIndicatorList)
         if (i)
             i->HideSelf();
@@ -586,8 +600,8 @@ void TZorvLinkDragManager::ShowLinkTargetIndicator(TZorvComponent *ASourceCom, c
             else
                 E = ToForm(tree, QPointF(0, tree->height()));
             const QRectF B(ToForm(tree, itemRect.topLeft()), itemRect.size());
-            if (FProjectDisplay && ASourceCom)
-                FProjectDisplay->DisplayThumbInZoomer(P, SceneRectToForm(ASourceCom->GetAbsoluteRect()));
+            if (IProjectDisplay *display = ASourceCom ? Display() : nullptr)
+                display->DisplayThumbInZoomer(P, SceneRectToForm(ASourceCom->GetAbsoluteRect()));
             TZorvLinkTargetIndicator *ind = newIndicator();
             ind->SetLineStartPos(S);
             ind->SetLineEndPos(E);

@@ -139,7 +139,7 @@ public:
     TZorvPageWorker *PageWorker() const { return FPageWorker.data(); }
     void SetPageWorker(TZorvPageWorker *AWorker) { FPageWorker = AWorker; }
     /** The project tree's display (thumbnail zoomer) and its item lookup; either may be null. */
-    void SetProjectDisplay(IProjectDisplay *ADisplay) { FProjectDisplay = ADisplay; }
+    void SetProjectDisplay(IProjectDisplay *ADisplay);
     void SetProjectTree(IProjectTreeLookup *ATree) { FProjectTree = ATree; }
     bool ProjectPanelVisible() const { return FProjectPanelVisible; }
     void SetProjectPanelVisible(bool V) { FProjectPanelVisible = V; }
@@ -197,6 +197,12 @@ private:
     QPointer<TZorvComponent> FSelCom;
     QPointer<TZorvPageWorker> FPageWorker;
     IProjectDisplay *FProjectDisplay = nullptr;
+    /** The display's control, when it has one: a reload frees the tree and opens its first
+     *  page before the window hands over the new one, and the freed one must not be asked. */
+    QPointer<QObject> FProjectDisplayControl;
+    bool FProjectDisplayHasControl = false;
+    /** The display set, or null once its control is gone. */
+    IProjectDisplay *Display() const;
     IProjectTreeLookup *FProjectTree = nullptr;
     QPointer<TPageLinkSniffer> FLinkSniffer;
     QPointer<TZorvLinkDragButton> FCurrentLnkDragBtn;
