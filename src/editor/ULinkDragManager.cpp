@@ -202,16 +202,23 @@ TZorvLinkDragManager::~TZorvLinkDragManager()
 
 void TZorvLinkDragManager::SetProjectDisplay(IProjectDisplay *ADisplay)
 {
+    disconnect(FProjectDisplayGone);
     FProjectDisplay = ADisplay;
-    FProjectDisplayControl = ADisplay ? ADisplay->GetControl() : nullptr;
-    FProjectDisplayHasControl = FProjectDisplayControl != nullptr;
+    if (QObject *control = ADisplay ? ADisplay->GetControl() : nullptr)
+        FProjectDisplayGone = connect(control, &QObject::destroyed, this, [this] { FProjectDisplay = nullptr; });
 }
 
-IProjectDisplay *TZorvLinkDragManager::Display() const
+void TZorvLinkDragManager::SetProjectTree(IProjectTreeLookup *ATree)
 {
-    if (FProjectDisplayHasControl && !FProjectDisplayControl)
-        return nullptr;
-    return FProjectDisplay;
+    disconnect(FProjectTreeGone);
+    FProjectTree = ATree;
+    if (QWidget *control = ATree ? ATree->TreeControl() : nullptr)
+        FProjectTreeGone = connect(control, &QObject::destroyed, this, [this] {
+            FProjectTree = nullptr;
+            // A drag under way no longer reaches into a tree.
+            if (FLinkSniffer)
+                FLinkSniffer->SetProjectTreeRect(QRectF());
+        });
 }
 
 QPointF TZorvLinkDragManager::ToForm(QWidget *AFrom, QPointF AP) const
@@ -374,8 +381,8 @@ void TZorvLinkDragManager::DoSnifferAnchorMove(QObject *, TShiftState, QPointF A
         // The links of stacked containers only go to pages.
         if (dynamic_cast<IStackCom *>(FSelCom.data()))
             return;
-        if (IProjectDisplay *display = Display())
-            display->CloseZoomer();
+        if (FProjectDisplay)
+            FProjectDisplay->CloseZoomer();
         const QPointF scene = MapWorkPoint(FPageWorker, FMainForm->mapTo(FMainForm->window(), APos),
                                            TZorvCoordSpace::Window, TZorvCoordSpace::Scene);
         TZorvComponent *c = FindInteractiveTargetOf(FPageWorker->RootGroup(), FSelCom, scene);
@@ -399,16 +406,16 @@ void TZorvLinkDragManager::DoSnifferAnchorMove(QObject *, TShiftState, QPointF A
     QWidget *tree = FProjectTree->TreeControl();
     TZorvAbstractNode *node = FProjectTree->NodeAt(MapWidgetPoint(FMainForm, tree, APos));
     if (!node) {
-        if (IProjectDisplay *display = Display())
-            display->CloseZoomer();
+        if (FProjectDisplay)
+            FProjectDisplay->CloseZoomer();
         return;
     }
     FProjectTree->SetMoveOverItem(node);
     if (auto *page = dynamic_cast<TZorvPage *>(node)) {
         sn->SetActiveNode(page);
         sn->SetActiveEnabled(true);
-        if (IProjectDisplay *display = Display())
-            display->DisplayThumbInZoomer(page, QRectF());
+        if (FProjectDisplay)
+            FProjectDisplay->DisplayThumbInZoomer(page, QRectF());
     }
 }
 
@@ -548,8 +555,8 @@ QList<TZorvLinkTargetIndicator *> TZorvLinkDragManager::Indicators() const
 
 void TZorvLinkDragManager::HideLinkTargetIndicator()
 {
-    if (IProjectDisplay *display = Display())
-        display->CloseZoomer();
+    if (FProjectDisplay)
+        FProjectDisplay->CloseZoomer();
     for (const QPointer<TZorvLinkTargetIndicator> &i : FIndicatorList)
         if (i)
             i->HideSelf();
@@ -600,8 +607,8 @@ void TZorvLinkDragManager::ShowLinkTargetIndicator(TZorvComponent *ASourceCom, c
             else
                 E = ToForm(tree, QPointF(0, tree->height()));
             const QRectF B(ToForm(tree, itemRect.topLeft()), itemRect.size());
-            if (IProjectDisplay *display = ASourceCom ? Display() : nullptr)
-                display->DisplayThumbInZoomer(P, SceneRectToForm(ASourceCom->GetAbsoluteRect()));
+            if (FProjectDisplay && ASourceCom)
+                FProjectDisplay->DisplayThumbInZoomer(P, SceneRectToForm(ASourceCom->GetAbsoluteRect()));
             TZorvLinkTargetIndicator *ind = newIndicator();
             ind->SetLineStartPos(S);
             ind->SetLineEndPos(E);

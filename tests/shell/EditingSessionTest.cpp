@@ -1826,6 +1826,53 @@ TEST_F(PopupPanelEditing, CtrlSWhileItIsOpenWritesThePanelAtItsOwnBounds)
     EXPECT_GT(areas, 0);
 }
 
+// A reload brings a tree of its own: a link handle dragged onto a row of it links to that row's page.
+TEST_F(EditingSession, ALinkHandleDraggedOntoARowOfTheTreeAReloadBroughtLinksToItsPage)
+{
+    const QString homeID = QStringLiteral("B7500000-0000-4000-8000-000000000001");
+    const QString aboutID = QStringLiteral("B7500000-0000-4000-8000-000000000007");
+    ASSERT_TRUE(Run({}));
+    const QPointer<TZorvProjectTree> oldTree = Tree();
+    Window->OpenOrReloadProject(File);
+    QApplication::processEvents();
+    ASSERT_TRUE(Tree() && Tree() != oldTree.data());
+    TZorvAbstractNode *home = Doc()->FindPageByID(homeID);
+    TZorvAbstractNode *about = Doc()->FindPageByID(aboutID);
+    ASSERT_TRUE(home && about);
+    ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+    TZorvComponent *button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+    ASSERT_NE(button, nullptr);
+    const auto linksToAbout = [&] {
+        int n = 0;
+        for (TZorvLink *l : button->Links().Items())
+            n += l->TargetPageID() == aboutID;
+        return n;
+    };
+    ASSERT_EQ(linksToAbout(), 0);
+    ClickOnView(ViewPointOf(button));
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker()).Bars().value(0);
+    ASSERT_TRUE(bar && bar->isVisible());
+    TZorvLinkDragButton *handle = bar->DragBtn();
+    TZorvTreeViewItem *row = Tree()->FindTreeViewItem(about);
+    ASSERT_NE(row, nullptr);
+    Tree()->scrollToItem(row);
+    const QPoint overRow = Tree()->viewport()->mapTo(Window.get(), Tree()->visualItemRect(row).center());
+    const auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    const QVariantMap options = TAppRuntimeOptions::Values();
+    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+    const QPointF over = QPointF(handle->mapFrom(Window.get(), overRow));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    QApplication::processEvents();
+    TAppRuntimeOptions::SetValues(options);
+    button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(linksToAbout(), 1);
+}
+
 // ---- links to a removed page in a page's history -------------------------------------
 
 // A step recorded on a page before a page it links to is removed still holds the link:
