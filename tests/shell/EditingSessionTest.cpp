@@ -1873,6 +1873,42 @@ TEST_F(EditingSession, ALinkHandleDraggedOntoARowOfTheTreeAReloadBroughtLinksToI
     EXPECT_EQ(linksToAbout(), 1);
 }
 
+// The header master of Home edited in place in the window: its label dragged below the
+// header is picked up and moved again there, and a double click on the page beside it ends the edit.
+TEST_F(EditingSession, ContentDraggedOutOfAnEditedMasterInstanceStaysInReachAndADoubleClickBesideEndsTheEdit)
+{
+    ASSERT_TRUE(Run({}));
+    TZorvAbstractNode *home = Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(home && ClickRow(home)) << Problem.toStdString();
+    auto *inst = qobject_cast<TZorvGroup *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("HDR")));
+    ASSERT_NE(inst, nullptr);
+    ASSERT_GT(inst->ItemCount(), 0);
+    TZorvComponent *label = inst->Items()[0];
+    const auto at = [&](TZorvComponent *ACom) { return Worker()->mapFromScene(ACom->mapToScene(ACom->LocalRect().center())); };
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, at(label));
+    QTest::mouseDClick(Worker()->viewport(), Qt::LeftButton, {}, at(label));
+    QApplication::processEvents();
+    ASSERT_EQ(Worker()->ActiveGroup(), inst);
+    ClickOnView(at(label));
+    ASSERT_EQ(inst->SelItems(), QList<TZorvComponent *>{label});
+    DragOn(Worker()->viewport(), at(label), at(label) + QPoint(0, 300));
+    const QPointF moved = label->scenePos();
+    ASSERT_GT(moved.y(), inst->mapRectToScene(inst->LocalRect()).bottom());
+    const QPoint beside = Worker()->mapFromScene(Worker()->RootGroup()->mapToScene(QPointF(900, 500)));
+    ClickOnView(beside);
+    EXPECT_EQ(Worker()->ActiveGroup(), inst);
+    EXPECT_TRUE(inst->SelItems().isEmpty());
+    ClickOnView(at(label));
+    EXPECT_EQ(inst->SelItems(), QList<TZorvComponent *>{label}) << "a click on the moved label selects it";
+    DragOn(Worker()->viewport(), at(label), at(label) + QPoint(100, 0));
+    EXPECT_NEAR(label->scenePos().x() - moved.x(), 100 / Worker()->transform().m11(), 1.5) << "a drag moves it";
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, beside);
+    QTest::mouseDClick(Worker()->viewport(), Qt::LeftButton, {}, beside);
+    QApplication::processEvents();
+    EXPECT_EQ(Worker()->ActiveGroup(), Worker()->RootGroup());
+    EXPECT_FALSE(Worker()->ActiveGroupIsInEdit());
+}
+
 // ---- links to a removed page in a page's history -------------------------------------
 
 // A step recorded on a page before a page it links to is removed still holds the link:
