@@ -200,6 +200,27 @@ TZorvLinkDragManager::~TZorvLinkDragManager()
         delete i.data();
 }
 
+void TZorvLinkDragManager::SetProjectDisplay(IProjectDisplay *ADisplay)
+{
+    disconnect(FProjectDisplayGone);
+    FProjectDisplay = ADisplay;
+    if (QObject *control = ADisplay ? ADisplay->GetControl() : nullptr)
+        FProjectDisplayGone = connect(control, &QObject::destroyed, this, [this] { FProjectDisplay = nullptr; });
+}
+
+void TZorvLinkDragManager::SetProjectTree(IProjectTreeLookup *ATree)
+{
+    disconnect(FProjectTreeGone);
+    FProjectTree = ATree;
+    if (QWidget *control = ATree ? ATree->TreeControl() : nullptr)
+        FProjectTreeGone = connect(control, &QObject::destroyed, this, [this] {
+            FProjectTree = nullptr;
+            // A drag under way no longer reaches into a tree.
+            if (FLinkSniffer)
+                FLinkSniffer->SetProjectTreeRect(QRectF());
+        });
+}
+
 QPointF TZorvLinkDragManager::ToForm(QWidget *AFrom, QPointF AP) const
 {
     return FMainForm && AFrom ? MapWidgetPoint(AFrom, FMainForm, AP) : AP;

@@ -138,9 +138,13 @@ public:
 
     TZorvPageWorker *PageWorker() const { return FPageWorker.data(); }
     void SetPageWorker(TZorvPageWorker *AWorker) { FPageWorker = AWorker; }
-    /** The project tree's display (thumbnail zoomer) and its item lookup; either may be null. */
-    void SetProjectDisplay(IProjectDisplay *ADisplay) { FProjectDisplay = ADisplay; }
-    void SetProjectTree(IProjectTreeLookup *ATree) { FProjectTree = ATree; }
+    /** The project tree's display (thumbnail zoomer) and its item lookup; either may be null.
+     *  Each is let go when its control is destroyed: a reload frees the tree and shows the
+     *  first page of the new one before the window hands that one over. */
+    void SetProjectDisplay(IProjectDisplay *ADisplay);
+    void SetProjectTree(IProjectTreeLookup *ATree);
+    IProjectDisplay *ProjectDisplay() const { return FProjectDisplay; }
+    IProjectTreeLookup *ProjectTree() const { return FProjectTree; }
     bool ProjectPanelVisible() const { return FProjectPanelVisible; }
     void SetProjectPanelVisible(bool V) { FProjectPanelVisible = V; }
 
@@ -197,7 +201,9 @@ private:
     QPointer<TZorvComponent> FSelCom;
     QPointer<TZorvPageWorker> FPageWorker;
     IProjectDisplay *FProjectDisplay = nullptr;
+    QMetaObject::Connection FProjectDisplayGone;
     IProjectTreeLookup *FProjectTree = nullptr;
+    QMetaObject::Connection FProjectTreeGone;
     QPointer<TPageLinkSniffer> FLinkSniffer;
     QPointer<TZorvLinkDragButton> FCurrentLnkDragBtn;
     QList<QPointer<TZorvLinkTargetIndicator>> FIndicatorList;

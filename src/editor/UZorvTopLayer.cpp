@@ -158,6 +158,13 @@ void TZorvCanvasBackground::TargetMouseDown(TMouseButton AButton, TShiftState AS
         D->HandPress(FFrame, AButton, AShift, AScenePos);
         return;
     }
+    // While a group is edited the rest of the page is its surroundings: a double click there
+    // leaves it, as one beside the page does (the edit is otherwise only left by a page switch).
+    if (AShift.testFlag(ssDouble) && AButton == mbLeft && !FPageWorker->GetIsPreview() &&
+        FPageWorker->ActiveGroupIsInEdit()) {
+        FPageWorker->EndEditGroup(FPageWorker->ActiveGroup(), true);
+        return;
+    }
     if (TZorvGroup *G = FPageWorker->ActiveGroup())
         G->SelNone(true);
     if (FPageWorker->GetIsPreview())

@@ -895,8 +895,12 @@ void TZorvProjectTree::DoItemRename(TZorvTreeViewItem *AItem, const QString &ANe
     } else {
         node->SetTitle(TrimTitle(ANewText));
         node->SetIsSpecialModified(true);
-        if (auto *page = dynamic_cast<TZorvPage *>(node))
+        if (auto *page = dynamic_cast<TZorvPage *>(node)) {
             ProjectManager()->Events().DoProjectPageChangeEvent(page, PmRename);
+            // The pointer may still rest on the row: the thumbnail beside it names the page anew.
+            if (FPageZoomer && FPageZoomer->isVisible() && FZoomerPage == page)
+                FPageZoomer->SetTitle(page->Title());
+        }
         AItem->CalcShowText();
         viewport()->update();
     }

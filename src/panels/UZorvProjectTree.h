@@ -225,4 +225,6 @@ private:
     int FLastToastDuration = 0;
     std::shared_ptr<ITeamPageLocks> FTeamPageLocks;
     QPointer<TPageZoomer> FPageZoomer;
+    /** The page whose thumbnail the zoomer shows, so a rename shows its new title there. */
+    QPointer<TZorvPage> FZoomerPage;
 };

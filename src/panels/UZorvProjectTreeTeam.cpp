@@ -299,6 +299,7 @@ void TZorvProjectTree::DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ADen
     if (denied)
         return;
     FPageZoomer->show();
+    FZoomerPage = APage;
     FPageZoomer->SetBitmap(&APage->Thumb());
     FPageZoomer->SetTitle(APage->Title());
     if (IsTeamProject()) {
@@ -316,6 +317,7 @@ void TZorvProjectTree::DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ADen
 
 void TZorvProjectTree::CloseZoomer()
 {
+    FZoomerPage = nullptr;
     if (!FPageZoomer)
         return;
     FPageZoomer->SetBitmap(nullptr);

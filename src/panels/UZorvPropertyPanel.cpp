@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -116,6 +117,23 @@ void TZorvPropPanelBase::showEvent(QShowEvent *AEvent)
     TVaskAccordion::showEvent(AEvent);
     if (FTextsStale)
         RefreshTexts();
+}
+
+void TZorvPropPanelBase::resizeEvent(QResizeEvent *AEvent)
+{
+    TVaskAccordion::resizeEvent(AEvent);
+    // Stacked rows are as wide as the panel. A selection loaded while the panel was narrow
+    // (laid out while hidden, or its place dragged small) would otherwise keep rows narrower
+    // than their captions once the panel is wide again, and their editors out of sight.
+    if (FLayoutMode != SmVert || AEvent->size().width() == AEvent->oldSize().width())
+        return;
+    // A section out of sight takes its new width only when shown: its rows are sized now.
+    if (FIsUseGroup)
+        for (TVaskAccordionItem *item : Items())
+            item->Content()->resize(width(), item->Content()->height());
+    for (TPropLayout *row : std::as_const(FRows))
+        if (!row->isHidden())
+            SizeRow(row);
 }
 
 void TZorvPropPanelBase::RefreshTexts()

@@ -52,6 +52,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
     virtual void RefreshLayoutAfterLoadProperties() {}
     virtual void doSetPropLayoutAppearancee(TPropLayout *) {}
     bool FIsUseGroup = false;

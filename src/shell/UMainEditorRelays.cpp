@@ -158,6 +158,9 @@ bool TMainEditorAnswers::InteractiveTargetSelected(TZorvComponent *ASource, TInt
     if (TZorvPropPanelContainer *c = FWindow->FPropPanelContainer; c && c->isVisible()) {
         c->ChangeSelectedLinkIndex(rec.EntryIndex, true);
         c->SwitchComPropChildPanel(PtInteraction, {itComInteraction});
+        // The editor was told of the new interaction while the properties tab may still have
+        // been in front, which it leaves alone: it reads the component again now it shows.
+        c->ComInteractiveDataChanged();
     }
     return true;
 }

@@ -304,6 +304,56 @@ TEST_F(CanvasByHandTest, InstanceOfAMasterWithoutASizeKeepsItsStoredBox)
     EXPECT_EQ(QSizeF(inst->Width(), inst->Height()), QSizeF(300, 70));
 }
 
+TEST_F(CanvasByHandTest, ContentDraggedOutOfAnEditedInstanceIsClickedAgainAndADoubleClickBesideEndsTheEdit)
+{
+    Show(Control(QStringLiteral("INST"), QStringLiteral("Master"), 0, 0, 0, 360, 60, QString(),
+                 QStringLiteral(R"( masterID="%1")").arg(MasterID)) +
+         Control(QStringLiteral("L"), QStringLiteral("Label"), 1, 500, 500, 100, 30, Text("Body")));
+    auto *inst = qobject_cast<TZorvMaster *>(Com(QStringLiteral("INST")));
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->ItemCount(), 2);
+    TZorvComponent *label = inst->Items()[0];
+    ASSERT_EQ(label->TypeID(), QStringLiteral("Label"));
+    const QPointF dblAt = label->mapToScene(QPointF(60, 15));
+    Mouse(QEvent::MouseButtonPress, ViewPoint(dblAt), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, ViewPoint(dblAt), Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonDblClick, ViewPoint(dblAt), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, ViewPoint(dblAt), Qt::LeftButton, Qt::NoButton);
+    Settle();
+    ASSERT_EQ(Worker->ActiveGroup(), inst);
+
+    // Dragged well below the instance's box, then picked up and moved again there.
+    Click(ViewPoint(label, QPointF(60, 15)));
+    ASSERT_EQ(inst->SelItems(), QList<TZorvComponent *>{label});
+    Drag(ViewPoint(label, QPointF(60, 15)), ViewPoint(label, QPointF(60, 215)));
+    const QPointF moved = label->scenePos();
+    ASSERT_GT(moved.y(), 150);
+    const QPoint empty = ViewPoint(QPointF(800, 400));
+    // What lies over the canvas there lets the user's presses through to it.
+    for (const QPoint at : {empty, ViewPoint(label, QPointF(60, 15))}) {
+        QWidget *vp = Worker->viewport();
+        QWidget *top = Window->childAt(vp->mapTo(Window.get(), at));
+        EXPECT_EQ(top, vp) << (top ? top->metaObject()->className() : "nothing");
+    }
+    Click(empty);
+    EXPECT_EQ(Worker->ActiveGroup(), inst) << "a click beside it keeps the instance edited";
+    EXPECT_TRUE(inst->SelItems().isEmpty());
+    Click(ViewPoint(label, QPointF(60, 15)));
+    EXPECT_EQ(inst->SelItems(), QList<TZorvComponent *>{label}) << "a click on the moved label selects it";
+    Drag(ViewPoint(label, QPointF(60, 15)), ViewPoint(label, QPointF(160, 15)));
+    EXPECT_EQ(label->scenePos(), moved + QPointF(100, 0)) << "and a drag moves it";
+    EXPECT_EQ(Worker->ActiveGroup(), inst);
+
+    // A double click on the page beside it ends the edit.
+    Mouse(QEvent::MouseButtonPress, empty, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonDblClick, empty, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(Worker->ActiveGroup(), Worker->RootGroup());
+    EXPECT_FALSE(Worker->ActiveGroupIsInEdit());
+}
+
 /** A grip dragged past the opposite edge: the component becomes the rectangle
  *  between the edge that stood still and the pointer. */
 struct TGripPast

@@ -682,7 +682,8 @@ TEST_F(WorkAreaTest, DoubleClickBesideThePageEndsGroupEditing)
     auto *g = qobject_cast<TZorvGroup *>(Worker->RootGroup()->GetComByID("G", false));
     Worker->EditGroup(g, false);
     ASSERT_TRUE(Worker->ActiveGroupIsInEdit());
-    SendMouse(Worker->viewport(), QEvent::MouseButtonDblClick, ViewAtPage(Worker, QPointF(300, 200)), Qt::LeftButton);
+    // Over the group's content (an empty spot of the page ends the edit on the canvas too).
+    SendMouse(Worker->viewport(), QEvent::MouseButtonDblClick, ViewAtPage(Worker, QPointF(150, 110)), Qt::LeftButton);
     EXPECT_TRUE(Worker->ActiveGroupIsInEdit()) << "inside the page the double click is the canvas's";
     SendMouse(Worker->viewport(), QEvent::MouseButtonDblClick, ViewAtPage(Worker, QPointF(500, 150)), Qt::LeftButton);
     EXPECT_FALSE(Worker->ActiveGroupIsInEdit());

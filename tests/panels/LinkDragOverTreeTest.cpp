@@ -14,6 +14,9 @@
 #include <panels/UPageZoomer.h>
 #include <panels/UZorvProjectTree.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -40,11 +43,7 @@ protected:
         Worker = new TZorvPageWorker(Doc()->ProjectParam().Params, Form.get());
         Worker->setGeometry(200, 0, 800, 600);
         Worker->SetDocument(Doc());
-        pugi::xml_node controls = Page("P1")->PageDocument()->ControlsData();
-        XmlClearNode(controls);
-        pugi::xml_document frag;
-        frag.load_string(R"(<control controlID="A" controlTypeID="Button" isShow="True" caption="B" x="100" y="300" w="120" h="48" zOrder="0"/>)");
-        controls.append_copy(frag.first_child());
+        PlaceButton();
         ASSERT_TRUE(Worker->LoadPage(Page("P1"), false, false));
         Host.hide();
         Form->show();
@@ -62,6 +61,15 @@ protected:
         // A drag tells the rest of the program through the run-time options.
         TAppRuntimeOptions::SetValues(FSavedOptions);
         TreeFixture::TearDown();
+    }
+    /** The button "A" on page P1. */
+    void PlaceButton()
+    {
+        pugi::xml_node controls = Page("P1")->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pugi::xml_document frag;
+        frag.load_string(R"(<control controlID="A" controlTypeID="Button" isShow="True" caption="B" x="100" y="300" w="120" h="48" zOrder="0"/>)");
+        controls.append_copy(frag.first_child());
     }
     /** A point of the tree's rows in the window's coordinates. */
     QPointF InForm(const QPoint &AViewportPoint) const
@@ -133,6 +141,70 @@ TEST_F(LinkDragOverTreeTest, TheTreeSlidesWhenTheLinkNearsItsEnds)
     Tree()->ContentSlideTimer().Fire();
     EXPECT_EQ(sb->value(), 0);
     Manager->Sniffer()->MouseUp(mbLeft, TShiftState(), InForm(QPoint(60, 4)));
+}
+
+/** A link handle dragged with the mouse from its press to its release at APos (the form's coordinates). */
+void DragHandleTo(TZorvLinkDragButton *AHandle, QWidget *AForm, QPointF APos,
+                  const std::function<void()> &AWhileHeld = {})
+{
+    const auto send = [AHandle](QEvent::Type AType, QPointF AAt, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, AAt, AHandle->mapToGlobal(AAt), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(AHandle, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+    const QPointF over = QPointF(AHandle->mapFrom(AForm, APos.toPoint()));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    if (AWhileHeld)
+        AWhileHeld();
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    QApplication::processEvents();
+}
+
+// A reload frees the tree and makes another before the window hands the new one over:
+// the manager lets the freed one go, and takes up the one it is given next.
+TEST_F(LinkDragOverTreeTest, ATreeFreedByAReloadIsLetGoAndTheNextOneTakesTheLink)
+{
+    auto *display = dynamic_cast<TZorvProjectTree *>(Tree());
+    ASSERT_NE(display, nullptr);
+    Manager->SetProjectDisplay(display);
+    const QPointF where = InForm(RowPoint(Item("N2")));
+    const QPointer<QWidget> old = Tree();
+    ASSERT_TRUE(PM->ReloadProject());
+    ASSERT_TRUE(old.isNull());
+    ASSERT_TRUE(Tree() && Tree() != old.data());
+    Worker->SetDocument(Doc());
+    PlaceButton();
+    ASSERT_TRUE(Worker->LoadPage(Page("P1"), false, false));
+    TZorvComponent *a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), true);
+    Worker->RootGroup()->SelOneItem(a);
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker).Bars().value(0);
+    ASSERT_TRUE(bar);
+
+    // Over where the freed tree was: no page takes the link.
+    DragHandleTo(bar->DragBtn(), Form.get(), where, [this] {
+        ASSERT_TRUE(Manager->Sniffer());
+        EXPECT_TRUE(Manager->Sniffer()->ProjectTreeRect().isEmpty()) << "the drag sees no tree";
+        EXPECT_EQ(Manager->Sniffer()->ActiveNode(), nullptr);
+    });
+    EXPECT_EQ(Manager->ProjectTree(), nullptr);
+    EXPECT_EQ(Manager->ProjectDisplay(), nullptr);
+    a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), true);
+    for (TZorvLink *l : a->Links().Items())
+        EXPECT_TRUE(l->TargetPageID().isEmpty()) << l->TargetPageID().toStdString();
+
+    // The new tree, handed over and in the old one's place: its row takes the link.
+    Tree()->setParent(Form.get());
+    Tree()->setGeometry(0, 0, 200, 600);
+    Tree()->show();
+    Manager->SetProjectDisplay(dynamic_cast<TZorvProjectTree *>(Tree()));
+    Manager->SetProjectTree(Tree());
+    Worker->RootGroup()->SelOneItem(a);
+    bar = LinkBarList(*Worker).Bars().value(0);
+    ASSERT_TRUE(bar);
+    DragHandleTo(bar->DragBtn(), Form.get(), InForm(RowPoint(Item("N2"))));
+    a = Worker->RootGroup()->GetComByID(QStringLiteral("A"), true);
+    ASSERT_GT(a->Links().Count(), 0);
+    EXPECT_EQ(a->Links().Items(a->Links().Count() - 1)->TargetPageID(), Node("N2")->ID());
 }
 
 } // namespace

@@ -238,3 +238,33 @@ TEST_F(ProjectTreeZoomerTest, NearTheTreesBottomTheCalloutGoesAboveTheRow)
     EXPECT_EQ(callouts.first()->pos(), QPoint(rowInWindow.x() - 20, rowInWindow.y() - 40));
     Shot("rename-callout-above");
 }
+
+TEST_F(ProjectTreeZoomerTest, ARenameWhileTheThumbnailShowsGivesItTheNewTitle)
+{
+    OpenInWindow();
+    Click(Item("a1"));
+    // The pointer rests on the renamed row, or on another page's row: the thumbnail names
+    // the page it shows, with no further move of the pointer.
+    struct TCase
+    {
+        const char *Name;
+        const char *Hovered;
+        const char *Typed;
+        const char *Shown;
+    };
+    const QList<TCase> cases{
+        {"on the renamed row", "a1", "Basket", "Basket"},
+        {"on another page", "P2", "Cart", "P2"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Hover(Item(c.Hovered));
+        ASSERT_TRUE(Zoomer()->isVisible());
+        TypeTitle(QString::fromLatin1(c.Typed));
+        QCoreApplication::processEvents();
+        EXPECT_NE(Node(QString::fromLatin1(c.Typed)), nullptr) << "the row took the title";
+        EXPECT_TRUE(Zoomer()->isVisible());
+        EXPECT_EQ(Zoomer()->Title(), QString::fromLatin1(c.Shown));
+    }
+    Shot("zoomer-renamed");
+}

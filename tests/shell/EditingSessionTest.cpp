@@ -1826,6 +1826,89 @@ TEST_F(PopupPanelEditing, CtrlSWhileItIsOpenWritesThePanelAtItsOwnBounds)
     EXPECT_GT(areas, 0);
 }
 
+// A reload brings a tree of its own: a link handle dragged onto a row of it links to that row's page.
+TEST_F(EditingSession, ALinkHandleDraggedOntoARowOfTheTreeAReloadBroughtLinksToItsPage)
+{
+    const QString homeID = QStringLiteral("B7500000-0000-4000-8000-000000000001");
+    const QString aboutID = QStringLiteral("B7500000-0000-4000-8000-000000000007");
+    ASSERT_TRUE(Run({}));
+    const QPointer<TZorvProjectTree> oldTree = Tree();
+    Window->OpenOrReloadProject(File);
+    QApplication::processEvents();
+    ASSERT_TRUE(Tree() && Tree() != oldTree.data());
+    TZorvAbstractNode *home = Doc()->FindPageByID(homeID);
+    TZorvAbstractNode *about = Doc()->FindPageByID(aboutID);
+    ASSERT_TRUE(home && about);
+    ASSERT_TRUE(ClickRow(home)) << Problem.toStdString();
+    TZorvComponent *button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+    ASSERT_NE(button, nullptr);
+    const auto linksToAbout = [&] {
+        int n = 0;
+        for (TZorvLink *l : button->Links().Items())
+            n += l->TargetPageID() == aboutID;
+        return n;
+    };
+    ASSERT_EQ(linksToAbout(), 0);
+    ClickOnView(ViewPointOf(button));
+    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker()).Bars().value(0);
+    ASSERT_TRUE(bar && bar->isVisible());
+    TZorvLinkDragButton *handle = bar->DragBtn();
+    TZorvTreeViewItem *row = Tree()->FindTreeViewItem(about);
+    ASSERT_NE(row, nullptr);
+    Tree()->scrollToItem(row);
+    const QPoint overRow = Tree()->viewport()->mapTo(Window.get(), Tree()->visualItemRect(row).center());
+    const auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+        QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    const QVariantMap options = TAppRuntimeOptions::Values();
+    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+    const QPointF over = QPointF(handle->mapFrom(Window.get(), overRow));
+    send(QEvent::MouseMove, over, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+    QApplication::processEvents();
+    TAppRuntimeOptions::SetValues(options);
+    button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(linksToAbout(), 1);
+}
+
+// The header master of Home edited in place in the window: its label dragged below the
+// header is picked up and moved again there, and a double click on the page beside it ends the edit.
+TEST_F(EditingSession, ContentDraggedOutOfAnEditedMasterInstanceStaysInReachAndADoubleClickBesideEndsTheEdit)
+{
+    ASSERT_TRUE(Run({}));
+    TZorvAbstractNode *home = Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(home && ClickRow(home)) << Problem.toStdString();
+    auto *inst = qobject_cast<TZorvGroup *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("HDR")));
+    ASSERT_NE(inst, nullptr);
+    ASSERT_GT(inst->ItemCount(), 0);
+    TZorvComponent *label = inst->Items()[0];
+    const auto at = [&](TZorvComponent *ACom) { return Worker()->mapFromScene(ACom->mapToScene(ACom->LocalRect().center())); };
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, at(label));
+    QTest::mouseDClick(Worker()->viewport(), Qt::LeftButton, {}, at(label));
+    QApplication::processEvents();
+    ASSERT_EQ(Worker()->ActiveGroup(), inst);
+    ClickOnView(at(label));
+    ASSERT_EQ(inst->SelItems(), QList<TZorvComponent *>{label});
+    DragOn(Worker()->viewport(), at(label), at(label) + QPoint(0, 300));
+    const QPointF moved = label->scenePos();
+    ASSERT_GT(moved.y(), inst->mapRectToScene(inst->LocalRect()).bottom());
+    const QPoint beside = Worker()->mapFromScene(Worker()->RootGroup()->mapToScene(QPointF(900, 500)));
+    ClickOnView(beside);
+    EXPECT_EQ(Worker()->ActiveGroup(), inst);
+    EXPECT_TRUE(inst->SelItems().isEmpty());
+    ClickOnView(at(label));
+    EXPECT_EQ(inst->SelItems(), QList<TZorvComponent *>{label}) << "a click on the moved label selects it";
+    DragOn(Worker()->viewport(), at(label), at(label) + QPoint(100, 0));
+    EXPECT_NEAR(label->scenePos().x() - moved.x(), 100 / Worker()->transform().m11(), 1.5) << "a drag moves it";
+    QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, beside);
+    QTest::mouseDClick(Worker()->viewport(), Qt::LeftButton, {}, beside);
+    QApplication::processEvents();
+    EXPECT_EQ(Worker()->ActiveGroup(), Worker()->RootGroup());
+    EXPECT_FALSE(Worker()->ActiveGroupIsInEdit());
+}
+
 // ---- links to a removed page in a page's history -------------------------------------
 
 // A step recorded on a page before a page it links to is removed still holds the link:

@@ -620,3 +620,37 @@ TEST_F(MainInteractionPanelTest, AComponentReadWithoutEntriesShowsTheEmptySectio
     EXPECT_TRUE(aimsAtT(e));
     EXPECT_EQ(Texts(panel->Lst_Targets).size(), 1);
 }
+
+TEST_F(MainInteractionPanelTest, ALinkHandleDroppedWhileThePropertiesTabShowsOpensTheInteractionItMade)
+{
+    TFrm_Main &w = Open();
+    TZorvComponent *a = Com(w, "A");
+    ClickOn(w.PageWorker(), a);
+    TZorvPropPanelContainer *box = w.FPropPanelContainer;
+    // The properties tab in front, as a component clicked on the canvas shows it.
+    QTest::mouseClick(box->SwitchBar()->Items()[1], Qt::LeftButton);
+    QTest::mouseClick(box->SwitchBar()->Items()[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(box->SwitchBar()->SelectedIndex(), 0);
+    struct TSelectorGuard
+    {
+        ~TSelectorGuard()
+        {
+            InteractiveTargetSelector().SetAsk({});
+            InteractiveTargetSelector().SetPageWorker(nullptr);
+        }
+    } guard;
+    InteractiveTargetSelector().SetAsk([](TZorvComponent *, TZorvComponent *, TInteractionChoice &AChoice) {
+        AChoice.EventType = QStringLiteral("atClick");
+        AChoice.CommandName = QStringLiteral("Move");
+        return true;
+    });
+    TZorvLinkDragManager *m = w.LinkDragManager();
+    m->OnInteractiveTargetSelect(m, a, a->InteractiveEntries().Items(0), QStringLiteral("T"), QString(), QVariant());
+    QCoreApplication::processEvents();
+    TFrame_InteractivePanel *panel = box->InteractivePanel();
+    EXPECT_EQ(box->SwitchBar()->SelectedIndex(), 1);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(Texts(panel->Lst_Targets), QStringList{Com(w, "T")->Caption()}) << "the tab opened on what the drop made";
+    EXPECT_FALSE(Texts(panel->Lst_Commands).isEmpty());
+}

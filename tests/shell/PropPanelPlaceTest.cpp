@@ -18,6 +18,8 @@
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
 #include <document/UZorvComModels.h>
+
+#include <QSplitter>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 
@@ -168,3 +170,54 @@ TEST_F(PropPanelPlace, ANewPageShowsTheSizeTheCanvasGivesItAtOnce)
 }
 
 } // namespace
+
+TEST_F(PropPanelPlace, ASelectionShownWhileThePanelWasNarrowKeepsItsEditorsWhenItWidens)
+{
+    const QString file = ImageProject("narrow.zv", {"P"});
+    TFrm_Main &w = ShowWindow();
+    w.resize(1400, 900);
+    w.OpenProjectFromFile(file, true);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr);
+    QSplitter *split = w.MainSplitter();
+    QWidget *right = w.findChild<QWidget *>(QStringLiteral("Lay_RightPanel"));
+    ASSERT_TRUE(split && right && right->isVisible());
+    const int wide = right->width();
+    // The splitter's handle dragged by the pointer, as far as the given distance takes it.
+    auto dragHandle = [&](int ADx) {
+        QSplitterHandle *handle = split->handle(split->indexOf(right));
+        ASSERT_TRUE(handle);
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(handle, from + QPoint(ADx * step / 4, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(ADx, 0));
+        QCoreApplication::processEvents();
+    };
+    dragHandle(wide);
+    ASSERT_LT(right->width(), 130) << "the right-hand place at its narrowest";
+    TZorvComponent *a = worker->RootGroup()->GetComByID("A", false);
+    ASSERT_NE(a, nullptr);
+    QTest::mouseClick(worker->viewport(), Qt::LeftButton, {},
+                      worker->mapFromScene(a->mapToScene(a->boundingRect().center())));
+    ASSERT_EQ(box->CurrentComs(), QList<TZorvComponent *>{a});
+    dragHandle(-wide);
+    ASSERT_GT(right->width(), 200);
+    QCoreApplication::processEvents();
+    zvtest::SaveShot(w.grab(), "property_panel_widened.png");
+    // Every row shown is as wide as its section, with its editor beside the caption.
+    int rows = 0;
+    for (TPropLayout *row : box->CommonPropPanel()->findChildren<TPropLayout *>()) {
+        QWidget *editor = row->Editor();
+        if (!row->isVisible() || !editor)
+            continue;
+        ++rows;
+        SCOPED_TRACE(row->objectName().toStdString());
+        EXPECT_EQ(row->width(), row->parentWidget()->width());
+        EXPECT_GT(editor->width(), 0);
+        EXPECT_LE(editor->geometry().right(), row->width());
+    }
+    EXPECT_GT(rows, 3);
+}
