@@ -538,6 +538,35 @@ TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAPageMadeWithLinkByCloni
     EXPECT_TRUE(FileEntry(File, kOlderID).contains(cloneID.toUtf8()));
 }
 
+// A page may store an attribute whose name is not UTF-8: grouping and its undo give the
+// components back from the step's record, which must keep that name as the page stored it.
+TEST_F(OlderPagesUndo, AGroupingUndoneWritesAnAttributeNameThatIsNotUtf8AsStored)
+{
+    const QByteArray page = "<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
+                            "    <control controlID=\"B_ONE\" controlTypeID=\"Button\" x=\"40\" y=\"40\" w=\"120\" "
+                            "h=\"40\" zOrder=\"0\" \xf9y=\"200\"/>\n"
+                            "    <control controlID=\"B_TWO\" controlTypeID=\"Button\" x=\"240\" y=\"40\" w=\"120\" "
+                            "h=\"40\" zOrder=\"1\"/>\n"
+                            "  </controls>\n  <param/>\n</zizaze>\n";
+    ASSERT_TRUE(Open(page, 0)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    const QByteArray stored = FileEntry(File, kOlderID);
+    ASSERT_TRUE(stored.contains("\xf9y=\"200\"")) << stored.toStdString();
+    ASSERT_NE(SelectOne(), nullptr);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->RootGroup()->SelItems().size(), 2);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->RootGroup()->Items().size(), 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->RootGroup()->Items().size(), 2);
+    const QString other = Dir.filePath(QStringLiteral("older-0-undone.zv"));
+    Dialogs.SaveAnswers = {other};
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QFile::exists(other));
+    const QByteArray written = FileEntry(other, kOlderID);
+    EXPECT_TRUE(written.contains("\xf9y=\"200\"")) << written.toStdString();
+    EXPECT_EQ(NodeDifference(written, stored).toStdString(), "");
+}
+
 /** Found by this test, not mended yet: the older Tree, moved and moved back by an undo, is
  *  written back whole (caption, isShow, locked, measured size, sizeLocked added) instead of
  *  as stored. Its element holds no link areas; the tree fits its rows' areas to its box only
