@@ -234,7 +234,7 @@ bool BreakImage(TZorvPageWorker &AWorker, TZorvImage *AImage, const QPointF &AP,
             img->SetPoisition(float(piece.Bounds.left()), float(piece.Bounds.top()));
             img->SetNewBitmap(part);
             auto add = std::make_unique<TAddCmd>();
-            add->AddComponent(img, ComXmlText(img));
+            add->AddComponentXml(img, ComXmlBytes(img));
             steps->AddCommand(std::move(add));
             added << img;
         }

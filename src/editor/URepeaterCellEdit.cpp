@@ -104,7 +104,7 @@ void RecordRepeaterLayoutChange(TZorvPageWorker &AWorker, TZorvRepeater *ARep, c
         auto add = std::make_unique<TAddCmd>();
         add->IsAutoUnGroup = false;
         for (TZorvComponent *c : added)
-            add->AddComponent(c, ComXmlText(c));
+            add->AddComponentXml(c, ComXmlBytes(c));
         step->AddCommand(std::move(add));
     }
     if (step->GetContentCount() == 0) {

@@ -31,7 +31,7 @@ TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker)
     auto removed = std::make_unique<TDeleteCmd>();
     removed->IsAutoUnGroup = false;
     for (TZorvComponent *c : sel)
-        removed->AddComponent(c, ComXmlText(c));
+        removed->AddComponentXml(c, ComXmlBytes(c));
     auto *seed = sel.size() == 1 ? qobject_cast<TZorvGroup *>(sel.first()) : nullptr;
     const bool grouped = !seed;
     if (grouped)
@@ -81,7 +81,7 @@ TZorvRepeater *TransformToRepeater(TZorvPageWorker &AWorker)
 
     auto added = std::make_unique<TAddCmd>();
     added->IsAutoUnGroup = false;
-    added->AddComponent(rep, ComXmlText(rep));
+    added->AddComponentXml(rep, ComXmlBytes(rep));
     step->AddCommand(std::move(removed));
     step->AddCommand(std::move(added));
     AWorker.UndoManager()->AddCommand(std::move(step));
@@ -132,7 +132,7 @@ TZorvPopupPanel *TransformToPopupPanel(TZorvPageWorker &AWorker, TZorvComponent 
     root->SelOneItem(panel);
     auto added = std::make_unique<TAddCmd>();
     added->IsUseRootGroup = true;
-    added->AddComponent(panel, ComXmlText(panel));
+    added->AddComponentXml(panel, ComXmlBytes(panel));
     AWorker.UndoManager()->AddCommand(std::move(added));
     return panel;
 }
@@ -310,7 +310,7 @@ TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComp
         auto removed = std::make_unique<TDeleteCmd>();
         removed->IsAutoUnGroup = false;
         g->SetIsShow(wasShown);
-        removed->AddComponent(g, ComXmlText(g));
+        removed->AddComponentXml(g, ComXmlBytes(g));
         step->AddCommand(std::move(removed));
         parent->DeleteCom2(g, false, false, false);
         x->_ResetID_(id);
@@ -320,7 +320,7 @@ TZorvComponent *TransformToImage(TZorvPageWorker &AWorker, TZorvComponent *AComp
         parent->SelOneItem(x);
         auto added = std::make_unique<TAddCmd>();
         added->IsAutoUnGroup = false;
-        added->AddComponent(x, ComXmlText(x));
+        added->AddComponentXml(x, ComXmlBytes(x));
         step->AddCommand(std::move(added));
     } catch (...) {
         if (step->GetContentCount() > 0)

@@ -113,6 +113,18 @@ QByteArray ComXmlBytes(TZorvComponent *ACom)
     return NodeBytes(doc);
 }
 
+QList<TZorvComponent *> ReplaceChildrenByXmlBytes(TZorvGroup *AGroup, const QStringList &AIDs,
+                                                  const QByteArray &AElements, const QStringList &AOrder)
+{
+    for (const QString &id : AIDs)
+        if (TZorvComponent *c = AGroup->GetComByID(id, false))
+            AGroup->DeleteCom2(c, false, false, false);
+    QList<TZorvComponent *> made;
+    AGroup->CreateComItemsByXMLBytes("<controls>" + AElements + "</controls>", &made, QPointF(), zmForceEqual);
+    AGroup->ApplyChildOrder(AOrder);
+    return made;
+}
+
 QString ComXmlText(TZorvComponent *ACom)
 {
     return QString::fromUtf8(ComXmlBytes(ACom));

@@ -50,10 +50,10 @@ class TComponentCommandBase : public TPageCommandBase
 {
 public:
     /** With AContent (the component's element as XML text) a snapshot is kept. */
-    virtual void AddComponent(TZorvComponent *ACom, const QString &AContent);
+    void AddComponent(TZorvComponent *ACom, const QString &AContent);
     /** The same with the element as written (`ComXmlBytes`): what a page stores that is not
      *  UTF-8 comes back as it was. */
-    void AddComponentXml(TZorvComponent *ACom, const QByteArray &AContent);
+    virtual void AddComponentXml(TZorvComponent *ACom, const QByteArray &AContent);
     int GetContentCount() const override { return int(FList.size()); }
     int Count() const { return GetContentCount(); }
     const QList<TComEntry> &Entries() const { return FList; }
@@ -195,6 +195,10 @@ QString ComGroupPath(TZorvComponent *ACom);
 QString ComXmlText(TZorvComponent *ACom);
 /** The component's element as it writes it, byte for byte. */
 QByteArray ComXmlBytes(TZorvComponent *ACom);
+/** AGroup's children AIDs give way to the components of AElements (`ComXmlBytes` of
+ *  each, read with their own IDs), then the children take AOrder; returns those made. */
+QList<TZorvComponent *> ReplaceChildrenByXmlBytes(TZorvGroup *AGroup, const QStringList &AIDs,
+                                                  const QByteArray &AElements, const QStringList &AOrder);
 
 /** Recording helpers; each swallows (and logs) a failure to build or record its step. */
 void AddComsAddUndoCommand(TZorvPageWorker *AWorker, const QList<TZorvComponent *> &AComs);

@@ -49,9 +49,9 @@ private:
     QString FParentPath;
     QStringList FOrderBefore, FOrderAfter;
     QStringList FComIDs;
-    QString FComsXml;
+    QByteArray FComsXml;
     QString FGroupID;
-    QString FGroupXml;
+    QByteArray FGroupXml;
     std::optional<bool> FGroupMarked;
 };
 

@@ -150,7 +150,7 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
                                                 ids, master->MasterID());
         cmd->SetOutsideIDs(DescendantIDs(master));
         cmd->SetOrderBefore(orderBefore);
-        cmd->SetInstance(ComXmlText(master), a->ChildIDs());
+        cmd->SetInstance(ComXmlBytes(master), a->ChildIDs());
         AWorker.UndoManager()->AddCommand(std::move(cmd));
     }
     }
@@ -171,7 +171,7 @@ void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsA
     for (TZorvComponent *c : master->Items())
         childIDs << c->ID();
     const QStringList outsideIDs = DescendantIDs(master);
-    const QString instanceXml = IsAddUndo ? ComXmlText(master) : QString();
+    const QByteArray instanceXml = IsAddUndo ? ComXmlBytes(master) : QByteArray();
     const QStringList orderWith = a->ChildIDs();
 
     a->SetIsStopZOrdeChangedNotify(true);
@@ -232,7 +232,7 @@ void TMasterCmd::DoMaster()
     if (!FInstanceXml.isEmpty()) {
         // The instance that was there, with its own IDs and properties; its
         // children are read from its master page as on every load.
-        const QList<TZorvComponent *> made = group->ReplaceChildrenByXml(FChildIDs, FInstanceXml, FOrderWith);
+        const QList<TZorvComponent *> made = ReplaceChildrenByXmlBytes(group, FChildIDs, FInstanceXml, FOrderWith);
         if (!made.isEmpty())
             group->SelOneItem(made.first());
         return;

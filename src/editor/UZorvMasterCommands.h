@@ -46,7 +46,7 @@ public:
     /** The instance as it was on the page (its own link and entry areas, its
      *  properties) and its parent's child order with it: making the master again
      *  in undo or redo gives back that very instance. */
-    void SetInstance(const QString &AXml, const QStringList &AOrderWith)
+    void SetInstance(const QByteArray &AXml, const QStringList &AOrderWith)
     {
         FInstanceXml = AXml;
         FOrderWith = AOrderWith;
@@ -59,5 +59,5 @@ private:
     TKind FKind;
     QString FGroupPath, FInstanceID, FMasterPageID;
     QStringList FChildIDs, FOutsideIDs, FOrderBefore, FOrderWith;
-    QString FInstanceXml;
+    QByteArray FInstanceXml;
 };

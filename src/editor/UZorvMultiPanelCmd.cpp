@@ -5,12 +5,12 @@
 #include <components/UZorvGroup.h>
 #include <foundation/HalvikLogger.h>
 
-void TMultiPanelAddCmd::AddComponent(TZorvComponent *ACom, const QString &AContent)
+void TMultiPanelAddCmd::AddComponentXml(TZorvComponent *ACom, const QByteArray &AContent)
 {
     if (!ACom)
         return;
     const int before = Count();
-    TComponentCommandBase::AddComponent(ACom, AContent);
+    TComponentCommandBase::AddComponentXml(ACom, AContent);
     if (Count() == before)
         return;
     // The entry just added is the last one with this ID (entries sort by z-order, equal ones keep their order).
@@ -78,7 +78,7 @@ void RecordPanels(TZorvPageWorker *AWorker, TZorvComponent *AContainer, const QL
     try {
         auto cmd = std::make_unique<TCmd>(AContainer->ID());
         for (TZorvComponent *c : APanels)
-            cmd->AddComponent(c, ComXmlText(c));
+            cmd->AddComponentXml(c, ComXmlBytes(c));
         AWorker->UndoManager()->AddCommand(std::move(cmd));
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("%1: %2").arg(QString::fromUtf8(AName), QString::fromUtf8(e.what())));

@@ -29,7 +29,7 @@ class TMultiPanelAddCmd : public TComponentCommandBase
 {
 public:
     explicit TMultiPanelAddCmd(QString AContainerID) : FParentGroupID(std::move(AContainerID)) {}
-    void AddComponent(TZorvComponent *ACom, const QString &AContent) override;
+    void AddComponentXml(TZorvComponent *ACom, const QByteArray &AContent) override;
     void Execute() override { DeletePanels(); }
     void UnExecute() override { CreatePanels(); }
     QString ContainerID() const { return FParentGroupID; }

@@ -221,7 +221,7 @@ void TGroupCmd::AddComponent(TZorvComponent *ACom, bool AWithSnapshot)
         return;
     FComIDs << ACom->ID();
     if (AWithSnapshot)
-        FComsXml += ComXmlText(ACom);
+        FComsXml += ComXmlBytes(ACom);
 }
 
 void TGroupCmd::SetGroupCom(TZorvComponent *AGroup, bool AWithSnapshot)
@@ -230,7 +230,7 @@ void TGroupCmd::SetGroupCom(TZorvComponent *AGroup, bool AWithSnapshot)
         return;
     FGroupID = AGroup->ID();
     if (AWithSnapshot)
-        FGroupXml = ComXmlText(AGroup);
+        FGroupXml = ComXmlBytes(AGroup);
 }
 
 TZorvGroup *TGroupCmd::Parent() const
@@ -254,9 +254,10 @@ void TGroupCmd::Execute()
     for (const QString &id : gone)
         if (TZorvComponent *c = P->GetComByID(id, false))
             P->DeleteCom2(c, false, false, false);
-    const QString xml = grouped ? FComsXml : FGroupXml;
+    // The elements as written: what the page stored that is not UTF-8 comes back as it was.
+    const QByteArray xml = grouped ? FComsXml : FGroupXml;
     QList<TZorvComponent *> made;
-    P->CreateComItemsByXMLStr(QStringLiteral("<controls>%1</controls>").arg(xml), &made, QPointF(), zmForceEqual);
+    P->CreateComItemsByXMLBytes("<controls>" + xml + "</controls>", &made, QPointF(), zmForceEqual);
     P->ApplyChildOrder(FOrderBefore);
     P->SelNone(false);
     for (TZorvComponent *c : made)
@@ -277,7 +278,7 @@ void TGroupCmd::UnExecute()
     if (FType == GtGroup && !FGroupXml.isEmpty()) {
         // The page is as it was before the grouping: the group as it was made then
         // takes its children's place, rather than a new one with new link and entry IDs.
-        const QList<TZorvComponent *> made = P->ReplaceChildrenByXml(FComIDs, FGroupXml, FOrderAfter);
+        const QList<TZorvComponent *> made = ReplaceChildrenByXmlBytes(P, FComIDs, FGroupXml, FOrderAfter);
         P->SelNone(false);
         for (TZorvComponent *c : made)
             P->AddComToSelItems(c);

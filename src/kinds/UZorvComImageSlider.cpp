@@ -388,14 +388,14 @@ void TZorvImageSlider::AppendImage(QStringList AFileNames)
             const bool fillFirst = i == 0 && only && only->ContentLayer() && only->ContentLayer()->Items().isEmpty();
             if (fillFirst) {
                 if (TZorvImage *image = NewSlideImage(only, AFileNames[i]))
-                    cmd->AddComponent(image, ComXmlText(image));
+                    cmd->AddComponentXml(image, ComXmlBytes(image));
                 continue;
             }
             TZorvScrollView *slide = AppendItem();
             if (!slide)
                 break;
             NewSlideImage(slide, AFileNames[i]);
-            cmd->AddComponent(slide, ComXmlText(slide));
+            cmd->AddComponentXml(slide, ComXmlBytes(slide));
         }
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("AppendImage: %1").arg(QString::fromUtf8(e.what())));

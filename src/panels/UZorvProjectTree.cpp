@@ -831,12 +831,18 @@ bool TZorvProjectTree::CloneCurrentPage(const std::function<void(TZorvPage *)> &
     {
         TStatusScope status(this, TProjectStatus::psCloning);
         ProjectManager()->Events().DoProjectPageChangeEvent(open, PmOnlySave);
-        auto *clone = dynamic_cast<TZorvPage *>(open->Clone(false, true));
-        if (!clone)
-            RaiseError(QStringLiteral("Page Item is nil"));
-        if (!ATitle.isEmpty())
-            clone->SetTitle(ATitle);
-        open->ParentNode()->AddNode(clone, true, true);
+        TZorvPage *clone = nullptr;
+        {
+            // As for any clone: its links to other pages are recorded with them, so a
+            // page's removal finds them on the copy too.
+            TCloneBatch batch(ProjectManager()->Document()->CloneHubs());
+            clone = dynamic_cast<TZorvPage *>(open->Clone(false, true));
+            if (!clone)
+                RaiseError(QStringLiteral("Page Item is nil"));
+            if (!ATitle.isEmpty())
+                clone->SetTitle(ATitle);
+            open->ParentNode()->AddNode(clone, true, true);
+        }
         item = CreatePageItem(clone, openItem->ParentItem(), true, nullptr, openItem->SiblingIndex() + 1);
         if (IsTeam())
             RequestLockOfNewNode(clone, false);

@@ -118,7 +118,7 @@ void TMainPlacing::AddUndo(const QList<TZorvComponent *> &AComs)
         return;
     auto cmd = std::make_unique<TAddCmd>();
     for (TZorvComponent *c : AComs)
-        cmd->AddComponent(c, ComXmlText(c));
+        cmd->AddComponentXml(c, ComXmlBytes(c));
     w->UndoManager()->AddCommand(std::move(cmd));
     if (w->CurrentPage())
         w->CurrentPage()->SetIsModified(true);

@@ -16,7 +16,12 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <kinds/ZvKindsRegistration.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskTabButtons.h>
+#include <panels/UPageLinkPanel.h>
+#include <panels/UPropPanelContainer.h>
 #include <panels/UZorvProjectTree.h>
+#include <shell/FormCreateNewPageWithLink.h>
 #include <shell/FormCreateNewPageWithLink.h>
 #include <shell/UMainPopupMenus.h>
 
@@ -28,6 +33,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QMap>
 
 #include <functional>
@@ -519,6 +528,100 @@ TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAClone)
         EXPECT_TRUE(written.contains("L_OTHER")) << id.toStdString();
         EXPECT_FALSE(written.contains(kOtherID.toUtf8())) << id.toStdString() << "\n" << written.toStdString();
     }
+}
+
+// The same through the page-link section's new-page button with its clone choice: that copy
+// too must be found by a page's removal.
+TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAPageMadeWithLinkByCloning)
+{
+    const QByteArray page = QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
+                                           "    <control controlID=\"L_OTHER\" controlTypeID=\"Button\" x=\"40\" y=\"40\" "
+                                           "w=\"120\" h=\"40\" zOrder=\"0\"><controlProperties><links><link "
+                                           "linkType=\"ltPageLink\" targetPageID=\"%1\"/></links></controlProperties>"
+                                           "</control>\n  </controls>\n  <param/>\n</zizaze>\n")
+                                .arg(kOtherID)
+                                .toUtf8();
+    const QByteArray records = QStringLiteral("<LinkSources version=\"1.02\">\n  <page ID=\"%1\">\n"
+                                              "    <source sourcePageID=\"%2\" comID=\"L_OTHER\"/>\n"
+                                              "  </page>\n</LinkSources>\n")
+                                   .arg(kOtherID, kOlderID)
+                                   .toUtf8();
+    ASSERT_TRUE(Open(page, 0, records)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(SelectOne(), nullptr);
+    auto *box = Window->findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->SwitchBar()->Items()[1], Qt::LeftButton);
+    TPageLinkPanel *panel = box->PageLinkPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->CurrentLink(), nullptr);
+    const QStringList before = [this] {
+        QStringList ids;
+        for (TZorvPage *p : Doc()->GetAllPages())
+            ids << p->ID();
+        return ids;
+    }();
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto *dlg = qobject_cast<TFrm_CreateNewPageWithLink *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        shown = true;
+        QTest::keyClicks(dlg->Edt_PageTitle, QStringLiteral("Copy"));
+        if (!dlg->Chk_Clone->isChecked())
+            QTest::mouseClick(dlg->Chk_Clone, Qt::LeftButton, {}, QPoint(8, dlg->Chk_Clone->height() / 2));
+        if (dlg->Chk_CreateNewPageAfterSkip->isChecked())
+            QTest::mouseClick(dlg->Chk_CreateNewPageAfterSkip, Qt::LeftButton, {},
+                              QPoint(8, dlg->Chk_CreateNewPageAfterSkip->height() / 2));
+        QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->PageLinkToolbar()->BtnNewPage(), Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    // The closed dialog leaves the offscreen platform without an active window.
+    QApplication::setActiveWindow(Window.get());
+    QString cloneID;
+    for (TZorvPage *p : Doc()->GetAllPages())
+        if (!before.contains(p->ID()))
+            cloneID = p->ID();
+    ASSERT_FALSE(cloneID.isEmpty());
+    ASSERT_EQ(Worker()->CurrentPage()->ID(), kOlderID);
+    ASSERT_TRUE(TreeMenu(Doc()->FindPageByID(kOtherID), "Mu_ProjectDelete"));
+    ASSERT_EQ(Doc()->FindPageByID(kOtherID), nullptr);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(IsModified()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    const QByteArray written = FileEntry(File, cloneID);
+    EXPECT_TRUE(written.contains("L_OTHER"));
+    EXPECT_FALSE(written.contains(kOtherID.toUtf8())) << written.toStdString();
+    // The original's link now leads to the copy, and stays.
+    EXPECT_TRUE(FileEntry(File, kOlderID).contains(cloneID.toUtf8()));
+}
+
+// A page may store an attribute whose name is not UTF-8: grouping and its undo give the
+// components back from the step's record, which must keep that name as the page stored it.
+TEST_F(OlderPagesUndo, AGroupingUndoneWritesAnAttributeNameThatIsNotUtf8AsStored)
+{
+    const QByteArray page = "<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
+                            "    <control controlID=\"B_ONE\" controlTypeID=\"Button\" x=\"40\" y=\"40\" w=\"120\" "
+                            "h=\"40\" zOrder=\"0\" \xf9y=\"200\"/>\n"
+                            "    <control controlID=\"B_TWO\" controlTypeID=\"Button\" x=\"240\" y=\"40\" w=\"120\" "
+                            "h=\"40\" zOrder=\"1\"/>\n"
+                            "  </controls>\n  <param/>\n</zizaze>\n";
+    ASSERT_TRUE(Open(page, 0)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    const QByteArray stored = FileEntry(File, kOlderID);
+    ASSERT_TRUE(stored.contains("\xf9y=\"200\"")) << stored.toStdString();
+    ASSERT_NE(SelectOne(), nullptr);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->RootGroup()->SelItems().size(), 2);
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->RootGroup()->Items().size(), 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->RootGroup()->Items().size(), 2);
+    const QString other = Dir.filePath(QStringLiteral("older-0-undone.zv"));
+    Dialogs.SaveAnswers = {other};
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QFile::exists(other));
+    const QByteArray written = FileEntry(other, kOlderID);
+    EXPECT_TRUE(written.contains("\xf9y=\"200\"")) << written.toStdString();
+    EXPECT_EQ(NodeDifference(written, stored).toStdString(), "");
 }
 
 /** Found by this test, not mended yet: the older Tree, moved and moved back by an undo, is
