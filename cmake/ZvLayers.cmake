@@ -62,6 +62,14 @@ function(zv_add_library NAME)
   endif()
 endfunction()
 
+# zv_test_debug_info(TARGET): line tables only for test code in RelWithDebInfo. A
+# failing test's stack trace still names files and lines; full debug info took a
+# sixth of each test source's compile time and made the test programs' links several
+# times larger. The libraries under test keep the build type's full debug info.
+function(zv_test_debug_info TARGET)
+  target_compile_options(${TARGET} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # zv_add_test_suite(NAME [LIBS target...]): one GoogleTest executable per library,
 # every tests/NAME/*.cpp plus the shared main that sets up an offscreen Qt.
 function(zv_add_test_suite NAME)
@@ -80,6 +88,9 @@ function(zv_add_test_suite NAME)
   endforeach()
   target_compile_definitions(test_${NAME} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/data"
                                                   ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The precompiled Qt and GoogleTest headers of zv_test_main (same flags, same Qt macros).
+  target_precompile_headers(test_${NAME} REUSE_FROM zv_test_main)
+  zv_test_debug_info(test_${NAME})
   # Suites that talk to the local web service need it built first.
   if(TARGET zorvane-service)
     add_dependencies(test_${NAME} zorvane-service)
