@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 zv_install_packages
-zv_build
+# Everything but the benchmark programs no test runs (CMakeLists.txt, zv_test_build).
+ZV_BUILD_TARGET=zv_test_build zv_build
 export QT_QPA_PLATFORM=offscreen
 # The run gets temporary folders of its own (Qt's runtime folder apart): whatever
 # a test leaves in the temporary folder fails the run.

@@ -62,6 +62,32 @@ function(zv_add_library NAME)
   endif()
 endfunction()
 
+# zv_test_debug_info(TARGET): line tables only for test code in RelWithDebInfo. A
+# failing test's stack trace still names files and lines; full debug info took a
+# sixth of each test source's compile time and made the test programs' links several
+# times larger. The libraries under test keep the build type's full debug info.
+function(zv_test_debug_info TARGET)
+  target_compile_options(${TARGET} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# zv_test_folder_macros(TARGET NAME VALUE...): each NAME a string macro holding the
+# folder VALUE in TARGET's sources, from a generated header every source includes
+# first, not a -D on the command line. ccache checks a source whose precompiled-header
+# use it cannot follow by its preprocessed text and every -D: a folder there would tell
+# every clone's compile apart, while the header's macros count only where used.
+function(zv_test_folder_macros TARGET)
+  set(text "")
+  set(args ${ARGN})
+  list(GET args 0 first)
+  while(args)
+    list(POP_FRONT args name value)
+    string(APPEND text "#define ${name} \"${value}\"\n")
+  endwhile()
+  set(header ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_folders/${first}.h)
+  file(CONFIGURE OUTPUT ${header} CONTENT "${text}" @ONLY)
+  target_compile_options(${TARGET} PRIVATE "SHELL:-include ${header}")
+endfunction()
+
 # zv_add_test_suite(NAME [LIBS target...]): one GoogleTest executable per library,
 # every tests/NAME/*.cpp plus the shared main that sets up an offscreen Qt.
 function(zv_add_test_suite NAME)
@@ -78,8 +104,12 @@ function(zv_add_test_suite NAME)
       target_link_libraries(test_${NAME} PRIVATE zv_test_probes_${layer})
     endif()
   endforeach()
-  target_compile_definitions(test_${NAME} PRIVATE ZV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/data"
-                                                  ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  zv_test_folder_macros(test_${NAME} ZV_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/data"
+                                      ZV_BINARY_DIR "${PROJECT_BINARY_DIR}")
+  # The precompiled Qt and GoogleTest headers (tests/CMakeLists.txt: same flags, same Qt macros).
+  target_precompile_headers(test_${NAME} REUSE_FROM zv_test_pch)
+  target_compile_options(test_${NAME} PRIVATE ${ZV_TEST_PCH_OPTIONS})
+  zv_test_debug_info(test_${NAME})
   # Suites that talk to the local web service need it built first.
   if(TARGET zorvane-service)
     add_dependencies(test_${NAME} zorvane-service)

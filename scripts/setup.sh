@@ -4,7 +4,7 @@
 set -euo pipefail
 
 ZV_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libpugixml-dev zlib1g-dev libssl-dev libqrencode-dev
@@ -53,6 +53,7 @@ zv_build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
   fi
-  # ZV_JOBS caps parallel compiles on a shared machine.
-  cmake --build "$build_dir" --parallel "${ZV_JOBS:-$(nproc)}"
+  # ZV_JOBS caps parallel compiles on a shared machine; ZV_BUILD_TARGET builds one
+  # target (test.sh: zv_test_build) instead of everything.
+  cmake --build "$build_dir" --parallel "${ZV_JOBS:-$(nproc)}" ${ZV_BUILD_TARGET:+--target "$ZV_BUILD_TARGET"}
 }

@@ -1,0 +1,1 @@
+// Only the owner of the precompiled header the test programs share (tests/CMakeLists.txt).
