@@ -1,6 +1,7 @@
 #include "HttpTestSupport.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvLanguage.h>
@@ -240,7 +241,10 @@ TEST_F(WebServiceCall, FileDownloadAndUploadWrappers)
     EXPECT_EQ(reply["query"].toObject()["Token"].toString(), "up-token");
     EXPECT_EQ(reply["form"].toArray()[0].toObject()["size"].toInt(), 5000);
 
-    for (auto [url, expected] : {std::pair{Api("/test/reply?code=9&message=quota"), QStringLiteral("quota")},
+    // A refusal reaches the user in the interface's language, never in the service's words
+    // (those go to the log); a caller without a reading of its own gets the general one.
+    for (auto [url, expected] : {std::pair{Api("/test/reply?code=9&message=quota"),
+                                           FormatMsg(msgServiceRefusedRequest, {QStringLiteral("9")})},
                                  std::pair{Api("/test/text?body=garbage"), QStringLiteral("Unknown error")}}) {
         failure.clear();
         reply = QJsonObject();
