@@ -106,9 +106,6 @@ function(zv_add_test_suite NAME)
   endforeach()
   zv_test_folder_macros(test_${NAME} ZV_TEST_DATA_DIR "${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/data"
                                       ZV_BINARY_DIR "${PROJECT_BINARY_DIR}")
-  # The precompiled Qt and GoogleTest headers (tests/CMakeLists.txt: same flags, same Qt macros).
-  target_precompile_headers(test_${NAME} REUSE_FROM zv_test_pch)
-  target_compile_options(test_${NAME} PRIVATE ${ZV_TEST_PCH_OPTIONS})
   zv_test_debug_info(test_${NAME})
   # Suites that talk to the local web service need it built first.
   if(TARGET zorvane-service)
