@@ -657,6 +657,11 @@ void UploadIcon(QObject *AOwner, const QString &AFileName, std::function<void(co
 {
     THTTP *http = Call(AOwner, {MakeHeaderParam(QStringLiteral("file"), AFileName, FhFile)}, SyncURL("/upload/image"),
                        AFail);
+    // A refused picture is the picture's fault, not damaged sync data.
+    http->OnErrorCode = [AFail](const QString &AMessage, int ACode) {
+        if (AFail)
+            AFail(ACode <= 0 ? MessageTable[msgCloudSyncErrorByDisconnect] : CloudSync::IconRefusalText(ACode, AMessage));
+    };
     http->OnSuccess = [ASuccess](const QJsonObject &AReply) {
         if (ASuccess)
             ASuccess(AReply.value(QStringLiteral("URL")).toString());

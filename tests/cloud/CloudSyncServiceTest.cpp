@@ -435,6 +435,24 @@ TEST_F(CloudSyncService, ARefusalOfTheCloudReadsInTheInterfacesLanguage)
     });
     ASSERT_TRUE(zvtest::WaitFor([&] { return answered; }));
     EXPECT_EQ(revisions.value(QStringLiteral("message")).toString(), QStringLiteral("该项目不在云端。"));
+
+    // An icon that is no picture: the picture's rule, not damaged sync data.
+    const QString notAPicture = FDir.filePath(QStringLiteral("icon.png"));
+    {
+        QFile f(notAPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    QString iconError;
+    bool iconDone = false;
+    CloudRequests::UploadIcon(
+        nullptr, notAPicture, [&](const QString &) { iconDone = true; },
+        [&](const QString &AError) {
+            iconError = AError;
+            iconDone = true;
+        });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return iconDone; }));
+    EXPECT_EQ(iconError, QStringLiteral("图标必须是不超过 2 MB 的 PNG 或 JPEG 图片。"));
 }
 
 TEST_F(CloudSyncService, APushOrPullDecidedBeforeAnotherPushAsksForASyncAgain)
