@@ -528,7 +528,13 @@ bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AControls, pugi::xml_
 
 } // namespace
 
-bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
+namespace {
+
+pugi::xml_node EveryChild(pugi::xml_node N) { return N; }
+
+/** One walk for both comparisons: they differ only in which children count. */
+template <pugi::xml_node (*Next)(pugi::xml_node)>
+bool SameNodes(pugi::xml_node A, pugi::xml_node B)
 {
     if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
         return false;
@@ -538,12 +544,18 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B)
             return false;
     if (a || b)
         return false;
-    pugi::xml_node x = NextKept(A.first_child()), y = NextKept(B.first_child());
-    for (; x && y; x = NextKept(x.next_sibling()), y = NextKept(y.next_sibling()))
-        if (!XmlSameNodes(x, y))
+    pugi::xml_node x = Next(A.first_child()), y = Next(B.first_child());
+    for (; x && y; x = Next(x.next_sibling()), y = Next(y.next_sibling()))
+        if (!SameNodes<Next>(x, y))
             return false;
     return !x && !y;
 }
+
+} // namespace
+
+bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B) { return SameNodes<NextKept>(A, B); }
+
+bool XmlIdenticalNodes(pugi::xml_node A, pugi::xml_node B) { return SameNodes<EveryChild>(A, B); }
 
 namespace ZvStoredElement {
 

@@ -14,6 +14,9 @@ class TZorvComponent;
  *  empty text is no child: a parse drops it, a write makes one). */
 bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B);
 
+/** Node for node the same, empty texts too ("<a></a>" and "<a/>" print apart). */
+bool XmlIdenticalNodes(pugi::xml_node A, pugi::xml_node B);
+
 /**
  * A component read from its page writes its element back as stored while it
  * writes what a component read from that element writes: a sparse or older

@@ -51,24 +51,6 @@ struct TBulkSceneChange
     QGraphicsScene *Scene;
 };
 
-/** Node for node the same, empty texts too (`XmlSameNodes` passes over them, and
- *  "<a></a>" and "<a/>" print apart). */
-bool XmlIdentical(pugi::xml_node A, pugi::xml_node B)
-{
-    if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
-        return false;
-    pugi::xml_attribute a = A.first_attribute(), b = B.first_attribute();
-    for (; a && b; a = a.next_attribute(), b = b.next_attribute())
-        if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
-            return false;
-    if (a || b)
-        return false;
-    pugi::xml_node x = A.first_child(), y = B.first_child();
-    for (; x && y; x = x.next_sibling(), y = y.next_sibling())
-        if (!XmlIdentical(x, y))
-            return false;
-    return !x && !y;
-}
 
 /** The root group's graphics item data slot holding its page's components as
  *  read when the page stores no count of them (made by hand, or older). */
@@ -323,7 +305,7 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
     try {
         // The page as it holds it already stays at its revision: its reads keep
         // sharing its elements, and a page read again finds it as read.
-        if (!same || !XmlIdentical(pageDoc->ControlsData(), controls)) {
+        if (!same || !XmlIdenticalNodes(pageDoc->ControlsData(), controls)) {
             pageDoc->NoteXmlChange();
             XmlCopyNode(pageDoc->ControlsData(), controls);
         }
