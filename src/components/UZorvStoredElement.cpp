@@ -84,17 +84,31 @@ constexpr char kChildrenMark = 'c';
 constexpr char kEndMark = 'e';
 static_assert(pugi::node_doctype < kAttributeMark, "node types and marks differ");
 
-using TAreas = QVarLengthArray<pugi::xml_node, 4>;
+bool Named(pugi::xml_node ANode, const char *AName) { return std::strcmp(ANode.name(), AName) == 0; }
+
+/** The area of a link or an entry of a component: a component lays out each such
+ *  area only as it draws itself (its box, or the row or item the area stands for
+ *  in a tree, a list or a bar), from what its element holds besides. A component
+ *  built and never drawn keeps areas a drawn one has fitted since; no edit changes
+ *  an area's bounds alone. */
+bool IsLaidOutArea(pugi::xml_node ANode)
+{
+    if (!Named(ANode, "area"))
+        return false;
+    const pugi::xml_node list = ANode.parent().parent();
+    return (Named(list, "links") || Named(list, "interactiveData")) && Named(list.parent(), "controlProperties");
+}
 
 /** Appends @p ANode (its name, value, attributes and children) as text, without
  *  what a comparison leaves out: empty texts (a parse drops them, a write makes
- *  them), the attribute @p ASkipTop of the node itself and "coords" of @p AAreas. */
-void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop, const TAreas &AAreas)
+ *  them), the attribute @p ASkipTop of the node itself and the bounds ("coords")
+ *  of every laid-out area (`IsLaidOutArea`), of the components inside it too. */
+void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop)
 {
     AOut += char(ANode.type());
     AppendText(AOut, ANode.name());
     AppendText(AOut, ANode.value());
-    const bool isArea = std::find(AAreas.begin(), AAreas.end(), ANode) != AAreas.end();
+    const bool isArea = IsLaidOutArea(ANode);
     for (pugi::xml_attribute a = ANode.first_attribute(); a; a = a.next_attribute()) {
         if ((ASkipTop && std::strcmp(a.name(), ASkipTop) == 0) || (isArea && std::strcmp(a.name(), "coords") == 0))
             continue;
@@ -105,47 +119,24 @@ void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop, const
     AOut += kChildrenMark;
     for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
         if (NextKept(c) == c)
-            Encode(AOut, c, nullptr, AAreas);
+            Encode(AOut, c, nullptr);
     AOut += kEndMark;
-}
-
-/** `Encode`'s text of @p ANode, made in one buffer kept per thread: every component
- *  of a page read is encoded, and growing a new text piece by piece took a read
- *  more time in the allocator than in the encoding. */
-QByteArray Encoded(pugi::xml_node ANode, const char *ASkipTop, const TAreas &AAreas)
-{
-    thread_local std::string buffer;
-    buffer.clear();
-    Encode(buffer, ANode, ASkipTop, AAreas);
-    return QByteArray(buffer.data(), qsizetype(buffer.size()));
 }
 
 /** The element as one text without what the component does not choose by
  *  itself: its own "zOrder" (its place among its siblings, which moves when
  *  another component is added, removed or brought to the front, and is written
- *  anew then) and the bounds of its first link's and first entry's area, which
- *  every drawing fits to the component's box (the box itself is in the element).
- *  Made from the element where it lies. */
+ *  anew then) and the bounds of its links' and entries' areas, which drawing
+ *  lays out (the box and all a layout follows are in the element). Made from the
+ *  element where it lies, in one buffer kept per thread: every component of a
+ *  page read is encoded, and growing a new text piece by piece took a read more
+ *  time in the allocator than in the encoding. */
 QByteArray Comparable(pugi::xml_node AElement)
 {
-    // The components inside it too: a master instance's are drawn and fitted as well.
-    TAreas areas;
-    QVarLengthArray<pugi::xml_node, 8> pending{AElement};
-    while (!pending.isEmpty()) {
-        const pugi::xml_node control = pending.back();
-        pending.removeLast();
-        const pugi::xml_node props = control.child("controlProperties");
-        for (const char *list : {"links", "interactiveData"}) {
-            pugi::xml_node first = props.child(list).first_child();
-            while (first && first.type() != pugi::node_element)
-                first = first.next_sibling();
-            if (pugi::xml_node area = first.child("area"))
-                areas.append(area);
-        }
-        for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
-            pending.append(c);
-    }
-    return Encoded(AElement, "zOrder", areas);
+    thread_local std::string buffer;
+    buffer.clear();
+    Encode(buffer, AElement, "zOrder");
+    return QByteArray(buffer.data(), qsizetype(buffer.size()));
 }
 
 /** The masters the element and the elements inside it name, in order. */

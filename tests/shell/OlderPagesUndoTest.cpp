@@ -624,14 +624,6 @@ TEST_F(OlderPagesUndo, AGroupingUndoneWritesAnAttributeNameThatIsNotUtf8AsStored
     EXPECT_EQ(NodeDifference(written, stored).toStdString(), "");
 }
 
-/** Found by this test, not mended yet: the older Tree, moved and moved back by an undo, is
- *  written back whole (caption, isShow, locked, measured size, sizeLocked added) instead of
- *  as stored. Its element holds no link areas; the tree fits its rows' areas to its box only
- *  when drawn, and only the first area's bounds are left out when the write is compared with
- *  a tree built again from the element (never drawn), so the second row's area differs. Their
- *  comparison is left out until it is mended. */
-const QStringList kWrittenWholeAfterAnUndo = {QStringLiteral("projects/older-tree B7800000-0000-4000-8000-000000000001.zbx")};
-
 // The rule the Browser Window's case broke, over every hand-made older page of the tests.
 TEST_F(OlderPagesUndo, EveryOlderPageEditedAndUndoneIsWrittenAsStored)
 {
@@ -642,9 +634,7 @@ TEST_F(OlderPagesUndo, EveryOlderPageEditedAndUndoneIsWrittenAsStored)
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].Name.toStdString());
         const QString d = EditUndoAndCompare(pages[i], i + 1);
-        if (kWrittenWholeAfterAnUndo.contains(pages[i].Name))
-            skipped << pages[i].Name + QStringLiteral(" (known: ") + d + QLatin1Char(')');
-        else if (d.startsWith(QLatin1Char('(')))
+        if (d.startsWith(QLatin1Char('(')))
             skipped << pages[i].Name + QLatin1Char(' ') + d;
         else if (++compared; !d.isEmpty())
             ADD_FAILURE() << d.toStdString();
@@ -664,10 +654,7 @@ TEST_F(OlderPagesUndo, EveryOlderPageWrittenBackIsAsStoredAndAnEditChangesOnlyIt
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].Name.toStdString());
         const QString d = WriteBackThenEditOne(pages[i], 100 + i);
-        // The page whose tree the undo above writes whole is written so unedited as well.
-        if (kWrittenWholeAfterAnUndo.contains(pages[i].Name))
-            skipped << pages[i].Name + QStringLiteral(" (known: ") + d + QLatin1Char(')');
-        else if (d.startsWith(QLatin1Char('(')))
+        if (d.startsWith(QLatin1Char('(')))
             skipped << pages[i].Name + QLatin1Char(' ') + d;
         else if (++compared; !d.isEmpty())
             ADD_FAILURE() << d.toStdString();
