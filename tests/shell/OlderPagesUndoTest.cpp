@@ -663,4 +663,71 @@ TEST_F(OlderPagesUndo, EveryOlderPageWrittenBackIsAsStoredAndAnEditChangesOnlyIt
     EXPECT_GE(compared, pages.size() / 2) << skipped.join(QLatin1Char('\n')).toStdString();
 }
 
+// A component of several rows lays out each row's link and entry area as it is drawn, from
+// nothing its element holds beyond its box and rows: read, drawn and written back, or moved
+// and the move undone, it is its element as stored; moved, it is written whole.
+TEST_F(OlderPagesUndo, AComponentOfSeveralRowsDrawnIsWrittenAsStoredUnlessEdited)
+{
+    const auto area = [](const char *ACoords) {
+        return QStringLiteral("<area shape=\"0\" alt=\"\" ID=\"\" coords=\"%1\"/>").arg(QLatin1String(ACoords));
+    };
+    // An older layout's areas: every row's the whole box.
+    QString links, entries;
+    for (const char *title : {"[-]Docs", ".Notes", "..Drafts", "Archive"}) {
+        links += QStringLiteral("<link targetPageID=\"\" linkType=\"ltPageLink\" isApplyIncludePage=\"False\" "
+                                "title=\"%1\">%2</link>")
+                     .arg(QLatin1String(title), area("(0,0,240,200)"));
+        entries += QStringLiteral("<entry title=\"%1\">%2<events title=\"\"/></entry>")
+                       .arg(QLatin1String(title), area("(0,0,240,200)"));
+    }
+    const QString rows = QStringLiteral("<textSet textColor=\"4282664004\" textSize=\"14\" lineSpacing=\"18\">"
+                                        "<text>[-]Docs%0D%0A.Notes%0D%0A..Drafts%0D%0AArchive</text></textSet>");
+    const struct
+    {
+        const char *Name;
+        QString Element;
+    } cases[] = {
+        {"a tree storing no areas",
+         QStringLiteral("<control controlID=\"R_ROWS\" controlTypeID=\"Tree\" x=\"40\" y=\"40\" w=\"240\" "
+                        "h=\"200\" zOrder=\"0\"><controlProperties>%1</controlProperties></control>")
+             .arg(rows)},
+        {"a tree storing areas of another layout",
+         QStringLiteral("<control controlID=\"R_ROWS\" controlTypeID=\"Tree\" x=\"40\" y=\"40\" w=\"240\" "
+                        "h=\"200\" zOrder=\"0\"><controlProperties><links eventType=\"AtClick\" animate=\"AmNone\" "
+                        "animateAutoDelay=\"0\" animateDuration=\"500\">%1</links><interactiveData>%2</interactiveData>"
+                        "%3</controlProperties></control>")
+             .arg(links, entries, rows)},
+        {"a list storing no areas",
+         QStringLiteral("<control controlID=\"R_ROWS\" controlTypeID=\"List\" x=\"40\" y=\"40\" w=\"240\" "
+                        "h=\"200\" zOrder=\"0\"><controlProperties>%1</controlProperties></control>")
+             .arg(rows)},
+    };
+    int number = 200;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray page = QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n    %1\n"
+                                               "  </controls>\n  <param/>\n</zizaze>\n")
+                                    .arg(c.Element)
+                                    .toUtf8();
+        ASSERT_TRUE(Open(page, ++number)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+        const QByteArray stored = FileEntry(File, kOlderID);
+        Worker()->viewport()->grab();
+        TZorvComponent *rowsCom = SelectOne();
+        ASSERT_NE(rowsCom, nullptr);
+        ASSERT_EQ(rowsCom->Links().Count(), 4);
+        // Drawn: each row's area is its own row.
+        EXPECT_GT(rowsCom->Links().Items(1)->Area().Coords.top(), rowsCom->Links().Items(0)->Area().Coords.top());
+        EXPECT_EQ(NodeDifference(SaveAs(QStringLiteral("rows-%1-as-read.zv").arg(number)), stored).toStdString(), "");
+        const QPointF was = rowsCom->pos();
+        Key(Qt::Key_Right);
+        ASSERT_NE(rowsCom->pos(), was);
+        const QString moved = NodeDifference(SaveAs(QStringLiteral("rows-%1-moved.zv").arg(number)), stored);
+        EXPECT_TRUE(moved.contains(QStringLiteral("x=\"41\", stored \"40\""))) << moved.toStdString();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(rowsCom->pos(), was);
+        EXPECT_EQ(NodeDifference(SaveAs(QStringLiteral("rows-%1-undone.zv").arg(number)), stored).toStdString(), "");
+        Close();
+    }
+}
+
 } // namespace
