@@ -1,6 +1,7 @@
 #include "UZorvGroupExts.h"
 
 #include "UZorvComFactory.h"
+#include "UZorvStoredElement.h"
 
 #include <document/UZorvComModels.h>
 #include <foundation/HalvikError.h>
@@ -154,17 +155,19 @@ QByteArray TZorvInvisualInteractiveCom::WholeWrite()
     pugi::xml_document d;
     pugi::xml_node node = d.append_child("control");
     SaveToXmlNode(node);
-    // Its and its components' first link and entry areas follow the boxes they are
-    // drawn in (the content is first drawn when opened): no edit of them.
-    QList<pugi::xml_node> pending{node};
-    while (!pending.isEmpty()) {
-        const pugi::xml_node control = pending.takeLast();
-        const pugi::xml_node props = control.child("controlProperties");
-        for (const char *list : {"links", "interactiveData"})
-            props.child(list).first_child().child("area").remove_attribute("coords");
-        for (pugi::xml_node c : props.child("groupChildrenDescriptors").children("control"))
-            pending << c;
-    }
+    // Its and its components' link and entry areas are laid out as they are drawn (the
+    // content is first drawn when opened; a tree or a list lays out one area per row):
+    // no edit of them.
+    struct TLaidOutBounds : pugi::xml_tree_walker
+    {
+        bool for_each(pugi::xml_node &ANode) override
+        {
+            if (ZvStoredElement::IsLaidOutArea(ANode))
+                ANode.remove_attribute("coords");
+            return true;
+        }
+    } bounds;
+    node.traverse(bounds);
     return XmlNodeToBytes(node);
 }
 

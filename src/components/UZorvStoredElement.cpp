@@ -86,29 +86,18 @@ static_assert(pugi::node_doctype < kAttributeMark, "node types and marks differ"
 
 bool Named(pugi::xml_node ANode, const char *AName) { return std::strcmp(ANode.name(), AName) == 0; }
 
-/** The area of a link or an entry of a component: a component lays out each such
- *  area only as it draws itself (its box, or the row or item the area stands for
- *  in a tree, a list or a bar), from what its element holds besides. A component
- *  built and never drawn keeps areas a drawn one has fitted since; no edit changes
- *  an area's bounds alone. */
-bool IsLaidOutArea(pugi::xml_node ANode)
-{
-    if (!Named(ANode, "area"))
-        return false;
-    const pugi::xml_node list = ANode.parent().parent();
-    return (Named(list, "links") || Named(list, "interactiveData")) && Named(list.parent(), "controlProperties");
-}
 
 /** Appends @p ANode (its name, value, attributes and children) as text, without
  *  what a comparison leaves out: empty texts (a parse drops them, a write makes
  *  them), the attribute @p ASkipTop of the node itself and the bounds ("coords")
- *  of every laid-out area (`IsLaidOutArea`), of the components inside it too. */
+ *  of every laid-out area (`ZvStoredElement::IsLaidOutArea`), of the components
+ *  inside it too. */
 void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop)
 {
     AOut += char(ANode.type());
     AppendText(AOut, ANode.name());
     AppendText(AOut, ANode.value());
-    const bool isArea = IsLaidOutArea(ANode);
+    const bool isArea = ZvStoredElement::IsLaidOutArea(ANode);
     for (pugi::xml_attribute a = ANode.first_attribute(); a; a = a.next_attribute()) {
         if ((ASkipTop && std::strcmp(a.name(), ASkipTop) == 0) || (isArea && std::strcmp(a.name(), "coords") == 0))
             continue;
@@ -549,6 +538,14 @@ bool XmlSameNodes(pugi::xml_node A, pugi::xml_node B) { return SameNodes<NextKep
 bool XmlIdenticalNodes(pugi::xml_node A, pugi::xml_node B) { return SameNodes<EveryChild>(A, B); }
 
 namespace ZvStoredElement {
+
+bool IsLaidOutArea(pugi::xml_node ANode)
+{
+    if (!Named(ANode, "area"))
+        return false;
+    const pugi::xml_node list = ANode.parent().parent();
+    return (Named(list, "links") || Named(list, "interactiveData")) && Named(list.parent(), "controlProperties");
+}
 
 void NoteRead(TZorvComponent *ATop, const TZorvAbstractPageDocument &ADocument)
 {

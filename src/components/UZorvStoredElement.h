@@ -31,6 +31,14 @@ bool XmlIdenticalNodes(pugi::xml_node A, pugi::xml_node B);
  */
 namespace ZvStoredElement {
 
+/** Whether @p ANode is the area of a link or an entry of a component (placed in an
+ *  element as "controlProperties/links|interactiveData/<item>/area"): a component
+ *  lays out each such area only as it draws itself (its box, or the row or item the
+ *  area stands for in a tree, a list or a bar), from what its element holds besides.
+ *  A component built and never drawn keeps areas a drawn one has fitted since; no
+ *  edit changes an area's bounds ("coords") alone, so no comparison of writes counts them. */
+bool IsLaidOutArea(pugi::xml_node ANode);
+
 /** The page @p ATop (a page's root group) shows was read from @p ADocument, its
  *  "controls" element as numbered by the read. Nothing is copied or compared:
  *  the read keeps the document's revision (`TZorvKeptControls`). */

@@ -9,6 +9,8 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvGroupExts.h>
+#include <editor/UUndo.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvProjectManager.h>
@@ -727,6 +729,112 @@ TEST_F(OlderPagesUndo, AComponentOfSeveralRowsDrawnIsWrittenAsStoredUnlessEdited
         ASSERT_EQ(rowsCom->pos(), was);
         EXPECT_EQ(NodeDifference(SaveAs(QStringLiteral("rows-%1-undone.zv").arg(number)), stored).toStdString(), "");
         Close();
+    }
+}
+
+// A popup panel holding a tree of several rows, opened by a double click on its placeholder
+// (which draws the tree: each row's link and entry area is laid out) and left without an
+// edit, is a view change: no step, the page unmarked, and the page written as stored. The
+// tree moved while it is open is an edit.
+TEST_F(OlderPagesUndo, APopupPanelHoldingATreeOfSeveralRowsOpenedAndLeftUneditedIsAsStored)
+{
+    const auto area = [](const char *ACoords) {
+        return QStringLiteral("<area shape=\"0\" alt=\"\" ID=\"\" coords=\"%1\"/>").arg(QLatin1String(ACoords));
+    };
+    QString links, entries;
+    for (const char *title : {"[-]Docs", ".Notes", "..Drafts", "Archive"}) {
+        links += QStringLiteral("<link targetPageID=\"\" linkType=\"ltPageLink\" isApplyIncludePage=\"False\" "
+                                "title=\"%1\">%2</link>")
+                     .arg(QLatin1String(title), area("(0,0,180,120)"));
+        entries += QStringLiteral("<entry title=\"%1\">%2<events title=\"\"/></entry>")
+                       .arg(QLatin1String(title), area("(0,0,180,120)"));
+    }
+    const QString rows = QStringLiteral("<textSet textColor=\"4282664004\" textSize=\"14\" lineSpacing=\"18\">"
+                                        "<text>[-]Docs%0D%0A.Notes%0D%0A..Drafts%0D%0AArchive</text></textSet>");
+    const struct
+    {
+        const char *Name;
+        QString Tree;
+    } cases[] = {
+        {"a tree storing no areas",
+         QStringLiteral("<control controlID=\"P_TREE\" controlTypeID=\"Tree\" x=\"10\" y=\"10\" w=\"180\" h=\"120\" "
+                        "zOrder=\"0\"><controlProperties>%1</controlProperties></control>")
+             .arg(rows)},
+        {"a tree storing areas of another layout",
+         QStringLiteral("<control controlID=\"P_TREE\" controlTypeID=\"Tree\" x=\"10\" y=\"10\" w=\"180\" h=\"120\" "
+                        "zOrder=\"0\"><controlProperties><links eventType=\"AtClick\" animate=\"AmNone\" "
+                        "animateAutoDelay=\"0\" animateDuration=\"500\">%1</links><interactiveData>%2</interactiveData>"
+                        "%3</controlProperties></control>")
+             .arg(links, entries, rows)},
+    };
+    int number = 300;
+    for (const auto &c : cases) {
+        for (const char *how : {"Escape", "a switch to another page and back", "Escape after a move of the tree"}) {
+            SCOPED_TRACE(std::string(c.Name) + ", left by " + how);
+            const bool moved = QLatin1String(how) == QLatin1String("Escape after a move of the tree");
+            const QByteArray page =
+                QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
+                               "    <control controlID=\"P_POP\" controlTypeID=\"PopupPanel\" x=\"300\" y=\"100\" w=\"200\" "
+                               "h=\"150\" zOrder=\"0\"><controlProperties><groupChildrenDescriptors><control "
+                               "controlID=\"P_PC\" controlTypeID=\"PopupPanelContent\" x=\"0\" y=\"0\" w=\"200\" h=\"150\" "
+                               "zOrder=\"0\"><controlProperties><groupChildrenDescriptors>%1</groupChildrenDescriptors>"
+                               "</controlProperties></control></groupChildrenDescriptors></controlProperties></control>\n"
+                               "  </controls>\n  <param/>\n</zizaze>\n")
+                    .arg(c.Tree)
+                    .toUtf8();
+            ASSERT_TRUE(Open(page, ++number)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+            const QByteArray stored = FileEntry(File, kOlderID);
+            auto *popup = qobject_cast<TZorvInvisualInteractiveCom *>(
+                TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("P_POP")));
+            ASSERT_NE(popup, nullptr);
+            Worker()->ensureVisible(popup, 20, 20);
+            QApplication::processEvents();
+            const QPoint onPlaceholder = Worker()->mapFromScene(popup->mapToScene(popup->LocalRect().center()));
+            TUndoPage *steps = Worker()->UndoManager()->CurrentPage();
+            ASSERT_NE(steps, nullptr);
+            QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, onPlaceholder);
+            QTest::mouseDClick(Worker()->viewport(), Qt::LeftButton, {}, onPlaceholder);
+            QApplication::processEvents();
+            ASSERT_TRUE(popup->IsOpened());
+            const int opened = steps->Count();
+            Worker()->viewport()->grab();
+            TZorvComponent *tree = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("P_TREE"));
+            ASSERT_NE(tree, nullptr);
+            ASSERT_EQ(tree->Links().Count(), 4);
+            // Drawn: each row's area is its own row.
+            ASSERT_GT(tree->Links().Items(1)->Area().Coords.top(), tree->Links().Items(0)->Area().Coords.top());
+            if (moved) {
+                const QPointF was = tree->pos();
+                QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {},
+                                  Worker()->mapFromScene(tree->mapToScene(tree->LocalRect().center())));
+                Key(Qt::Key_Right);
+                ASSERT_NE(tree->pos(), was);
+            }
+            if (QLatin1String(how) != QLatin1String("a switch to another page and back")) {
+                for (int i = 0; i < 3 && popup->IsOpened(); ++i)
+                    Key(Qt::Key_Escape);
+            } else {
+                ASSERT_TRUE(ClickRow(Doc()->FindPageByID(kOtherID)));
+                ASSERT_TRUE(ClickRow(Doc()->FindPageByID(kOlderID)));
+                popup = qobject_cast<TZorvInvisualInteractiveCom *>(
+                    TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("P_POP")));
+                ASSERT_NE(popup, nullptr);
+            }
+            ASSERT_FALSE(popup->IsOpened());
+            const bool marked = IsModified();
+            const QString written = NodeDifference(SaveAs(QStringLiteral("popup-%1-left.zv").arg(number)), stored);
+            if (moved) {
+                EXPECT_GT(steps->Count(), opened);
+                EXPECT_TRUE(marked);
+                EXPECT_FALSE(written.isEmpty());
+                Close();
+                continue;
+            }
+            EXPECT_EQ(steps->Count(), opened) << "leaving it unedited is no step";
+            EXPECT_FALSE(marked);
+            EXPECT_EQ(written.toStdString(), "");
+            Close();
+        }
     }
 }
 
