@@ -86,7 +86,6 @@ static_assert(pugi::node_doctype < kAttributeMark, "node types and marks differ"
 
 bool Named(pugi::xml_node ANode, const char *AName) { return std::strcmp(ANode.name(), AName) == 0; }
 
-
 /** Appends @p ANode (its name, value, attributes and children) as text, without
  *  what a comparison leaves out: empty texts (a parse drops them, a write makes
  *  them), the attribute @p ASkipTop of the node itself and the bounds ("coords")
