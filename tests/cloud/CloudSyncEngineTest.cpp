@@ -188,15 +188,18 @@ TEST_F(CloudSyncEngine, APatchOfFiftyMebibytesUploadsWithoutAskingAndReportsItsB
 {
     constexpr qint64 Limit = 52428800;
     const QByteArray big = Noise(Limit - 256 * 1024, 1);
+    // The patch copies the deflated entries as they are: the padding entry's size
+    // moves the patch's size byte by byte. The pad found for one size starts the
+    // search for the next (one byte more), so that one is made at the first go.
+    qsizetype pad = 2000;
+    qint64 size = 0;
     for (const qint64 wanted : {Limit, Limit + 1}) {
         SCOPED_TRACE(wanted);
         Editor.Name = QStringLiteral("Large %1").arg(wanted);
-        // The patch copies the deflated entries as they are: the padding entry's size
-        // moves the patch's size byte by byte.
         QString file;
-        qint64 size = 0;
-        qsizetype pad = 2000;
-        for (int attempt = 0; attempt < 4 && size != wanted; ++attempt) {
+        if (size > 0)
+            pad += wanted - size;
+        for (int attempt = 0; attempt < 4 && (file.isEmpty() || size != wanted); ++attempt) {
             ASSERT_GT(pad, 0);
             file = Project({{"Main.zvk", "main"}, {"ZBX/big.bin", big}, {"ZBX/pad.bin", Noise(pad, 2)}});
             const QString patch =

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPointF>
 #include <QSet>
@@ -42,6 +44,16 @@ protected:
     TScopedMessageTexts Texts{{msgComDefaultTextTree, QStringLiteral("[-]Folder\r\n.File1\r\n.File2")}};
     TScopedMessageTexts KindTexts = zvtest::ChoiceListKindTexts();
 
+    /**
+     * Delivers what the page's earlier states posted (updates, queued calls, objects freed
+     * later), as the program's event loop does between two of the designer's actions. Left
+     * queued over thousands of values, every object's end searches a longer queue.
+     */
+    static void Settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     /** The page's components as saved. */
     QString Saved()
     {
@@ -58,6 +70,7 @@ protected:
     /** The controls of a page holding ACount new components of the kind only. */
     QString NewKindPage(const QString &AType, int ACount = 1)
     {
+        Settle();
         LoadWith(QString());
         TZorvGroup *target = Worker->RootGroup();
         if (InPopup) {
@@ -102,6 +115,7 @@ protected:
     QString LoadAndSave(const QString &AControls)
     {
         // The page as saved, its count included: a page read and written back unedited stays as stored.
+        Settle();
         SetControlsElement(AControls);
         EXPECT_TRUE(Worker->LoadPage(Page, false, false));
         return Saved();

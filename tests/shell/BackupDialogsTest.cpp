@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 
+#include <document/UZorvDocument.h>
+#include <foundation/UZorvaneOptions.h>
+#include <foundation/UZorvDataDirs.h>
 #include <shell/FormCleanBackup.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/UBackupUtils.h>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace zvtest;

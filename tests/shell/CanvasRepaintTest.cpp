@@ -7,6 +7,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvTypes.h>
 #include <editor/UUndo.h>
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QMetaProperty>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 

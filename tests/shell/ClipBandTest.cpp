@@ -7,6 +7,7 @@
 #include <TestSupport.h>
 
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UCurveAdjuster.h>
 #include <editor/UZorvPageWorker.h>

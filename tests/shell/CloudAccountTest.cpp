@@ -9,6 +9,7 @@
 #include <assets/UZorvUserLibManager.h>
 #include <cloud/UUserManager.h>
 #include <document/UZorvAccountAccess.h>
+#include <document/UZorvProjectManager.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>

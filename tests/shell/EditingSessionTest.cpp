@@ -58,6 +58,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 #include <QSet>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 // hand-over was answered.
 #include "MainWindowFixture.h"
 
+#include <foundation/UMultiInstanceService.h>
 #include <shell/UStartApplication.h>
 
 #include <QApplication>

@@ -7,7 +7,10 @@
 #include "../editor/PageXmlHelpers.h"
 #include "ClipboardGuard.h"
 
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
 #include <shell/FormShortCuts.h>
+#include <shell/UHistoryProjectManager.h>
 #include <shell/UMainActionTable.h>
 #include <shell/UShellPreview.h>
 
@@ -32,6 +35,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCryptographicHash>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWheelEvent>

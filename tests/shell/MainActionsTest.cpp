@@ -4,6 +4,7 @@
 
 #include "../editor/PageXmlHelpers.h"
 
+#include <document/UZorvDocument.h>
 #include <shell/UMainActionTable.h>
 
 #include <components/UZorvGroup.h>
@@ -14,6 +15,7 @@
 #include <editor/UZorvPageWorker.h>
 
 #include <QFile>
+#include <QTest>
 #include <QTextStream>
 
 namespace {

@@ -10,6 +10,7 @@
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
 #include <document/UZorvComModels.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <components/UZorvComImage.h>
 #include <editor/UCropTool.h>

@@ -10,14 +10,17 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPageDocument_new.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
 #include <shell/UMainEditorAnswers.h>
 #include <QApplication>
+#include <QTest>
 #include <panels/UZorvPropertyControl.h>
 #include <panels/UZorvPropertyPanel.h>
 #include <panels/UPropPanelContainer.h>

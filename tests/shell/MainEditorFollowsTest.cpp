@@ -13,6 +13,7 @@
 #include <components/UZorvPopupPanel.h>
 #include <document/ZipFileEx.h>
 #include <QPainter>
+#include <QTest>
 #include <components/UZorvGroup.h>
 #include <controls/UAlert.h>
 #include <document/UZorvAbstractDocument.h>

@@ -12,9 +12,11 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <document/UZorvAbstractDocument.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPageDocument_new.h>
+#include <document/UZorvProjectManager.h>
 #include <document/UZorvPropertyTypes.h>
 #include <editor/UInteractiveTargetComSelector.h>
 #include <controls/VaskAction.h>
@@ -36,6 +38,7 @@
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "../editor/PageXmlHelpers.h"
 
+#include <document/UZorvDocument.h>
 #include <shell/UMainActionUpdate.h>
 
 #include <components/UZorvGroup.h>
@@ -14,6 +15,7 @@
 #include <kinds/ZvKindsRegistration.h>
 
 #include <QDialog>
+#include <QTest>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "ScopedLanguage.h"
 
 #include <controls/UPromptWindows.h>
+#include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 #include <export/FormExportHtml.h>
 #include <export/FormExportSettingDlg.h>

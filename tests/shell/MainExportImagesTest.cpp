@@ -2,6 +2,7 @@
 // closing message; the snapshot cache follows the open project.
 #include "MainWindowFixture.h"
 
+#include <document/UZorvProjectManager.h>
 #include <export/FormExportSettingDlg.h>
 #include <export/UZorvCache.h>
 #include <foundation/UAppRuntimeOptions.h>

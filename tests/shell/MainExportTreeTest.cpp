@@ -2,6 +2,7 @@
 // the kind chosen in its list, the file asked for and written.
 #include "MainWindowFixture.h"
 
+#include <document/UZorvProjectManager.h>
 #include <export/FormExportSettingDlg.h>
 #include <export/FormExportTree.h>
 #include <foundation/UMessageTable.h>

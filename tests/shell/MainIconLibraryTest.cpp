@@ -5,8 +5,10 @@
 #include "../assets/IconLibTestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <assets/UIconManager.h>
 #include <components/UZorvGroup.h>

@@ -8,9 +8,11 @@
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
+#include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
 

@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 namespace {

@@ -11,7 +11,9 @@
 #include <components/UZorvGroup.h>
 #include <controls/UAppCustomCursor.h>
 #include <controls/VaskAction.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UCanvasEditing.h>
 #include <editor/UTextInput.h>
 #include <editor/UUndo.h>
@@ -23,6 +25,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {

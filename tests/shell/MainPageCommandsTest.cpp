@@ -2,10 +2,12 @@
 // through keys on the real editor, the ones that only menus carry through their
 // actions (what a menu item does when it is clicked).
 #include "MainWindowFixture.h"
+#include "../editor/ProjectShellStubs.h"
 
 #include "../editor/PageXmlHelpers.h"
 #include "../editor/PictureDialogForTest.h"
 
+#include <shell/UHistoryProjectManager.h>
 #include <shell/UMainCommandServices.h>
 
 #include <components/UZorvComEditorHooks.h>
@@ -35,6 +37,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <kinds/ZvKindsRegistration.h>
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
+#include <QTest>
 
 namespace {
 

@@ -11,8 +11,10 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskControls.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/FormProjectPaste.h>
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {

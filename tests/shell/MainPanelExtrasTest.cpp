@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 
 #include <components/UZorvComBase.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
 #include <foundation/UMessageTable.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskListBox.h>
@@ -19,6 +21,7 @@
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <foundation/UZorvaneOptions.h>
 #include <interactions/UAnimate.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UOutlineTree.h>
@@ -40,6 +43,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QTest>
 #include <QToolButton>
 
 namespace {

@@ -7,11 +7,13 @@
 #include "EnglishMessageTexts.h"
 #include "TestSupport.h"
 
+#include <foundation/UZorvaneOptions.h>
 #include <shell/FrameLibButtonBar.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainPanelLayout.h>
 
 #include <QLabel>
+#include <QTest>
 
 #include <QSplitter>
 #include <QToolButton>

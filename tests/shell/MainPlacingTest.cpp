@@ -15,6 +15,7 @@
 #include <components/UZorvMaster.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskListBox.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvIconAssetData.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPageWorkerCopyHelper.h>
@@ -22,6 +23,7 @@
 #include <editor/UZorvMasterCommands.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvDataDirs.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <shell/UMainPlacing.h>
@@ -30,6 +32,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
 

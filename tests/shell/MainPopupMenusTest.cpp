@@ -11,6 +11,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UGroupSelection.h>

@@ -9,6 +9,7 @@
 
 #include <EnglishMessageTexts.h>
 
+#include <document/UZorvDocument.h>
 #include <shell/FormAbout.h>
 #include <shell/FormAppSetting.h>
 #include <shell/FormProjectHistory.h>
@@ -47,6 +48,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>

@@ -11,6 +11,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <controls/VaskSmallControls.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
@@ -22,6 +23,7 @@
 #include <shell/UMainOutline.h>
 
 #include <QApplication>
+#include <QTest>
 
 namespace {
 

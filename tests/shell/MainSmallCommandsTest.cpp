@@ -9,10 +9,13 @@
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvaneOptions.h>
 #include <panels/UZorvTreeView.h>
 #include <shell/FrameHelp.h>
 #include <shell/UMainManager.h>
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 

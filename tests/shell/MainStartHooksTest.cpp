@@ -5,6 +5,9 @@
 #include <EnglishMessageTexts.h>
 
 #include <controls/VaskAction.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UZorvaneOptions.h>
+#include <shell/UHistoryProjectManager.h>
 
 #include <document/UZorvProjectManager.h>
 #include <controls/UPromptWindows.h>
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 

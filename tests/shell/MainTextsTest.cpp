@@ -15,6 +15,7 @@
 #include <shell/UMainToolMenus.h>
 #include <shell/UMainViewModes.h>
 
+#include <QTest>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMenu>

@@ -16,6 +16,7 @@
 #include <controls/VaskControls.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <editor/UUndo.h>
@@ -36,6 +37,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 #include <QDialog>
 #include <QFileDialog>

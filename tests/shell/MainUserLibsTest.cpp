@@ -11,10 +11,12 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <document/UZorvAccountAccess.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/FormAddComToLibDlg.h>
 #include <shell/UBackupUtils.h>
@@ -27,6 +29,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 
 namespace {

@@ -11,6 +11,7 @@
 #include <components/UZorvMaster.h>
 #include <controls/VaskAction.h>
 #include <controls/VaskDrawers.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/ULinkDragButtons.h>
@@ -21,6 +22,8 @@
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvServices.h>
 #include <foundation_ui/UZorvHints.h>
 #include <platform/ZvMessaging.h>

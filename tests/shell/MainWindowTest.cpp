@@ -8,12 +8,17 @@
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <foundation/UAppStatus.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMultiInstanceService.h>
+#include <foundation/UZorvaneOptions.h>
 #include <panels/UZorvSimpleProject.h>
+#include <shell/UMainManager.h>
 
 #include <QLocalSocket>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <unistd.h>
 #include <QMenu>

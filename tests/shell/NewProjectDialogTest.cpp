@@ -5,6 +5,7 @@
 #include <EnglishMessageTexts.h>
 
 #include <controls/VaskAction.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {

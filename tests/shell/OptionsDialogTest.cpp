@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 
+#include <document/UZorvProjectManager.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/FormAppSetting.h>
 #include <shell/UMainCommandServices.h>
 
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 using namespace zvtest;

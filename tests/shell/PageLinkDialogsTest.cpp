@@ -12,10 +12,12 @@
 #include <components/UZorvGroup.h>
 #include <controls/VaskControls.h>
 #include <document/UZorvAbstractDocument.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvLinksData.h>
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <shell/FormCreateNewPageWithLink.h>
 #include <controls/VaskTabButtons.h>
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {

@@ -35,6 +35,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <cstring>
 

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 
+#include <document/UZorvDocument.h>
 #include <shell/UShellPreview.h>
 
 #include <components/UZorvGroup.h>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTest>
 
 #include <algorithm>
 #include <QToolButton>

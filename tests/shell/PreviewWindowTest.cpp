@@ -2,9 +2,12 @@
 // clicks on the viewport, back, exit, and a save that writes what it wrote before.
 
 #include "MainWindowFixture.h"
+#include "../editor/ProjectShellStubs.h"
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
 #include <shell/UClipScrolls.h>
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainEditorAnswers.h>
@@ -34,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zvtest;

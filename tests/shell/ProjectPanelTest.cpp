@@ -11,11 +11,15 @@
 #include <controls/VaskControls.h>
 #include <controls/VaskSearchEdit.h>
 #include <document/UDocumentParams.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/FrameProjectPanel.h>
 
 #include <QLabel>
+#include <QTest>
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include <components/UZorvGroup.h>
 #include <controls/VaskSmallControls.h>
+#include <document/UZorvDocument.h>
 #include <editor/UUndo.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <controls/VaskTabButtons.h>

@@ -6,6 +6,8 @@
 #include <ScopedLanguage.h>
 
 #include <controls/VaskAction.h>
+#include <foundation/UZorvaneOptions.h>
+#include <shell/UHistoryProjectManager.h>
 
 #include <controls/VaskControls.h>
 #include <document/UZorvProjectManager.h>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 namespace {

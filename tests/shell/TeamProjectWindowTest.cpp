@@ -4,6 +4,7 @@
 // after opening, and "Revisions" opens the revision window with the service's
 // revisions.
 #include "MainWindowFixture.h"
+#include "../editor/ProjectShellStubs.h"
 
 #include "../cloud/TeamDialogsSupport.h"
 
@@ -11,8 +12,11 @@
 #include <cloud/FormTeamProjectList.h>
 #include <cloud/UTeamManager.h>
 #include <cloud/UTeamSyncDialogHost.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/FrameStartup.h>
 #include <shell/FrameProjectPanel.h>

@@ -2,12 +2,15 @@
 // packages that start normally, the Mac bundle, and the package's program run as
 // a process of its own that comes up in viewer mode.
 #include "MainWindowFixture.h"
+#include "../editor/ProjectShellStubs.h"
 
 #include <controls/UPromptWindows.h>
+#include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 #include <export/FormExportApp.h>
 #include <export/FormExportSettingDlg.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/UProgramCommandServices.h>
 #include <export/UExportAppResource.h>
 #include <foundation/HalvikError.h>
