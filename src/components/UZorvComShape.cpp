@@ -63,7 +63,8 @@ template <typename E> E ShapeEnum(pugi::xml_node AChild, E ADefault)
     const char *t = AChild ? AChild.text().get() : "";
     if (!*t)
         return ADefault;
-    const QMetaEnum me = QMetaEnum::fromType<E>();
+    // Found by the enumeration's name in the class's table: once, not at every read.
+    static const QMetaEnum me = QMetaEnum::fromType<E>();
     for (int i = 0; i < me.keyCount(); ++i)
         if (qstricmp(t, me.key(i)) == 0)
             return E(me.value(i));
@@ -469,7 +470,7 @@ void TZorvShapeBase::XMLToProperty(pugi::xml_node ANode)
     }
     FRadius.InitValue(radius, percent);
     TShapeType shape = SbRectangle;
-    const QMetaEnum me = QMetaEnum::fromType<TShapeType>();
+    static const QMetaEnum me = QMetaEnum::fromType<TShapeType>();
     bool known = false;
     for (int i = 0; i < me.keyCount(); ++i)
         if (type.compare(QLatin1String(me.key(i)), Qt::CaseInsensitive) == 0) {

@@ -778,9 +778,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
     const bool reading = ANumbering && ATarget == this;
     if (reading)
         FStoredOrderIDs = ChildIDs();
-    SetInvisualComsBringtoFront();
+    const bool raised = SetInvisualComsBringtoFront();
+    // Nothing raised: the same order, the same list shared.
     if (reading)
-        FRaisedOrderIDs = ChildIDs();
+        FRaisedOrderIDs = raised ? ChildIDs() : FStoredOrderIDs;
 }
 
 void RenumberReadZOrder(pugi::xml_node ANode, TZOrderRestore *ARestore)
@@ -968,15 +969,18 @@ void TZorvGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
     if (IsAddUndo && w)
         w->AddComsDeleteUndoCommand(FItems);
     FSelItems.clear();
+    if (!ADelayFreeCom) {
+        // Last first: the list and the item's siblings shrink from the end, and the
+        // list is never copied (a copy would be detached at the first removal).
+        while (!FItems.isEmpty())
+            FreeRemovedChild(FItems.takeLast());
+        if (w)
+            w->GroupContentChanged(2);
+        return;
+    }
     const QList<TZorvComponent *> items = FItems;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         TZorvComponent *c = items[i];
-        if (!ADelayFreeCom) {
-            // Last first: the list and the item's siblings shrink from the end.
-            FItems.removeLast();
-            FreeRemovedChild(c);
-            continue;
-        }
         DetachChild(c);
         {
             QList<TZorvComponent *> all{c};
@@ -1031,20 +1035,24 @@ void TZorvGroup::InsertItem(TZorvComponent *ACom, int AIndex)
         FItems[i]->setZValue(i);
 }
 
-void TZorvGroup::SetInvisualComsBringtoFront()
+bool TZorvGroup::SetInvisualComsBringtoFront()
 {
     QList<TZorvComponent *> invisual;
     for (TZorvComponent *c : FItems)
         if (IsInvisualInteractiveCom(c->TypeID()))
             invisual.append(c);
     if (invisual.isEmpty())
-        return;
+        return false;
+    bool moved = false;
     for (TZorvComponent *c : invisual) {
         const int from = int(FItems.indexOf(c));
-        if (from != FItems.size() - 1)
+        if (from != FItems.size() - 1) {
             MoveItem(from, int(FItems.size()) - 1);
+            moved = true;
+        }
     }
     ResetComsZOrder();
+    return moved;
 }
 
 QList<TZorvComponent *> TZorvGroup::ItemsInStoredOrder() const

@@ -145,7 +145,8 @@ public:
     void DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo = false);
     void DestroyDelayedFreeComs();
     /** Popup containers and their kin back above every other child. */
-    void SetInvisualComsBringtoFront();
+    /** True when it moved any. */
+    bool SetInvisualComsBringtoFront();
     /** The children in the order their page is written in: while they stand as the
      *  read left them, the page's own order (popup containers the read raised to the
      *  top go back where the page held them); else the order shown. */

@@ -14,10 +14,29 @@ TZorvXmlReadNames::TZorvXmlReadNames(const TZorvXmlReadNames *ABase, const TName
 {
     for (int l = 0; l < LvCount; ++l)
         FChildOffset[l] = FBase ? FBase->FChildOffset[l] + FBase->FChildren[l].Size() : 0;
+    // This class's names first, as the walk along the chain finds them.
+    for (int l = 0; l < LvCount; ++l) {
+        QVarLengthArray<const char *, 64> attrs, children;
+        QVarLengthArray<qint16, 64> childIndex;
+        for (const TZorvXmlReadNames *n = this; n; n = n->FBase) {
+            for (int i = 0; i < n->FAttributes[l].Size(); ++i)
+                attrs.append(n->FAttributes[l].Name(i));
+            for (int i = 0; i < n->FChildren[l].Size(); ++i) {
+                children.append(n->FChildren[l].Name(i));
+                childIndex.append(qint16(n->FChildOffset[l] + i));
+            }
+        }
+        FChainAttributesMerged[l] = FChainAttributes[l].Assign(attrs);
+        FChainChildrenMerged[l] = FChainChildren[l].Assign(children);
+        if (FChainChildrenMerged[l])
+            std::copy(childIndex.begin(), childIndex.end(), FChainChildIndex[l]);
+    }
 }
 
 bool TZorvXmlReadNames::ReadsAttribute(TLevel ALevel, const char *AName) const
 {
+    if (FChainAttributesMerged[ALevel])
+        return FChainAttributes[ALevel].IndexOf(AName) >= 0;
     for (const TZorvXmlReadNames *n = this; n; n = n->FBase)
         if (n->FAttributes[ALevel].IndexOf(AName) >= 0)
             return true;
@@ -26,6 +45,10 @@ bool TZorvXmlReadNames::ReadsAttribute(TLevel ALevel, const char *AName) const
 
 int TZorvXmlReadNames::ChildIndex(TLevel ALevel, const char *AName) const
 {
+    if (FChainChildrenMerged[ALevel]) {
+        const int i = FChainChildren[ALevel].IndexOf(AName);
+        return i >= 0 ? FChainChildIndex[ALevel][i] : -1;
+    }
     for (const TZorvXmlReadNames *n = this; n; n = n->FBase)
         if (const int i = n->FChildren[ALevel].IndexOf(AName); i >= 0)
             return n->FChildOffset[ALevel] + i;
@@ -59,21 +82,6 @@ bool IsValueNode(pugi::xml_node ANode)
     return t == pugi::node_element || t == pugi::node_pcdata || t == pugi::node_cdata;
 }
 
-/** The level's element below AParent as the reading found it (first node of that name, as child() finds it). */
-pugi::xml_node LevelElement(pugi::xml_node AParent, TZorvXmlReadNames::TLevel ALevel)
-{
-    switch (ALevel) {
-    case TZorvXmlReadNames::LvControl:
-        return AParent;
-    case TZorvXmlReadNames::LvProperties:
-        return AParent.child("controlProperties");
-    case TZorvXmlReadNames::LvBasic:
-        return AParent.child("controlProperties").child("basic");
-    default:
-        return {};
-    }
-}
-
 /** A copy of AChild as ATarget's last child. */
 void CopyChild(pugi::xml_node ATarget, pugi::xml_node AChild)
 {
@@ -94,7 +102,8 @@ TZorvKeptXml::~TZorvKeptXml()
 std::unique_ptr<TZorvKeptXml> TZorvKeptXml::Take(pugi::xml_node AElement, const TZorvXmlReadNames &ANames)
 {
     std::unique_ptr<TZorvKeptXml> kept;
-    TOrder order[TZorvXmlReadNames::LvCount];
+    // Room for a whole level on the stack: the order is wanted only when something is kept.
+    QVarLengthArray<qint16, 64> order[TZorvXmlReadNames::LvCount];
     auto level = [&kept](int ALevel) -> pugi::xml_node {
         if (!kept) {
             kept.reset(new TZorvKeptXml());
@@ -110,9 +119,12 @@ std::unique_ptr<TZorvKeptXml> TZorvKeptXml::Take(pugi::xml_node AElement, const 
             n = kept->FHolder.append_child(kLevelNames[ALevel]);
         return n;
     };
+    // The levels' elements as the reading finds them (first node of the name, as child() finds it).
+    const pugi::xml_node props = AElement.child("controlProperties");
+    const pugi::xml_node levels[TZorvXmlReadNames::LvCount] = {AElement, props, props.child("basic")};
     for (int l = 0; l < TZorvXmlReadNames::LvCount; ++l) {
         const auto lv = TZorvXmlReadNames::TLevel(l);
-        const pugi::xml_node el = LevelElement(AElement, lv);
+        const pugi::xml_node el = levels[l];
         if (el.type() != pugi::node_element)
             continue;
         for (pugi::xml_attribute a = el.first_attribute(); a; a = a.next_attribute())
@@ -131,7 +143,7 @@ std::unique_ptr<TZorvKeptXml> TZorvKeptXml::Take(pugi::xml_node AElement, const 
     if (kept)
         for (int l = 0; l < TZorvXmlReadNames::LvCount; ++l)
             if (kept->FLevel[l].first_child())
-                kept->FOrder[l] = order[l];
+                kept->FOrder[l] = TOrder(order[l].begin(), order[l].end());
     return kept;
 }
 

@@ -33,7 +33,7 @@ public:
         std::initializer_list<const char *> ControlAttributes = {}, ControlChildren = {}, PropertiesAttributes = {},
                                             PropertiesChildren = {}, BasicAttributes = {};
     };
-    /** At most 32 names per list; ABase (nullptr: none) reads the rest. */
+    /** At most 64 names per list; ABase (nullptr: none) reads the rest. */
     TZorvXmlReadNames(const TZorvXmlReadNames *ABase, const TNames &AOwn);
     TZorvXmlReadNames(const TZorvXmlReadNames &) = delete;
     TZorvXmlReadNames &operator=(const TZorvXmlReadNames &) = delete;
@@ -48,6 +48,15 @@ private:
     TXmlNameSet FAttributes[LvCount];
     TXmlNameSet FChildren[LvCount];
     int FChildOffset[LvCount] = {}; // how many children the chain below reads
+    // The whole chain's names in one set per level (a component reads every element
+    // through its kind's chain: one lookup per name instead of one per class), with
+    // each merged child's number along the chain; a level of too many names is looked
+    // up class by class.
+    TXmlNameSet FChainAttributes[LvCount];
+    TXmlNameSet FChainChildren[LvCount];
+    qint16 FChainChildIndex[LvCount][TXmlNameSet::kMax] = {};
+    bool FChainAttributesMerged[LvCount] = {};
+    bool FChainChildrenMerged[LvCount] = {};
 };
 
 /**

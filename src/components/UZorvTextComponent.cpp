@@ -57,7 +57,8 @@ void SetStyle(TFontStyles &AStyles, TFontStyle AStyle, bool AOn)
 template <typename E>
 E EnumFromNameOr(const QString &AName, E ADefault)
 {
-    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    // Found by the enumeration's name in the class's table: once, not at every read.
+    static const QMetaEnum meta = QMetaEnum::fromType<E>();
     for (int i = 0; i < meta.keyCount(); ++i) {
         if (AName.compare(QLatin1String(meta.key(i)), Qt::CaseInsensitive) == 0)
             return static_cast<E>(meta.value(i));
@@ -70,7 +71,7 @@ E EnumFromNameOr(const QString &AName, E ADefault)
 template <typename E>
 E EnumFromNameOr(const char *AName, E ADefault)
 {
-    const QMetaEnum meta = QMetaEnum::fromType<E>();
+    static const QMetaEnum meta = QMetaEnum::fromType<E>();
     for (int i = 0; i < meta.keyCount(); ++i) {
         if (std::strcmp(AName, meta.key(i)) == 0)
             return static_cast<E>(meta.value(i));

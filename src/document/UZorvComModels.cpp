@@ -447,7 +447,8 @@ void TZorvComModelManager::SetPlatforms(TZorvPlatform platform)
 
 TZorvComModel *TZorvComModelManager::GetModel(const QString &typeID)
 {
-    for (TZorvComModel *m : FAllModels) {
+    // Not detached: a list without models would allocate one at every look-up.
+    for (TZorvComModel *m : std::as_const(FAllModels)) {
         if (m->TypeID() == typeID) {
             m->LoadSkin();
             return m;

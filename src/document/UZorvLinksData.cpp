@@ -128,28 +128,28 @@ void TZorvLinks::Delete(int index) { delete FItems.takeAt(index); }
 void TZorvLinks::SetEventType(TPageLinkEventType Value)
 {
     FEventType = Value;
-    for (TZorvLink *l : FItems)
+    for (TZorvLink *l : std::as_const(FItems))
         l->EventType = Value;
 }
 
 void TZorvLinks::SetAnimate(TZorvLinkAnimateType Value)
 {
     FAnimate = Value;
-    for (TZorvLink *l : FItems)
+    for (TZorvLink *l : std::as_const(FItems))
         l->Animate = Value;
 }
 
 void TZorvLinks::SetAnimateDuration(qint32 Value)
 {
     FAnimateDuration = Value;
-    for (TZorvLink *l : FItems)
+    for (TZorvLink *l : std::as_const(FItems))
         l->AnimateDuration = Value;
 }
 
 void TZorvLinks::SetAnimateAutoDelay(qint32 Value)
 {
     FAnimateAutoDelay = Value;
-    for (TZorvLink *l : FItems)
+    for (TZorvLink *l : std::as_const(FItems))
         l->AnimateAutoDelay = Value;
 }
 

@@ -217,13 +217,33 @@ TXmlNameSet::TXmlNameSet(std::initializer_list<const char *> Names)
     for (const char *name : Names) {
         if (FSize == kMax || !name || !*name)
             break;
-        FNames[FSize] = name;
-        FNext[FSize] = -1;
-        qint8 *&t = tail[Bucket(static_cast<unsigned char>(name[0]), static_cast<unsigned char>(name[1]))];
-        *t = qint8(FSize);
-        t = &FNext[FSize];
-        ++FSize;
+        Add(name, tail);
     }
+}
+
+bool TXmlNameSet::Assign(const QVarLengthArray<const char *, 64> &ANames)
+{
+    if (ANames.size() > kMax)
+        return false;
+    std::fill(std::begin(FHead), std::end(FHead), qint8(-1));
+    FSize = 0;
+    qint8 *tail[256];
+    for (int b = 0; b < 256; ++b)
+        tail[b] = &FHead[b];
+    for (const char *name : ANames)
+        if (name && *name)
+            Add(name, tail);
+    return true;
+}
+
+void TXmlNameSet::Add(const char *AName, qint8 **ATail)
+{
+    FNames[FSize] = AName;
+    FNext[FSize] = -1;
+    qint8 *&t = ATail[Bucket(static_cast<unsigned char>(AName[0]), static_cast<unsigned char>(AName[1]))];
+    *t = qint8(FSize);
+    t = &FNext[FSize];
+    ++FSize;
 }
 
 void XmlCollectAttrs(pugi::xml_node Node, const TXmlNameSet &Names, pugi::xml_attribute *Out)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVarLengthArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -96,7 +97,12 @@ class TXmlNameSet
 {
 public:
     TXmlNameSet(std::initializer_list<const char *> Names);
+    TXmlNameSet() : TXmlNameSet(std::initializer_list<const char *>{}) {}
+    /** At most kMax names; false (the set left as it was) when ANames hold more. */
+    bool Assign(const QVarLengthArray<const char *, 64> &ANames);
+    static constexpr int kMax = 64;
     int Size() const { return FSize; }
+    const char *Name(int AIndex) const { return FNames[AIndex]; }
     /** Index of Name in the list, -1 when it is none of them. */
     int IndexOf(const char *Name) const
     {
@@ -122,7 +128,7 @@ private:
     // Chained by their first two bytes: names of one element often share the
     // first ("controlID", "controlTypeID", "caption", "canMove").
     static unsigned Bucket(unsigned char A0, unsigned char A1) { return (A0 * 31u + A1) & 255u; }
-    static constexpr int kMax = 32;
+    void Add(const char *AName, qint8 **ATail);
     const char *FNames[kMax] = {};
     qint8 FNext[kMax] = {};
     qint8 FHead[256];

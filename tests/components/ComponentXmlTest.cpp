@@ -1,5 +1,6 @@
 #include "ComTestSupport.h"
 
+#include <components/UZorvKeptXml.h>
 #include <document/UZorvCompositeComBase.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -361,4 +362,78 @@ TEST_F(ComponentXml, AttributesAndChildrenInAnyOrderReadAlike)
         const QByteArray text = XmlNodeToBytes(control);
         EXPECT_EQ(Written(Load(text.constData())), expected) << text.constData();
     }
+}
+
+namespace {
+
+/** What one class's lists say about a name: read at a level, and which read child it is. */
+struct TChainCase
+{
+    const char *Name;
+    TZorvXmlReadNames::TLevel Level;
+    bool ReadsAttribute;
+    int ChildIndex;
+};
+
+} // namespace
+
+TEST(ComponentReadNames, AChainAnswersAsItsClassesDoOneByOne)
+{
+    // A chain of three: children are numbered base first, a name two classes
+    // list is the nearer class's, and names are told apart only by their last letters.
+    static const TZorvXmlReadNames base(nullptr, {.ControlAttributes = {"x", "y"},
+                                                  .ControlChildren = {"controlProperties"},
+                                                  .PropertiesChildren = {"basic", "states", "links"},
+                                                  .BasicAttributes = {"color", "alias"}});
+    static const TZorvXmlReadNames middle(&base, {.PropertiesChildren = {"textSet", "rectangleBorderLeftVisible",
+                                                                         "rectangleBorderRightVisible"},
+                                                  .BasicAttributes = {"textColor"}});
+    static const TZorvXmlReadNames top(&middle, {.ControlAttributes = {"masterID"},
+                                                 .PropertiesChildren = {"rectangleBorderRightVisible", "radius"}});
+    using L = TZorvXmlReadNames;
+    const TChainCase cases[] = {
+        {"x", L::LvControl, true, -1},
+        {"masterID", L::LvControl, true, -1},
+        {"controlProperties", L::LvControl, false, 0},
+        {"basic", L::LvProperties, false, 0},
+        {"links", L::LvProperties, false, 2},
+        {"textSet", L::LvProperties, false, 3},
+        {"rectangleBorderLeftVisible", L::LvProperties, false, 4},
+        {"rectangleBorderRightVisible", L::LvProperties, false, 6},
+        {"radius", L::LvProperties, false, 7},
+        {"rectangleBorderTopVisible", L::LvProperties, false, -1},
+        {"radiu", L::LvProperties, false, -1},
+        {"color", L::LvBasic, true, -1},
+        {"textColor", L::LvBasic, true, -1},
+        {"textColo", L::LvBasic, false, -1},
+        {"x", L::LvBasic, false, -1},
+        {"basic", L::LvControl, false, -1},
+    };
+    for (const TChainCase &c : cases) {
+        EXPECT_EQ(top.ReadsAttribute(c.Level, c.Name), c.ReadsAttribute) << c.Name << " at " << int(c.Level);
+        EXPECT_EQ(top.ChildIndex(c.Level, c.Name), c.ChildIndex) << c.Name << " at " << int(c.Level);
+    }
+    // The middle class alone still numbers what it lists itself after its base.
+    EXPECT_EQ(middle.ChildIndex(L::LvProperties, "rectangleBorderRightVisible"), 5);
+    EXPECT_EQ(middle.ChildIndex(L::LvProperties, "radius"), -1);
+}
+
+TEST(ComponentReadNames, ANameSetTakesUpToItsLimitAndRefusesMore)
+{
+    QList<QByteArray> names;
+    for (int i = 0; i <= TXmlNameSet::kMax; ++i)
+        names << "name" + QByteArray::number(i);
+    QVarLengthArray<const char *, 64> all;
+    for (const QByteArray &n : std::as_const(names))
+        all.append(n.constData());
+    TXmlNameSet set{"kept"};
+    EXPECT_FALSE(set.Assign(all));
+    EXPECT_EQ(set.IndexOf("kept"), 0); // left as it was
+    all.removeLast();
+    ASSERT_TRUE(set.Assign(all));
+    EXPECT_EQ(set.Size(), TXmlNameSet::kMax);
+    for (int i = 0; i < TXmlNameSet::kMax; ++i)
+        EXPECT_EQ(set.IndexOf(names[i].constData()), i) << names[i].constData();
+    EXPECT_EQ(set.IndexOf("kept"), -1);
+    EXPECT_EQ(set.IndexOf(names.last().constData()), -1);
 }
