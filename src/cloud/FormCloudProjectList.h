@@ -95,7 +95,7 @@ public:
         bool FHovered = false;
         /** A publish switch waits for the service. */
         bool FPublishing = false;
-        /** The release the Part's double click counts from; -1 none. */
+        /** The release the row's double click counts from; -1 none. */
         qint64 FLastRelease = -1;
         std::function<void(TItemRender *, bool)> FOnPublishedChangeProc;
         std::function<void(const TCloudProjectInfo &)> FOnDownloadProc;

@@ -109,26 +109,27 @@ TMeasureHoldState &MeasureHoldState()
     return state;
 }
 
-// What a text's face and its measure depend on, compared by value: a read keeps
-// the ones it ended on, and a write compares them with the text's current ones.
-struct TFaceValues
+// The font face a text is drawn in and, below, everything its measure depends on,
+// compared by value: a read keeps the ones it ended on, and a write compares them
+// with the text's current ones.
+struct TFontFace
 {
     QString Family, DisplayName, PostScript, StyleName;
     quint32 Weight = 0;
     bool IsBold = false, IsItalic = false;
-    friend bool operator==(const TFaceValues &, const TFaceValues &) = default;
+    friend bool operator==(const TFontFace &, const TFontFace &) = default;
 };
 
 struct TMeasureValues
 {
-    TFaceValues Face;
+    TFontFace Face;
     int TextSize = 0;
     unsigned Styles = 0; // one bit per font style: the set, whatever the list's order
     float LineSpacingMultiple = 0;
     friend bool operator==(const TMeasureValues &, const TMeasureValues &) = default;
 };
 
-TFaceValues FaceOf(const TZorvTextComponent &ACom)
+TFontFace FaceOf(const TZorvTextComponent &ACom)
 {
     const TFontInfo &f = ACom.FontInfo();
     return {f.Family, f.DisplayName, f.PostScript, f.StyleName, f.Weight, f.IsBold, f.IsItalic};

@@ -3,7 +3,6 @@
 #include "ZvLenientJson.h"
 
 #include <foundation/HalvikError.h>
-#include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UZorvLanguage.h>
@@ -164,19 +163,6 @@ QImage TZorvModelAssetData::GetResourceBitmap() const
     if (it != cache.cend())
         return *it;
     const QImage img = LoadComImage(ComModelManager().GetComponentAssetRoot() + QLatin1Char('/') + WithoutExtension(ID));
-    cache.insert(ID, img);
-    return img;
-}
-
-QImage TZorvModelAssetData::GetResourceBitmap(QRgb color) const
-{
-    auto &cache = ResourceCache();
-    auto it = cache.constFind(ID);
-    if (it != cache.cend())
-        return *it;
-    QImage img = LoadComImage(ComModelManager().GetComponentAssetRoot() + QLatin1Char('/') + WithoutExtension(ID));
-    if (!img.isNull())
-        img = CreateRecoloredBitmap(img, color);
     cache.insert(ID, img);
     return img;
 }

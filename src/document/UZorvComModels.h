@@ -31,11 +31,10 @@ public:
     QRectF Scale9;   ///< left, top, right, bottom of the centre, in picture pixels
     QJsonObject Data;
 
-    /** The picture of the current style, shared under its file name; a null image when it is missing. */
+    /** The picture of the current style, shared under its file name by every kind that
+     *  lists it; a null image when it is missing. A kind that shows it in another colour
+     *  recolours its own copy. */
     QImage GetResourceBitmap() const;
-    /** The same, recoloured on first load (every opaque pixel takes @p color). The
-     *  two variants share one key, so the first call decides what is cached. */
-    QImage GetResourceBitmap(QRgb color) const;
 };
 
 /** One kind of the catalogue. */

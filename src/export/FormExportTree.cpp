@@ -762,6 +762,16 @@ void TFrm_ExportTree::doSetDiagramIsGradient()
 
 void TFrm_ExportTree::ExportClick()
 {
+    // The file is written while the dialog is up: a failure there must reach the
+    // entry's own handling, not leave the click for the program's error report.
+    if (FExportGuard)
+        FExportGuard([this] { DoExport(); });
+    else
+        DoExport();
+}
+
+void TFrm_ExportTree::DoExport()
+{
     TCustomDemo *demo = CurrentDemo();
     if (!demo || !demo->CanExport())
         return;
@@ -814,13 +824,14 @@ void TFrm_ExportTree::done(int AResult)
     TFrm_Dialog::done(AResult);
 }
 
-void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager)
+void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExportGuard AGuard)
 {
     if (GShowing || !AProjectManager)
         return;
     GShowing = true;
     const auto reset = qScopeGuard([] { GShowing = false; });
     TFrm_ExportTree dlg(AParent);
+    dlg.SetExportGuard(std::move(AGuard));
     dlg.SetProjectManager(AProjectManager);
     dlg.exec();
 }

@@ -7,6 +7,8 @@
 
 #include <controls/UDialogForm.h>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -112,6 +114,9 @@ private:
     TDiagramMode FMode = dmMindMap;
 };
 
+/** Runs one step of an export so that its failure ends as the caller decides. */
+using TExportGuard = std::function<void(const std::function<void()> &AStep)>;
+
 /** The page-tree export dialog. */
 class TFrm_ExportTree : public TFrm_Dialog
 {
@@ -125,6 +130,8 @@ public:
     /** The preview of the chosen kind (none before one is chosen). */
     TCustomDemo *CurrentDemo() const;
     int Scope() const { return FScope; }
+    /** Runs each export step through the caller's failure handling (none: it is run as is). */
+    void SetExportGuard(TExportGuard AGuard) { FExportGuard = std::move(AGuard); }
 
     void done(int AResult) override;
 
@@ -153,6 +160,7 @@ private:
     void ThemeChanged();
     void doSetDiagramIsGradient();
     void ExportClick();
+    void DoExport();
     void SaveOptions();
     TDiagramDemo *CurrentDiagram() const;
 
@@ -162,7 +170,9 @@ private:
     quint32 OldDiagramDemoBackgroundColor = 0xFFFFFFFF;
     QList<TCustomDemo *> FDemos;
     bool FShown = false;
+    TExportGuard FExportGuard;
 };
 
-/** Opens the page-tree export dialog for the project, modally (once at a time). */
-void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager);
+/** Opens the page-tree export dialog for the project, modally (once at a time); its
+ *  export steps run through AGuard. */
+void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExportGuard AGuard = {});

@@ -264,8 +264,15 @@ void TFunctionModules::ExportPictures(QWidget *AParent)
 
 void TFunctionModules::ExportTree(QWidget *AParent)
 {
-    if (FFuncAdapter)
-        ShowExportTreeForm(AParent, ProjectManager());
+    // The dialog writes the file itself, from its own button: that step is guarded
+    // as well, since the event loop would otherwise carry its failure past here.
+    const TExportGuard guard = [this](const std::function<void()> &AStep) {
+        Guarded(QStringLiteral("ExportTree"), MessageTable[msgExportFail], AStep);
+    };
+    guard([&] {
+        if (FFuncAdapter)
+            ShowExportTreeForm(AParent, ProjectManager(), guard);
+    });
 }
 
 void TFunctionModules::PrintCurrentPage(QWidget *AParent)

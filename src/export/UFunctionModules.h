@@ -70,11 +70,14 @@ public:
     void CloseModalForms();
     QList<QWidget *> ModalForms() const;
 
+    /** The demo package, the HTML package, the page tree (its dialog's export steps too)
+     *  and the personal copy of a team project turn their failures into alerts (Guarded). */
     void ExportApp(QWidget *AParent);
     void ExportHtml(QWidget *AParent);
-    void ExportPictures(QWidget *AParent);
-    /** The page-tree dialog, the two prints: their commands are wired by the window for now. */
     void ExportTree(QWidget *AParent);
+    /** The pictures and the two prints have no failure handling here: their dialogs tell
+     *  what they expect to fail, and anything else reaches the program's error report. */
+    void ExportPictures(QWidget *AParent);
     void PrintCurrentPage(QWidget *AParent);
     void PrintAllPages(QWidget *AParent);
     /** Writes the team project file ASourceFileName as a personal project file. */

@@ -428,7 +428,7 @@ void TFrmAppSetting::ConnectControls()
     connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrNone); });
     connect(Lab_RestoreDefault, &TVasklabel::clicked, this, [this] { RestoreDefaults(); });
 
-    // Each control writes its option; the live effect follows where the Part of the
+    // Each control writes its option; the live effect follows where the part of the
     // editor it concerns is attached.
     auto check = [this](QCheckBox *ABox, std::function<void(bool)> AWrite) {
         connect(ABox, &QCheckBox::toggled, this, [this, AWrite](bool AOn) {

@@ -2,6 +2,7 @@
 #include <document/UZorvComModels.h>
 
 #include <foundation/HalvikError.h>
+#include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/ZvValueForms.h>
 
@@ -504,7 +505,7 @@ TEST(ComModelPictures, OpenMiddlesLetTheKindsFillShowThrough)
     mm.Clear();
 }
 
-TEST(ComModelPictures, ColourVariantRecoloursVisiblePixelsAndSharesTheKey)
+TEST(ComModelPictures, KindsListingOneFileShareItsPictureAndARecolouredCopyLeavesIt)
 {
     TZorvComModelManager &mm = ComModelManager();
     mm.Init(McWireframe);
@@ -514,40 +515,22 @@ TEST(ComModelPictures, ColourVariantRecoloursVisiblePixelsAndSharesTheKey)
     const QImage plain = LoadComImage("components/wireframe/CheckMark").convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(plain.isNull());
 
-    const QRgb red = 0xFFE5484D;
-    const QImage tinted = tick->GetResourceBitmap(red).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(tinted.size(), plain.size());
-    int opaque = 0, partial = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
-            const QRgb before = plain.pixel(x, y), after = tinted.pixel(x, y);
-            if (qAlpha(before) == 255) {
-                ++opaque;
-                EXPECT_EQ(after, red) << x << "," << y;
-            } else if (qAlpha(before) > 0) {
-                // The smoothed edge takes the colour and keeps its own alpha.
-                ++partial;
-                EXPECT_EQ(after, qRgba(qRed(red), qGreen(red), qBlue(red), qAlpha(before))) << x << "," << y;
-            } else {
-                EXPECT_EQ(qAlpha(after), 0) << x << "," << y;
-            }
-        }
-    EXPECT_GT(opaque, 20);
-    EXPECT_GT(partial, 0);
-
-    // One key per file name: the plain call now gets the tinted picture, and so
-    // does another kind listing the same file.
-    EXPECT_EQ(tick->GetResourceBitmap().convertToFormat(QImage::Format_ARGB32), tinted);
+    // Loaded once: another kind listing the same file gets the same picture.
+    const QImage shared = tick->GetResourceBitmap();
     const auto &barTick = mm.GetModel("Contexual ActionBar")->ImageAssetData().last();
     ASSERT_EQ(barTick->ID, "CheckMark.png");
-    EXPECT_EQ(barTick->GetResourceBitmap(0xFF000000).convertToFormat(QImage::Format_ARGB32), tinted);
+    EXPECT_EQ(barTick->GetResourceBitmap().cacheKey(), shared.cacheKey());
+
+    // A kind drawing it in its own colour changes its copy, never what the others get.
+    const QImage tinted = CreateRecoloredBitmap(shared, 0xFFE5484D).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(tinted, plain);
+    EXPECT_EQ(tick->GetResourceBitmap().convertToFormat(QImage::Format_ARGB32), plain);
+    EXPECT_EQ(barTick->GetResourceBitmap().convertToFormat(QImage::Format_ARGB32), plain);
 
     // A new style starts with an empty cache.
     mm.Init(McWireframe);
     ASSERT_TRUE(mm.Load());
-    EXPECT_EQ(mm.GetModel("TableView")->ImageAssetData().first()->GetResourceBitmap().convertToFormat(
-                  QImage::Format_ARGB32),
-              plain);
+    EXPECT_NE(mm.GetModel("TableView")->ImageAssetData().first()->GetResourceBitmap().cacheKey(), shared.cacheKey());
     mm.Clear();
 }
 

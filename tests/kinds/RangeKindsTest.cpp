@@ -182,7 +182,7 @@ TEST_F(RangeKinds, ExtendedSliderDrawsItsPointerAndTrackWhereTheyBelong)
     for (const Case &c : {Case{false, TZorvSliderEx::SIncisive, true, {198, 7}, 100},
                           Case{false, TZorvSliderEx::SIncisive, false, {3, 7}, 0},
                           Case{false, TZorvSliderEx::SIncisive, true, {98, 7}, 50},
-                          Case{false, TZorvSliderEx::SCircle, false, {192, 7}, 100}, // the Part's 104 clamped
+                          Case{false, TZorvSliderEx::SCircle, false, {192, 7}, 100}, // 104 by the drag, clamped
                           Case{true, TZorvSliderEx::SIncisive, true, {7, 2}, 0},
                           Case{true, TZorvSliderEx::SSquare, false, {7, 199}, 100}}) {
         const float got = TZorvSliderEx::DragValue(c.Vertical, c.Shape, c.Press, c.At, c.Vertical ? v : h, 40);

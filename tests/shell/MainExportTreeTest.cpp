@@ -1,10 +1,12 @@
 // Export ▸ Project tree on the real window: the dialog with the project's tree,
-// the kind chosen in its list, the file asked for and written.
+// the kind chosen in its list, the file asked for and written, a failure told.
 #include "MainWindowFixture.h"
 
 #include <document/UZorvProjectManager.h>
 #include <export/FormExportSettingDlg.h>
 #include <export/FormExportTree.h>
+#include <export/UFunctionModules.h>
+#include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UProgramCommandServices.h>
@@ -27,9 +29,12 @@ public:
     QString ChooseSaveFile(QWidget *, const QString &, const QString &AStart, const QString &) override
     {
         Start = AStart;
+        if (Raise)
+            Raise();
         return Answer;
     }
     QString Answer, Start;
+    std::function<void()> Raise;
 };
 
 class MainExportTreeTest : public zvtest::MainWindowFixture
@@ -43,6 +48,7 @@ protected:
             FKept << h.metaObject()->property(i).read(&h);
         RegisterProgramCommands();
         FOldDialogs = SetExportFileDialogs(&Files);
+        FOldReport = FunctionModules().Report;
     }
     void TearDown() override
     {
@@ -50,6 +56,7 @@ protected:
             Window->CloseProject(false);
         Window.reset();
         SetExportFileDialogs(FOldDialogs);
+        FunctionModules().Report = FOldReport;
         UnregisterProgramCommands();
         QObject &h = *GetAppOption()->ExportData();
         for (int i = h.metaObject()->propertyOffset(), k = 0; i < h.metaObject()->propertyCount(); ++i, ++k)
@@ -61,6 +68,7 @@ protected:
 
 private:
     IExportFileDialogs *FOldDialogs = nullptr;
+    std::function<void(const QString &, const QString &)> FOldReport;
     QVariantList FKept;
 };
 
@@ -109,4 +117,53 @@ TEST_F(MainExportTreeTest, ProjectTreeExportsTheChosenKind)
     const QString title = w.ProjectManager()->Document()->MainModule()->Title();
     EXPECT_EQ(out.readAll(), QByteArray("\xEF\xBB\xBF## [") + title.toUtf8() + "]\r\n- Home\r\n- Second\r\n");
     EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportCompleted]);
+}
+
+TEST_F(MainExportTreeTest, AFailedExportIsToldByTheDialogAndReported)
+{
+    const QString file = MakeProject("tree.zv", {"Home"}, {}, MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    TExportData &h = *GetAppOption()->ExportData();
+    h.IsTreeAfterOpenFile = false;
+    h.IsTreeAfterOpenFolder = false;
+    QStringList reports;
+    FunctionModules().Report = [&](const QString &ATag, const QString &AMessage) { reports << ATag + ":" + AMessage; };
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Raise;
+        QString Alert, Report;
+    };
+    for (const Case &c : {Case{"worded", [] { throw EHalvikError(QStringLiteral("the disk is full")); },
+                               QStringLiteral("the disk is full"), QStringLiteral("ExportTree:the disk is full")},
+                          Case{"other", [] { throw std::runtime_error("bad_alloc"); }, MessageTable[msgExportFail],
+                               QStringLiteral("ExportTree:bad_alloc")}}) {
+        Files.Raise = c.Raise;
+        Boxes.Texts.clear();
+        reports.clear();
+        auto *menu = w.findChild<QMenu *>(QStringLiteral("Mu_Export"));
+        ASSERT_NE(menu, nullptr);
+        QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
+        menu->popup(w.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        bool sawDialog = false, stayedOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            sawDialog = true;
+            QTest::mouseClick(dlg->Btn_Export, Qt::LeftButton);
+            // The user may choose another kind or target and try again.
+            stayedOpen = dlg->isVisible() && QApplication::activeModalWidget() == dlg;
+            QTest::mouseClick(dlg->Btn_Close, Qt::LeftButton);
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(sawDialog) << c.Name;
+        EXPECT_TRUE(stayedOpen) << c.Name;
+        EXPECT_EQ(Boxes.Texts, QStringList{c.Alert}) << c.Name;
+        EXPECT_EQ(reports, QStringList{c.Report}) << c.Name;
+    }
 }
