@@ -91,38 +91,43 @@ bool Read(const QByteArray &AText, qint32 &ACode, QString &AMessage, QJsonObject
     return true;
 }
 
-QList<TZorvUserLibSyncInfo> ReadCloudLibs(const QJsonObject &AReply)
+namespace {
+
+/** The "libs" array of a list reply: what both lists carry is read here, the rest by
+ *  @p AFill; an entry that is not an object is skipped. */
+template <typename TInfo, typename TFill>
+QList<TInfo> ReadLibList(const QJsonObject &AReply, TFill AFill)
 {
-    QList<TZorvUserLibSyncInfo> out;
+    QList<TInfo> out;
     for (const QJsonValue &v : Array(AReply, "libs")) {
         if (!v.isObject())
             continue;
         const QJsonObject o = v.toObject();
-        TZorvUserLibSyncInfo info;
+        TInfo info;
         info.LibID = Str(o, "id");
         info.Name = Str(o, "name");
         info.Description = Str(o, "description");
         info.Version = Decimal(o, "version");
-        info.OwnerEmail = Str(o, "ownerEmail");
-        info.SharedCount = Int(o, "SharedCount");
-        info.isPublic = Bool(o, "isPublic");
+        AFill(o, info);
         out.append(info);
     }
     return out;
 }
 
+} // namespace
+
+QList<TZorvUserLibSyncInfo> ReadCloudLibs(const QJsonObject &AReply)
+{
+    return ReadLibList<TZorvUserLibSyncInfo>(AReply, [](const QJsonObject &o, TZorvUserLibSyncInfo &info) {
+        info.OwnerEmail = Str(o, "ownerEmail");
+        info.SharedCount = Int(o, "SharedCount");
+        info.isPublic = Bool(o, "isPublic");
+    });
+}
+
 QList<TZorvPublicLibInfo> ReadPublicLibs(const QJsonObject &AReply)
 {
-    QList<TZorvPublicLibInfo> out;
-    for (const QJsonValue &v : Array(AReply, "libs")) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        TZorvPublicLibInfo info;
-        info.LibID = Str(o, "id");
-        info.Name = Str(o, "name");
-        info.Description = Str(o, "description");
-        info.Version = Decimal(o, "version");
+    return ReadLibList<TZorvPublicLibInfo>(AReply, [](const QJsonObject &o, TZorvPublicLibInfo &info) {
         info.ShareCount = Int(o, "SharedCount");
         info.ThumbURL = Str(o, "thumbURL");
         info.OwnerID = Decimal(o, "userID");
@@ -130,9 +135,7 @@ QList<TZorvPublicLibInfo> ReadPublicLibs(const QJsonObject &AReply)
         info.OwnerEmail = Str(o, "userEmail");
         info.IsAdd = Bool(o, "isAdded");
         info.PreviewURL = Str(o, "previewURL");
-        out.append(info);
-    }
-    return out;
+    });
 }
 
 bool ReadShareUser(const QJsonObject &AReply, TUserLibShareUserInfo &AUser)

@@ -7,7 +7,6 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,7 +30,7 @@ QString Stripped(const QString &AText)
 } // namespace
 
 TFormSetSharePassword::TFormSetSharePassword(QWidget *AParent)
-    : TFrm_Dialog(AParent)
+    : TServiceRequestDialog(AParent)
 {
     setObjectName(QStringLiteral("FormSetSharePassword"));
     const TSharePasswordRows rows = BuildSharePasswordRows(ContentArea(), "Txt_Name", "Lab_Password", "Edt_Password", "Btn_Setting");
@@ -71,16 +70,14 @@ void TFormSetSharePassword::showEvent(QShowEvent *AEvent)
     Edt_Password->selectAll();
 }
 
-void TFormSetSharePassword::SetRunning(bool AValue)
+void TFormSetSharePassword::ShowRunning(bool AValue)
 {
-    FRunning = AValue;
     Btn_Setting->setEnabled(!AValue);
-    SetFormCanClose(!AValue);
 }
 
 void TFormSetSharePassword::Submit()
 {
-    if (FRunning)
+    if (IsRunning())
         return;
     const QString password = Stripped(Edt_Password->text());
     if (!TFormUpdateSharePassword::IsValidSharePassword(password)) {
@@ -104,24 +101,4 @@ void TFormSetSharePassword::Submit()
             self->SetRunning(false);
             TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudSharePasswordSetFault] : AMessage);
         });
-}
-
-void TFormSetSharePassword::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
-        AEvent->accept();
-        Submit();
-        return;
-    }
-    if (AEvent->key() == Qt::Key_Escape && FRunning) {
-        AEvent->accept();
-        return;
-    }
-    TFrm_Dialog::keyPressEvent(AEvent);
-}
-
-void TFormSetSharePassword::reject()
-{
-    if (!FRunning)
-        TFrm_Dialog::reject();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "UCloudProtocol.h"
-
-#include <controls/UDialogForm.h>
+#include "UServiceRequestDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,14 +12,13 @@ class QPushButton;
  * an inner blank is refused, an empty entry removes the password. The dialog ends with
  * OK only when the service agreed; FProject then holds the new password.
  */
-class TFormSetSharePassword : public TFrm_Dialog
+class TFormSetSharePassword : public TServiceRequestDialog
 {
     Q_OBJECT
 public:
     explicit TFormSetSharePassword(QWidget *AParent = nullptr);
 
     void SetProject(const TCloudProjectInfo &AProject);
-    bool IsRunning() const { return FRunning; }
 
     /** The project being edited; read it back after OK. */
     TCloudProjectInfo FProject;
@@ -31,16 +29,9 @@ public:
     QLineEdit *Edt_Password = nullptr;
     QPushButton *Btn_Setting = nullptr;
 
-    void reject() override;
-
 protected:
     void InitStringResource() override;
     void showEvent(QShowEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
-
-private:
-    void Submit();
-    void SetRunning(bool AValue);
-
-    bool FRunning = false;
+    void Submit() override;
+    void ShowRunning(bool AValue) override;
 };

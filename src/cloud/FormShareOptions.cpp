@@ -6,7 +6,6 @@
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,7 +32,7 @@ TProgressIndicator &OverlayIndicator(QObject *ADialog)
 } // namespace
 
 TForm_ShareOptions::TForm_ShareOptions(QWidget *AOwner)
-    : TFrm_Dialog(AOwner)
+    : TServiceRequestDialog(AOwner)
 {
     setObjectName(QStringLiteral("Form_ShareOptions"));
     QWidget *content = ContentArea();
@@ -53,7 +52,7 @@ TForm_ShareOptions::TForm_ShareOptions(QWidget *AOwner)
     FitToRows();
     // OK submits first; only the service's agreement ends the dialog.
     disconnect(ButtonOK(), &QPushButton::clicked, this, nullptr);
-    connect(ButtonOK(), &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(ButtonOK(), &QPushButton::clicked, this, [this] { Submit(); });
     InitStringResource();
 }
 
@@ -110,10 +109,8 @@ void TForm_ShareOptions::SetProjectManager(TProjectManager *AValue)
     FOptionFrame->SetProjectManager(AValue);
 }
 
-void TForm_ShareOptions::SetBusy(bool AValue)
+void TForm_ShareOptions::ShowRunning(bool AValue)
 {
-    FBusy = AValue;
-    SetFormCanClose(!AValue);
     ButtonOK()->setEnabled(!AValue);
     ButtonCancel()->setEnabled(!AValue);
     if (AValue) {
@@ -127,9 +124,9 @@ void TForm_ShareOptions::SetBusy(bool AValue)
     }
 }
 
-void TForm_ShareOptions::BtnOkClick()
+void TForm_ShareOptions::Submit()
 {
-    if (FBusy)
+    if (IsRunning())
         return;
     const QString password = FOptionFrame->Edt_Pwd->text().trimmed();
     if (!TFormUpdateSharePassword::IsValidSharePassword(password)) {
@@ -142,40 +139,20 @@ void TForm_ShareOptions::BtnOkClick()
         done(mrOk);
         return;
     }
-    SetBusy(true);
+    SetRunning(true);
     const QPointer<TForm_ShareOptions> self(this);
     FSubmitProc(
         GetHtmlOptions(), FProjectID, password,
         [self] {
             if (!self)
                 return;
-            self->SetBusy(false);
+            self->SetRunning(false);
             self->done(mrOk);
         },
         [self](const QString &AMessage) {
             if (!self)
                 return;
-            self->SetBusy(false);
+            self->SetRunning(false);
             TToast::Show(AMessage.isEmpty() ? MessageTable[msgFailedtoSubmitData] : AMessage);
         });
-}
-
-void TForm_ShareOptions::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
-        AEvent->accept();
-        BtnOkClick();
-        return;
-    }
-    if (AEvent->key() == Qt::Key_Escape && FBusy) {
-        AEvent->accept();
-        return;
-    }
-    TFrm_Dialog::keyPressEvent(AEvent);
-}
-
-void TForm_ShareOptions::reject()
-{
-    if (!FBusy)
-        TFrm_Dialog::reject();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "UPublishTypes.h"
+#include "UServiceRequestDialog.h"
 
-#include <controls/UDialogForm.h>
 #include <foundation/UZorvEnums.h>
 
 #include <QPointer>
@@ -19,7 +19,7 @@ extern QString LastSharePassword;
  * publisher's procedure. A submission that fails keeps the dialog open with what the
  * user entered; while it runs the dialog is busy and cannot be closed.
  */
-class TForm_ShareOptions : public TFrm_Dialog
+class TForm_ShareOptions : public TServiceRequestDialog
 {
     Q_OBJECT
 public:
@@ -33,25 +33,21 @@ public:
     void SetProjectManager(TProjectManager *AValue);
     void SetSubmitProc(TPublishSubmitProc AValue) { FSubmitProc = std::move(AValue); }
     void SetProjectID(const QString &AValue) { FProjectID = AValue; }
-    bool IsBusy() const { return FBusy; }
+    bool IsBusy() const { return IsRunning(); }
 
     TFrm_HtmlOptions *FOptionFrame = nullptr;
     QWidget *Rect_Indicator = nullptr;
 
-    void reject() override;
-
 protected:
     void InitStringResource() override;
     void showEvent(QShowEvent *AEvent) override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
+    void Submit() override;
+    void ShowRunning(bool AValue) override;
 
 private:
-    void BtnOkClick();
-    void SetBusy(bool AValue);
     void FitToRows();
 
     TProjectManager *FProjectManager = nullptr;
     TPublishSubmitProc FSubmitProc;
     QString FProjectID;
-    bool FBusy = false;
 };

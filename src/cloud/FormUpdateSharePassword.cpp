@@ -7,7 +7,6 @@
 #include <foundation/UZorvAlert.h>
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,7 +50,7 @@ TSharePasswordRows BuildSharePasswordRows(QWidget *AContent, const char *AName, 
 }
 
 TFormUpdateSharePassword::TFormUpdateSharePassword(QWidget *AParent)
-    : TFrm_Dialog(AParent)
+    : TServiceRequestDialog(AParent)
 {
     setObjectName(QStringLiteral("FormUpdateSharePassword"));
     const TSharePasswordRows rows = BuildSharePasswordRows(ContentArea(), "Lab_ProjectTitle", "Lab_Pwd", "Edt_Pwd", "Btn_Ok");
@@ -60,7 +59,7 @@ TFormUpdateSharePassword::TFormUpdateSharePassword(QWidget *AParent)
     Lab_Pwd = rows.PasswordLabel;
     Edt_Pwd = rows.Password;
     Btn_Ok = rows.Ok;
-    connect(Btn_Ok, &QPushButton::clicked, this, [this] { Btn_OkClick(); });
+    connect(Btn_Ok, &QPushButton::clicked, this, [this] { Submit(); });
 
     SetFormSize(500, 300);
     DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
@@ -92,16 +91,14 @@ bool TFormUpdateSharePassword::IsValidSharePassword(const QString &AText)
            std::none_of(AText.cbegin(), AText.cend(), [](QChar c) { return c.isSpace(); });
 }
 
-void TFormUpdateSharePassword::SetRunning(bool AValue)
+void TFormUpdateSharePassword::ShowRunning(bool AValue)
 {
-    FRunning = AValue;
     Btn_Ok->setEnabled(!AValue);
-    SetFormCanClose(!AValue);
 }
 
-void TFormUpdateSharePassword::Btn_OkClick()
+void TFormUpdateSharePassword::Submit()
 {
-    if (FRunning || !FProjectInfo)
+    if (IsRunning() || !FProjectInfo)
         return;
     const QString text = Edt_Pwd->text();
     if (!IsValidSharePassword(text)) {
@@ -124,21 +121,4 @@ void TFormUpdateSharePassword::Btn_OkClick()
             done(mrOk);
         },
         text);
-}
-
-void TFormUpdateSharePassword::keyPressEvent(QKeyEvent *AEvent)
-{
-    if (AEvent->key() == Qt::Key_Escape && FRunning) {
-        AEvent->accept();
-        return;
-    }
-    TFrm_Dialog::keyPressEvent(AEvent);
-    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        Btn_OkClick();
-}
-
-void TFormUpdateSharePassword::reject()
-{
-    if (!FRunning)
-        TFrm_Dialog::reject();
 }

@@ -2,7 +2,7 @@
 
 #include "UTeamRecords.h"
 
-#include <controls/UDialogForm.h>
+#include "UServiceRequestDialog.h"
 
 #include <QPointer>
 
@@ -27,7 +27,7 @@ TSharePasswordRows BuildSharePasswordRows(QWidget *AContent, const char *AName, 
  * allowed (the prototype opens without one); a blank is not. While the service
  * answers the dialog cannot be closed.
  */
-class TFormUpdateSharePassword : public TFrm_Dialog
+class TFormUpdateSharePassword : public TServiceRequestDialog
 {
     Q_OBJECT
 public:
@@ -40,8 +40,6 @@ public:
     void SetProjectInfo(TProjectInfo *Value);
     /** No blank anywhere and at most MaxPasswordLength characters. */
     static bool IsValidSharePassword(const QString &AText);
-    /** Whether the request runs now. */
-    bool IsRunning() const { return FRunning; }
 
     QLabel *Lab_Name = nullptr;
     QLabel *Lab_ProjectTitle = nullptr;
@@ -49,16 +47,11 @@ public:
     QLineEdit *Edt_Pwd = nullptr;
     QPushButton *Btn_Ok = nullptr;
 
-    void reject() override;
-
 protected:
     void InitStringResource() override;
-    void keyPressEvent(QKeyEvent *AEvent) override;
+    void Submit() override;
+    void ShowRunning(bool AValue) override;
 
 private:
-    void Btn_OkClick();
-    void SetRunning(bool AValue);
-
     QPointer<TProjectInfo> FProjectInfo;
-    bool FRunning = false;
 };

@@ -172,7 +172,7 @@ void TNumberEditCore::BeforeExit()
 
 // ---- TNumberEdit -------------------------------------------------------------
 
-TNumberEdit::TNumberEdit(QWidget *AParent) : QLineEdit(AParent)
+TNumberEdit::TNumberEdit(QWidget *AParent) : QLineEdit(AParent), TNumberFieldSettings(this)
 {
     SetNumberType(TNumValueType::Integer);
     SetMinValue(0);
@@ -228,7 +228,7 @@ void TNumberEdit::focusOutEvent(QFocusEvent *event)
 
 // ---- TNumberComboEdit ------------------------------------------------------------
 
-TNumberComboEdit::TNumberComboEdit(QWidget *AParent) : QComboBox(AParent)
+TNumberComboEdit::TNumberComboEdit(QWidget *AParent) : QComboBox(AParent), TNumberFieldSettings(this)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);

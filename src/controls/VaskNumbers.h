@@ -107,16 +107,11 @@ private:
     bool FParked = false;
 };
 
-/** A numeric entry field. */
-class TNumberEdit : public QLineEdit
+/** What both number fields set and read of their core, and keep beside it. */
+class TNumberFieldSettings
 {
-    Q_OBJECT
 public:
-    explicit TNumberEdit(QWidget *AParent = nullptr);
-
     TNumValueType NumberType() const { return FCore.Model.NumberType(); }
-    /** Also sets the characters the field takes; the MinValue in force now decides on "-". */
-    void SetNumberType(TNumValueType v);
     int MinValue() const { return FCore.Model.MinValue(); }
     void SetMinValue(int v) { FCore.Model.SetMinValue(v); }
     int MaxValue() const { return FCore.Model.MaxValue(); }
@@ -133,12 +128,31 @@ public:
     void SetOnChange(TNumberNotifyEvent e) { FCore.OnChange = std::move(e); }
 
     int Value() const { return FCore.Model.Value(); }
-    float FloatValue() const { return FCore.Model.FloatValue(); }
     int OldValue() const { return FOldValue; }
     void SetOldValue(int v) { FOldValue = v; }
-    TNumberModel *NumberModel() { return &FCore.Model; }
     /** The characters the field accepts. */
     const QString &FilterChar() const { return FFilterChar; }
+
+protected:
+    explicit TNumberFieldSettings(QObject *AOwner) : FCore(AOwner) {}
+    ~TNumberFieldSettings() = default;
+
+    TNumberEditCore FCore;
+    int FOldValue = 0;
+    QString FFilterChar;
+};
+
+/** A numeric entry field. */
+class TNumberEdit : public QLineEdit, public TNumberFieldSettings
+{
+    Q_OBJECT
+public:
+    explicit TNumberEdit(QWidget *AParent = nullptr);
+
+    /** Also sets the characters the field takes; the MinValue in force now decides on "-". */
+    void SetNumberType(TNumValueType v);
+    float FloatValue() const { return FCore.Model.FloatValue(); }
+    TNumberModel *NumberModel() { return &FCore.Model; }
 
     /** Sets the text from code: it is verified (OnVerify fires) and filtered. */
     void SetText(const QString &AText);
@@ -149,41 +163,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    TNumberEditCore FCore{this};
-    int FOldValue = 0;
-    QString FFilterChar;
 };
 
 /** A numeric entry field with a list of preset values. */
-class TNumberComboEdit : public QComboBox
+class TNumberComboEdit : public QComboBox, public TNumberFieldSettings
 {
     Q_OBJECT
 public:
     explicit TNumberComboEdit(QWidget *AParent = nullptr);
 
-    TNumValueType NumberType() const { return FCore.Model.NumberType(); }
     void SetNumberType(TNumValueType v);
-    int MinValue() const { return FCore.Model.MinValue(); }
-    void SetMinValue(int v) { FCore.Model.SetMinValue(v); }
-    int MaxValue() const { return FCore.Model.MaxValue(); }
-    void SetMaxValue(int v) { FCore.Model.SetMaxValue(v); }
-    int DefaultValue() const { return FCore.Model.DefaultValue(); }
-    void SetDefaultValue(int v) { FCore.Model.SetDefaultValue(v); }
-    bool IsAllowEmpty() const { return FCore.Model.IsAllowEmpty(); }
-    void SetIsAllowEmpty(bool v) { FCore.Model.SetIsAllowEmpty(v); }
-    bool IsAutoCorrect() const { return FCore.Model.IsAutoCorrect(); }
-    void SetIsAutoCorrect(bool v) { FCore.Model.SetIsAutoCorrect(v); }
-    bool IsAcceptExit() const { return FCore.AcceptExit; }
-    void SetIsAcceptExit(bool v) { FCore.AcceptExit = v; }
-    void SetOnVerify(TNumberEditVerifyEvent e) { FCore.Model.OnVerify = std::move(e); }
-    void SetOnChange(TNumberNotifyEvent e) { FCore.OnChange = std::move(e); }
-
-    int Value() const { return FCore.Model.Value(); }
-    int OldValue() const { return FOldValue; }
-    void SetOldValue(int v) { FOldValue = v; }
-    const QString &FilterChar() const { return FFilterChar; }
 
     QString Text() const { return currentText(); }
     void SetText(const QString &AText);
@@ -195,9 +184,4 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    TNumberEditCore FCore{this};
-    int FOldValue = 0;
-    QString FFilterChar;
 };

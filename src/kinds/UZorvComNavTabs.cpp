@@ -55,6 +55,34 @@ void TellRadiusChanged(TZorvComponent *ACom)
         w->NotifyPropertiesChange(ACom, {QStringLiteral("Radius")}, false);
 }
 
+// Both tab bars keep their tabs' corner radius within half the tab height.
+
+void TakeTabHeight(TRangeField &AHeight, TRangeField &ARadius, const TRange *ASource)
+{
+    AHeight.CopyFrom(ASource);
+    const float max = std::trunc(AHeight.Value() / 2);
+    ARadius.CopyFromNewDatas(std::min(ARadius.Value(), max), ARadius.Min(), max, ARadius.Frequency());
+}
+
+/** Whether @p ASource changed the edge. */
+bool TakeTabEdge(TRangeField &AEdge, const TRange *ASource)
+{
+    if (!ASource || ASource->Value() == AEdge.Value())
+        return false;
+    AEdge.SetValue(ASource->Value());
+    return true;
+}
+
+/** Whether @p ASource changed the radius. A radius from elsewhere (a pasted style) keeps
+ *  within half the tab height, as reading does. */
+bool TakeRadius(TRangeField &ARadius, const TRange *ASource)
+{
+    if (!ASource || std::min(ASource->Value(), ARadius.Max()) == ARadius.Value())
+        return false;
+    ARadius.SetValue(std::min(ASource->Value(), ARadius.Max()));
+    return true;
+}
+
 // The strip that opens a selected tab into the body: cleared, then filled.
 void OpenStrip(QPainter &ACanvas, const QRectF &AStrip, quint32 AColor)
 {
@@ -127,28 +155,21 @@ void TZorvTabBar::SetHTabDirection(TVertDirection AValue)
 
 void TZorvTabBar::SetTabHeight(TRange *ARange)
 {
-    FTabHeight.CopyFrom(ARange);
-    const float max = std::trunc(FTabHeight.Value() / 2);
-    FRadius.CopyFromNewDatas(std::min(FRadius.Value(), max), FRadius.Min(), max, FRadius.Frequency());
+    TakeTabHeight(FTabHeight, FRadius, ARange);
     Repaint();
     TellRadiusChanged(this);
 }
 
 void TZorvTabBar::SetTabEdge(TRange *ARange)
 {
-    if (ARange && ARange->Value() != FTabEdge.Value()) {
-        FTabEdge.SetValue(ARange->Value());
+    if (TakeTabEdge(FTabEdge, ARange))
         Repaint();
-    }
 }
 
 void TZorvTabBar::SetRadius(TRange *ARange)
 {
-    // A radius from elsewhere (a pasted style) keeps within half the tab height, as reading does.
-    if (ARange && std::min(ARange->Value(), FRadius.Max()) != FRadius.Value()) {
-        FRadius.SetValue(std::min(ARange->Value(), FRadius.Max()));
+    if (TakeRadius(FRadius, ARange))
         Repaint();
-    }
 }
 
 void TZorvTabBar::SetTabColor(quint32 AValue)
@@ -408,28 +429,21 @@ void TZorvVerticalTabBar::SetTabDirection(TDirection AValue)
 
 void TZorvVerticalTabBar::SetTabHeight(TRange *ARange)
 {
-    FTabHeight.CopyFrom(ARange);
-    const float max = std::trunc(FTabHeight.Value() / 2);
-    FRadius.CopyFromNewDatas(std::min(FRadius.Value(), max), FRadius.Min(), max, FRadius.Frequency());
+    TakeTabHeight(FTabHeight, FRadius, ARange);
     Repaint();
     TellRadiusChanged(this);
 }
 
 void TZorvVerticalTabBar::SetTabEdge(TRange *ARange)
 {
-    if (ARange && ARange->Value() != FTabEdge.Value()) {
-        FTabEdge.SetValue(ARange->Value());
+    if (TakeTabEdge(FTabEdge, ARange))
         Repaint();
-    }
 }
 
 void TZorvVerticalTabBar::SetRadius(TRange *ARange)
 {
-    // A radius from elsewhere (a pasted style) keeps within half the tab height, as reading does.
-    if (ARange && std::min(ARange->Value(), FRadius.Max()) != FRadius.Value()) {
-        FRadius.SetValue(std::min(ARange->Value(), FRadius.Max()));
+    if (TakeRadius(FRadius, ARange))
         Repaint();
-    }
 }
 
 void TZorvVerticalTabBar::SetTabColor(quint32 AValue)

@@ -228,22 +228,14 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLib
     : TUserLibCloudDialog(AOwner), FManager(AManager)
 {
     setObjectName(QStringLiteral("Frm_PublicLibManagerDlg"));
-    QWidget *content = ContentArea();
-    auto *root = new QVBoxLayout(content);
-    root->setContentsMargins(20, 12, 20, 12);
-    Lay_PublicLibs = new QWidget(content);
-    Lay_PublicLibs->setObjectName(QStringLiteral("Lay_PublicLibs"));
-    auto *libs = new QVBoxLayout(Lay_PublicLibs);
-    libs->setContentsMargins(0, 0, 0, 0);
-    Lay_Listbox = new QWidget(Lay_PublicLibs);
-    Lay_Listbox->setObjectName(QStringLiteral("Lay_Listbox"));
-    Lay_Listbox->setAttribute(Qt::WA_StyledBackground);
-    Lay_Listbox->setStyleSheet(QStringLiteral("#Lay_Listbox { background: white; border: 1px solid #999999; }"));
-    auto *box = new QVBoxLayout(Lay_Listbox);
-    box->setContentsMargins(1, 1, 1, 1);
-    ScrollBox_Download = new QScrollArea(Lay_Listbox);
-    ScrollBox_Download->setObjectName(QStringLiteral("ScrollBox_Download"));
-    ScrollBox_Download->setFrameShape(QFrame::NoFrame);
+    const TLibListFrame frame = BuildLibListFrame("Lay_PublicLibs", "Lay_Listbox", "ScrollBox_Download");
+    Lay_PublicLibs = frame.Libs;
+    Lay_Listbox = frame.Box;
+    ScrollBox_Download = frame.Scroll;
+    Lab_NoLibs = frame.NoLibs;
+    Ani_Process = frame.Busy;
+    Btn_Cancel = frame.Close;
+    // The rows stack from the top and take the box's width.
     ScrollBox_Download->setWidgetResizable(true);
     Lay_Rows = new QWidget;
     auto *rows = new QVBoxLayout(Lay_Rows);
@@ -251,25 +243,6 @@ TFrm_PublicLibManagerDlg::TFrm_PublicLibManagerDlg(QWidget *AOwner, TZorvUserLib
     rows->setSpacing(0);
     rows->addStretch(1);
     ScrollBox_Download->setWidget(Lay_Rows);
-    box->addWidget(ScrollBox_Download);
-    Lab_NoLibs = UserLibPlainLabel(Lay_Listbox, "Lab_NoLibs");
-    Lab_NoLibs->setAlignment(Qt::AlignCenter);
-    Lab_NoLibs->hide();
-    box->addWidget(Lab_NoLibs);
-    libs->addWidget(Lay_Listbox);
-    root->addWidget(Lay_PublicLibs, 1);
-    Ani_Process = UserLibPlainLabel(content, "Ani_Process");
-    Ani_Process->setAlignment(Qt::AlignCenter);
-    Ani_Process->setText(QStringLiteral("…"));
-    Ani_Process->hide();
-    root->addWidget(Ani_Process, 1);
-    auto *layClose = new QHBoxLayout;
-    layClose->addStretch(1);
-    Btn_Cancel = new QPushButton(content);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    layClose->addWidget(Btn_Cancel);
-    root->addLayout(layClose);
-    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     AddVeil(Lay_Listbox);
 
     SetFormSize(550, 605);

@@ -426,22 +426,13 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AOwner, TZorvUserLibMana
     : TUserLibCloudDialog(AOwner), FManager(AManager), FUserLibGroup(AManager->UserLibGroup())
 {
     setObjectName(QStringLiteral("Frm_UserLibManagerDlg"));
-    QWidget *content = ContentArea();
-    auto *root = new QVBoxLayout(content);
-    root->setContentsMargins(20, 12, 20, 12);
-    Lay_UserLibs = new QWidget(content);
-    Lay_UserLibs->setObjectName(QStringLiteral("Lay_UserLibs"));
-    auto *libs = new QVBoxLayout(Lay_UserLibs);
-    libs->setContentsMargins(0, 0, 0, 0);
-    auto *rectScroll = new QWidget(Lay_UserLibs);
-    rectScroll->setObjectName(QStringLiteral("Rect_Scroll"));
-    rectScroll->setAttribute(Qt::WA_StyledBackground);
-    rectScroll->setStyleSheet(QStringLiteral("#Rect_Scroll { background: white; border: 1px solid #999999; }"));
-    auto *scrollLay = new QVBoxLayout(rectScroll);
-    scrollLay->setContentsMargins(1, 1, 1, 1);
-    ScrollBox_Libs = new QScrollArea(rectScroll);
-    ScrollBox_Libs->setObjectName(QStringLiteral("ScrollBox_Libs"));
-    ScrollBox_Libs->setFrameShape(QFrame::NoFrame);
+    const TLibListFrame frame = BuildLibListFrame("Lay_UserLibs", "Rect_Scroll", "ScrollBox_Libs");
+    Lay_UserLibs = frame.Libs;
+    ScrollBox_Libs = frame.Scroll;
+    Lab_NoLibs = frame.NoLibs;
+    Ani_Process = frame.Busy;
+    Btn_Cancel = frame.Close;
+    // The rows are placed one under another by hand (a deleted one lets the later ones move up).
     ScrollBox_Libs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox_Libs->setWidgetResizable(false);
     Lay_Rows = new QWidget;
@@ -449,27 +440,6 @@ TFrm_UserLibManagerDlg::TFrm_UserLibManagerDlg(QWidget *AOwner, TZorvUserLibMana
     Lay_Rows->setAttribute(Qt::WA_StyledBackground);
     Lay_Rows->setStyleSheet(QStringLiteral("#Lay_Rows { background: white; }"));
     ScrollBox_Libs->setWidget(Lay_Rows);
-    scrollLay->addWidget(ScrollBox_Libs);
-    Lab_NoLibs = UserLibPlainLabel(rectScroll, "Lab_NoLibs");
-    Lab_NoLibs->setAlignment(Qt::AlignCenter);
-    scrollLay->addWidget(Lab_NoLibs);
-    Lab_NoLibs->hide();
-    libs->addWidget(rectScroll);
-    root->addWidget(Lay_UserLibs, 1);
-
-    Ani_Process = UserLibPlainLabel(content, "Ani_Process");
-    Ani_Process->setAlignment(Qt::AlignCenter);
-    Ani_Process->setText(QStringLiteral("…"));
-    Ani_Process->hide();
-    root->addWidget(Ani_Process, 1);
-
-    auto *layClose = new QHBoxLayout;
-    layClose->addStretch(1);
-    Btn_Cancel = new QPushButton(content);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    layClose->addWidget(Btn_Cancel);
-    root->addLayout(layClose);
-    connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     AddVeil(Lay_UserLibs);
 

@@ -2,7 +2,10 @@
 
 #include <foundation/UMessageTable.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QLabel *UserLibPlainLabel(QWidget *AParent, const char *AName)
@@ -28,6 +31,51 @@ void TUserLibCloudDialog::AddVeil(QWidget *ABusyPart)
     Ani_SyncProcess->setText(MessageTable[msgUserLibSyncHint]);
     veil->addWidget(Ani_SyncProcess);
     Rect_SyncHint->hide();
+}
+
+TUserLibCloudDialog::TLibListFrame TUserLibCloudDialog::BuildLibListFrame(const char *ALibsName, const char *ABoxName,
+                                                                          const char *AScrollName)
+{
+    TLibListFrame frame;
+    QWidget *content = ContentArea();
+    auto *root = new QVBoxLayout(content);
+    root->setContentsMargins(20, 12, 20, 12);
+    frame.Libs = new QWidget(content);
+    frame.Libs->setObjectName(QLatin1String(ALibsName));
+    auto *libs = new QVBoxLayout(frame.Libs);
+    libs->setContentsMargins(0, 0, 0, 0);
+    frame.Box = new QWidget(frame.Libs);
+    const QString boxName = QLatin1String(ABoxName);
+    frame.Box->setObjectName(boxName);
+    frame.Box->setAttribute(Qt::WA_StyledBackground);
+    frame.Box->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #999999; }").arg(boxName));
+    auto *box = new QVBoxLayout(frame.Box);
+    box->setContentsMargins(1, 1, 1, 1);
+    frame.Scroll = new QScrollArea(frame.Box);
+    frame.Scroll->setObjectName(QLatin1String(AScrollName));
+    frame.Scroll->setFrameShape(QFrame::NoFrame);
+    box->addWidget(frame.Scroll);
+    frame.NoLibs = UserLibPlainLabel(frame.Box, "Lab_NoLibs");
+    frame.NoLibs->setAlignment(Qt::AlignCenter);
+    frame.NoLibs->hide();
+    box->addWidget(frame.NoLibs);
+    libs->addWidget(frame.Box);
+    root->addWidget(frame.Libs, 1);
+
+    frame.Busy = UserLibPlainLabel(content, "Ani_Process");
+    frame.Busy->setAlignment(Qt::AlignCenter);
+    frame.Busy->setText(QStringLiteral("…"));
+    frame.Busy->hide();
+    root->addWidget(frame.Busy, 1);
+
+    auto *layClose = new QHBoxLayout;
+    layClose->addStretch(1);
+    frame.Close = new QPushButton(content);
+    frame.Close->setObjectName(QStringLiteral("Btn_Cancel"));
+    layClose->addWidget(frame.Close);
+    root->addLayout(layClose);
+    connect(frame.Close, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    return frame;
 }
 
 void TUserLibCloudDialog::ShowShade(bool AOn)

@@ -7,6 +7,8 @@
 #include <controls/UDialogForm.h>
 
 class QLabel;
+class QPushButton;
+class QScrollArea;
 
 /** A label of that object name that never reads its text as markup. */
 QLabel *UserLibPlainLabel(QWidget *AParent, const char *AName);
@@ -25,6 +27,18 @@ protected:
     explicit TUserLibCloudDialog(QWidget *AOwner);
     /** Makes the veil; called once the content is in, with the part it disables. */
     void AddVeil(QWidget *ABusyPart);
+
+    /** The frame a list of libraries stands in, the object names given by the dialog. */
+    struct TLibListFrame {
+        QWidget *Libs = nullptr;      ///< the box with its rows; hidden while the service answers
+        QWidget *Box = nullptr;       ///< the bordered white box itself
+        QScrollArea *Scroll = nullptr; ///< the rows' scroll area; the dialog gives it its rows
+        QLabel *NoLibs = nullptr;     ///< the hint shown in the box instead of rows
+        QLabel *Busy = nullptr;       ///< the busy text shown in the box's place
+        QPushButton *Close = nullptr; ///< ends the dialog
+    };
+    /** Lays the list frame out as the whole content. */
+    TLibListFrame BuildLibListFrame(const char *ALibsName, const char *ABoxName, const char *AScrollName);
     /** The first showing: the dialog asks the service. */
     virtual void DoShow() = 0;
     void showEvent(QShowEvent *AEvent) override;

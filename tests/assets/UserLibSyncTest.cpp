@@ -402,3 +402,42 @@ TEST_F(UserLibSyncTest, OperationsStartedTogetherEachGetTheirOwnCompletion)
     EXPECT_TRUE(Device->Lib(c)->Info().LibID.isEmpty());
     EXPECT_FALSE(Device->Lib(a)->Info().LibID.isEmpty());
 }
+
+// The account's list and the public catalogue share their entries' shape but not their
+// owner and count fields: each list takes its own from a reply that carries both.
+TEST(UserLibReplyTest, EachLibraryListReadsItsOwnFieldsAndSkipsWhatIsNotAnEntry)
+{
+    const QByteArray reply = R"({"code":0,"message":"","libs":[7,{
+        "id":"L1","name":"Shapes","description":"Round%20ones","version":12,
+        "ownerEmail":"owner@example.test","userEmail":"author@example.test","userName":"Author",
+        "userID":42,"SharedCount":3,"isPublic":true,"isAdded":true,
+        "thumbURL":"http://thumb.test/1.png","previewURL":"https://preview.test/1"}]})";
+    qint32 code = -1;
+    QString message;
+    QJsonObject object;
+    ASSERT_TRUE(UserLibReply::Read(reply, code, message, object));
+
+    const QList<TZorvUserLibSyncInfo> cloud = UserLibReply::ReadCloudLibs(object);
+    ASSERT_EQ(cloud.size(), 1);
+    EXPECT_EQ(cloud[0].LibID, QStringLiteral("L1"));
+    EXPECT_EQ(cloud[0].Name, QStringLiteral("Shapes"));
+    EXPECT_EQ(cloud[0].Description, QStringLiteral("Round%20ones"));
+    EXPECT_EQ(cloud[0].Version, QStringLiteral("12"));
+    EXPECT_EQ(cloud[0].OwnerEmail, QStringLiteral("owner@example.test"));
+    EXPECT_EQ(cloud[0].SharedCount, 3);
+    EXPECT_TRUE(cloud[0].isPublic);
+
+    const QList<TZorvPublicLibInfo> offered = UserLibReply::ReadPublicLibs(object);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0].LibID, QStringLiteral("L1"));
+    EXPECT_EQ(offered[0].Name, QStringLiteral("Shapes"));
+    EXPECT_EQ(offered[0].Description, QStringLiteral("Round%20ones"));
+    EXPECT_EQ(offered[0].Version, QStringLiteral("12"));
+    EXPECT_EQ(offered[0].OwnerEmail, QStringLiteral("author@example.test"));
+    EXPECT_EQ(offered[0].OwnerName, QStringLiteral("Author"));
+    EXPECT_EQ(offered[0].OwnerID, QStringLiteral("42"));
+    EXPECT_EQ(offered[0].ShareCount, 3);
+    EXPECT_TRUE(offered[0].IsAdd);
+    EXPECT_EQ(offered[0].ThumbURL, QStringLiteral("http://thumb.test/1.png"));
+    EXPECT_EQ(offered[0].PreviewURL, QStringLiteral("https://preview.test/1"));
+}
