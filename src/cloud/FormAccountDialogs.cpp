@@ -3,6 +3,7 @@
 #include "FormUserInfo.h"
 #include "UAccountControls.h"
 
+#include <controls/UDialogRows.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <foundation/HalvikValidate.h>
@@ -180,42 +181,11 @@ TFormLoginRegister1::TFormLoginRegister1(QWidget *AParent)
     auto *links = new QHBoxLayout();
     lbl_Register = LinkButton(Lay_Login);
     lbl_ForgotPassword = LinkButton(Lay_Login);
-    links->addWidget(lbl_Register);
-    links->addStretch();
-    links->addWidget(lbl_ForgotPassword);
+    DialogRows::Fill(links, {lbl_Register, nullptr, lbl_ForgotPassword}, 0);
     login->addLayout(links);
     root->addWidget(Lay_Login);
 
-    Lay_Register = new QWidget(ContentArea());
-    auto *reg = new QFormLayout(Lay_Register);
-    Edt_RegEmail = new QLineEdit(Lay_Register);
-    edt_RegPassword = PasswordEdit(Lay_Register);
-    edt_Affirm = PasswordEdit(Lay_Register);
-    Edt_TeamName = new QLineEdit(Lay_Register);
-    Edt_TeamName->setMaxLength(100);
-    Edt_WorkingTime = new QComboBox(Lay_Register);
-    Edt_WorkingTime->setEditable(true);
-    Edt_WorkingTime->lineEdit()->setMaxLength(10);
-    Edt_Post = new QComboBox(Lay_Register);
-    Edt_Post->setEditable(true);
-    Edt_Post->lineEdit()->setMaxLength(50);
-    reg->addRow(MessageTable[msgEmail], Edt_RegEmail);
-    reg->addRow(MessageTable[msgPassword], edt_RegPassword);
-    reg->addRow(MessageTable[msgUserRegisterConfirmPassword], edt_Affirm);
-    reg->addRow(MessageTable[msgUserRegisterTeamName], Edt_TeamName);
-    reg->addRow(MessageTable[msgUserRegisterWorkExprience], Edt_WorkingTime);
-    reg->addRow(MessageTable[msgUserRegisterPost], Edt_Post);
-    chk_Agreement = new QCheckBox(Lay_Register);
-    reg->addRow(chk_Agreement);
-    auto *buttons = new QHBoxLayout();
-    btn_Register = new QPushButton(Lay_Register);
-    btn_Register->setEnabled(false);
-    btn_Back = new QPushButton(Lay_Register);
-    buttons->addWidget(btn_Register);
-    buttons->addWidget(btn_Back);
-    reg->addRow(buttons);
-    root->addWidget(Lay_Register);
-    Lay_Register->hide();
+    BuildRegisterPanel(root);
 
     cbe_UserName->setCurrentIndex(-1);
     img_Avatar->SetPicture(TUserInfo::DefaultAvatar());
@@ -255,6 +225,40 @@ TFormLoginRegister1::TFormLoginRegister1(QWidget *AParent)
         BtnAddition()->setToolTip(MessageTable[msgProxySetting]);
     }
     InitStringResource();
+}
+
+/** The sign-up form, hidden until asked for. */
+void TFormLoginRegister1::BuildRegisterPanel(QVBoxLayout *ARoot)
+{
+    Lay_Register = new QWidget(ContentArea());
+    auto *reg = new QFormLayout(Lay_Register);
+    Edt_RegEmail = new QLineEdit(Lay_Register);
+    edt_RegPassword = PasswordEdit(Lay_Register);
+    edt_Affirm = PasswordEdit(Lay_Register);
+    Edt_TeamName = new QLineEdit(Lay_Register);
+    Edt_TeamName->setMaxLength(100);
+    Edt_WorkingTime = new QComboBox(Lay_Register);
+    Edt_WorkingTime->setEditable(true);
+    Edt_WorkingTime->lineEdit()->setMaxLength(10);
+    Edt_Post = new QComboBox(Lay_Register);
+    Edt_Post->setEditable(true);
+    Edt_Post->lineEdit()->setMaxLength(50);
+    reg->addRow(MessageTable[msgEmail], Edt_RegEmail);
+    reg->addRow(MessageTable[msgPassword], edt_RegPassword);
+    reg->addRow(MessageTable[msgUserRegisterConfirmPassword], edt_Affirm);
+    reg->addRow(MessageTable[msgUserRegisterTeamName], Edt_TeamName);
+    reg->addRow(MessageTable[msgUserRegisterWorkExprience], Edt_WorkingTime);
+    reg->addRow(MessageTable[msgUserRegisterPost], Edt_Post);
+    chk_Agreement = new QCheckBox(Lay_Register);
+    reg->addRow(chk_Agreement);
+    auto *buttons = new QHBoxLayout();
+    btn_Register = new QPushButton(Lay_Register);
+    btn_Register->setEnabled(false);
+    btn_Back = new QPushButton(Lay_Register);
+    DialogRows::Fill(buttons, {btn_Register, btn_Back});
+    reg->addRow(buttons);
+    ARoot->addWidget(Lay_Register);
+    Lay_Register->hide();
 }
 
 TFormLoginRegister1::~TFormLoginRegister1()

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 /** What the registration panel sends. */
 struct TRegisterUserRec {
@@ -122,6 +123,7 @@ protected:
     void done(int AResult) override;
 
 private:
+    void BuildRegisterPanel(QVBoxLayout *ARoot);
     void ShowCallout(QWidget *AField, const QString &AMessage);
     void UpdateTempUserInfoToView();
     bool MayClose();

@@ -1,5 +1,6 @@
 #include "FormEnterpriseSyncDlg.h"
 
+#include <controls/UDialogRows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <foundation/HalvikError.h>
@@ -76,7 +77,21 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     back->setContentsMargins(30, 16, 30, 16);
     back->setSpacing(10);
 
-    // Header: the picture, what to do and which project.
+    BuildHeader(back);
+    BuildComments(back);
+    BuildConflicts(back);
+    BuildButtons(back);
+
+    SetFormSize(600, PlainHeight);
+    DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
+    ShowConflictArea(false);
+    InitStringResource();
+    Memo_Comments->setFocus();
+}
+
+/** The header: the picture, what to do and which project, and the line under them. */
+void TFrm_EnterpriseSyncDlg::BuildHeader(QVBoxLayout *ABack)
+{
     Lay_Top = new QWidget(Lay_Background);
     Lay_Top->setObjectName(QStringLiteral("Lay_Top"));
     auto *top = new QVBoxLayout(Lay_Top);
@@ -98,11 +113,14 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     top->addWidget(Img_Upload);
     top->addWidget(Txt_Sync);
     top->addWidget(Txt_Project);
-    back->addWidget(Lay_Top);
+    ABack->addWidget(Lay_Top);
     Rect_Top = MakeLine(Lay_Background, "Rect_Top");
-    back->addWidget(Rect_Top);
+    ABack->addWidget(Rect_Top);
+}
 
-    // The description with its placeholder laid over the memo.
+/** The description with its placeholder laid over the memo, and the line under it. */
+void TFrm_EnterpriseSyncDlg::BuildComments(QVBoxLayout *ABack)
+{
     Lay_Comments = new QWidget(Lay_Background);
     Lay_Comments->setObjectName(QStringLiteral("Lay_Comments"));
     auto *comments = new QVBoxLayout(Lay_Comments);
@@ -118,21 +136,22 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     Txt_Comments->move(6, 4);
     Txt_Comments->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(Memo_Comments, &QPlainTextEdit::textChanged, this, [this] { Memo_CommentsChangeTracking(); });
-    back->addWidget(Lay_Comments);
+    ABack->addWidget(Lay_Comments);
 
     Rect_Bottom = MakeLine(Lay_Background, "Rect_Bottom");
-    back->addWidget(Rect_Bottom);
+    ABack->addWidget(Rect_Bottom);
+}
 
-    // The conflicts, the question and the two choices.
+/** The conflicts, the question and the two choices. */
+void TFrm_EnterpriseSyncDlg::BuildConflicts(QVBoxLayout *ABack)
+{
     Lay_Conflict = new QWidget(Lay_Background);
     Lay_Conflict->setObjectName(QStringLiteral("Lay_Conflict"));
     auto *conflict = new QVBoxLayout(Lay_Conflict);
     conflict->setContentsMargins(0, 0, 0, 0);
     conflict->setSpacing(6);
-    Lay_Preview = new QWidget(Lay_Conflict);
-    Lay_Preview->setObjectName(QStringLiteral("Lay_Preview"));
-    auto *preview = new QHBoxLayout(Lay_Preview);
-    preview->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *preview = nullptr;
+    Lay_Preview = DialogRows::Named(DialogRows::Line(Lay_Conflict, preview), "Lay_Preview");
     Txt_Conflict = new QLabel(Lay_Preview);
     Txt_Conflict->setObjectName(QStringLiteral("Txt_Conflict"));
     Lab_Preview = new TVasklabel(Lay_Preview);
@@ -142,9 +161,7 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     Lab_Preview->setCursor(Qt::PointingHandCursor);
     Lab_Preview->hide();
     connect(Lab_Preview, &TVasklabel::clicked, this, [this] { Lab_PreviewClick(); });
-    preview->addWidget(Txt_Conflict);
-    preview->addStretch(1);
-    preview->addWidget(Lab_Preview);
+    DialogRows::Fill(preview, {Txt_Conflict, nullptr, Lab_Preview});
     conflict->addWidget(Lay_Preview);
     Lst_Conflict = new TVaskListBox(Lay_Conflict);
     Lst_Conflict->setObjectName(QStringLiteral("Lst_Conflict"));
@@ -153,10 +170,8 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     Lst_Conflict->setStyleSheet(QStringLiteral("QListWidget{border:1px solid #E0E0E0;}"
                                                "QListWidget::item{padding:4px;color:#D73300;}"));
     conflict->addWidget(Lst_Conflict, 1);
-    Lay_Bottom = new QWidget(Lay_Conflict);
-    Lay_Bottom->setObjectName(QStringLiteral("Lay_Bottom"));
-    auto *bottom = new QHBoxLayout(Lay_Bottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout *bottom = nullptr;
+    Lay_Bottom = DialogRows::Named(DialogRows::Line(Lay_Conflict, bottom), "Lay_Bottom");
     Txt_SolveConflict = new QLabel(Lay_Bottom);
     Txt_SolveConflict->setObjectName(QStringLiteral("Txt_SolveConflict"));
     Radio_Mine = new TVaskRadioButton(Lay_Bottom);
@@ -172,13 +187,15 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     bottom->addSpacing(16);
     bottom->addWidget(Radio_Theris);
     conflict->addWidget(Lay_Bottom);
-    back->addWidget(Lay_Conflict, 1);
-    back->addStretch(0);
+    ABack->addWidget(Lay_Conflict, 1);
+    ABack->addStretch(0);
+}
 
-    Lay_Button = new QWidget(Lay_Background);
-    Lay_Button->setObjectName(QStringLiteral("Lay_Button"));
-    auto *buttons = new QHBoxLayout(Lay_Button);
-    buttons->setContentsMargins(0, 6, 0, 0);
+/** Cancel and Sync, side by side in the middle. */
+void TFrm_EnterpriseSyncDlg::BuildButtons(QVBoxLayout *ABack)
+{
+    QHBoxLayout *buttons = nullptr;
+    Lay_Button = DialogRows::Named(DialogRows::Line(Lay_Background, buttons, {QMargins(0, 6, 0, 0)}), "Lay_Button");
     Btn_Cancel = new QPushButton(Lay_Button);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     Btn_Cancel->setAutoDefault(false);
@@ -194,15 +211,9 @@ TFrm_EnterpriseSyncDlg::TFrm_EnterpriseSyncDlg(QWidget *AParent)
     buttons->addSpacing(12);
     buttons->addWidget(Btn_Sync);
     buttons->addStretch(1);
-    back->addWidget(Lay_Button);
+    ABack->addWidget(Lay_Button);
     connect(Btn_Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Btn_Sync, &QPushButton::clicked, this, [this] { Btn_SyncClick(); });
-
-    SetFormSize(600, PlainHeight);
-    DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
-    ShowConflictArea(false);
-    InitStringResource();
-    Memo_Comments->setFocus();
 }
 
 void TFrm_EnterpriseSyncDlg::InitStringResource()

@@ -12,6 +12,7 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 class TVaskListBox;
 class TVaskRadioButton;
 class TVasklabel;
@@ -77,6 +78,10 @@ protected:
     void InitStringResource() override;
 
 private:
+    void BuildHeader(QVBoxLayout *ABack);
+    void BuildComments(QVBoxLayout *ABack);
+    void BuildConflicts(QVBoxLayout *ABack);
+    void BuildButtons(QVBoxLayout *ABack);
     void ShowConflictArea(bool AVisible);
     void FillConflictList();
     void Btn_SyncClick();

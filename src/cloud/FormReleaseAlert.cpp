@@ -4,6 +4,7 @@
 #include "FormShareOptions.h"
 #include "UTeamRecords.h"
 
+#include <controls/UDialogRows.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 #include <controls/VaskQRCode.h>
@@ -81,7 +82,46 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AOwner)
     body->setSpacing(16);
     root->addLayout(body, 1);
 
-    Lay_QRCode = new QWidget(content);
+    BuildQRCodeColumn(content, body);
+
+    Splitter = new QWidget(content);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setFixedWidth(1);
+    Splitter->setAttribute(Qt::WA_StyledBackground);
+    Splitter->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    body->addWidget(Splitter);
+
+    auto *share = new QVBoxLayout;
+    share->setSpacing(8);
+    body->addLayout(share, 1);
+
+    BuildShareColumn(content, share);
+    share->addStretch(1);
+
+    auto *bottom = new QHBoxLayout;
+    Btn_Helper = Button(content, "Btn_Helper", 70);
+    Btn_Close = Button(content, "Btn_Close", 86);
+    DialogRows::Fill(bottom, {Btn_Helper, nullptr, Btn_Close});
+    root->addLayout(bottom);
+
+    connect(Btn_CopyKey, &QPushButton::clicked, this, [this] { CopyText(Edt_Key->text()); });
+    connect(Btn_CopyHtmlURL, &QPushButton::clicked, this, [this] { CopyText(FShareURL); });
+    connect(Btn_CheckHtml, &QPushButton::clicked, this, [this] { OpenWebAddress(FShareURL); });
+    connect(Btn_CheckView, &QPushButton::clicked, this, [this] { OpenWebAddress(Edt_URL->text()); });
+    connect(Btn_Helper, &QPushButton::clicked, this, [this] { OpenWebAddress(TURLHelper::CloudProjectHelpUrl); });
+    connect(Btn_OptionSetting, &QPushButton::clicked, this, [this] { ShowOptions(); });
+    connect(Btn_Review, &QPushButton::clicked, this, [this] { ShowReview(); });
+    connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrOk); });
+
+    SetFormSize(640, PhoneHeight);
+    DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StReturn, StEscape}, true);
+    InitStringResource();
+}
+
+/** The code a phone scans to open the project, at the top of its column. */
+void TFrm_ReleaseAlert::BuildQRCodeColumn(QWidget *AContent, QHBoxLayout *ABody)
+{
+    Lay_QRCode = new QWidget(AContent);
     Lay_QRCode->setObjectName(QStringLiteral("Lay_QRCode"));
     Lay_QRCode->setFixedWidth(200);
     auto *qrColumn = new QVBoxLayout(Lay_QRCode);
@@ -96,20 +136,13 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AOwner)
     qrFill->addWidget(FQRCode, 0, Qt::AlignHCenter | Qt::AlignTop);
     qrFill->addStretch(1);
     qrColumn->addWidget(Lay_QRCode_Content, 1);
-    body->addWidget(Lay_QRCode);
+    ABody->addWidget(Lay_QRCode);
+}
 
-    Splitter = new QWidget(content);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setFixedWidth(1);
-    Splitter->setAttribute(Qt::WA_StyledBackground);
-    Splitter->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-    body->addWidget(Splitter);
-
-    auto *share = new QVBoxLayout;
-    share->setSpacing(8);
-    body->addLayout(share, 1);
-
-    Lay_Key = new QWidget(content);
+/** The key and its help, the project's address and the published page's, and what can be done with it. */
+void TFrm_ReleaseAlert::BuildShareColumn(QWidget *AContent, QVBoxLayout *AShare)
+{
+    Lay_Key = new QWidget(AContent);
     Lay_Key->setObjectName(QStringLiteral("Lay_Key"));
     auto *keyGrid = new QGridLayout(Lay_Key);
     keyGrid->setContentsMargins(0, 0, 0, 0);
@@ -131,9 +164,9 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AOwner)
     keyGrid->addWidget(Edt_Key, 1, 1);
     keyGrid->addWidget(Btn_CopyKey, 1, 2);
     keyGrid->addWidget(Lab_Help, 2, 1, 1, 2);
-    share->addWidget(Lay_Key);
+    AShare->addWidget(Lay_Key);
 
-    Lay_URL = new QWidget(content);
+    Lay_URL = new QWidget(AContent);
     Lay_URL->setObjectName(QStringLiteral("Lay_URL"));
     auto *urlRow = new QHBoxLayout(Lay_URL);
     urlRow->setContentsMargins(0, 0, 0, 0);
@@ -142,48 +175,23 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget *AOwner)
     urlRow->addWidget(Edt_URL, 1);
     urlRow->addWidget(Btn_CheckView);
     Lay_URL->hide();
-    share->addWidget(Lay_URL);
+    AShare->addWidget(Lay_URL);
 
-    Lab_HtmlURL = new QLabel(content);
+    Lab_HtmlURL = new QLabel(AContent);
     Lab_HtmlURL->setObjectName(QStringLiteral("Lab_HtmlURL"));
-    share->addWidget(Lab_HtmlURL);
+    AShare->addWidget(Lab_HtmlURL);
     auto *htmlRow = new QHBoxLayout;
-    Edt_HtmlURL = ReadOnlyEdit(content, "Edt_HtmlURL");
-    Btn_CopyHtmlURL = Button(content, "Btn_CopyHtmlURL", 80);
+    Edt_HtmlURL = ReadOnlyEdit(AContent, "Edt_HtmlURL");
+    Btn_CopyHtmlURL = Button(AContent, "Btn_CopyHtmlURL", 80);
     htmlRow->addWidget(Edt_HtmlURL, 1);
     htmlRow->addWidget(Btn_CopyHtmlURL);
-    share->addLayout(htmlRow);
+    AShare->addLayout(htmlRow);
     auto *actions = new QHBoxLayout;
-    Btn_CheckHtml = Button(content, "Btn_CheckHtml", 80);
-    Btn_OptionSetting = Button(content, "Btn_OptionSetting", 80);
-    Btn_Review = Button(content, "Btn_Review", 80);
-    actions->addWidget(Btn_CheckHtml);
-    actions->addWidget(Btn_OptionSetting);
-    actions->addWidget(Btn_Review);
-    actions->addStretch(1);
-    share->addLayout(actions);
-    share->addStretch(1);
-
-    auto *bottom = new QHBoxLayout;
-    Btn_Helper = Button(content, "Btn_Helper", 70);
-    Btn_Close = Button(content, "Btn_Close", 86);
-    bottom->addWidget(Btn_Helper);
-    bottom->addStretch(1);
-    bottom->addWidget(Btn_Close);
-    root->addLayout(bottom);
-
-    connect(Btn_CopyKey, &QPushButton::clicked, this, [this] { CopyText(Edt_Key->text()); });
-    connect(Btn_CopyHtmlURL, &QPushButton::clicked, this, [this] { CopyText(FShareURL); });
-    connect(Btn_CheckHtml, &QPushButton::clicked, this, [this] { OpenWebAddress(FShareURL); });
-    connect(Btn_CheckView, &QPushButton::clicked, this, [this] { OpenWebAddress(Edt_URL->text()); });
-    connect(Btn_Helper, &QPushButton::clicked, this, [this] { OpenWebAddress(TURLHelper::CloudProjectHelpUrl); });
-    connect(Btn_OptionSetting, &QPushButton::clicked, this, [this] { ShowOptions(); });
-    connect(Btn_Review, &QPushButton::clicked, this, [this] { ShowReview(); });
-    connect(Btn_Close, &QPushButton::clicked, this, [this] { done(mrOk); });
-
-    SetFormSize(640, PhoneHeight);
-    DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StReturn, StEscape}, true);
-    InitStringResource();
+    Btn_CheckHtml = Button(AContent, "Btn_CheckHtml", 80);
+    Btn_OptionSetting = Button(AContent, "Btn_OptionSetting", 80);
+    Btn_Review = Button(AContent, "Btn_Review", 80);
+    DialogRows::Fill(actions, {Btn_CheckHtml, Btn_OptionSetting, Btn_Review, nullptr});
+    AShare->addLayout(actions);
 }
 
 void TFrm_ReleaseAlert::InitStringResource()

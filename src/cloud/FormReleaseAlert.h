@@ -5,9 +5,11 @@
 #include <controls/UDialogForm.h>
 #include <foundation/UZorvEnums.h>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class TProjectManager;
 class TVaskQRCode;
 
@@ -66,6 +68,8 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    void BuildQRCodeColumn(QWidget *AContent, QHBoxLayout *ABody);
+    void BuildShareColumn(QWidget *AContent, QVBoxLayout *AShare);
     void CopyText(const QString &AText);
     void OpenWebAddress(const QString &AURL);
     void ShowOptions();

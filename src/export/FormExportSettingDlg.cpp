@@ -3,6 +3,7 @@
 #include "UZorvPageworkerExportBitmapUtil.h"
 
 #include <components/UZorvGroup.h>
+#include <controls/UDialogRows.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
@@ -48,15 +49,6 @@ IExportFileDialogs *GDialogs = nullptr;
 
 TExportData &History() { return *GetAppOption()->ExportData(); }
 
-QWidget *Row(QWidget *AParent, QBoxLayout *&ALayout)
-{
-    auto *w = new QWidget(AParent);
-    ALayout = new QHBoxLayout(w);
-    ALayout->setContentsMargins(0, 0, 0, 0);
-    ALayout->setSpacing(8);
-    return w;
-}
-
 } // namespace
 
 IExportFileDialogs &ExportFileDialogs()
@@ -92,154 +84,7 @@ TExportSettingDlg::TExportSettingDlg(QWidget *AParent) : TFrm_Dialog(AParent)
     Img_Preview->setAlignment(Qt::AlignCenter);
     previewLay->addWidget(Img_Preview);
     root->addWidget(Rect_Preview, 0, Qt::AlignTop);
-
-    QBoxLayout *l = nullptr;
-    auto check = [this](const char *AName) {
-        auto *c = new QCheckBox(this);
-        c->setObjectName(QLatin1String(AName));
-        return c;
-    };
-    auto radio = [this](const char *AName) {
-        auto *r = new QRadioButton(this);
-        r->setObjectName(QLatin1String(AName));
-        return r;
-    };
-    auto spin = [this](const char *AName, int AMin, int AMax) {
-        auto *s = new QSpinBox(this);
-        s->setObjectName(QLatin1String(AName));
-        s->setRange(AMin, AMax);
-        return s;
-    };
-
-    QWidget *r = Row(left, l);
-    Lab_FilePath = new QLabel(r);
-    edt_FilePath = new QLineEdit(r);
-    edt_FilePath->setObjectName(QStringLiteral("edt_FilePath"));
-    btn_OpenFile = new QPushButton(r);
-    btn_OpenFile->setObjectName(QStringLiteral("btn_OpenFile"));
-    l->addWidget(Lab_FilePath);
-    l->addWidget(edt_FilePath, 1);
-    l->addWidget(btn_OpenFile);
-    form->addWidget(r);
-
-    r = Row(left, l);
-    Lab_Scope = new QLabel(r);
-    RadioButton_Selected = radio("RadioButton_Selected");
-    RadioButton_AllProject = radio("RadioButton_AllProject");
-    Chk_ContianChildPage = check("Chk_ContianChildPage");
-    auto *scopes = new QButtonGroup(this);
-    scopes->addButton(RadioButton_Selected);
-    scopes->addButton(RadioButton_AllProject);
-    for (QWidget *w : std::initializer_list<QWidget *>{Lab_Scope, RadioButton_Selected, RadioButton_AllProject, Chk_ContianChildPage})
-        l->addWidget(w);
-    l->addStretch(1);
-    form->addWidget(r);
-
-    r = Row(left, l);
-    chk_Transparent = check("chk_Transparent");
-    chk_OpenFolder = check("chk_OpenFolder");
-    l->addWidget(chk_Transparent);
-    l->addWidget(chk_OpenFolder);
-    l->addStretch(1);
-    form->addWidget(r);
-
-    Row_Shell = Row(left, l);
-    Chk_ShowFrame = check("Chk_ShowFrame");
-    Rb_IOS = radio("Rb_IOS");
-    Rb_Android = radio("Rb_Android");
-    auto *kinds = new QButtonGroup(this);
-    kinds->addButton(Rb_IOS);
-    kinds->addButton(Rb_Android);
-    Rb_Android->setChecked(true);
-    l->addWidget(Chk_ShowFrame);
-    l->addWidget(Rb_IOS);
-    l->addWidget(Rb_Android);
-    l->addStretch(1);
-    form->addWidget(Row_Shell);
-
-    r = Row(left, l);
-    chk_AutoSort = check("chk_AutoSort");
-    l->addWidget(chk_AutoSort);
-    Row_Border = new QWidget(r);
-    auto *bl = new QHBoxLayout(Row_Border);
-    bl->setContentsMargins(0, 0, 0, 0);
-    Chk_AddBorder = check("Chk_AddBorder");
-    bl->addWidget(Chk_AddBorder);
-    l->addWidget(Row_Border);
-    l->addStretch(1);
-    form->addWidget(r);
-
-    chk_IncludeOverComs = check("chk_IncludeOverComs");
-    chk_IncludeCommentCom = check("chk_IncludeCommentCom");
-    Chk_OverrideSave = check("Chk_OverrideSave");
-    form->addWidget(chk_IncludeOverComs);
-    form->addWidget(chk_IncludeCommentCom);
-    form->addWidget(Chk_OverrideSave);
-
-    Row_Scale = Row(left, l);
-    Lab_Scale = new QLabel(Row_Scale);
-    RadioBtn_OneScale = radio("RadioBtn_OneScale");
-    RadioBtn_TwoScale = radio("RadioBtn_TwoScale");
-    RadioBtn_ThreeScale = radio("RadioBtn_ThreeScale");
-    auto *scales = new QButtonGroup(this);
-    l->addWidget(Lab_Scale);
-    for (QRadioButton *b : {RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale}) {
-        scales->addButton(b);
-        l->addWidget(b);
-    }
-    l->addStretch(1);
-    RadioBtn_OneScale->setChecked(true);
-    form->addWidget(Row_Scale);
-
-    r = Row(left, l);
-    Lab_Format = new QLabel(r);
-    Rb_PNG = radio("Rb_PNG");
-    Rb_JPG = radio("Rb_JPG");
-    Rb_PNG->setProperty("TagString", QStringLiteral(".png"));
-    Rb_JPG->setProperty("TagString", QStringLiteral(".jpg"));
-    auto *formats = new QButtonGroup(this);
-    formats->addButton(Rb_PNG);
-    formats->addButton(Rb_JPG);
-    Rb_PNG->setChecked(true);
-    l->addWidget(Lab_Format);
-    l->addWidget(Rb_PNG);
-    l->addWidget(Rb_JPG);
-    Row_Quality = new QWidget(r);
-    auto *ql = new QHBoxLayout(Row_Quality);
-    ql->setContentsMargins(0, 0, 0, 0);
-    Lab_Quality = new QLabel(Row_Quality);
-    LSB_Quality = spin("LSB_Quality", 50, 100);
-    LSB_Quality->setSingleStep(10);
-    LSB_Quality->setValue(80);
-    ql->addWidget(Lab_Quality);
-    ql->addWidget(LSB_Quality);
-    l->addWidget(Row_Quality);
-    l->addStretch(1);
-    Row_Quality->hide();
-    form->addWidget(r);
-
-    Row_Effective = Row(left, l);
-    Chk_ExportEffectiveArea = check("Chk_ExportEffectiveArea");
-    l->addWidget(Chk_ExportEffectiveArea);
-    l->addStretch(1);
-    form->addWidget(Row_Effective);
-    Row_MarginTopBottom = Row(left, l);
-    Lab_Margin = new QLabel(Row_MarginTopBottom);
-    SpinBox_MarginTop = spin("SpinBox_MarginTop", 0, 300);
-    SpinBox_MarginBottom = spin("SpinBox_MarginBottom", 0, 300);
-    l->addWidget(Lab_Margin);
-    l->addWidget(SpinBox_MarginTop);
-    l->addWidget(SpinBox_MarginBottom);
-    l->addStretch(1);
-    form->addWidget(Row_MarginTopBottom);
-    Row_MarginLeftRight = Row(left, l);
-    SpinBox_MarginLeft = spin("SpinBox_MarginLeft", 0, 300);
-    SpinBox_MarginRight = spin("SpinBox_MarginRight", 0, 300);
-    l->addWidget(SpinBox_MarginLeft);
-    l->addWidget(SpinBox_MarginRight);
-    l->addStretch(1);
-    form->addWidget(Row_MarginLeftRight);
-    form->addStretch(1);
+    BuildRows(left, form);
 
     SetFormSize(850, 500);
     DoCreateInitia(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false);
@@ -250,7 +95,108 @@ TExportSettingDlg::TExportSettingDlg(QWidget *AParent) : TFrm_Dialog(AParent)
     });
     ButtonOK()->setEnabled(false);
     InitStringResource();
+    ConnectControls();
+}
 
+void TExportSettingDlg::BuildRows(QWidget *ALeft, QVBoxLayout *AForm)
+{
+    using namespace DialogRows;
+    const TRowLook look{QMargins(), 8};
+    QHBoxLayout *l = nullptr;
+    QWidget *r = Line(ALeft, l, look);
+    Lab_FilePath = new QLabel(r);
+    edt_FilePath = Named(new QLineEdit(r), "edt_FilePath");
+    btn_OpenFile = Named(new QPushButton(r), "btn_OpenFile");
+    l->addWidget(Lab_FilePath);
+    l->addWidget(edt_FilePath, 1);
+    l->addWidget(btn_OpenFile);
+    AForm->addWidget(r);
+
+    r = Line(ALeft, l, look);
+    Lab_Scope = new QLabel(r);
+    RadioButton_Selected = Radio(this, "RadioButton_Selected");
+    RadioButton_AllProject = Radio(this, "RadioButton_AllProject");
+    Chk_ContianChildPage = Check(this, "Chk_ContianChildPage");
+    Group(this, {RadioButton_Selected, RadioButton_AllProject});
+    Fill(l, {Lab_Scope, RadioButton_Selected, RadioButton_AllProject, Chk_ContianChildPage, nullptr});
+    AForm->addWidget(r);
+
+    chk_Transparent = Check(this, "chk_Transparent");
+    chk_OpenFolder = Check(this, "chk_OpenFolder");
+    AForm->addWidget(Line(ALeft, {chk_Transparent, chk_OpenFolder, nullptr}, look));
+
+    Row_Shell = Line(ALeft, l, look);
+    Chk_ShowFrame = Check(this, "Chk_ShowFrame");
+    Rb_IOS = Radio(this, "Rb_IOS");
+    Rb_Android = Radio(this, "Rb_Android");
+    Group(this, {Rb_IOS, Rb_Android});
+    Rb_Android->setChecked(true);
+    Fill(l, {Chk_ShowFrame, Rb_IOS, Rb_Android, nullptr});
+    AForm->addWidget(Row_Shell);
+
+    r = Line(ALeft, l, look);
+    chk_AutoSort = Check(this, "chk_AutoSort");
+    l->addWidget(chk_AutoSort);
+    QHBoxLayout *bl = nullptr;
+    Row_Border = Line(r, bl);
+    Chk_AddBorder = Check(this, "Chk_AddBorder");
+    Fill(bl, {Chk_AddBorder});
+    Fill(l, {Row_Border, nullptr});
+    AForm->addWidget(r);
+
+    chk_IncludeOverComs = Check(this, "chk_IncludeOverComs");
+    chk_IncludeCommentCom = Check(this, "chk_IncludeCommentCom");
+    Chk_OverrideSave = Check(this, "Chk_OverrideSave");
+    Fill(AForm, {chk_IncludeOverComs, chk_IncludeCommentCom, Chk_OverrideSave});
+
+    Row_Scale = Line(ALeft, l, look);
+    Lab_Scale = new QLabel(Row_Scale);
+    RadioBtn_OneScale = Radio(this, "RadioBtn_OneScale");
+    RadioBtn_TwoScale = Radio(this, "RadioBtn_TwoScale");
+    RadioBtn_ThreeScale = Radio(this, "RadioBtn_ThreeScale");
+    Group(this, {RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale});
+    Fill(l, {Lab_Scale, RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale, nullptr});
+    RadioBtn_OneScale->setChecked(true);
+    AForm->addWidget(Row_Scale);
+
+    r = Line(ALeft, l, look);
+    Lab_Format = new QLabel(r);
+    Rb_PNG = Radio(this, "Rb_PNG");
+    Rb_JPG = Radio(this, "Rb_JPG");
+    Rb_PNG->setProperty("TagString", QStringLiteral(".png"));
+    Rb_JPG->setProperty("TagString", QStringLiteral(".jpg"));
+    Group(this, {Rb_PNG, Rb_JPG});
+    Rb_PNG->setChecked(true);
+    Fill(l, {Lab_Format, Rb_PNG, Rb_JPG});
+    QHBoxLayout *ql = nullptr;
+    Row_Quality = Line(r, ql);
+    Lab_Quality = new QLabel(Row_Quality);
+    LSB_Quality = Spin(this, "LSB_Quality", 50, 100);
+    LSB_Quality->setSingleStep(10);
+    LSB_Quality->setValue(80);
+    Fill(ql, {Lab_Quality, LSB_Quality});
+    Fill(l, {Row_Quality, nullptr});
+    Row_Quality->hide();
+    AForm->addWidget(r);
+
+    Chk_ExportEffectiveArea = Check(this, "Chk_ExportEffectiveArea");
+    Row_Effective = Line(ALeft, {Chk_ExportEffectiveArea, nullptr}, look);
+    AForm->addWidget(Row_Effective);
+    Row_MarginTopBottom = Line(ALeft, l, look);
+    Lab_Margin = new QLabel(Row_MarginTopBottom);
+    SpinBox_MarginTop = Spin(this, "SpinBox_MarginTop", 0, 300);
+    SpinBox_MarginBottom = Spin(this, "SpinBox_MarginBottom", 0, 300);
+    Fill(l, {Lab_Margin, SpinBox_MarginTop, SpinBox_MarginBottom, nullptr});
+    AForm->addWidget(Row_MarginTopBottom);
+    SpinBox_MarginLeft = Spin(this, "SpinBox_MarginLeft", 0, 300);
+    SpinBox_MarginRight = Spin(this, "SpinBox_MarginRight", 0, 300);
+    Row_MarginLeftRight = Line(ALeft, {SpinBox_MarginLeft, SpinBox_MarginRight, nullptr}, look);
+    AForm->addWidget(Row_MarginLeftRight);
+    AForm->addStretch(1);
+}
+
+void TExportSettingDlg::ConnectControls()
+{
     connect(edt_FilePath, &QLineEdit::textChanged, this,
             [this](const QString &AText) { ButtonOK()->setEnabled(!AText.trimmed().isEmpty()); });
     connect(btn_OpenFile, &QPushButton::clicked, this, [this] {
@@ -258,14 +204,11 @@ TExportSettingDlg::TExportSettingDlg(QWidget *AParent) : TFrm_Dialog(AParent)
         if (!dir.isEmpty())
             edt_FilePath->setText(QDir::toNativeSeparators(dir));
     });
-    connect(RadioButton_Selected, &QRadioButton::toggled, this, [this](bool AOn) {
-        if (AOn)
-            ScopeChanged();
-    });
-    connect(RadioButton_AllProject, &QRadioButton::toggled, this, [this](bool AOn) {
-        if (AOn)
-            ScopeChanged();
-    });
+    for (QRadioButton *scope : {RadioButton_Selected, RadioButton_AllProject})
+        connect(scope, &QRadioButton::toggled, this, [this](bool AOn) {
+            if (AOn)
+                ScopeChanged();
+        });
     connect(Chk_ContianChildPage, &QCheckBox::toggled, this, [this] { UpdateScope(); });
     connect(Chk_ShowFrame, &QCheckBox::toggled, this, [this] { ShellChanged(); });
     connect(Rb_IOS, &QRadioButton::toggled, this, [this] { RefreshPreview(); });

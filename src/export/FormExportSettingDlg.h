@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 class TProjectManager;
 class TZorvAbstractNode;
 class TZorvPageWorker;
@@ -89,6 +90,8 @@ private:
     TZorvPlatform Platform() const;
     bool IsPhoneLike() const;
     bool IsPhoneOrPad() const;
+    void BuildRows(QWidget *ALeft, QVBoxLayout *AForm);
+    void ConnectControls();
     void LoadHistory();
     void UpdateScope();
     void ScopeChanged();

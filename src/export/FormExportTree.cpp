@@ -3,6 +3,7 @@
 #include "FormExportSettingDlg.h"
 
 #include <controls/UAlert.h>
+#include <controls/UDialogRows.h>
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -503,70 +504,7 @@ TFrm_ExportTree::TFrm_ExportTree(QWidget *AParent) : TFrm_Dialog(AParent)
     right->addSpacing(10);
     right->addWidget(Rect_Options);
 
-    auto *scopeRow = new QHBoxLayout;
-    Lab_Scope = new QLabel(Rect_Options);
-    Rad_Whole = new QRadioButton(Rect_Options);
-    Rad_Whole->setObjectName(QStringLiteral("Rad_Whole"));
-    Rad_Sel = new QRadioButton(Rect_Options);
-    Rad_Sel->setObjectName(QStringLiteral("Rad_Sel"));
-    auto *scopes = new QButtonGroup(this);
-    scopes->addButton(Rad_Whole);
-    scopes->addButton(Rad_Sel);
-    Rad_Whole->setChecked(true);
-    scopeRow->addWidget(Lab_Scope);
-    scopeRow->addWidget(Rad_Whole);
-    scopeRow->addWidget(Rad_Sel);
-    scopeRow->addStretch(1);
-    opt->addLayout(scopeRow);
-
-    Lay_Options_Diagram = new QWidget(Rect_Options);
-    Lay_Options_Diagram->setObjectName(QStringLiteral("Lay_Options_Diagram"));
-    auto *diag = new QHBoxLayout(Lay_Options_Diagram);
-    diag->setContentsMargins(0, 0, 0, 0);
-    Chk_ShowBackground = new QCheckBox(Lay_Options_Diagram);
-    Chk_ShowBackground->setObjectName(QStringLiteral("Chk_ShowBackground"));
-    Lab_BackgroundColor = new QLabel(Lay_Options_Diagram);
-    Color_background = new TVaskComboColorBox(Lay_Options_Diagram);
-    Color_background->setObjectName(QStringLiteral("Color_background"));
-    Color_background->SetIsUseGradient(false);
-    Color_background->SetIsUseAlpha(false);
-    Color_background->SetShowPicker(false);
-    Color_background->ShowRecentColors = false;
-    Color_background->ShowFavoriteolors = false;
-    Color_background->setFixedSize(60, 24);
-    Lab_theme = new QLabel(Lay_Options_Diagram);
-    Cmb_Theme = new QComboBox(Lay_Options_Diagram);
-    Cmb_Theme->setObjectName(QStringLiteral("Cmb_Theme"));
-    Chk_Gradient = new QCheckBox(Lay_Options_Diagram);
-    Chk_Gradient->setObjectName(QStringLiteral("Chk_Gradient"));
-    for (QWidget *w : std::initializer_list<QWidget *>{Chk_ShowBackground, Lab_BackgroundColor, Color_background,
-                                                       Lab_theme, Cmb_Theme, Chk_Gradient})
-        diag->addWidget(w);
-    diag->addStretch(1);
-    opt->addWidget(Lay_Options_Diagram);
-
-    Rect_Setting = Box(Rect_Options, "Rect_Setting", 0xFFE0E0E0, 0);
-    auto *setting = new QHBoxLayout(Rect_Setting);
-    setting->setContentsMargins(0, 6, 0, 0);
-    Chk_OpenFolder = new QCheckBox(Rect_Setting);
-    Chk_OpenFolder->setObjectName(QStringLiteral("Chk_OpenFolder"));
-    Chk_OpenFile = new QCheckBox(Rect_Setting);
-    Chk_OpenFile->setObjectName(QStringLiteral("Chk_OpenFile"));
-    Chk_OpenFolder->setChecked(true);
-    Chk_OpenFile->setChecked(true);
-    setting->addWidget(Chk_OpenFolder);
-    setting->addWidget(Chk_OpenFile);
-    setting->addStretch(1);
-    Btn_Export = new QPushButton(Rect_Setting);
-    Btn_Export->setObjectName(QStringLiteral("Btn_Export"));
-    Btn_Export->setProperty("StyleLookup", QStringLiteral("buttonredStyle"));
-    Btn_Export->setStyleSheet(QStringLiteral("QPushButton { background: #D73300; color: white; border: none; "
-                                             "border-radius: 3px; padding: 5px 18px; }"));
-    Btn_Close = new QPushButton(Rect_Setting);
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    setting->addWidget(Btn_Export);
-    setting->addWidget(Btn_Close);
-    opt->addWidget(Rect_Setting);
+    BuildOptions(opt);
 
     // The seven kinds, each with its preview filling the demo area.
     for (int k = etTreeViewImage; k <= etXML; ++k) {
@@ -595,6 +533,61 @@ TFrm_ExportTree::TFrm_ExportTree(QWidget *AParent) : TFrm_Dialog(AParent)
     InitStringResource();
     Cmb_Theme->setCurrentIndex(0);
 
+    ConnectControls();
+}
+
+/** The options under the preview: the scope, the diagram's look, and what follows the export. */
+void TFrm_ExportTree::BuildOptions(QVBoxLayout *AOptions)
+{
+    using namespace DialogRows;
+    auto *scopeRow = new QHBoxLayout;
+    Lab_Scope = new QLabel(Rect_Options);
+    Rad_Whole = Radio(Rect_Options, "Rad_Whole");
+    Rad_Sel = Radio(Rect_Options, "Rad_Sel");
+    Group(this, {Rad_Whole, Rad_Sel});
+    Rad_Whole->setChecked(true);
+    Fill(scopeRow, {Lab_Scope, Rad_Whole, Rad_Sel, nullptr});
+    AOptions->addLayout(scopeRow);
+
+    QHBoxLayout *diag = nullptr;
+    Lay_Options_Diagram = Named(Line(Rect_Options, diag), "Lay_Options_Diagram");
+    Chk_ShowBackground = Check(Lay_Options_Diagram, "Chk_ShowBackground");
+    Lab_BackgroundColor = new QLabel(Lay_Options_Diagram);
+    Color_background = new TVaskComboColorBox(Lay_Options_Diagram);
+    Color_background->setObjectName(QStringLiteral("Color_background"));
+    Color_background->SetIsUseGradient(false);
+    Color_background->SetIsUseAlpha(false);
+    Color_background->SetShowPicker(false);
+    Color_background->ShowRecentColors = false;
+    Color_background->ShowFavoriteolors = false;
+    Color_background->setFixedSize(60, 24);
+    Lab_theme = new QLabel(Lay_Options_Diagram);
+    Cmb_Theme = new QComboBox(Lay_Options_Diagram);
+    Cmb_Theme->setObjectName(QStringLiteral("Cmb_Theme"));
+    Chk_Gradient = Check(Lay_Options_Diagram, "Chk_Gradient");
+    Fill(diag,
+         {Chk_ShowBackground, Lab_BackgroundColor, Color_background, Lab_theme, Cmb_Theme, Chk_Gradient, nullptr});
+    AOptions->addWidget(Lay_Options_Diagram);
+
+    Rect_Setting = Box(Rect_Options, "Rect_Setting", 0xFFE0E0E0, 0);
+    auto *setting = new QHBoxLayout(Rect_Setting);
+    setting->setContentsMargins(0, 6, 0, 0);
+    Chk_OpenFolder = Check(Rect_Setting, "Chk_OpenFolder", true);
+    Chk_OpenFile = Check(Rect_Setting, "Chk_OpenFile", true);
+    Fill(setting, {Chk_OpenFolder, Chk_OpenFile, nullptr});
+    Btn_Export = new QPushButton(Rect_Setting);
+    Btn_Export->setObjectName(QStringLiteral("Btn_Export"));
+    Btn_Export->setProperty("StyleLookup", QStringLiteral("buttonredStyle"));
+    Btn_Export->setStyleSheet(QStringLiteral("QPushButton { background: #D73300; color: white; border: none; "
+                                             "border-radius: 3px; padding: 5px 18px; }"));
+    Btn_Close = new QPushButton(Rect_Setting);
+    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
+    Fill(setting, {Btn_Export, Btn_Close});
+    AOptions->addWidget(Rect_Setting);
+}
+
+void TFrm_ExportTree::ConnectControls()
+{
     connect(Lst_Type, &QListWidget::currentRowChanged, this, [this] {
         if (FNeedChangeDemoByListChange)
             RefreshDemo();

@@ -17,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QVBoxLayout;
 class TProjectManager;
 class TVaskComboColorBox;
 class TZorvAbstractNode;
@@ -152,6 +153,8 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
+    void BuildOptions(QVBoxLayout *AOptions);
+    void ConnectControls();
     void Rad_SelChange();
     void RefreshDemo();
     void ApplyDiagramOptions();

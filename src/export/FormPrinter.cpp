@@ -5,6 +5,7 @@
 #include "UZorvCache.h"
 
 #include <controls/UCharSetValidator.h>
+#include <controls/UDialogRows.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
@@ -215,6 +216,23 @@ TPrintForm::TPrintForm(QWidget *AParent, TZorvPageWorker *APageWorker, TPrintOpt
 
 TPrintForm::~TPrintForm() = default;
 
+namespace {
+
+/** A caption of the settings grid, kept in AField. */
+QLabel *Caption(QWidget *AOwner, QLabel *&AField)
+{
+    AField = new QLabel(AOwner);
+    return AField;
+}
+
+/** The lines inside the settings grid: no margins, 10 between their controls. */
+DialogRows::TRowLook GridLine()
+{
+    return {QMargins(), 10, 0};
+}
+
+} // namespace
+
 void TPrintForm::BuildControls()
 {
     auto *root = new QHBoxLayout(ContentArea());
@@ -239,46 +257,46 @@ void TPrintForm::BuildControls()
     grid->setVerticalSpacing(10);
     col->addLayout(grid);
     int row = 0;
-    const auto label = [this](QLabel *&ALabel) {
-        ALabel = new QLabel(this);
-        return ALabel;
-    };
-    const auto line = [this](QWidget *&ALay) {
-        ALay = new QWidget(this);
-        auto *l = new QHBoxLayout(ALay);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(10);
-        return l;
-    };
+    BuildPaperRows(grid, row);
+    BuildOutputRows(grid, row);
+    grid->setColumnStretch(1, 1);
 
+    col->addStretch();
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    Btn_Cancel = new QPushButton(this);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setDefault(true);
+    buttons->addWidget(Btn_Cancel);
+    buttons->addWidget(Btn_OK);
+    col->addLayout(buttons);
+}
+
+void TPrintForm::BuildPaperRows(QGridLayout *AGrid, int &ARow)
+{
+    using namespace DialogRows;
     cmb_Printer = new QComboBox(this);
-    grid->addWidget(label(Lbl_Printer), row, 0);
-    grid->addWidget(cmb_Printer, row++, 1);
+    AGrid->addWidget(Caption(this, Lbl_Printer), ARow, 0);
+    AGrid->addWidget(cmb_Printer, ARow++, 1);
     cmb_PaperSize = new QComboBox(this);
-    grid->addWidget(label(Lbl_Paper), row, 0);
-    grid->addWidget(cmb_PaperSize, row++, 1);
+    AGrid->addWidget(Caption(this, Lbl_Paper), ARow, 0);
+    AGrid->addWidget(cmb_PaperSize, ARow++, 1);
 
-    QWidget *orientation = nullptr;
-    auto *ol = line(orientation);
+    QHBoxLayout *ol = nullptr;
+    QWidget *orientation = Line(this, ol, GridLine());
     rb_portrait = new QRadioButton(orientation);
     rb_landscape = new QRadioButton(orientation);
     // Auto rotation, ticked at first, chooses the orientation: both buttons only show its choice.
     rb_portrait->setEnabled(false);
     rb_landscape->setEnabled(false);
-    chb_AutoRotate = new QCheckBox(orientation);
-    chb_AutoRotate->setChecked(true);
-    FOrientationGroup = new QButtonGroup(this);
-    FOrientationGroup->addButton(rb_portrait);
-    FOrientationGroup->addButton(rb_landscape);
-    ol->addWidget(rb_portrait);
-    ol->addWidget(rb_landscape);
-    ol->addWidget(chb_AutoRotate);
-    ol->addStretch();
-    grid->addWidget(label(Lbl_Orientation), row, 0);
-    grid->addWidget(orientation, row++, 1);
+    chb_AutoRotate = Check(orientation, nullptr, true);
+    FOrientationGroup = Group(this, {rb_portrait, rb_landscape});
+    Fill(ol, {rb_portrait, rb_landscape, chb_AutoRotate, nullptr}, 0);
+    AGrid->addWidget(Caption(this, Lbl_Orientation), ARow, 0);
+    AGrid->addWidget(orientation, ARow++, 1);
 
-    QWidget *margins = nullptr;
-    auto *ml = line(margins);
+    QHBoxLayout *ml = nullptr;
+    QWidget *margins = Line(this, ml, GridLine());
     auto *mg = new QGridLayout();
     mg->setHorizontalSpacing(6);
     ml->addLayout(mg);
@@ -295,69 +313,56 @@ void TPrintForm::BuildControls()
     margin(Lbl_Bottom, edt_Bottom, 0, 1);
     margin(Lbl_Left, edt_Left, 1, 0);
     margin(Lbl_Right, edt_Right, 1, 1);
-    grid->addWidget(label(Lbl_Margin), row, 0, Qt::AlignTop);
-    grid->addWidget(margins, row++, 1);
+    AGrid->addWidget(Caption(this, Lbl_Margin), ARow, 0, Qt::AlignTop);
+    AGrid->addWidget(margins, ARow++, 1);
+}
 
+void TPrintForm::BuildOutputRows(QGridLayout *AGrid, int &ARow)
+{
+    using namespace DialogRows;
     SpinBox_Scale = new QSpinBox(this);
     SpinBox_Scale->setRange(10, 400);
     SpinBox_Scale->setSuffix(QStringLiteral("%"));
     SpinBox_Scale->setValue(100);
-    grid->addWidget(label(Lbl_Zoom), row, 0);
-    grid->addWidget(SpinBox_Scale, row++, 1, Qt::AlignLeft);
+    AGrid->addWidget(Caption(this, Lbl_Zoom), ARow, 0);
+    AGrid->addWidget(SpinBox_Scale, ARow++, 1, Qt::AlignLeft);
 
-    auto *il = line(Lay_ImageScale);
+    QHBoxLayout *il = nullptr;
+    Lay_ImageScale = Line(this, il, GridLine());
     RadioBtn_OneScale = new QRadioButton(QStringLiteral("1x"), Lay_ImageScale);
     RadioBtn_TwoScale = new QRadioButton(QStringLiteral("2x"), Lay_ImageScale);
     RadioBtn_ThreeScale = new QRadioButton(QStringLiteral("3x"), Lay_ImageScale);
-    il->addWidget(label(Lbl_ImageScale));
-    il->addWidget(RadioBtn_OneScale);
-    il->addWidget(RadioBtn_TwoScale);
-    il->addWidget(RadioBtn_ThreeScale);
-    il->addStretch();
+    Fill(il, {Caption(this, Lbl_ImageScale), RadioBtn_OneScale, RadioBtn_TwoScale, RadioBtn_ThreeScale, nullptr}, 0);
     Lbl_ImageScale->setMinimumWidth(Lbl_Printer->sizeHint().width());
-    grid->addWidget(Lay_ImageScale, row++, 0, 1, 2);
+    AGrid->addWidget(Lay_ImageScale, ARow++, 0, 1, 2);
 
-    auto *pl = line(Lay_PrintCenter);
-    chk_Align = new QCheckBox(Lay_PrintCenter);
-    chk_Align->setChecked(true);
-    pl->addWidget(chk_Align);
-    pl->addStretch();
-    grid->addWidget(label(Lbl_Position), row, 0);
-    grid->addWidget(Lay_PrintCenter, row++, 1);
+    QHBoxLayout *pl = nullptr;
+    Lay_PrintCenter = Line(this, pl, GridLine());
+    chk_Align = Check(Lay_PrintCenter, nullptr, true);
+    Fill(pl, {chk_Align, nullptr}, 0);
+    AGrid->addWidget(Caption(this, Lbl_Position), ARow, 0);
+    AGrid->addWidget(Lay_PrintCenter, ARow++, 1);
 
     edt_Copies = new QLineEdit(this);
     edt_Copies->setValidator(new TCharSetValidator(edt_Copies, QStringLiteral("0123456789")));
     edt_Copies->setFixedWidth(60);
-    grid->addWidget(label(Lbl_Copies), row, 0);
-    grid->addWidget(edt_Copies, row++, 1, Qt::AlignLeft);
+    AGrid->addWidget(Caption(this, Lbl_Copies), ARow, 0);
+    AGrid->addWidget(edt_Copies, ARow++, 1, Qt::AlignLeft);
 
-    auto *sl = line(Lay_Scope);
-    Rad_Scope_Project = new QRadioButton(Lay_Scope);
-    Rad_Scope_Project->setChecked(true);
-    Rad_Scope_Page = new QRadioButton(Lay_Scope);
-    sl->addWidget(Rad_Scope_Project);
-    sl->addWidget(Rad_Scope_Page);
-    sl->addStretch();
+    QHBoxLayout *sl = nullptr;
+    Lay_Scope = Line(this, sl, GridLine());
+    Rad_Scope_Project = Radio(Lay_Scope, nullptr, true);
+    Rad_Scope_Page = Radio(Lay_Scope);
+    Fill(sl, {Rad_Scope_Project, Rad_Scope_Page, nullptr}, 0);
     Lbl_PrintPageName = new QLabel(this);
     Lbl_PrintPageName->setWordWrap(true);
     auto *scopeCol = new QVBoxLayout();
     scopeCol->addWidget(Lay_Scope);
     scopeCol->addWidget(Lbl_PrintPageName);
-    grid->addWidget(label(Lbl_Scope), row, 0, Qt::AlignTop);
-    grid->addLayout(scopeCol, row++, 1);
+    AGrid->addWidget(Caption(this, Lbl_Scope), ARow, 0, Qt::AlignTop);
+    AGrid->addLayout(scopeCol, ARow++, 1);
     Lbl_PageCount = new QLabel(this);
-    grid->addWidget(Lbl_PageCount, row++, 1);
-    grid->setColumnStretch(1, 1);
-
-    col->addStretch();
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    Btn_Cancel = new QPushButton(this);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setDefault(true);
-    buttons->addWidget(Btn_Cancel);
-    buttons->addWidget(Btn_OK);
-    col->addLayout(buttons);
+    AGrid->addWidget(Lbl_PageCount, ARow++, 1);
 }
 
 void TPrintForm::InitStringResource()

@@ -12,6 +12,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -94,6 +95,8 @@ protected:
 
 private:
     void BuildControls();
+    void BuildPaperRows(QGridLayout *AGrid, int &ARow);
+    void BuildOutputRows(QGridLayout *AGrid, int &ARow);
     void LoadSavedSettings();
     void UpdateScopeInfo();
     void ReloadPreviewBitmap();

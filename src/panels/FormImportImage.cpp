@@ -3,6 +3,7 @@
 #include "UZorvImageGrid.h"
 
 #include <assets/UImportPicture.h>
+#include <controls/UDialogRows.h>
 #include <controls/UGraphicsUtils.h>
 #include <controls/USysUtilsUi.h>
 #include <foundation/HalvikHttpUtils.h>
@@ -155,116 +156,17 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget *AOwner) : TFrm_Dialog(AOwner)
     FPages = new QStackedLayout;
     right->addLayout(FPages, 1);
 
-    // Local file.
-    FLayLocal = new QWidget(content);
-    FLayLocal->setObjectName(QStringLiteral("Lay_Local"));
-    {
-        auto *lay = new QVBoxLayout(FLayLocal);
-        lay->setContentsMargins(0, 0, 0, 0);
-        FEdtLocal = new QLineEdit(FLayLocal);
-        FEdtLocal->setObjectName(QStringLiteral("Edt_Local"));
-        FEdtLocal->setReadOnly(true);
-        FBtnLocalFolder = Button(FLayLocal, QStringLiteral("Btn_Local_Folder"));
-        FBtnLocalFolder->setText(QStringLiteral("..."));
-        lay->addWidget(Row(FLayLocal, {FEdtLocal, FBtnLocalFolder}, 0));
-        QWidget *area = PreviewArea(FLayLocal, QStringLiteral("Rect_Local"));
-        FImgLocal = new TPicturePreview(area);
-        FImgLocal->setObjectName(QStringLiteral("Img_Local"));
-        FImgLocal->OnClick = [this] { BrowseLocal(); };
-        FBtnOpenFile = Button(area, QStringLiteral("Btn_OpenFile"));
-        FBtnOpenFile->setFlat(true);
-        FBtnOpenFile->setText(QStringLiteral("+"));
-        FBtnOpenFile->setStyleSheet(QStringLiteral("font-size: 64px; color: #B0B0B0; border: none;"));
-        auto *centre = new QVBoxLayout(area);
-        centre->addWidget(FBtnOpenFile, 0, Qt::AlignCenter);
-        lay->addWidget(area, 1);
-        connect(FBtnLocalFolder, &QPushButton::clicked, this, [this] { BrowseLocal(); });
-        connect(FBtnOpenFile, &QPushButton::clicked, this, [this] { BrowseLocal(); });
-    }
-    FPages->addWidget(FLayLocal);
+    FPages->addWidget(BuildLocalPage(content));
 
-    // Web address.
-    FLayWeb = new QWidget(content);
-    FLayWeb->setObjectName(QStringLiteral("Lay_Web"));
-    {
-        auto *lay = new QVBoxLayout(FLayWeb);
-        lay->setContentsMargins(0, 0, 0, 0);
-        FEdtWeb = new QLineEdit(FLayWeb);
-        FEdtWeb->setObjectName(QStringLiteral("Edt_Web"));
-        FLabWebEnterURL = PromptOver(FEdtWeb, QStringLiteral("Lab_Web_EnterURL"));
-        FBtnWebDownload = Button(FLayWeb, QStringLiteral("Btn_Web_Download"));
-        lay->addWidget(Row(FLayWeb, {FEdtWeb, FBtnWebDownload}, 0));
-        QWidget *area = PreviewArea(FLayWeb, QStringLiteral("Rect_Web"));
-        FImgWeb = new TPicturePreview(area);
-        FImgWeb->setObjectName(QStringLiteral("Img_Web"));
-        FLabWebInfo = new QLabel(area);
-        FLabWebInfo->setObjectName(QStringLiteral("Lab_Web_info"));
-        FLabWebInfo->setAlignment(Qt::AlignCenter);
-        auto *centre = new QVBoxLayout(area);
-        centre->addWidget(FLabWebInfo, 0, Qt::AlignCenter);
-        FLabWebInfo->hide();
-        lay->addWidget(area, 1);
-        connect(FBtnWebDownload, &QPushButton::clicked, this, [this] {
-            if (!FEdtWeb->text().trimmed().isEmpty() && !FWebLoading)
-                StartWebDownload(true);
-        });
-    }
-    FPages->addWidget(FLayWeb);
+    FPages->addWidget(BuildWebPage(content));
 
-    // Photo search.
-    FLayPhoto = new QWidget(content);
-    FLayPhoto->setObjectName(QStringLiteral("Lay_Photo"));
-    {
-        auto *lay = new QVBoxLayout(FLayPhoto);
-        lay->setContentsMargins(0, 0, 0, 0);
-        FEdtPhoto = new QLineEdit(FLayPhoto);
-        FEdtPhoto->setObjectName(QStringLiteral("Edt_Photo"));
-        FLabPhotoSearch = PromptOver(FEdtPhoto, QStringLiteral("Lab_Photo_Search"));
-        FBtnPhotoSearch = Button(FLayPhoto, QStringLiteral("VaskSpeedButton_Photo_Search"));
-        lay->addWidget(Row(FLayPhoto, {FEdtPhoto, FBtnPhotoSearch}, 0));
-        FPhotoImages = PreviewArea(FLayPhoto, QStringLiteral("Rectangle_Photo_Images"));
-        auto *gridLay = new QVBoxLayout(FPhotoImages);
-        gridLay->setContentsMargins(0, 0, 0, 0);
-        FGrid = new TZorvImageGird(FPhotoImages, 10, 10);
-        gridLay->addWidget(FGrid);
-        FGrid->OnItemDoubleClicked = [this] { accept(); };
-        FAniPhotoLoading = new QLabel(QStringLiteral("…"), FPhotoImages);
-        FAniPhotoLoading->setObjectName(QStringLiteral("Ani_Photo_Loading"));
-        FAniPhotoLoading->setStyleSheet(QStringLiteral("font-size: 32px; color: #808080;"));
-        FAniPhotoLoading->hide();
-        FLabPhotoInfo = new QLabel(FPhotoImages);
-        FLabPhotoInfo->setObjectName(QStringLiteral("Lab_Photo_Info"));
-        FLabPhotoInfo->hide();
-        lay->addWidget(FPhotoImages, 1);
-        FBtnPrePage = Button(FLayPhoto, QStringLiteral("Btn_Photo_PrePage"));
-        FBtnPrePage->setText(QStringLiteral("<"));
-        FBtnNextPage = Button(FLayPhoto, QStringLiteral("Btn_Photo_NextPage"));
-        FBtnNextPage->setText(QStringLiteral(">"));
-        FBtnPrePage->setEnabled(false);
-        FBtnNextPage->setEnabled(false);
-        auto *paging = new QWidget(FLayPhoto);
-        auto *pagingLay = new QHBoxLayout(paging);
-        pagingLay->setContentsMargins(0, 0, 0, 0);
-        pagingLay->addStretch(1);
-        pagingLay->addWidget(FBtnPrePage);
-        pagingLay->addWidget(FBtnNextPage);
-        lay->addWidget(paging);
-        connect(FBtnPhotoSearch, &QPushButton::clicked, this, [this] { EnterPressed(); });
-        connect(FBtnPrePage, &QPushButton::clicked, this, [this] { Page(-1); });
-        connect(FBtnNextPage, &QPushButton::clicked, this, [this] { Page(1); });
-    }
-    FPages->addWidget(FLayPhoto);
+    FPages->addWidget(BuildPhotoPage(content));
 
-    FChkIsOriginSize = new QCheckBox(content);
-    FChkIsOriginSize->setObjectName(QStringLiteral("Chk_IsOriginSize"));
-    FChkIsOriginSize->setChecked(true);
-    FChkIsCompress = new QCheckBox(content);
-    FChkIsCompress->setObjectName(QStringLiteral("Chk_IsCompress"));
+    FChkIsOriginSize = DialogRows::Check(content, "Chk_IsOriginSize", true);
+    FChkIsCompress = DialogRows::Check(content, "Chk_IsCompress");
     FChkIsCompress->hide();
     auto *checks = new QHBoxLayout;
-    checks->addWidget(FChkIsOriginSize);
-    checks->addWidget(FChkIsCompress);
-    checks->addStretch(1);
+    DialogRows::Fill(checks, {FChkIsOriginSize, FChkIsCompress, nullptr});
     right->addLayout(checks);
 
     for (QLineEdit *edit : {FEdtWeb, FEdtPhoto}) {
@@ -282,6 +184,103 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget *AOwner) : TFrm_Dialog(AOwner)
         FListBox->item(SrcPhoto)->setHidden(true);
     InitStringResource();
     UpdatePrompts();
+}
+
+/** The local file: its path, a browse button and the picture, a click on which browses too. */
+QWidget *TFrm_ImportImage::BuildLocalPage(QWidget *AContent)
+{
+    FLayLocal = new QWidget(AContent);
+    FLayLocal->setObjectName(QStringLiteral("Lay_Local"));
+    auto *lay = new QVBoxLayout(FLayLocal);
+    lay->setContentsMargins(0, 0, 0, 0);
+    FEdtLocal = new QLineEdit(FLayLocal);
+    FEdtLocal->setObjectName(QStringLiteral("Edt_Local"));
+    FEdtLocal->setReadOnly(true);
+    FBtnLocalFolder = Button(FLayLocal, QStringLiteral("Btn_Local_Folder"));
+    FBtnLocalFolder->setText(QStringLiteral("..."));
+    lay->addWidget(Row(FLayLocal, {FEdtLocal, FBtnLocalFolder}, 0));
+    QWidget *area = PreviewArea(FLayLocal, QStringLiteral("Rect_Local"));
+    FImgLocal = new TPicturePreview(area);
+    FImgLocal->setObjectName(QStringLiteral("Img_Local"));
+    FImgLocal->OnClick = [this] { BrowseLocal(); };
+    FBtnOpenFile = Button(area, QStringLiteral("Btn_OpenFile"));
+    FBtnOpenFile->setFlat(true);
+    FBtnOpenFile->setText(QStringLiteral("+"));
+    FBtnOpenFile->setStyleSheet(QStringLiteral("font-size: 64px; color: #B0B0B0; border: none;"));
+    auto *centre = new QVBoxLayout(area);
+    centre->addWidget(FBtnOpenFile, 0, Qt::AlignCenter);
+    lay->addWidget(area, 1);
+    connect(FBtnLocalFolder, &QPushButton::clicked, this, [this] { BrowseLocal(); });
+    connect(FBtnOpenFile, &QPushButton::clicked, this, [this] { BrowseLocal(); });
+    return FLayLocal;
+}
+
+/** The web address: the address, its download button and the downloaded picture. */
+QWidget *TFrm_ImportImage::BuildWebPage(QWidget *AContent)
+{
+    FLayWeb = new QWidget(AContent);
+    FLayWeb->setObjectName(QStringLiteral("Lay_Web"));
+    auto *lay = new QVBoxLayout(FLayWeb);
+    lay->setContentsMargins(0, 0, 0, 0);
+    FEdtWeb = new QLineEdit(FLayWeb);
+    FEdtWeb->setObjectName(QStringLiteral("Edt_Web"));
+    FLabWebEnterURL = PromptOver(FEdtWeb, QStringLiteral("Lab_Web_EnterURL"));
+    FBtnWebDownload = Button(FLayWeb, QStringLiteral("Btn_Web_Download"));
+    lay->addWidget(Row(FLayWeb, {FEdtWeb, FBtnWebDownload}, 0));
+    QWidget *area = PreviewArea(FLayWeb, QStringLiteral("Rect_Web"));
+    FImgWeb = new TPicturePreview(area);
+    FImgWeb->setObjectName(QStringLiteral("Img_Web"));
+    FLabWebInfo = new QLabel(area);
+    FLabWebInfo->setObjectName(QStringLiteral("Lab_Web_info"));
+    FLabWebInfo->setAlignment(Qt::AlignCenter);
+    auto *centre = new QVBoxLayout(area);
+    centre->addWidget(FLabWebInfo, 0, Qt::AlignCenter);
+    FLabWebInfo->hide();
+    lay->addWidget(area, 1);
+    connect(FBtnWebDownload, &QPushButton::clicked, this, [this] {
+        if (!FEdtWeb->text().trimmed().isEmpty() && !FWebLoading)
+            StartWebDownload(true);
+    });
+    return FLayWeb;
+}
+
+/** The photo search: the words, the search button, the found pictures and their paging. */
+QWidget *TFrm_ImportImage::BuildPhotoPage(QWidget *AContent)
+{
+    FLayPhoto = new QWidget(AContent);
+    FLayPhoto->setObjectName(QStringLiteral("Lay_Photo"));
+    auto *lay = new QVBoxLayout(FLayPhoto);
+    lay->setContentsMargins(0, 0, 0, 0);
+    FEdtPhoto = new QLineEdit(FLayPhoto);
+    FEdtPhoto->setObjectName(QStringLiteral("Edt_Photo"));
+    FLabPhotoSearch = PromptOver(FEdtPhoto, QStringLiteral("Lab_Photo_Search"));
+    FBtnPhotoSearch = Button(FLayPhoto, QStringLiteral("VaskSpeedButton_Photo_Search"));
+    lay->addWidget(Row(FLayPhoto, {FEdtPhoto, FBtnPhotoSearch}, 0));
+    FPhotoImages = PreviewArea(FLayPhoto, QStringLiteral("Rectangle_Photo_Images"));
+    auto *gridLay = new QVBoxLayout(FPhotoImages);
+    gridLay->setContentsMargins(0, 0, 0, 0);
+    FGrid = new TZorvImageGird(FPhotoImages, 10, 10);
+    gridLay->addWidget(FGrid);
+    FGrid->OnItemDoubleClicked = [this] { accept(); };
+    FAniPhotoLoading = new QLabel(QStringLiteral("…"), FPhotoImages);
+    FAniPhotoLoading->setObjectName(QStringLiteral("Ani_Photo_Loading"));
+    FAniPhotoLoading->setStyleSheet(QStringLiteral("font-size: 32px; color: #808080;"));
+    FAniPhotoLoading->hide();
+    FLabPhotoInfo = new QLabel(FPhotoImages);
+    FLabPhotoInfo->setObjectName(QStringLiteral("Lab_Photo_Info"));
+    FLabPhotoInfo->hide();
+    lay->addWidget(FPhotoImages, 1);
+    FBtnPrePage = Button(FLayPhoto, QStringLiteral("Btn_Photo_PrePage"));
+    FBtnPrePage->setText(QStringLiteral("<"));
+    FBtnNextPage = Button(FLayPhoto, QStringLiteral("Btn_Photo_NextPage"));
+    FBtnNextPage->setText(QStringLiteral(">"));
+    FBtnPrePage->setEnabled(false);
+    FBtnNextPage->setEnabled(false);
+    lay->addWidget(DialogRows::Line(FLayPhoto, {nullptr, FBtnPrePage, FBtnNextPage}));
+    connect(FBtnPhotoSearch, &QPushButton::clicked, this, [this] { EnterPressed(); });
+    connect(FBtnPrePage, &QPushButton::clicked, this, [this] { Page(-1); });
+    connect(FBtnNextPage, &QPushButton::clicked, this, [this] { Page(1); });
+    return FLayPhoto;
 }
 
 TFrm_ImportImage::~TFrm_ImportImage()

@@ -63,6 +63,9 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    QWidget *BuildLocalPage(QWidget *AContent);
+    QWidget *BuildWebPage(QWidget *AContent);
+    QWidget *BuildPhotoPage(QWidget *AContent);
     void SourceChanged(int AIndex);
     void UpdatePrompts();
     void EnterPressed();

@@ -6,6 +6,7 @@
 
 #include <components/ULibItems.h>
 #include <controls/UAppRes.h>
+#include <controls/UDialogRows.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 #include <controls/VaskControls.h>
@@ -299,10 +300,36 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
 
-    Lay_Title = new QWidget(this);
+    BuildBars(lay);
+
+    CalloutRectangle_MyComs = new QWidget(this);
+    CalloutRectangle_MyComs->setObjectName(QStringLiteral("CalloutRectangle_MyComs"));
+    FillBackground(CalloutRectangle_MyComs, PanelColor);
+    auto *callout = new QVBoxLayout(CalloutRectangle_MyComs);
+    callout->setContentsMargins(0, 0, 0, 0);
+    ScrollBox_Coms = new QScrollArea(CalloutRectangle_MyComs);
+    ScrollBox_Coms->setObjectName(QStringLiteral("ScrollBox_Coms"));
+    ScrollBox_Coms->setFrameShape(QFrame::NoFrame);
+    ScrollBox_Coms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox_Coms->setWidgetResizable(false);
+    FillBackground(ScrollBox_Coms->viewport(), PanelColor);
+    ScrollBox_Coms->viewport()->installEventFilter(this);
+    callout->addWidget(ScrollBox_Coms);
+    lay->addWidget(CalloutRectangle_MyComs, 1);
+
+    BuildMenus();
+
+    ResetString();
+    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { ResetString(); }));
+}
+
+/** The title line, and the line of the menu, manager and sync buttons with the search box. */
+void TFrame_UserLibs::BuildBars(QVBoxLayout *ALayout)
+{
+    QHBoxLayout *title = nullptr;
+    Lay_Title = DialogRows::Line(this, title, {QMargins(6, 0, 6, 0)});
     Lay_Title->setFixedHeight(28);
-    auto *title = new QHBoxLayout(Lay_Title);
-    title->setContentsMargins(6, 0, 6, 0);
     Lab_LibsTitle = new QLabel(Lay_Title);
     Lab_LibsTitle->setObjectName(QStringLiteral("Lab_LibsTitle"));
     // A palette colour rather than a style sheet: a sheet makes the label restyle itself.
@@ -310,16 +337,12 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     grey.setColor(QPalette::WindowText, QColor(0x70, 0x70, 0x70));
     Lab_LibsTitle->setPalette(grey);
     title->addWidget(Lab_LibsTitle);
-    lay->addWidget(Lay_Title);
+    ALayout->addWidget(Lay_Title);
 
-    Lay_Edit = new QWidget(this);
-    auto *edit = new QHBoxLayout(Lay_Edit);
-    edit->setContentsMargins(6, 0, 6, 6);
-    edit->setSpacing(4);
-    Lay_Manager = new QWidget(Lay_Edit);
-    auto *buttons = new QHBoxLayout(Lay_Manager);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    QHBoxLayout *edit = nullptr;
+    Lay_Edit = DialogRows::Line(this, edit, {QMargins(6, 0, 6, 6), 4});
+    QHBoxLayout *buttons = nullptr;
+    Lay_Manager = DialogRows::Line(Lay_Edit, buttons, {QMargins(), 0});
     auto button = [this, buttons](const char *AName, const QString &APicture) {
         auto *b = new TVaskSpeedButton(Lay_Manager);
         b->setObjectName(QLatin1String(AName));
@@ -353,23 +376,12 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
             FManager->Event()->DispatchSearchEvent(entry->GetCom());
     };
     edit->addWidget(Edt_SearchComs, 1);
-    lay->addWidget(Lay_Edit);
+    ALayout->addWidget(Lay_Edit);
+}
 
-    CalloutRectangle_MyComs = new QWidget(this);
-    CalloutRectangle_MyComs->setObjectName(QStringLiteral("CalloutRectangle_MyComs"));
-    FillBackground(CalloutRectangle_MyComs, PanelColor);
-    auto *callout = new QVBoxLayout(CalloutRectangle_MyComs);
-    callout->setContentsMargins(0, 0, 0, 0);
-    ScrollBox_Coms = new QScrollArea(CalloutRectangle_MyComs);
-    ScrollBox_Coms->setObjectName(QStringLiteral("ScrollBox_Coms"));
-    ScrollBox_Coms->setFrameShape(QFrame::NoFrame);
-    ScrollBox_Coms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBox_Coms->setWidgetResizable(false);
-    FillBackground(ScrollBox_Coms->viewport(), PanelColor);
-    ScrollBox_Coms->viewport()->installEventFilter(this);
-    callout->addWidget(ScrollBox_Coms);
-    lay->addWidget(CalloutRectangle_MyComs, 1);
-
+/** The panel's menu and the menu of one library, with what their entries do. */
+void TFrame_UserLibs::BuildMenus()
+{
     Pop_UserLib = new QMenu(this);
     Pop_UserLib->setObjectName(QStringLiteral("Pop_UserLib"));
     auto entry = [](QMenu *AMenu, const char *AName) {
@@ -411,10 +423,6 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
                 self->Pop_UserLib->popup(self->Btn_Menu->mapToGlobal(QPoint(0, self->Btn_Menu->height())));
         });
     });
-
-    ResetString();
-    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { ResetString(); }));
 }
 
 TFrame_UserLibs::~TFrame_UserLibs()

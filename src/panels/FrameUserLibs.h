@@ -31,6 +31,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
+class QVBoxLayout;
 class TVaskSearchEdit;
 class TVaskSpeedButton;
 class TZorvDrawerStrip;
@@ -159,6 +160,8 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
+    void BuildBars(QVBoxLayout *ALayout);
+    void BuildMenus();
     void CreateDrawers(const QString &AShowLibGuid);
     TVaskListBox *NewListBox(TZorvUserLibAsset *ALib);
     /** The grid of the drawer at @p AIndex, made when first needed. */

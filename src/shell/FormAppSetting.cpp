@@ -3,6 +3,7 @@
 #include "UBackupUtils.h"
 #include "UMainCommandServices.h"
 
+#include <controls/UDialogRows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskNumbers.h>
 #include <controls/ZorvColorboxs.h>
@@ -49,21 +50,12 @@ TVaskComboColorBox *ColorBox(QWidget *AParent, bool AAlpha)
     return c;
 }
 
-/** A row of a label and a control, the label first. */
-QLabel *Row(QWidget *AParent, QVBoxLayout *ALayout, QWidget *AControl, QWidget **ARow = nullptr)
+/** A row of a caption and a control, indented under its header; the caption comes back. */
+QLabel *Row(QWidget *AParent, QVBoxLayout *ALayout, QWidget *AControl)
 {
-    auto *row = new QWidget(AParent);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(16, 0, 0, 0);
-    auto *l = new QLabel(row);
-    AControl->setParent(row);
-    h->addWidget(l);
-    h->addWidget(AControl);
-    h->addStretch(1);
-    ALayout->addWidget(row);
-    if (ARow)
-        *ARow = row;
-    return l;
+    const DialogRows::TLabeledRow row = DialogRows::LabeledRow(AParent, AControl, false, {QMargins(16, 0, 0, 0)});
+    ALayout->addWidget(row.Row);
+    return row.Caption;
 }
 
 TWorkerData *Worker()
@@ -100,7 +92,25 @@ void TFrmAppSetting::BuildPages()
     body->addLayout(pages, 1);
     root->addLayout(body, 1);
 
-    // ---- Edit ----
+    BuildEditPage(pages);
+    BuildSystemPage(pages);
+    BuildSyncPage(pages);
+
+    auto *bottom = new QHBoxLayout;
+    Lab_RestoreDefault = new TVasklabel(ContentArea());
+    Lab_RestoreDefault->setObjectName(QStringLiteral("Lab_RestoreDefault"));
+    Lab_RestoreDefault->SetIsLink(true);
+    Lab_RestoreDefault->SetIsUnderLineAlways(true);
+    Btn_Close = new QPushButton(ContentArea());
+    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
+    bottom->addSpacing(176);
+    DialogRows::Fill(bottom, {Lab_RestoreDefault, nullptr, Btn_Close});
+    root->addLayout(bottom);
+}
+
+/** The editing page: the device frame, guides, alignment, freezing and the letter shortcuts. */
+void TFrmAppSetting::BuildEditPage(QVBoxLayout *APages)
+{
     Lay_Pages = new QWidget(ContentArea());
     Lay_Pages->setObjectName(QStringLiteral("Lay_Pages"));
     auto *p = new QVBoxLayout(Lay_Pages);
@@ -132,8 +142,7 @@ void TFrmAppSetting::BuildPages()
     FTexts << Row(Lay_Pages, p, Ccb_Page_SnapLineColor);
     Chk_Page_SnapToGrid = new TVaskCheckBox(Lay_Pages);
     Chk_Page_ShowGrid = new TVaskCheckBox(Lay_Pages);
-    p->addWidget(Chk_Page_SnapToGrid);
-    p->addWidget(Chk_Page_ShowGrid);
+    DialogRows::Fill(p, {Chk_Page_SnapToGrid, Chk_Page_ShowGrid});
     Ccb_Page_GridLineColor = ColorBox(Lay_Pages, true);
     FTexts << Row(Lay_Pages, p, Ccb_Page_GridLineColor);
     Cmb_Page_GridSize = new QComboBox(Lay_Pages);
@@ -146,17 +155,14 @@ void TFrmAppSetting::BuildPages()
     Rb_Page_Transparent = new TVaskRadioButton(Lay_Pages);
     Rb_Page_Opacity = new TVaskRadioButton(Lay_Pages);
     Rb_Page_Translucent = new TVaskRadioButton(Lay_Pages);
-    for (TVaskRadioButton *r : {Rb_Page_Transparent, Rb_Page_Opacity, Rb_Page_Translucent}) {
+    for (TVaskRadioButton *r : {Rb_Page_Transparent, Rb_Page_Opacity, Rb_Page_Translucent})
         r->SetGroupName(QStringLiteral("FreezeGroup"));
-        radios->addWidget(r);
-    }
-    radios->addStretch(1);
+    DialogRows::Fill(radios, {Rb_Page_Transparent, Rb_Page_Opacity, Rb_Page_Translucent, nullptr});
     p->addLayout(radios);
     FTexts << Header(Lay_Pages, p); // others
     Chk_Page_SelectComIntersect = new TVaskCheckBox(Lay_Pages);
     Chk_UseSinglLetterShortcut = new TVaskCheckBox(Lay_Pages);
-    p->addWidget(Chk_Page_SelectComIntersect);
-    p->addWidget(Chk_UseSinglLetterShortcut);
+    DialogRows::Fill(p, {Chk_Page_SelectComIntersect, Chk_UseSinglLetterShortcut});
     Lay_LetterShortcut = new QWidget(Lay_Pages);
     Lay_LetterShortcut->setObjectName(QStringLiteral("Lay_LetterShortcut"));
     auto *letters = new QGridLayout(Lay_LetterShortcut);
@@ -168,9 +174,12 @@ void TFrmAppSetting::BuildPages()
     }
     p->addWidget(Lay_LetterShortcut);
     p->addStretch(1);
-    pages->addWidget(Lay_Pages);
+    APages->addWidget(Lay_Pages);
+}
 
-    // ---- System ----
+/** The system page: updates, the start page and other prompts, and backups. */
+void TFrmAppSetting::BuildSystemPage(QVBoxLayout *APages)
+{
     Lay_System = new QWidget(ContentArea());
     Lay_System->setObjectName(QStringLiteral("Lay_System"));
     auto *s = new QVBoxLayout(Lay_System);
@@ -182,8 +191,7 @@ void TFrmAppSetting::BuildPages()
     Chk_DeleteMorePageAlert = new TVaskCheckBox(Lay_System);
     Chk_Paste = new TVaskCheckBox(Lay_System);
     Chk_ShowLinks = new TVaskCheckBox(Lay_System);
-    for (QWidget *w : {Chk_ShowStartupForm, Chk_DeleteMorePageAlert, Chk_Paste, Chk_ShowLinks})
-        s->addWidget(w);
+    DialogRows::Fill(s, {Chk_ShowStartupForm, Chk_DeleteMorePageAlert, Chk_Paste, Chk_ShowLinks});
     FTexts << Header(Lay_System, s); // backups
     auto *sizeRow = new QHBoxLayout;
     Chk_SystemBackupAlertClean = new TVaskCheckBox(Lay_System);
@@ -195,11 +203,8 @@ void TFrmAppSetting::BuildPages()
     FTexts << mb;
     Btn_SystemBackupClean = new QPushButton(Lay_System);
     Btn_SystemBackupClean->setObjectName(QStringLiteral("Btn_SystemBackupClean"));
-    sizeRow->addWidget(Chk_SystemBackupAlertClean);
-    sizeRow->addWidget(Cmb_SystemBackupDirectorySize);
-    sizeRow->addWidget(mb);
-    sizeRow->addWidget(Btn_SystemBackupClean);
-    sizeRow->addStretch(1);
+    DialogRows::Fill(sizeRow,
+                     {Chk_SystemBackupAlertClean, Cmb_SystemBackupDirectorySize, mb, Btn_SystemBackupClean, nullptr});
     s->addLayout(sizeRow);
     chk_System_AutoBackup = new TVaskCheckBox(Lay_System);
     s->addWidget(chk_System_AutoBackup);
@@ -213,15 +218,15 @@ void TFrmAppSetting::BuildPages()
     auto *minutes = new QLabel(Lay_System);
     FTexts << every << minutes;
     intervalRow->addSpacing(16);
-    intervalRow->addWidget(every);
-    intervalRow->addWidget(NumberEdit_BackupInternal);
-    intervalRow->addWidget(minutes);
-    intervalRow->addStretch(1);
+    DialogRows::Fill(intervalRow, {every, NumberEdit_BackupInternal, minutes, nullptr});
     s->addLayout(intervalRow);
     s->addStretch(1);
-    pages->addWidget(Lay_System);
+    APages->addWidget(Lay_System);
+}
 
-    // ---- Cloud sync ----
+/** The cloud page: when to prompt for a sync. */
+void TFrmAppSetting::BuildSyncPage(QVBoxLayout *APages)
+{
     Lay_Sync = new QWidget(ContentArea());
     Lay_Sync->setObjectName(QStringLiteral("Lay_Sync"));
     auto *y = new QVBoxLayout(Lay_Sync);
@@ -229,23 +234,9 @@ void TFrmAppSetting::BuildPages()
     Chk_Prompty_with_Open = new QCheckBox(Lay_Sync);
     Chk_Prompt_with_Close = new QCheckBox(Lay_Sync);
     Chk_Prompt_With_Push = new QCheckBox(Lay_Sync);
-    for (QWidget *w : {Chk_Prompty_with_Open, Chk_Prompt_with_Close, Chk_Prompt_With_Push})
-        y->addWidget(w);
+    DialogRows::Fill(y, {Chk_Prompty_with_Open, Chk_Prompt_with_Close, Chk_Prompt_With_Push});
     y->addStretch(1);
-    pages->addWidget(Lay_Sync);
-
-    auto *bottom = new QHBoxLayout;
-    Lab_RestoreDefault = new TVasklabel(ContentArea());
-    Lab_RestoreDefault->setObjectName(QStringLiteral("Lab_RestoreDefault"));
-    Lab_RestoreDefault->SetIsLink(true);
-    Lab_RestoreDefault->SetIsUnderLineAlways(true);
-    Btn_Close = new QPushButton(ContentArea());
-    Btn_Close->setObjectName(QStringLiteral("Btn_Close"));
-    bottom->addSpacing(176);
-    bottom->addWidget(Lab_RestoreDefault);
-    bottom->addStretch(1);
-    bottom->addWidget(Btn_Close);
-    root->addLayout(bottom);
+    APages->addWidget(Lay_Sync);
 }
 
 void TFrmAppSetting::InitStringResource()
@@ -501,18 +492,26 @@ void TFrmAppSetting::ConnectControls()
         GetAppOption()->IsUseSingleLetterShortcut = AOn;
         Lay_LetterShortcut->setVisible(AOn);
     });
+    ConnectSystemControls();
+}
 
-    check(Chk_System_AutoUpdate, [](bool AOn) { GetAppOption()->Update()->IsCheckUpdate = AOn; });
-    check(Chk_ShowStartupForm, [](bool AOn) { GetAppOption()->IsShowStartupForm = AOn; });
-    check(Chk_DeleteMorePageAlert, [](bool AOn) { GetAppOption()->Project()->IsValidateAlertDeleteMorePage = AOn; });
-    check(Chk_Paste, [](bool AOn) { Worker()->IsPasteComAtSamePlace = AOn; });
-    check(Chk_ShowLinks, [this](bool AOn) {
+/** The system and cloud pages write their options as they change, as the editing page does. */
+void TFrmAppSetting::ConnectSystemControls()
+{
+    const auto bind = [this](QCheckBox *ABox, std::function<void(bool)> AWrite) {
+        DialogRows::BindCheck(ABox, {}, std::move(AWrite), &FLoading);
+    };
+    bind(Chk_System_AutoUpdate, [](bool AOn) { GetAppOption()->Update()->IsCheckUpdate = AOn; });
+    bind(Chk_ShowStartupForm, [](bool AOn) { GetAppOption()->IsShowStartupForm = AOn; });
+    bind(Chk_DeleteMorePageAlert, [](bool AOn) { GetAppOption()->Project()->IsValidateAlertDeleteMorePage = AOn; });
+    bind(Chk_Paste, [](bool AOn) { Worker()->IsPasteComAtSamePlace = AOn; });
+    bind(Chk_ShowLinks, [this](bool AOn) {
         Worker()->IsShowComLinkFlag = AOn;
         // The window's link-mark switch applies it to the editor as well.
         if (OnComLinkFlagVisibleChanged)
             OnComLinkFlagVisibleChanged(this);
     });
-    check(Chk_SystemBackupAlertClean, [this](bool AOn) {
+    bind(Chk_SystemBackupAlertClean, [this](bool AOn) {
         GetAppOption()->Project()->IsCleanBackupMoreThanSettingSize = AOn;
         Cmb_SystemBackupDirectorySize->setEnabled(AOn);
     });
@@ -524,7 +523,7 @@ void TFrmAppSetting::ConnectControls()
     });
     connect(Btn_SystemBackupClean, &QPushButton::clicked, this,
             [this] { TBackupUtils::ShowCleanBackup(FProjectManager, this); });
-    check(chk_System_AutoBackup, [this](bool AOn) {
+    bind(chk_System_AutoBackup, [this](bool AOn) {
         GetAppOption()->Project()->IsAutoBackup = AOn;
         if (FProjectManager && FProjectManager->BackupManager())
             FProjectManager->BackupManager()->SetBackupEnable(AOn);
@@ -539,9 +538,9 @@ void TFrmAppSetting::ConnectControls()
             FProjectManager->BackupManager()->SetBackupInterval(minutes);
     });
 
-    check(Chk_Prompty_with_Open, [](bool AOn) { GetAppOption()->IsPromptySyncWithOpenProject = AOn; });
-    check(Chk_Prompt_with_Close, [](bool AOn) { GetAppOption()->IsPromptSyncWithClose = AOn; });
-    check(Chk_Prompt_With_Push, [](bool AOn) { GetAppOption()->IsPromptSyncWithUpload = AOn; });
+    bind(Chk_Prompty_with_Open, [](bool AOn) { GetAppOption()->IsPromptySyncWithOpenProject = AOn; });
+    bind(Chk_Prompt_with_Close, [](bool AOn) { GetAppOption()->IsPromptSyncWithClose = AOn; });
+    bind(Chk_Prompt_With_Push, [](bool AOn) { GetAppOption()->IsPromptSyncWithUpload = AOn; });
 }
 
 void TFrmAppSetting::RestoreDefaults()

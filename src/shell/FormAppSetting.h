@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 class TNumberEdit;
 class TProjectManager;
 class TVaskCheckBox;
@@ -93,7 +94,11 @@ protected:
 
 private:
     void BuildPages();
+    void BuildEditPage(QVBoxLayout *APages);
+    void BuildSystemPage(QVBoxLayout *APages);
+    void BuildSyncPage(QVBoxLayout *APages);
     void ConnectControls();
+    void ConnectSystemControls();
     void ApplyToEditor();
     void RepaintEditor();
     void ApplyShellFrame();

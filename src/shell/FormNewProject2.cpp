@@ -1,5 +1,6 @@
 #include "FormNewProject2.h"
 
+#include <controls/UDialogRows.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskSmallControls.h>
@@ -87,6 +88,19 @@ QPixmap PlatformPicture(TZorvPlatform APlatform)
 }
 
 const char *const PlatformTiles[] = {"Img_Mobile", "Img_Pad", "Img_Web", "Img_Desktop", "Img_Blank", "Img_Custom"};
+
+/** A row of the form: indented 40 on both sides, its caption 110 wide first; its layout comes back. */
+QHBoxLayout *CaptionedRow(QWidget *AParent, QVBoxLayout *ALayout, const char *AName, QLabel *&ALabel,
+                          const char *ALabelName)
+{
+    QHBoxLayout *h = nullptr;
+    QWidget *w = DialogRows::Named(DialogRows::Line(AParent, h, {QMargins(40, 0, 40, 0), 10}), AName);
+    ALabel = DialogRows::Named(new QLabel(w), ALabelName);
+    ALabel->setFixedWidth(110);
+    h->addWidget(ALabel);
+    ALayout->addWidget(w);
+    return h;
+}
 
 } // namespace
 
@@ -266,30 +280,63 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent)
     Rect_Platform->setPalette(pal);
     lay->addWidget(Rect_Platform);
 
-    auto row = [&](const char *AName, QLabel *&ALabel, const char *ALabelName) {
-        auto *w = new QWidget(ContentArea());
-        w->setObjectName(QString::fromLatin1(AName));
-        auto *h = new QHBoxLayout(w);
-        h->setContentsMargins(40, 0, 40, 0);
-        h->setSpacing(10);
-        ALabel = new QLabel(w);
-        ALabel->setObjectName(QString::fromLatin1(ALabelName));
-        ALabel->setFixedWidth(110);
-        h->addWidget(ALabel);
-        lay->addWidget(w);
-        return h;
+    BuildPageSizeRow(lay);
+
+    QHBoxLayout *orient = CaptionedRow(ContentArea(), lay, "Lay_screenO", Lab_screenO, "Lab_screenO");
+    Lay_screenO = Lab_screenO->parentWidget();
+    Chk_landscape = new TVaskCheckBox(Lay_screenO);
+    Chk_landscape->setObjectName(QStringLiteral("Chk_landscape"));
+    DialogRows::Fill(orient, {Chk_landscape, nullptr});
+
+    QHBoxLayout *title = CaptionedRow(ContentArea(), lay, "Lay_Title", Lab_Title, "Lab_Title");
+    Lay_Title = Lab_Title->parentWidget();
+    Edt_Title = new QLineEdit(Lay_Title);
+    Edt_Title->setObjectName(QStringLiteral("Edt_Title"));
+    Edt_Title->setMaxLength(60);
+    Edt_Title->setMinimumWidth(300);
+    DialogRows::Fill(title, {Edt_Title, nullptr});
+    lay->addStretch(1);
+
+    Pop_MoreAppSize = new QMenu(this);
+    Pop_MoreAppSize->setObjectName(QStringLiteral("Pop_MoreAppSize"));
+    for (int i = 0; i < FMoreAppSizeMap.size(); ++i) {
+        QAction *a = Pop_MoreAppSize->addAction(FMoreAppSizeMap.at(i).Title);
+        a->setData(i);
+        connect(a, &QAction::triggered, this, [this, i] { ChooseMoreAppSize(i); });
+    }
+
+    SetFormSize(856, 630);
+    DoCreateInitia(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false);
+
+    FPlatformGroup->SetContent(Rect_Platform);
+    FPlatformGroup->OnSelectedChange = [this](TPlatformItemGroup *, int ANew, int AOld) {
+        PlatformSelectedChange(ANew, AOld);
     };
-    QHBoxLayout *sizeRow = row("Lay_PageSize", Lab_PageSize, "Lab_PageSize");
+    for (int i = MtMobile; i <= MtCustom; ++i) {
+        TPlatformItem *item = FPlatformGroup->AddItem(PlatformPicture(TZorvPlatform(i)), QString(), i, 0);
+        item->setObjectName(QString::fromLatin1(PlatformTiles[i]));
+    }
+    connect(Cmb_MobilePageSize, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+        if (!FFilling)
+            Cmb_MobilePageSizeChange(AIndex);
+    });
+    connect(Lab_MoreAppSize, &TVasklabel::clicked, this, [this] { Lab_MoreAppSizeClick(); });
+    connect(Edt_Title, &QLineEdit::textChanged, this, [this] { Edt_TitleChangeTracking(); });
+    InitStringResource();
+    FPlatformGroup->SetSelectedIndex(MtMobile);
+}
+
+/** The page size: the list of sizes, the custom width and height, and the link to more sizes. */
+void TFrm_NewProject2::BuildPageSizeRow(QVBoxLayout *ALayout)
+{
+    QHBoxLayout *sizeRow = CaptionedRow(ContentArea(), ALayout, "Lay_PageSize", Lab_PageSize, "Lab_PageSize");
     Lay_PageSize = Lab_PageSize->parentWidget();
     Cmb_MobilePageSize = new TVaskComboBox(Lay_PageSize);
     Cmb_MobilePageSize->setObjectName(QStringLiteral("Cmb_MobilePageSize"));
     Cmb_MobilePageSize->setMinimumWidth(260);
     sizeRow->addWidget(Cmb_MobilePageSize);
-    Lay_CustomSize = new QWidget(Lay_PageSize);
-    Lay_CustomSize->setObjectName(QStringLiteral("Lay_CustomSize"));
-    auto *custom = new QHBoxLayout(Lay_CustomSize);
-    custom->setContentsMargins(0, 0, 0, 0);
-    custom->setSpacing(6);
+    QHBoxLayout *custom = nullptr;
+    Lay_CustomSize = DialogRows::Named(DialogRows::Line(Lay_PageSize, custom, {QMargins(), 6}), "Lay_CustomSize");
     const bool english = LanguageManager().CurrentLocale() != mslChinese;
     auto spin = [&](const char *AName, QLabel *&ALabel, const char *ALabelName) {
         auto *block = new QWidget(Lay_CustomSize);
@@ -321,53 +368,7 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent)
     Lab_MoreAppSize->setObjectName(QStringLiteral("Lab_MoreAppSize"));
     Lab_MoreAppSize->SetIsLink(true);
     custom->addWidget(Lab_MoreAppSize);
-    sizeRow->addWidget(Lay_CustomSize);
-    sizeRow->addStretch(1);
-
-    QHBoxLayout *orient = row("Lay_screenO", Lab_screenO, "Lab_screenO");
-    Lay_screenO = Lab_screenO->parentWidget();
-    Chk_landscape = new TVaskCheckBox(Lay_screenO);
-    Chk_landscape->setObjectName(QStringLiteral("Chk_landscape"));
-    orient->addWidget(Chk_landscape);
-    orient->addStretch(1);
-
-    QHBoxLayout *title = row("Lay_Title", Lab_Title, "Lab_Title");
-    Lay_Title = Lab_Title->parentWidget();
-    Edt_Title = new QLineEdit(Lay_Title);
-    Edt_Title->setObjectName(QStringLiteral("Edt_Title"));
-    Edt_Title->setMaxLength(60);
-    Edt_Title->setMinimumWidth(300);
-    title->addWidget(Edt_Title);
-    title->addStretch(1);
-    lay->addStretch(1);
-
-    Pop_MoreAppSize = new QMenu(this);
-    Pop_MoreAppSize->setObjectName(QStringLiteral("Pop_MoreAppSize"));
-    for (int i = 0; i < FMoreAppSizeMap.size(); ++i) {
-        QAction *a = Pop_MoreAppSize->addAction(FMoreAppSizeMap.at(i).Title);
-        a->setData(i);
-        connect(a, &QAction::triggered, this, [this, i] { ChooseMoreAppSize(i); });
-    }
-
-    SetFormSize(856, 630);
-    DoCreateInitia(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false);
-
-    FPlatformGroup->SetContent(Rect_Platform);
-    FPlatformGroup->OnSelectedChange = [this](TPlatformItemGroup *, int ANew, int AOld) {
-        PlatformSelectedChange(ANew, AOld);
-    };
-    for (int i = MtMobile; i <= MtCustom; ++i) {
-        TPlatformItem *item = FPlatformGroup->AddItem(PlatformPicture(TZorvPlatform(i)), QString(), i, 0);
-        item->setObjectName(QString::fromLatin1(PlatformTiles[i]));
-    }
-    connect(Cmb_MobilePageSize, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
-        if (!FFilling)
-            Cmb_MobilePageSizeChange(AIndex);
-    });
-    connect(Lab_MoreAppSize, &TVasklabel::clicked, this, [this] { Lab_MoreAppSizeClick(); });
-    connect(Edt_Title, &QLineEdit::textChanged, this, [this] { Edt_TitleChangeTracking(); });
-    InitStringResource();
-    FPlatformGroup->SetSelectedIndex(MtMobile);
+    DialogRows::Fill(sizeRow, {Lay_CustomSize, nullptr});
 }
 
 TFrm_NewProject2::~TFrm_NewProject2()

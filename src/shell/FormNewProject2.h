@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QVBoxLayout;
 class TVaskCheckBox;
 class TVaskComboBox;
 class TVaskSpinBox;
@@ -133,6 +134,7 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
+    void BuildPageSizeRow(QVBoxLayout *ALayout);
     void PlatformSelectedChange(int ANew, int AOld);
     void ApplyPlatform(TZorvPlatform APlatform);
     void Cmb_MobilePageSizeChange(int AIndex);

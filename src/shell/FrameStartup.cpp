@@ -4,6 +4,7 @@
 #include "UHistoryProjectManager.h"
 #include "UMainStartHooks.h"
 
+#include <controls/UDialogRows.h>
 #include <controls/VaskControls.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvTypes.h>
@@ -92,7 +93,22 @@ void TFrameStartup::BuildControls()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Top band: the title, the version and the team-work notice.
+    BuildTopBand(root);
+
+    auto *body = new QHBoxLayout();
+    body->setContentsMargins(40, 24, 24, 24);
+    body->setSpacing(24);
+    root->addLayout(body, 1);
+
+    BuildStartColumn(body);
+    BuildRightColumn(body);
+    BuildMenus();
+    ConnectLinks();
+}
+
+/** The top band: the title, the version and the team-work notice. */
+void TFrameStartup::BuildTopBand(QVBoxLayout *ARoot)
+{
     Rect_top = new QWidget(this);
     Rect_top->setObjectName(QStringLiteral("Rect_top"));
     Rect_top->setFixedHeight(120);
@@ -125,18 +141,14 @@ void TFrameStartup::BuildControls()
     Txt_TeamInfo = Link(Rect_top, "Txt_TeamInfo", 0xFFC8C8C8u);
     Txt_TeamInfo->SetIsUnderLine(false);
     Txt_TeamInfo->setAlignment(Qt::AlignRight);
-    info->addStretch(1);
-    info->addWidget(Txt_Version);
-    info->addWidget(Txt_TeamInfo);
+    DialogRows::Fill(info, {nullptr, Txt_Version, Txt_TeamInfo});
     top->addLayout(info);
-    root->addWidget(Rect_top);
+    ARoot->addWidget(Rect_top);
+}
 
-    auto *body = new QHBoxLayout();
-    body->setContentsMargins(40, 24, 24, 24);
-    body->setSpacing(24);
-    root->addLayout(body, 1);
-
-    // Left: the buttons and the recent projects.
+/** The left column: the new, open and cloud buttons, and the recent projects. */
+void TFrameStartup::BuildStartColumn(QHBoxLayout *ABody)
+{
     auto *left = new QVBoxLayout();
     left->setSpacing(12);
     auto *buttons = new QHBoxLayout();
@@ -174,10 +186,7 @@ void TFrameStartup::BuildControls()
     arrowButton(Btn_SyncProject, "Btn_SyncProject", Lab_Projects, "Lab_Projects", Rectangle6, "Rectangle6",
                 QStringLiteral("QPushButton{background:#F7C744;border:none;border-radius:3px}"
                                "QPushButton:hover{background:#F9D164}QPushButton:pressed{background:#E2B431}"));
-    buttons->addWidget(Btn_new);
-    buttons->addWidget(Btn_open);
-    buttons->addWidget(Btn_SyncProject);
-    buttons->addStretch(1);
+    DialogRows::Fill(buttons, {Btn_new, Btn_open, Btn_SyncProject, nullptr});
     left->addLayout(buttons);
     Lab_recent = new QLabel(this);
     Lab_recent->setObjectName(QStringLiteral("Lab_recent"));
@@ -192,9 +201,12 @@ void TFrameStartup::BuildControls()
     Lay_History->installEventFilter(this);
     left->addWidget(Lay_History);
     left->addStretch(1);
-    body->addLayout(left, 1);
+    ABody->addLayout(left, 1);
+}
 
-    // Right: the video and demo blocks above the tutorials.
+/** The right column: the video and demo blocks above the tutorials. */
+void TFrameStartup::BuildRightColumn(QHBoxLayout *ABody)
+{
     Lay_Right = new QWidget(this);
     Lay_Right->setObjectName(QStringLiteral("Lay_Right"));
     Lay_Right->setFixedWidth(400);
@@ -220,9 +232,7 @@ void TFrameStartup::BuildControls()
     Img_ViewVideo->setCursor(Qt::PointingHandCursor);
     Img_ViewVideo->installEventFilter(this);
     Lab_NewFeature = Link(Lay_Video, "Lab_NewFeature");
-    video->addWidget(Lab_Video);
-    video->addWidget(Img_ViewVideo);
-    video->addWidget(Lab_NewFeature);
+    DialogRows::Fill(video, {Lab_Video, Img_ViewVideo, Lab_NewFeature});
     Lay_Demo = new QWidget(Lay_Right_Top);
     Lay_Demo->setObjectName(QStringLiteral("Lay_Demo"));
     Lay_Demo->setFixedWidth(200);
@@ -242,11 +252,8 @@ void TFrameStartup::BuildControls()
     Lay_OpenDemo->setObjectName(QStringLiteral("Lay_OpenDemo"));
     Lay_OpenDemo->setFixedHeight(24);
     Lab_OpenDemo = Link(Lay_OpenDemo, "Lab_OpenDemo");
-    demo->addWidget(Lab_MoreDemo);
-    demo->addWidget(Img_OpenDemo);
-    demo->addWidget(Lay_OpenDemo);
-    rt->addWidget(Lay_Video);
-    rt->addWidget(Lay_Demo);
+    DialogRows::Fill(demo, {Lab_MoreDemo, Img_OpenDemo, Lay_OpenDemo});
+    DialogRows::Fill(rt, {Lay_Video, Lay_Demo});
     right->addWidget(Lay_Right_Top);
     Lay_Tutorials = new QWidget(Lay_Right);
     Lay_Tutorials->setObjectName(QStringLiteral("Lay_Tutorials"));
@@ -258,14 +265,14 @@ void TFrameStartup::BuildControls()
     Lab_stack_help = Link(Lay_Tutorials, "Lab_stack_help", 0xFF6A6A6Au);
     Lab_scroll_page_help = Link(Lay_Tutorials, "Lab_scroll_page_help", 0xFF6A6A6Au);
     Lab_Team_Help = Link(Lay_Tutorials, "Lab_Team_Help", 0xFF6A6A6Au);
-    tut->addWidget(Lab_ReadMore);
-    for (QLabel *l : {Lab_popup_help, Lab_stack_help, Lab_scroll_page_help, Lab_Team_Help})
-        tut->addWidget(l);
-    tut->addStretch(1);
+    DialogRows::Fill(tut, {Lab_ReadMore, Lab_popup_help, Lab_stack_help, Lab_scroll_page_help, Lab_Team_Help, nullptr});
     right->addWidget(Lay_Tutorials, 1);
-    body->addWidget(Lay_Right);
+    ABody->addWidget(Lay_Right);
+}
 
-    // Menus.
+/** The menu of a recent project, of the new button's arrow and of the cloud button's. */
+void TFrameStartup::BuildMenus()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Mem_OpenProject = PopupMenu1->addAction(QString());
@@ -304,8 +311,11 @@ void TFrameStartup::BuildControls()
     for (const char *name : {"Act_CloudProjectManage", "Act_EnterpriseProjects"})
         if (QAction *a = FWindow.Action(QString::fromLatin1(name)))
             PopupMenu_ProjectList->addAction(a);
+}
 
-    // Buttons and links.
+/** What the buttons and links open. */
+void TFrameStartup::ConnectLinks()
+{
     connect(Btn_new, &QPushButton::clicked, this, [this] { FWindow.CreateNewProject(ptPersonalProject); });
     connect(Btn_open, &QPushButton::clicked, this, [this] { FWindow.OpenProjectFromFile(); });
     connect(Btn_SyncProject, &QPushButton::clicked, this, [this] {

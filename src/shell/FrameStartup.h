@@ -11,6 +11,8 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
+class QHBoxLayout;
+class QVBoxLayout;
 class TFrm_Main;
 class TVasklabel;
 class TTextsWhenShown;
@@ -89,6 +91,11 @@ protected:
 
 private:
     void BuildControls();
+    void BuildTopBand(QVBoxLayout *ARoot);
+    void BuildStartColumn(QHBoxLayout *ABody);
+    void BuildRightColumn(QHBoxLayout *ABody);
+    void BuildMenus();
+    void ConnectLinks();
     void OpenEntry(const QString &APath);
     void OpenDemo();
     void PopupEntryMenu(QWidget *AEntry, const QPoint &AGlobal);
