@@ -1,15 +1,7 @@
 #include "FormMain.h"
-#include "FormNewProject2.h"
 #include "FrameStartup.h"
 #include "UMainStartHooks.h"
 
-#include "UHistoryProjectManager.h"
-#include <export/UZorvCache.h>
-#include <export/UFunctionModules.h>
-#include <export/UZorvCacheAdapter.h>
-#include "FormCreateNewPageWithLink.h"
-#include "FrameLibButtonBar.h"
-#include "FrameProjectPanel.h"
 #include "UMainActionLinks.h"
 #include "UMainActionTable.h"
 #include "UMainActionUpdate.h"
@@ -21,9 +13,6 @@
 #include "UMainManager.h"
 #include "UMainPlacing.h"
 #include <foundation_ui/ZvQtTranslations.h>
-#include <QMouseEvent>
-#include <QListWidget>
-#include <panels/UMasterDisplay.h>
 #include "UMainPopupMenus.h"
 #include "UMainSmallCommands.h"
 #include "FrameHelp.h"
@@ -35,39 +24,24 @@
 #include "UShellPreview.h"
 
 #include <components/UZorvComBase.h>
-#include <assets/UIconAssetAdapters.h>
 #include <assets/UIconManager.h>
-#include <components/UZorvComImage.h>
-#include <components/UZorvComInput.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <controls/UZorvColorsManager.h>
-#include <controls/USysUtilsUi.h>
 #include <controls/VaskAction.h>
-#include <controls/VaskDrawers.h>
-#include <controls/VaskListBox.h>
 #include <controls/ZvKeyCodes.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
-#include <editor/UCanvasWriteBack.h>
-#include <editor/UIconAssetApply.h>
-#include <editor/UCanvasEditing.h>
 #include <editor/ULinkDragManager.h>
-#include <editor/UPageWorkerRoutines.h>
-#include <editor/UZorvLockLayers.h>
-#include <editor/UPreviewStop.h>
-#include <editor/UUndo.h>
 #include <editor/UTextInput.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
-#include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvWorkArea.h>
-#include <kinds/UZorvComGraffiti.h>
 #include <foundation/HalvikError.h>
-#include <foundation/HalvikFonts.h>
 #include <foundation/HalvikHttpUtils.h>
+#include <foundation/HalvikFonts.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UAppStatus.h>
 #include <foundation/UMessageTable.h>
@@ -76,30 +50,21 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
-#include <foundation/UZorvStrArrays.h>
 #include <foundation/UZorvaneOptions.h>
-#include <foundation/UXmlNodeHelper.h>
-#include <foundation_ui/UZorvHints.h>
-#include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
 #include <panels/UZorvSimpleProject.h>
 #include <platform/ZvMessaging.h>
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-
-#include <algorithm>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSplitter>
-#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
