@@ -1,11 +1,18 @@
 // The side panels of the main window: showing and hiding them (the left one
 // comes back at its remembered width), the button that hides or shows both,
-// and the key that steps through the library panels.
+// the key that steps through the library panels, the library tabs and how the
+// left panel is split between tree and libraries, the right panel's page and
+// the work area shown only with a project.
 #include "FormMain.h"
+#include "FrameLibButtonBar.h"
+#include "FrameProjectPanel.h"
 #include "UMainPanelLayout.h"
+#include "UMainToolMenus.h"
 
+#include <assets/UIconManager.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
+#include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation_ui/UZorvHints.h>
@@ -13,6 +20,9 @@
 #include <QEvent>
 #include <QSplitter>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -157,4 +167,104 @@ TPanelLayoutRecord PanelLayout(const TFrm_Main &AWindow)
     if (right.isValid())
         r.RightVisible = right.toBool();
     return r;
+}
+
+void TFrm_Main::SwitchLibType(TLibType AValue)
+{
+    if (FIsRuningSwitchLeftPanel)
+        return;
+    FIsRuningSwitchLeftPanel = true;
+    // A switch the strip itself reports has its tabs drawn already.
+    if (FLibsButtonBar && !FLibsButtonBar->IsBlocked())
+        FLibsButtonBar->SetLibType(AValue);
+    Pnl_Coms->setVisible(AValue == LtCom);
+    Pnl_Icons->setVisible(AValue == LtIcon);
+    if (AValue == LtIcon && FIconManager)
+        FIconManager->BuildLibrary();
+    Pnl_MyLibs->setVisible(AValue == LtUserLibs);
+    Pnl_Master->setVisible(AValue == LtMaster);
+    FCurrentLibType = AValue;
+    FIsRuningSwitchLeftPanel = false;
+}
+
+void TFrm_Main::SetLibsExpandState(TLibsExpandState AValue)
+{
+    if (FIsSettingLibsExpandState)
+        return;
+    FIsSettingLibsExpandState = true;
+    FLibsExpandState = AValue;
+    GetAppOption()->MainView()->LibsPanelExpandState = AValue;
+    AdjustLibsLayout();
+    // The project panel's switch and the tab bar's button show the same state; the one
+    // the change came from reports nothing more (this call is still running).
+    if (TFrame_ProjectPanel *panel = ProjectPanel())
+        panel->SetLibsExpandState(AValue);
+    if (FLibsButtonBar)
+        FLibsButtonBar->SetLibsExpandState(AValue);
+    FIsSettingLibsExpandState = false;
+}
+
+int TFrm_Main::LibsBarHeight() const
+{
+    return Lay_LibsBar ? Lay_LibsBar->sizeHint().height() : 0;
+}
+
+void TFrm_Main::AdjustLibsLayout()
+{
+    if (!FProjectManager || !VaskSplitter_Project)
+        return;
+    AdjustLibsLayoutFor(VaskSplitter_Project->height() - VaskSplitter_Project->handleWidth());
+}
+
+void TFrm_Main::AdjustLibsLayoutFor(double AAvail)
+{
+    TMainLayoutData *o = GetAppOption()->MainView();
+    double h = 0;
+    switch (FLibsExpandState) {
+    case esMax:
+        h = AAvail;
+        break;
+    case esMin:
+        h = 0;
+        break;
+    case esNormal:
+        if (AAvail < 270 + 138)
+            h = std::max<double>(LibsBarHeight(), AAvail - 138);
+        else
+            h = std::min<double>(std::max(o->ProjectSpliterPosition, 270), AAvail - 138);
+        o->ProjectSpliterPosition = int(std::lround(h));
+        break;
+    }
+    FLibsHeight = h;
+    const int total = int(AAvail);
+    VaskSplitter_Project->setSizes({std::max(0, total - int(h)), int(h)});
+    VaskSplitter_Project->handle(1)->setEnabled(FLibsExpandState == esNormal);
+}
+
+void TFrm_Main::SetFuncPanelType(TFuncPanelType AValue)
+{
+    Pnl_Right->setVisible(AValue == fpProject);
+    Pnl_Help->setVisible(AValue == fpHelp);
+    FCurrentFuncPanelType = AValue;
+    if (Mu_HelpPanel)
+        Mu_HelpPanel->setChecked(AValue == fpHelp);
+}
+
+void TFrm_Main::SetWorkAreaVisible(bool AVisible)
+{
+    FWorkAreaVisible = AVisible;
+    Lay_WorkArea->setVisible(AVisible);
+    Lab_PageWokeStatus->setVisible(AVisible);
+    Lay_Libs->setEnabled(AVisible);
+    Lay_WorkMain->setVisible(AVisible);
+    Rect_LeftPanel->setVisible(GetAppOption()->IsLeftPanelVisible);
+    Lay_RightPanel->setVisible(GetAppOption()->IsRightPanelVisible);
+    for (QToolButton *b : FToolButtons)
+        if (b != Btn_LayExpand)
+            b->setVisible(AVisible);
+    if (TMainToolMenus *m = ToolMenus()) {
+        TZorvPageWorker *w = PageWorker();
+        m->Btn_QRCode->setVisible(AVisible && w && w->ProjectParams().IsMobilePlatform());
+        m->Lay_WorkAreaResize();
+    }
 }
