@@ -26,7 +26,10 @@ set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor int
 
 # zv_add_library(NAME [DEPENDS lib...] [QT module...] [LIBS target...] [SOURCES file...])
 # Builds src/NAME as the static library zv_NAME. Without SOURCES every .cpp/.h/.qrc
-# in the folder is taken, so adding a unit needs no edit here.
+# in the folder and its feature sub-folders is taken, so adding a unit needs no edit
+# here. Inside the library a unit includes another by its bare name wherever it lies;
+# a header that others include names a unit of another sub-folder by its path
+# (<cloud/team/UTeamSync.h>), as every unit outside the library does.
 function(zv_add_library NAME)
   cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS;SOURCES" ${ARGN})
   if(NOT DEFINED ZV_ALLOWED_${NAME})
@@ -46,11 +49,17 @@ function(zv_add_library NAME)
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
-    file(GLOB srcs CONFIGURE_DEPENDS
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   endif()
   add_library(zv_${NAME} STATIC ${srcs})
   target_include_directories(zv_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  file(GLOB_RECURSE subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(sub IN LISTS subdirs)
+    if(IS_DIRECTORY ${sub})
+      target_include_directories(zv_${NAME} PRIVATE ${sub})
+    endif()
+  endforeach()
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(zv_${NAME} PUBLIC zv_${dep})
   endforeach()

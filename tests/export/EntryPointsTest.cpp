@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "../editor/EditorProjectFixture.h"
 
-#include <cloud/FrameHtmlOptions.h>
+#include <cloud/publish/FrameHtmlOptions.h>
 #include <document/ZipFileEx.h>
 #include <export/FormDownloadApp.h>
 #include <export/FormExportApp.h>
