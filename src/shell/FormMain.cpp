@@ -4,9 +4,9 @@
 #include "UMainStartHooks.h"
 
 #include "UHistoryProjectManager.h"
-#include <export/UZorvCache.h>
+#include <export/snapshots/UZorvCache.h>
 #include <export/UFunctionModules.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 #include "FormCreateNewPageWithLink.h"
 #include "FrameLibButtonBar.h"
 #include "FrameProjectPanel.h"

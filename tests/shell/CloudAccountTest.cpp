@@ -19,8 +19,8 @@
 #include <cloud/personal/FormCloudProjectList.h>
 #include <cloud/personal/FormSyncAlarmInfo.h>
 #include <controls/VaskQRCode.h>
-#include <export/FormDownloadApp.h>
-#include <export/ULocalWbSvr.h>
+#include <export/phone/FormDownloadApp.h>
+#include <export/phone/ULocalWbSvr.h>
 #include <export/UFunctionModules.h>
 #include <cloud/publish/FrameHtmlOptions.h>
 #include <cloud/publish/FormShareOptions.h>
