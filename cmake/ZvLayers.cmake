@@ -2,13 +2,14 @@
 # layer reaches a higher one only through an interface it declares itself.
 # zv_add_library refuses any DEPENDS edge that is not listed here, and the
 # layer_includes test (cmake/ZvCheckIncludes.cmake) any #include under src/
-# that names a library its own may not use.
+# that names a library its own may not use or does not list in its DEPENDS.
 set(ZV_ALLOWED_platform      "")
 set(ZV_ALLOWED_foundation    platform)
 set(ZV_ALLOWED_foundation_ui foundation platform)
 set(ZV_ALLOWED_document      foundation platform)
 set(ZV_ALLOWED_document_ui   document foundation_ui foundation platform)
 set(ZV_ALLOWED_controls      foundation_ui foundation platform)
+set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_components    controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_editor        components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_interactions  editor components controls document foundation_ui foundation platform)
@@ -17,7 +18,6 @@ set(ZV_ALLOWED_assets        editor controls document foundation platform)
 set(ZV_ALLOWED_panels        assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_preview       panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_export        panels assets kinds interactions editor components cloud controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_shell         export cloud preview panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 
 # Libraries that may link Qt Widgets. foundation and document stay headless so
