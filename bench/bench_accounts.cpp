@@ -9,7 +9,7 @@
 #include "BenchProject.h"
 
 #include <ZvLocalService.h>
-#include <cloud/FormAccountDialogs.h>
+#include <cloud/accounts/FormAccountDialogs.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UURLHelper.h>
 

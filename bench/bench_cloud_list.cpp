@@ -7,8 +7,8 @@
 #include "BenchCloudService.h"
 #include "BenchMain.h"
 
-#include <cloud/FormCloudProjectList.h>
-#include <cloud/UCloudManager.h>
+#include <cloud/personal/FormCloudProjectList.h>
+#include <cloud/personal/UCloudManager.h>
 #include <controls/UPromptWindows.h>
 #include <document/ZipFileEx.h>
 #include <document/UZorvPages.h>

@@ -8,8 +8,8 @@
 #include "BenchMain.h"
 
 #include <ZvLocalService.h>
-#include <cloud/FormSyncAlarmInfo.h>
-#include <cloud/UCloudManager.h>
+#include <cloud/personal/FormSyncAlarmInfo.h>
+#include <cloud/personal/UCloudManager.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>

@@ -9,8 +9,8 @@
 
 #include <editor/UZorvPageShell.h>
 #include <export/UExportUtils.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 #include <export/ZvExportRegistration.h>
 
 #include <QApplication>

@@ -8,10 +8,10 @@
 #include "BenchSupport.h"
 
 #include <document/ZipFileEx.h>
-#include <export/UExportHtml.h>
+#include <export/html/UExportHtml.h>
 #include <export/UExportUtils.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 #include <export/ZvExportRegistration.h>
 
 #include <QApplication>

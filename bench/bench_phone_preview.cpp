@@ -10,8 +10,8 @@
 #include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
 #include <document/ZipFileEx.h>
-#include <export/UExportAppResource.h>
-#include <export/ULocalWbSvr.h>
+#include <export/packages/UExportAppResource.h>
+#include <export/phone/ULocalWbSvr.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "BenchMain.h"
 
 #include <ZvLocalService.h>
-#include <cloud/FormEnterpriseContributors.h>
-#include <cloud/UTeamSync.h>
+#include <cloud/team/FormEnterpriseContributors.h>
+#include <cloud/team/UTeamSync.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>

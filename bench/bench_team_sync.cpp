@@ -8,10 +8,10 @@
 #include "BenchMain.h"
 #include "BenchProject.h"
 
-#include <cloud/FormTeamProjectList.h>
-#include <cloud/UProjectHelper.h>
-#include <cloud/UTeamProjectUpgrade.h>
-#include <cloud/UTeamSyncDialogHost.h>
+#include <cloud/team/FormTeamProjectList.h>
+#include <cloud/team/UProjectHelper.h>
+#include <cloud/team/UTeamProjectUpgrade.h>
+#include <cloud/team/UTeamSyncDialogHost.h>
 #include <document/UDocumentParams.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvAbstractDocument.h>

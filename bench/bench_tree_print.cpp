@@ -15,10 +15,10 @@
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvProjectManager.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
-#include <export/UZorvDiagram.h>
-#include <export/UZorvPrinter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
+#include <export/pagetree/UZorvDiagram.h>
+#include <export/print/UZorvPrinter.h>
 #include <export/ZvExportRegistration.h>
 #include <foundation/UMessageTable.h>
 

@@ -1,8 +1,11 @@
 # cmake -DZV_SOURCE_DIR=<project> -P cmake/ZvCheckIncludes.cmake
-# Every library includes src/ publicly, so an include of a higher library's
-# header-only class compiles even where the layer table forbids the edge. This
-# reads every #include under src/ and fails on one that names a library the
-# including library may not use (cmake/ZvLayers.cmake).
+# Every library includes src/ publicly, so an include of another library's
+# header-only class compiles even where the layer table forbids the edge or the
+# library never declared it. This reads every #include under src/ and fails on one
+# that names a library the including library may not use (cmake/ZvLayers.cmake) or
+# does not list in the DEPENDS of its zv_add_library (src/<lib>/CMakeLists.txt), and
+# on a listed library that none of its units includes: each library's DEPENDS say
+# exactly which libraries it includes.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/ZvLayers.cmake)
 
@@ -17,8 +20,36 @@ foreach(lib IN LISTS libs)
   endif()
 endforeach()
 
+# The DEPENDS of a library's zv_add_library call, as its CMakeLists.txt writes them.
+function(zv_declared_depends LIB OUT)
+  set(cml ${ZV_SOURCE_DIR}/src/${LIB}/CMakeLists.txt)
+  set(call "")
+  if(EXISTS ${cml})
+    file(READ ${cml} text)
+    string(REGEX MATCH "zv_add_library\\([ \t\r\n]*${LIB}[ \t\r\n)][^)]*" call "${text}")
+  endif()
+  if(call STREQUAL "")
+    message(SEND_ERROR "src/${LIB}/CMakeLists.txt: no zv_add_library(${LIB} ...) to read its DEPENDS from")
+  endif()
+  string(REGEX REPLACE "[ \t\r\n]+" ";" words "${call}")
+  set(deps "")
+  set(in_depends FALSE)
+  foreach(w IN LISTS words)
+    if(w STREQUAL "DEPENDS")
+      set(in_depends TRUE)
+    elseif(w MATCHES "^(QT|LIBS|SOURCES)$")
+      set(in_depends FALSE)
+    elseif(in_depends)
+      list(APPEND deps ${w})
+    endif()
+  endforeach()
+  set(${OUT} ${deps} PARENT_SCOPE)
+endfunction()
+
 set(bad 0)
 foreach(lib IN LISTS layers)
+  zv_declared_depends(${lib} declared)
+  set(included "")
   file(GLOB_RECURSE files ${ZV_SOURCE_DIR}/src/${lib}/*.cpp ${ZV_SOURCE_DIR}/src/${lib}/*.h)
   foreach(f IN LISTS files)
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
@@ -30,14 +61,26 @@ foreach(lib IN LISTS layers)
       if(used STREQUAL lib OR NOT used IN_LIST layers)
         continue()
       endif()
+      list(APPEND included ${used})
+      file(RELATIVE_PATH rel ${ZV_SOURCE_DIR} ${f})
       if(NOT used IN_LIST ZV_ALLOWED_${lib})
-        file(RELATIVE_PATH rel ${ZV_SOURCE_DIR} ${f})
         message(SEND_ERROR "${rel}: '${lib}' may not include from '${used}': ${line}")
+        math(EXPR bad "${bad} + 1")
+      elseif(NOT used IN_LIST declared)
+        message(SEND_ERROR "${rel}: '${lib}' includes from '${used}', which its DEPENDS "
+                           "(src/${lib}/CMakeLists.txt) do not list: ${line}")
         math(EXPR bad "${bad} + 1")
       endif()
     endforeach()
   endforeach()
+  foreach(dep IN LISTS declared)
+    if(NOT dep IN_LIST included)
+      message(SEND_ERROR "src/${lib}/CMakeLists.txt: '${lib}' lists '${dep}' in its DEPENDS "
+                         "but none of its units includes from it")
+      math(EXPR bad "${bad} + 1")
+    endif()
+  endforeach()
 endforeach()
 if(bad GREATER 0)
-  message(FATAL_ERROR "${bad} include(s) against the layer table")
+  message(FATAL_ERROR "${bad} include(s) or dependencies against the layer table or the libraries' DEPENDS")
 endif()

@@ -2,13 +2,14 @@
 # layer reaches a higher one only through an interface it declares itself.
 # zv_add_library refuses any DEPENDS edge that is not listed here, and the
 # layer_includes test (cmake/ZvCheckIncludes.cmake) any #include under src/
-# that names a library its own may not use.
+# that names a library its own may not use or does not list in its DEPENDS.
 set(ZV_ALLOWED_platform      "")
 set(ZV_ALLOWED_foundation    platform)
 set(ZV_ALLOWED_foundation_ui foundation platform)
 set(ZV_ALLOWED_document      foundation platform)
 set(ZV_ALLOWED_document_ui   document foundation_ui foundation platform)
 set(ZV_ALLOWED_controls      foundation_ui foundation platform)
+set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_components    controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_editor        components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_interactions  editor components controls document foundation_ui foundation platform)
@@ -17,7 +18,6 @@ set(ZV_ALLOWED_assets        editor controls document foundation platform)
 set(ZV_ALLOWED_panels        assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_preview       panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_export        panels assets kinds interactions editor components cloud controls document document_ui foundation_ui foundation platform)
-set(ZV_ALLOWED_cloud         controls document document_ui foundation_ui foundation platform)
 set(ZV_ALLOWED_shell         export cloud preview panels assets kinds interactions editor components controls document document_ui foundation_ui foundation platform)
 
 # Libraries that may link Qt Widgets. foundation and document stay headless so
@@ -26,7 +26,10 @@ set(ZV_WIDGET_LIBRARIES foundation_ui document_ui controls components editor int
 
 # zv_add_library(NAME [DEPENDS lib...] [QT module...] [LIBS target...] [SOURCES file...])
 # Builds src/NAME as the static library zv_NAME. Without SOURCES every .cpp/.h/.qrc
-# in the folder is taken, so adding a unit needs no edit here.
+# in the folder and its feature sub-folders is taken, so adding a unit needs no edit
+# here. Inside the library a unit includes another by its bare name wherever it lies;
+# a header that others include names a unit of another sub-folder by its path
+# (<cloud/team/UTeamSync.h>), as every unit outside the library does.
 function(zv_add_library NAME)
   cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS;SOURCES" ${ARGN})
   if(NOT DEFINED ZV_ALLOWED_${NAME})
@@ -46,11 +49,17 @@ function(zv_add_library NAME)
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
-    file(GLOB srcs CONFIGURE_DEPENDS
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   endif()
   add_library(zv_${NAME} STATIC ${srcs})
   target_include_directories(zv_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  file(GLOB_RECURSE subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(sub IN LISTS subdirs)
+    if(IS_DIRECTORY ${sub})
+      target_include_directories(zv_${NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${sub})
+    endif()
+  endforeach()
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(zv_${NAME} PUBLIC zv_${dep})
   endforeach()

@@ -4,9 +4,9 @@
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
-#include <cloud/UCloudProjectNet.h>
-#include <cloud/UCloudProtocol.h>
-#include <cloud/UPublishTypes.h>
+#include <cloud/personal/UCloudProjectNet.h>
+#include <cloud/personal/UCloudProtocol.h>
+#include <cloud/publish/UPublishTypes.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

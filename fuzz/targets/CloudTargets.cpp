@@ -5,8 +5,8 @@
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
-#include <cloud/UCloudProtocol.h>
-#include <cloud/UUserManager.h>
+#include <cloud/personal/UCloudProtocol.h>
+#include <cloud/accounts/UUserManager.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikEncryptUtils.h>
 

@@ -19,9 +19,9 @@
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
-#include <export/UExportHtml.h>
-#include <export/UPdfSheetWriter.h>
-#include <export/UZorvCache.h>
+#include <export/html/UExportHtml.h>
+#include <export/print/UPdfSheetWriter.h>
+#include <export/snapshots/UZorvCache.h>
 
 #include <pugixml.hpp>
 
@@ -239,7 +239,7 @@ int ZvFuzz_html_embed(const uint8_t *data, size_t size)
 //    the server's Host and the viewer's Referer;
 //  - a good status request still works afterwards.
 
-#include <export/ULocalWbSvr.h>
+#include <export/phone/ULocalWbSvr.h>
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -348,7 +348,7 @@ int ZvFuzz_preview_request(const uint8_t *data, size_t size)
 //  - nothing outside the preview folder is written; nothing throws.
 
 #include <document/UEnterpriseFileManager.h>
-#include <export/UExportAppResource.h>
+#include <export/packages/UExportAppResource.h>
 #include <foundation/UZorvDataDirs.h>
 
 int ZvFuzz_viewer_package(const uint8_t *data, size_t size)

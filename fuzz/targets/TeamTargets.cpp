@@ -5,8 +5,8 @@
 #include "../FuzzSupport.h"
 #include "../FuzzTargets.h"
 
-#include <cloud/UTeamRecords.h>
-#include <cloud/UZorvEnterpriseSync.h>
+#include <cloud/team/UTeamRecords.h>
+#include <cloud/team/UZorvEnterpriseSync.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -11,7 +11,7 @@
 #include "UExportImages.h"
 #include "ULocalWebServerPresenter.h"
 
-#include <cloud/UTeamSync.h>
+#include <cloud/team/UTeamSync.h>
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>

@@ -4,8 +4,8 @@
 
 #include <assets/UUserAssetsCompatible.h>
 #include <assets/UZorvUserLibManager.h>
-#include <cloud/FormAccountDialogs.h>
-#include <cloud/UUserManager.h>
+#include <cloud/accounts/FormAccountDialogs.h>
+#include <cloud/accounts/UUserManager.h>
 #include <document/UZorvAccountAccess.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>

@@ -19,8 +19,8 @@
 #include <editor/ULinkDragManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <export/UFunctionModules.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 #include <foundation/UAppStatus.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UMultiInstanceService.h>

@@ -3,7 +3,7 @@
 // and the hookup of the personal cloud sync with its badge.
 #pragma once
 
-#include <cloud/UCloudTypes.h>
+#include <cloud/personal/UCloudTypes.h>
 #include <document/UZorvTypes.h>
 
 #include <QObject>

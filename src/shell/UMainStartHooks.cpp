@@ -1,7 +1,7 @@
 #include "UMainStartHooks.h"
 
 #include "FormMain.h"
-#include <cloud/UUserManager.h>
+#include <cloud/accounts/UUserManager.h>
 #include <foundation/UZorvServices.h>
 #include "FrameStartup.h"
 #include "UHistoryProjectManager.h"

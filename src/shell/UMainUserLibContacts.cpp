@@ -1,6 +1,6 @@
 #include "UMainUserLibContacts.h"
 
-#include <cloud/UTeamSync.h>
+#include <cloud/team/UTeamSync.h>
 
 TMainUserLibContacts::TMainUserLibContacts(QObject *AWindow) : QObject(AWindow)
 {

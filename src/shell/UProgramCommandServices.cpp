@@ -5,7 +5,7 @@
 
 #include <document/UZorvProjectManager.h>
 #include <export/UFunctionModules.h>
-#include <export/UZorvCache.h>
+#include <export/snapshots/UZorvCache.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 

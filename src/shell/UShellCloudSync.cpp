@@ -4,8 +4,8 @@
 #include "UMainManager.h"
 #include "UProgramCommandServices.h"
 
-#include <cloud/UCloudManager.h>
-#include <cloud/UZorvCloudProjectManager.h>
+#include <cloud/personal/UCloudManager.h>
+#include <cloud/personal/UZorvCloudProjectManager.h>
 #include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>

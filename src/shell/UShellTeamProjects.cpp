@@ -4,11 +4,11 @@
 #include "UMainSmallCommands.h"
 #include "UProgramCommandServices.h"
 
-#include <cloud/FormEnterpriseContributors.h>
-#include <cloud/UProjectHelper.h>
-#include <cloud/FormTeamProjectList.h>
-#include <cloud/UTeamProjectUpgrade.h>
-#include <cloud/UTeamSync.h>
+#include <cloud/team/FormEnterpriseContributors.h>
+#include <cloud/team/UProjectHelper.h>
+#include <cloud/team/FormTeamProjectList.h>
+#include <cloud/team/UTeamProjectUpgrade.h>
+#include <cloud/team/UTeamSync.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>

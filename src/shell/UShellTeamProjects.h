@@ -4,7 +4,7 @@
 // open project's facts the team screens read, and the member refresh after a team
 // project opened or reloaded.
 
-#include <cloud/UTeamManager.h>
+#include <cloud/team/UTeamManager.h>
 
 #include <functional>
 

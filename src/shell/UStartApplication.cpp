@@ -26,7 +26,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <export/UFunctionModules.h>
-#include <export/UZorvCache.h>
+#include <export/snapshots/UZorvCache.h>
 #include <export/ZvExportRegistration.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UAppStatus.h>

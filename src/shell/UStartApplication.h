@@ -1,6 +1,6 @@
 #pragma once
 
-#include <export/UExportAppResource.h>
+#include <export/packages/UExportAppResource.h>
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
-#include <cloud/FormAccountDialogs.h>
+#include <cloud/accounts/FormAccountDialogs.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 

@@ -5,9 +5,9 @@
 
 #include "CloudSyncSupport.h"
 
-#include <cloud/FormSyncAlarmInfo.h>
-#include <cloud/FormSyncPrompts.h>
-#include <cloud/UCloudManager.h>
+#include <cloud/personal/FormSyncAlarmInfo.h>
+#include <cloud/personal/FormSyncPrompts.h>
+#include <cloud/personal/UCloudManager.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvaneOptions.h>

@@ -3,10 +3,10 @@
 // clear error of a reply that is no list, and titles that try to leave the chosen folder.
 #include "CloudEngineFixture.h"
 
-#include <cloud/FormCloudProjectList.h>
-#include <cloud/FormReleaseAlert.h>
-#include <cloud/FormSetPassword.h>
-#include <cloud/FormShareOptions.h>
+#include <cloud/personal/FormCloudProjectList.h>
+#include <cloud/publish/FormReleaseAlert.h>
+#include <cloud/publish/FormSetPassword.h>
+#include <cloud/publish/FormShareOptions.h>
 
 #include <QDir>
 #include <QLabel>

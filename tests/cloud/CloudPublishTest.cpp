@@ -3,10 +3,10 @@
 // share address; and the alert, the share options and the options frame on their own.
 #include "CloudEngineFixture.h"
 
-#include <cloud/FormReleaseAlert.h>
-#include <cloud/FormSetPassword.h>
-#include <cloud/FormShareOptions.h>
-#include <cloud/FrameHtmlOptions.h>
+#include <cloud/publish/FormReleaseAlert.h>
+#include <cloud/publish/FormSetPassword.h>
+#include <cloud/publish/FormShareOptions.h>
+#include <cloud/publish/FrameHtmlOptions.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskQRCode.h>
 

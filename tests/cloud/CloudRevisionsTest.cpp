@@ -5,8 +5,8 @@
 #include "CloudEngineFixture.h"
 #include "TeamDialogsSupport.h"
 
-#include <cloud/FormCloudProjectInfoDlg.h>
-#include <cloud/UZorvCloudProjectManager.h>
+#include <cloud/personal/FormCloudProjectInfoDlg.h>
+#include <cloud/personal/UZorvCloudProjectManager.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UZorvDataDirs.h>
 

@@ -2,7 +2,7 @@
 
 #include "CloudTestSupport.h"
 
-#include <cloud/UCloudProtocol.h>
+#include <cloud/personal/UCloudProtocol.h>
 #include <document/ZipFileEx.h>
 
 #include <QBuffer>

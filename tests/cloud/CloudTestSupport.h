@@ -2,7 +2,7 @@
 
 #include <ScriptedAlerts.h>
 #include <ServiceTestSupport.h>
-#include <cloud/UUserManager.h>
+#include <cloud/accounts/UUserManager.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UURLHelper.h>

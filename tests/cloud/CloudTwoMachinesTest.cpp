@@ -7,7 +7,7 @@
 // download made or a cloud revision an upload left, both made after the edit.
 #include "CloudEngineFixture.h"
 
-#include <cloud/FormCloudProjectList.h>
+#include <cloud/personal/FormCloudProjectList.h>
 
 #include <QCryptographicHash>
 #include <QDir>

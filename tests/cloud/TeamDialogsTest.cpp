@@ -6,14 +6,14 @@
 #include <LogTail.h>
 #include <ScopedLanguage.h>
 
-#include <cloud/FormEnterpriseContributors.h>
-#include <cloud/FormReleaseAlert.h>
-#include <cloud/FormShareOptions.h>
-#include <cloud/FrameHtmlOptions.h>
-#include <cloud/UPublishTypes.h>
+#include <cloud/team/FormEnterpriseContributors.h>
+#include <cloud/publish/FormReleaseAlert.h>
+#include <cloud/publish/FormShareOptions.h>
+#include <cloud/publish/FrameHtmlOptions.h>
+#include <cloud/publish/UPublishTypes.h>
 #include <foundation/UZorvaneOptions.h>
-#include <cloud/FormSendReview.h>
-#include <cloud/FormUpdateSharePassword.h>
+#include <cloud/publish/FormSendReview.h>
+#include <cloud/publish/FormUpdateSharePassword.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 

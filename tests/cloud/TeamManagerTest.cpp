@@ -1,6 +1,6 @@
 #include "TeamTestSupport.h"
 
-#include <cloud/UTeamManager.h>
+#include <cloud/team/UTeamManager.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageFactory.h>

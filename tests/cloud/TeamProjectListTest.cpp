@@ -3,8 +3,8 @@
 #include "RealAlerts.h"
 #include "TeamDialogsSupport.h"
 
-#include <cloud/FormTeamProjectList.h>
-#include <cloud/UTeamManager.h>
+#include <cloud/team/FormTeamProjectList.h>
+#include <cloud/team/UTeamManager.h>
 #include <document/UEnterpriseFileManager.h>
 #include <foundation/USysUtils.h>
 

@@ -1,4 +1,4 @@
-#include <cloud/UTeamRecords.h>
+#include <cloud/team/UTeamRecords.h>
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

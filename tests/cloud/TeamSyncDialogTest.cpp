@@ -4,7 +4,7 @@
 #include "TeamDialogsSupport.h"
 
 #include <EnglishMessageTexts.h>
-#include <cloud/FormEnterpriseSyncDlg.h>
+#include <cloud/team/FormEnterpriseSyncDlg.h>
 #include <controls/UAlert.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>

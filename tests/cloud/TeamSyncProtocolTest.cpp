@@ -3,7 +3,7 @@
 // and one small file per page.
 #include "TeamTestSupport.h"
 
-#include <cloud/UZorvEnterpriseSync.h>
+#include <cloud/team/UZorvEnterpriseSync.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageFactory.h>
 #include <document/UZorvProjectManager.h>

@@ -5,9 +5,9 @@
 
 #include <ScriptedAlerts.h>
 
-#include <cloud/FormReleaseAlert.h>
-#include <cloud/UProjectHelper.h>
-#include <cloud/UTeamSyncDialogHost.h>
+#include <cloud/publish/FormReleaseAlert.h>
+#include <cloud/team/UProjectHelper.h>
+#include <cloud/team/UTeamSyncDialogHost.h>
 #include <document/UDocumentParams.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvAbstractDocument.h>

@@ -6,8 +6,8 @@
 #include "CloudTestSupport.h"
 
 #include <LogTail.h>
-#include <cloud/UTeamRecords.h>
-#include <cloud/UTeamSync.h>
+#include <cloud/team/UTeamRecords.h>
+#include <cloud/team/UTeamSync.h>
 #include <foundation/UMessageTable.h>
 
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 #include "CloudTestSupport.h"
 
 #include <EnglishMessageTexts.h>
-#include <cloud/FormAccountDialogs.h>
-#include <cloud/FormUserInfo.h>
+#include <cloud/accounts/FormAccountDialogs.h>
+#include <cloud/accounts/FormUserInfo.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>

@@ -4,8 +4,8 @@
 #include "ExportTestSupport.h"
 #include "TestSupport.h"
 
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 
 #include <foundation/UXmlNodeHelper.h>
 

@@ -6,10 +6,10 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
-#include <export/FormExportSettingDlg.h>
-#include <export/UExportImages.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/pictures/FormExportSettingDlg.h>
+#include <export/pictures/UExportImages.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>

@@ -7,13 +7,13 @@
 #include "TestSupport.h"
 #include "../editor/EditorProjectFixture.h"
 
-#include <cloud/FrameHtmlOptions.h>
+#include <cloud/publish/FrameHtmlOptions.h>
 #include <document/ZipFileEx.h>
-#include <export/FormDownloadApp.h>
-#include <export/FormExportApp.h>
-#include <export/FormExportHtml.h>
-#include <export/FormExportSettingDlg.h>
-#include <export/UExportAppResource.h>
+#include <export/phone/FormDownloadApp.h>
+#include <export/packages/FormExportApp.h>
+#include <export/html/FormExportHtml.h>
+#include <export/pictures/FormExportSettingDlg.h>
+#include <export/packages/UExportAppResource.h>
 #include <export/UExportUtils.h>
 #include <export/UFunctionModules.h>
 #include <foundation/HalvikError.h>

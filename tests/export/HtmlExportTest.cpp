@@ -6,11 +6,11 @@
 #include "TestSupport.h"
 
 #include <document/ZipFileEx.h>
-#include <export/UExportHtml.h>
-#include <export/UExportHtmlPictures.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
-#include <export/UZorvPageworkerExportBitmapUtil.h>
+#include <export/html/UExportHtml.h>
+#include <export/html/UExportHtmlPictures.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <interactions/UZorvInteractiveCmdParse.h>

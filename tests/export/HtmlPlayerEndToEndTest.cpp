@@ -7,9 +7,9 @@
 #include "ExportTestSupport.h"
 #include "TestSupport.h"
 
-#include <export/UExportHtml.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvPageworkerExportBitmapUtil.h>
+#include <export/html/UExportHtml.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComStackPanel.h>
 

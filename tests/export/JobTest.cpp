@@ -6,8 +6,8 @@
 
 #include <controls/UPromptWindows.h>
 #include <export/UExportUtils.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
 #include <foundation/UAppStatus.h>
 #include <foundation/UMessageTable.h>
 

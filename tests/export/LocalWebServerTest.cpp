@@ -3,7 +3,7 @@
 
 #include "TestSupport.h"
 
-#include <export/ULocalWbSvr.h>
+#include <export/phone/ULocalWbSvr.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>

@@ -1,7 +1,7 @@
 // The PDF sheet writer: the pictures a PDF holds, taken out again with
 // pdfimages, against the pictures given; stored PNGs it cannot take as they are.
 
-#include <export/UPdfSheetWriter.h>
+#include <export/print/UPdfSheetWriter.h>
 
 #include <QBuffer>
 #include <QDir>

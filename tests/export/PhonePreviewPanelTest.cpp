@@ -5,10 +5,10 @@
 #include "TestSupport.h"
 
 #include <controls/VaskQRCode.h>
-#include <export/FormWebPreviewSetting.h>
-#include <export/FrameLocalWebServer.h>
-#include <export/ULocalWbSvr.h>
-#include <export/ULocalWebServerPresenter.h>
+#include <export/phone/FormWebPreviewSetting.h>
+#include <export/phone/FrameLocalWebServer.h>
+#include <export/phone/ULocalWbSvr.h>
+#include <export/phone/ULocalWebServerPresenter.h>
 #include <foundation/UMessageID.h>
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UMessageTable.h>

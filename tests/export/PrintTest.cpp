@@ -6,10 +6,10 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
-#include <export/FormPrinter.h>
-#include <export/UZorvCache.h>
-#include <export/UZorvCacheAdapter.h>
-#include <export/UZorvPrinter.h>
+#include <export/print/FormPrinter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvCacheAdapter.h>
+#include <export/print/UZorvPrinter.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 

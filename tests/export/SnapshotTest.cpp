@@ -3,7 +3,7 @@
 
 #include "ExportTestSupport.h"
 
-#include <export/UZorvPageworkerExportBitmapUtil.h>
+#include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 #include <export/ZvExportRegistration.h>
 
 #include <QPainter>

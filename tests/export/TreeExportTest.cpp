@@ -5,9 +5,9 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
-#include <export/FormExportSettingDlg.h>
+#include <export/pictures/FormExportSettingDlg.h>
 #include <controls/ZorvColorboxs.h>
-#include <export/FormExportTree.h>
+#include <export/pagetree/FormExportTree.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>

@@ -5,7 +5,7 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/ZipFileEx.h>
-#include <export/UExportAppResource.h>
+#include <export/packages/UExportAppResource.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include <ZvLocalService.h>
 #include <panels/UZorvProjectTree.h>
 
-#include <cloud/UProjectHelper.h>
+#include <cloud/team/UProjectHelper.h>
 #include <document/UTeamProjectRevisions.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>

@@ -9,11 +9,11 @@
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
-#include <export/FormDownloadApp.h>
-#include <export/FormExportApp.h>
-#include <export/FormExportHtml.h>
-#include <export/ULocalWbSvr.h>
-#include <export/ULocalWebServerPresenter.h>
+#include <export/phone/FormDownloadApp.h>
+#include <export/packages/FormExportApp.h>
+#include <export/html/FormExportHtml.h>
+#include <export/phone/ULocalWbSvr.h>
+#include <export/phone/ULocalWebServerPresenter.h>
 #include <export/UFunctionModules.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UMainToolMenus.h>

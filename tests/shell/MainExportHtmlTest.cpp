@@ -6,11 +6,11 @@
 #include <controls/UPromptWindows.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
-#include <export/FormExportHtml.h>
-#include <export/FormExportSettingDlg.h>
-#include <export/UExportHtml.h>
+#include <export/html/FormExportHtml.h>
+#include <export/pictures/FormExportSettingDlg.h>
+#include <export/html/UExportHtml.h>
 #include <export/UExportUtils.h>
-#include <export/UZorvCache.h>
+#include <export/snapshots/UZorvCache.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UProgramCommandServices.h>

@@ -3,8 +3,8 @@
 #include "MainWindowFixture.h"
 
 #include <document/UZorvProjectManager.h>
-#include <export/FormExportSettingDlg.h>
-#include <export/UZorvCache.h>
+#include <export/pictures/FormExportSettingDlg.h>
+#include <export/snapshots/UZorvCache.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>

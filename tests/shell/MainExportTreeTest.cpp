@@ -3,8 +3,8 @@
 #include "MainWindowFixture.h"
 
 #include <document/UZorvProjectManager.h>
-#include <export/FormExportSettingDlg.h>
-#include <export/FormExportTree.h>
+#include <export/pictures/FormExportSettingDlg.h>
+#include <export/pagetree/FormExportTree.h>
 #include <export/UFunctionModules.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>

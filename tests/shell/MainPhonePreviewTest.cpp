@@ -7,9 +7,9 @@
 #include <controls/VaskQRCode.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
-#include <export/FrameLocalWebServer.h>
-#include <export/ULocalWbSvr.h>
-#include <export/ULocalWebServerPresenter.h>
+#include <export/phone/FrameLocalWebServer.h>
+#include <export/phone/ULocalWbSvr.h>
+#include <export/phone/ULocalWebServerPresenter.h>
 #include <export/UFunctionModules.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>

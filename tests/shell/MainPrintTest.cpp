@@ -3,9 +3,9 @@
 // save dialog, and the PDF's sheets counted by pdftoppm.
 #include "MainWindowFixture.h"
 
-#include <export/FormExportSettingDlg.h>
-#include <export/FormPrinter.h>
-#include <export/UZorvCache.h>
+#include <export/pictures/FormExportSettingDlg.h>
+#include <export/print/FormPrinter.h>
+#include <export/snapshots/UZorvCache.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>

@@ -8,10 +8,10 @@
 
 #include "../cloud/TeamDialogsSupport.h"
 
-#include <cloud/FormEnterpriseContributors.h>
-#include <cloud/FormTeamProjectList.h>
-#include <cloud/UTeamManager.h>
-#include <cloud/UTeamSyncDialogHost.h>
+#include <cloud/team/FormEnterpriseContributors.h>
+#include <cloud/team/FormTeamProjectList.h>
+#include <cloud/team/UTeamManager.h>
+#include <cloud/team/UTeamSyncDialogHost.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <document_ui/FormTeamProjectRevision.h>

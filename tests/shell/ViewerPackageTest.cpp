@@ -7,12 +7,12 @@
 #include <controls/UPromptWindows.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
-#include <export/FormExportApp.h>
-#include <export/FormExportSettingDlg.h>
+#include <export/packages/FormExportApp.h>
+#include <export/pictures/FormExportSettingDlg.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UProgramCommandServices.h>
-#include <export/UExportAppResource.h>
+#include <export/packages/UExportAppResource.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>

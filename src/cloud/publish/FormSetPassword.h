@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UCloudProtocol.h"
+#include <cloud/personal/UCloudProtocol.h>
 #include "UServiceRequestDialog.h"
 
 class QLabel;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UCloudProtocol.h"
-#include "UTeamRecords.h"
+#include <cloud/personal/UCloudProtocol.h>
+#include <cloud/team/UTeamRecords.h>
 
 #include <controls/UDialogForm.h>
 #include <foundation/UZorvEnums.h>

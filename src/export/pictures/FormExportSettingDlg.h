@@ -2,7 +2,7 @@
 // contain, with a live preview of the open page; remembers every choice.
 #pragma once
 
-#include "UExportUtils.h"
+#include <export/UExportUtils.h>
 
 #include <controls/UDialogForm.h>
 #include <editor/UPageExport.h>

@@ -4,7 +4,7 @@
 #include "FormExportSettingDlg.h"
 #include "UExportUtils.h"
 
-#include <cloud/FrameHtmlOptions.h>
+#include <cloud/publish/FrameHtmlOptions.h>
 #include <controls/VaskControls.h>
 #include <document/UZorvProjectManager.h>
 #include <document/UDocumentParams.h>

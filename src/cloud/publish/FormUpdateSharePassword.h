@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UTeamRecords.h"
+#include <cloud/team/UTeamRecords.h>
 
 #include "UServiceRequestDialog.h"
 

@@ -2,7 +2,7 @@
 
 #include "UCloudProtocol.h"
 #include "UCloudTypes.h"
-#include "UPublishTypes.h"
+#include <cloud/publish/UPublishTypes.h>
 
 #include <document/UHtmlOptions.h>
 

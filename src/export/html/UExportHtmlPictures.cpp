@@ -19,7 +19,7 @@
 #include <interactions/UZorvInteractiveAni.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComStackPanel.h>
-#include <export/UZorvPageworkerExportBitmapUtil.h>
+#include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 
 #include <QBuffer>
 #include <QDir>
