@@ -265,7 +265,15 @@ void TFrame_InteractivePanel::BuildLayout()
     VertScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VertScrollBox1->setWidgetResizable(true);
     outer->addWidget(VertScrollBox1);
+    BuildLists();
+    BuildMenus();
+    ConnectLists();
+    ConnectButtonsAndMenus();
+}
 
+/** The triggers, targets and commands lists under their tool bars, then the target's parameters. */
+void TFrame_InteractivePanel::BuildLists()
+{
     Lay_main = new QWidget;
     auto *main = new QVBoxLayout(Lay_main);
     main->setContentsMargins(6, 0, 6, 0);
@@ -307,7 +315,10 @@ void TFrame_InteractivePanel::BuildLayout()
     main->addStretch(1);
     VertScrollBox1->setWidget(Lay_main);
     FitMainHeight();
+}
 
+void TFrame_InteractivePanel::BuildMenus()
+{
     Pop_Taraget = new QMenu(this);
     Mu_DeleteSelTarget = Pop_Taraget->addAction(QString());
     Pop_Cmd = new QMenu(this);
@@ -321,7 +332,10 @@ void TFrame_InteractivePanel::BuildLayout()
     Pop_CmdItems = new QMenu(this);
     Lst_Targets->ContextMenu = Pop_Taraget;
     Lst_Commands->ContextMenu = Pop_Cmd;
+}
 
+void TFrame_InteractivePanel::ConnectLists()
+{
     connect(Lst_Events, &QListWidget::itemClicked, this, [this] { EventRowSelected(); });
     connect(Lst_Targets, &QListWidget::itemClicked, this, [this] { TargetRowSelected(); });
     connect(Lst_Commands, &QListWidget::currentRowChanged, this, [this] { CommandRowSelected(); });
@@ -334,7 +348,10 @@ void TFrame_InteractivePanel::BuildLayout()
             DeleteTarget(r->Target.get());
     };
     Lst_Commands->OnDeleteKey = [this] { DeleteCommand(); };
+}
 
+void TFrame_InteractivePanel::ConnectButtonsAndMenus()
+{
     connect(Btn_Add_Target, &TVaskSpeedButton::clicked, this, [this] { DoAddTarget(); });
     connect(Btn_Add_Cmd, &TVaskSpeedButton::clicked, this, [this] { PopupCommandMenu(); });
     for (TVaskSpeedButton *b : {Btn_TargetParallel, Btn_Cmd_Parallel, Btn_AutoRecovery})

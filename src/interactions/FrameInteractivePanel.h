@@ -111,6 +111,10 @@ private:
     };
 
     void BuildLayout();
+    void BuildLists();
+    void BuildMenus();
+    void ConnectLists();
+    void ConnectButtonsAndMenus();
     void SetTexts();
     void FitMainHeight();
     TInteractiveEntry *Entry() const;

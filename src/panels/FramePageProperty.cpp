@@ -69,32 +69,67 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
     FLabels[0]->setFont(bold);
     FLabels[5]->setFont(bold);
 
-    auto spin = [this](QWidget *AParent, int AStep) {
-        auto *s = new QSpinBox(AParent);
-        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        s->setSingleStep(AStep);
-        s->setKeyboardTracking(true);
-        connect(s->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, s](const QString &AText) { Typed(s, AText); });
-        return s;
-    };
-    auto applyBox = [this](QWidget *AParent) {
-        auto *c = new QCheckBox(AParent);
-        connect(c, &QCheckBox::toggled, this, [this] { CheckApply(); });
-        return c;
-    };
-    auto restore = [](QWidget *AParent) {
-        auto *b = new TVaskSpeedButton(AParent);
-        b->SetBitmapSize(16);
-        b->SetBorderVisible(false);
-        b->SetArrowVisible(false);
-        b->SetBitmap(LoadBitmapFromResourceKey(QStringLiteral("rotation")));
-        return b;
-    };
+    BuildSizeSection();
+    BuildBackgroundSection();
+    BuildFontSections();
+    // The centre box is never shown: it is cleared at every load, so it hands over False.
+    Chk_Center = NewApplyBox(FContent);
+    Chk_Center->hide();
+    Btn_Apply = new QPushButton(FContent);
+    Btn_Apply->resize(66, 26);
+    connect(Btn_Apply, &QPushButton::clicked, this, [this] { Apply(); });
+    BuildRemarkSection();
 
+    ApplyTexts();
+    // Out of sight while components are selected: a switch then gives it its texts when shown.
+    FTexts = new TTextsWhenShown(this, [this] { ApplyTexts(); });
+    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { FTexts->Refresh(); }));
+    RemarkEditing(false);
+    SetApplyState(false);
+    LayoutContent();
+}
+
+/** A number box typed into without arrows: each keystroke re-weighs the apply button. */
+QSpinBox *TFrame_PageProperty::NewSpin(QWidget *AParent, int AStep)
+{
+    auto *s = new QSpinBox(AParent);
+    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    s->setSingleStep(AStep);
+    s->setKeyboardTracking(true);
+    connect(s->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, s](const QString &AText) { Typed(s, AText); });
+    return s;
+}
+
+/** The box that says whether a value goes to every page. */
+QCheckBox *TFrame_PageProperty::NewApplyBox(QWidget *AParent)
+{
+    auto *c = new QCheckBox(AParent);
+    connect(c, &QCheckBox::toggled, this, [this] { CheckApply(); });
+    return c;
+}
+
+/** The button that puts a value back to the program's default. */
+TVaskSpeedButton *TFrame_PageProperty::NewRestoreButton(QWidget *AParent)
+{
+    auto *b = new TVaskSpeedButton(AParent);
+    b->SetBitmapSize(16);
+    b->SetBorderVisible(false);
+    b->SetArrowVisible(false);
+    b->SetBitmap(LoadBitmapFromResourceKey(QStringLiteral("rotation")));
+    return b;
+}
+
+void TFrame_PageProperty::BuildSizeSection()
+{
     Lyt_PageSize = new QWidget(FContent);
-    Spn_Width = spin(Lyt_PageSize, 50);
-    Spn_Height = spin(Lyt_PageSize, 50);
-    Chk_ApplySize = applyBox(Lyt_PageSize);
+    Spn_Width = NewSpin(Lyt_PageSize, 50);
+    Spn_Height = NewSpin(Lyt_PageSize, 50);
+    Chk_ApplySize = NewApplyBox(Lyt_PageSize);
+}
+
+void TFrame_PageProperty::BuildBackgroundSection()
+{
     Lyt_BG = new QWidget(FContent);
     Cbx_Background = new TVaskComboColorBox(Lyt_BG);
     Cbx_Background->SetIsUseGradient(false);
@@ -102,26 +137,43 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
     Cbx_Background->ShowRecentColors = false;
     Cbx_Background->ShowFavoriteolors = false;
     Cbx_Background->OnChanged = [this](QObject *) { CheckApply(); };
-    Btn_RestoreBG = restore(Lyt_BG);
-    Chk_ApplyBG = applyBox(Lyt_BG);
+    Btn_RestoreBG = NewRestoreButton(Lyt_BG);
+    Chk_ApplyBG = NewApplyBox(Lyt_BG);
+    connect(Btn_RestoreBG, &TVaskSpeedButton::clicked, this, [this] {
+        Cbx_Background->SetColor(0xFFFFFFFF);
+        CheckApply();
+    });
+}
+
+/** The font size and the font family, each with its restore button and apply box. */
+void TFrame_PageProperty::BuildFontSections()
+{
     Lyt_FontSize = new QWidget(FContent);
-    Spn_FontSize = spin(Lyt_FontSize, 2);
+    Spn_FontSize = NewSpin(Lyt_FontSize, 2);
     Spn_FontSize->setRange(8, 300);
-    Btn_RestoreFontSize = restore(Lyt_FontSize);
-    Chk_ApplyFontSize = applyBox(Lyt_FontSize);
+    Btn_RestoreFontSize = NewRestoreButton(Lyt_FontSize);
+    Chk_ApplyFontSize = NewApplyBox(Lyt_FontSize);
     Lay_Family = new QWidget(FContent);
     Cbx_FontFamily = new TVaskComboBox(Lay_Family);
     Cbx_FontFamily->setMaxVisibleItems(20);
     Cbx_FontFamily->addItems(GetAvailableFontFamilies(GetFontManager()));
     connect(Cbx_FontFamily, &QComboBox::currentIndexChanged, this, [this] { CheckApply(); });
-    Btn_RestoreFamily = restore(Lay_Family);
-    Chk_ApplyFamily = applyBox(Lay_Family);
-    // The centre box is never shown: it is cleared at every load, so it hands over False.
-    Chk_Center = applyBox(FContent);
-    Chk_Center->hide();
-    Btn_Apply = new QPushButton(FContent);
-    Btn_Apply->resize(66, 26);
-    connect(Btn_Apply, &QPushButton::clicked, this, [this] { Apply(); });
+    Btn_RestoreFamily = NewRestoreButton(Lay_Family);
+    Chk_ApplyFamily = NewApplyBox(Lay_Family);
+    connect(Btn_RestoreFontSize, &TVaskSpeedButton::clicked, this, [this] {
+        const TZorvPageDocument *d = DocOf(FPage);
+        Spn_FontSize->setValue(d && d->ZorvPlatform() > MtWeb ? 12 : 14);
+        CheckApply();
+    });
+    connect(Btn_RestoreFamily, &TVaskSpeedButton::clicked, this, [this] {
+        ShowFamily(ComModelManager().FontFamily());
+        CheckApply();
+    });
+}
+
+/** The page's remark: read-only until a click, with a grey placeholder while empty. */
+void TFrame_PageProperty::BuildRemarkSection()
+{
     FRemarkBox = new QWidget(FContent);
     FRemarkBox->setObjectName(QStringLiteral("RemarkBox"));
     Memo_Remark = new QPlainTextEdit(FRemarkBox);
@@ -143,28 +195,6 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
         }
         Lab_RemarkPlaceholder->setVisible(IsBlank(Memo_Remark->toPlainText()) && Memo_Remark->isReadOnly());
     });
-
-    connect(Btn_RestoreBG, &TVaskSpeedButton::clicked, this, [this] {
-        Cbx_Background->SetColor(0xFFFFFFFF);
-        CheckApply();
-    });
-    connect(Btn_RestoreFontSize, &TVaskSpeedButton::clicked, this, [this] {
-        const TZorvPageDocument *d = DocOf(FPage);
-        Spn_FontSize->setValue(d && d->ZorvPlatform() > MtWeb ? 12 : 14);
-        CheckApply();
-    });
-    connect(Btn_RestoreFamily, &TVaskSpeedButton::clicked, this, [this] {
-        ShowFamily(ComModelManager().FontFamily());
-        CheckApply();
-    });
-    ApplyTexts();
-    // Out of sight while components are selected: a switch then gives it its texts when shown.
-    FTexts = new TTextsWhenShown(this, [this] { ApplyTexts(); });
-    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { FTexts->Refresh(); }));
-    RemarkEditing(false);
-    SetApplyState(false);
-    LayoutContent();
 }
 
 TFrame_PageProperty::~TFrame_PageProperty() = default;

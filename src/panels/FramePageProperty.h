@@ -58,6 +58,13 @@ protected:
     void mousePressEvent(QMouseEvent *AEvent) override;
 
 private:
+    QSpinBox *NewSpin(QWidget *AParent, int AStep);
+    QCheckBox *NewApplyBox(QWidget *AParent);
+    static TVaskSpeedButton *NewRestoreButton(QWidget *AParent);
+    void BuildSizeSection();
+    void BuildBackgroundSection();
+    void BuildFontSections();
+    void BuildRemarkSection();
     void LoadFromPage();
     void ApplyTexts();
     void Typed(QSpinBox *ABox, const QString &AText);

@@ -236,7 +236,25 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
     : QWidget(AParent), FProjectManager(AManager), FAdapter(std::make_unique<TMasterSearchAdapter>())
 {
     auto *Lay = MakePanelColumn(this, 2);
+    BuildHeader(Lay);
+    BuildSearch(Lay);
+    BuildList(Lay);
+    BuildItemMenu();
+    FRenameEdit = new QLineEdit(FList->viewport());
+    FRenameEdit->setMaxLength(50);
+    FRenameEdit->hide();
+    FRenameEdit->installEventFilter(this);
 
+    IsChineseInterface = [] { return LanguageManager().CurrentLocale() == mslChinese; };
+    ResetStringResource();
+    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { ResetStringResource(); }));
+    UpdateColumns();
+}
+
+/** The panel's title and the sort button with its menu. */
+void TFrame_MasterDisplay::BuildHeader(QVBoxLayout *Lay)
+{
     auto *Head = new QHBoxLayout();
     Head->setContentsMargins(6, 2, 4, 2);
     FTitle = new QLabel(this);
@@ -271,7 +289,10 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
     });
     Head->addWidget(FSortButton);
     Lay->addLayout(Head);
+}
 
+void TFrame_MasterDisplay::BuildSearch(QVBoxLayout *Lay)
+{
     FSearch = new TVaskSearchEdit(this);
     FSearch->SetDropItemHeight(30);
     FSearch->SetDropDownCount(10);
@@ -287,7 +308,11 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
                 PlaceMaster(M);
     };
     Lay->addWidget(FSearch);
+}
 
+/** The masters' list: presses and releases go to the project's events, a double click places the master. */
+void TFrame_MasterDisplay::BuildList(QVBoxLayout *Lay)
+{
     FList = new TMasterListBox(this);
     Lay->addWidget(FList, 1);
     FList->OnResize = [this] { UpdateColumns(); };
@@ -312,6 +337,11 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
         else if (e->key() == Qt::Key_F2)
             StartRename(I);
     };
+}
+
+/** The rows' context menu: rename and delete. */
+void TFrame_MasterDisplay::BuildItemMenu()
+{
     FItemMenu = new QMenu(this);
     FRenameAction = FItemMenu->addAction(QString());
     FDeleteAction = FItemMenu->addAction(QString());
@@ -330,17 +360,6 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
     });
     connect(FList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &P) { FItemMenu->popup(FList->viewport()->mapToGlobal(P)); });
-
-    FRenameEdit = new QLineEdit(FList->viewport());
-    FRenameEdit->setMaxLength(50);
-    FRenameEdit->hide();
-    FRenameEdit->installEventFilter(this);
-
-    IsChineseInterface = [] { return LanguageManager().CurrentLocale() == mslChinese; };
-    ResetStringResource();
-    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { ResetStringResource(); }));
-    UpdateColumns();
 }
 
 TFrame_MasterDisplay::~TFrame_MasterDisplay()

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QToolButton;
+class QVBoxLayout;
 class TProjectManager;
 class TVaskSearchEdit;
 class TZorvMasterPage;
@@ -120,6 +121,10 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void BuildHeader(QVBoxLayout *Lay);
+    void BuildSearch(QVBoxLayout *Lay);
+    void BuildList(QVBoxLayout *Lay);
+    void BuildItemMenu();
     void UpdateColumns();
     void EndRename(bool ACommit);
     void ScheduleRename(const QString &AMasterID, const QString &AText);

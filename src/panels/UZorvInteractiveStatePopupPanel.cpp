@@ -92,6 +92,37 @@ void TZorvPropStateManager::Open(const QString &APropName, TStateButton *ASource
 void TZorvPropStateManager::Build(const QPoint &APos)
 {
     TZorvComponent *com = FBuilder->ComList().last();
+    TMainPanel *panel = BuildPanel(APos);
+    auto *content = new QWidget(panel);
+    auto *lay = new QVBoxLayout(content);
+    const bool arrowTop = panel->CalloutPosition() == cpTop;
+    content->setGeometry(1, arrowTop ? ArrowLength + 1 : 1, panel->width() - 2, panel->height() - ArrowLength - 2);
+    lay->setContentsMargins(0, 0, 0, 4);
+    lay->setSpacing(4);
+    lay->addWidget(BuildHeader(content));
+
+    const QList<TZorvComStateReco> &states = com->StatesSupported();
+    QList<QWidget *> lines;
+    IsNeedCheckBoxChange = false;
+    for (qsizetype i = states.size() - 1; i >= 0; --i)
+        lines.prepend(BuildStateLine(content, com, states[i]));
+    IsNeedCheckBoxChange = true;
+    for (QWidget *line : std::as_const(lines))
+        lay->addWidget(line);
+    lay->addStretch();
+    const int height = 20 + 4 + int(lines.size()) * (22 + 4) + 4 + ArrowLength + 2;
+    panel->resize(280, std::max(98, height));
+    Place(APos);
+    content->setGeometry(1, panel->CalloutPosition() == cpTop ? ArrowLength + 1 : 1, panel->width() - 2,
+                         panel->height() - ArrowLength - 2);
+    const TPropMapEntry *entry = FBuilder->PropObjects().empty() ? TPropMap::GetItem(FPropertyName)
+                                                                 : FBuilder->PropObjects().front()->Entry;
+    FTitle->setText(MessageTable[msgState] + QStringLiteral(" - ") + (entry ? entry->Title : FPropertyName));
+}
+
+/** The callout frame with its shadow, placed by the source button. */
+TMainPanel *TZorvPropStateManager::BuildPanel(const QPoint &APos)
+{
     QWidget *form = FSourceButton ? FSourceButton->window() : nullptr;
     auto *panel = new TMainPanel(form);
     panel->hide();
@@ -109,23 +140,21 @@ void TZorvPropStateManager::Build(const QPoint &APos)
     FMainPanel = panel;
     FBuilder->MasterPanel = panel;
     Place(APos);
+    return panel;
+}
 
-    auto *content = new QWidget(panel);
-    auto *lay = new QVBoxLayout(content);
-    const bool arrowTop = panel->CalloutPosition() == cpTop;
-    content->setGeometry(1, arrowTop ? ArrowLength + 1 : 1, panel->width() - 2, panel->height() - ArrowLength - 2);
-    lay->setContentsMargins(0, 0, 0, 4);
-    lay->setSpacing(4);
-
-    auto *header = new QWidget(content);
+/** The title, the help button and the close button. */
+QWidget *TZorvPropStateManager::BuildHeader(QWidget *AContent)
+{
+    auto *header = new QWidget(AContent);
     header->setFixedHeight(20);
     auto *title = new QLabel(header);
     QPalette pal = title->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     title->setPalette(pal);
-    title->setGeometry(6, 0, content->width() - 6 - 22 - 24, 20);
+    title->setGeometry(6, 0, AContent->width() - 6 - 22 - 24, 20);
     auto *help = new TVaskSpeedButton(header);
-    help->setGeometry(content->width() - 22 - 2 - 22, 0, 22, 20);
+    help->setGeometry(AContent->width() - 22 - 2 - 22, 0, 22, 20);
     help->SetBitmapSize(12);
     help->SetHoverAlpha(0.5f);
     help->SetBitmap(LoadBitmapFromResourceKey(QStringLiteral("help")));
@@ -136,7 +165,7 @@ void TZorvPropStateManager::Build(const QPoint &APos)
             OpenURL(TURLHelper::InteractionStateHelpUrl);
     });
     auto *close = new TVaskSpeedButton(header);
-    close->setGeometry(content->width() - 22, 0, 22, 20);
+    close->setGeometry(AContent->width() - 22, 0, 22, 20);
     close->SetBitmapSize(11);
     close->SetHoverAlpha(0.5f);
     close->SetBitmap(LoadBitmapFromResourceKey(QStringLiteral("winClose_b_small")));
@@ -144,66 +173,53 @@ void TZorvPropStateManager::Build(const QPoint &APos)
     FCloseButton = close;
     FHelpButton = help;
     FTitle = title;
-    lay->addWidget(header);
+    return header;
+}
 
-    const QList<TZorvComStateReco> &states = com->StatesSupported();
-    QList<QWidget *> lines;
-    IsNeedCheckBoxChange = false;
-    for (qsizetype i = states.size() - 1; i >= 0; --i) {
-        const TZorvComStateReco &reco = states[i];
-        auto *line = new QWidget(content);
-        line->setFixedHeight(22);
-        auto *box = new TStateCheckBox(line);
-        box->setGeometry(4, 0, 24, 22);
-        auto *row = new TPropLayout(line);
-        row->setGeometry(4 + 24 + 8, 0, content->width() - 4 - 24 - 16, 22);
-        auto *left = new QWidget(row);
-        left->resize(94, 22);
-        auto *name = new QLabel(reco.Caption, left);
-        name->setPalette(pal);
-        name->setGeometry(0, 0, 90, 22);
-        row->LeftLayout = left;
-        row->TextControl = name;
-        box->PropLayout = row;
-        const TZorvComState *stored = com->States().FindItem(FPropertyName, reco.StateType);
-        TZorvPropObject *obj = FBuilder->AddPropObject(com, FPropertyName);
-        if (obj->Entry->IsSupportState) {
-            obj->State = std::make_unique<TZorvComState>(FPropertyName, reco.StateType);
-            if (stored) {
-                obj->State->IsChecked = stored->IsChecked;
-                obj->State->Value = stored->Value;
-            }
+/** One state's line: its check box, its name and the property's editor holding the state's value. */
+QWidget *TZorvPropStateManager::BuildStateLine(QWidget *AContent, TZorvComponent *ACom, const TZorvComStateReco &AReco)
+{
+    QPalette pal = FTitle->palette();
+    auto *line = new QWidget(AContent);
+    line->setFixedHeight(22);
+    auto *box = new TStateCheckBox(line);
+    box->setGeometry(4, 0, 24, 22);
+    auto *row = new TPropLayout(line);
+    row->setGeometry(4 + 24 + 8, 0, AContent->width() - 4 - 24 - 16, 22);
+    auto *left = new QWidget(row);
+    left->resize(94, 22);
+    auto *name = new QLabel(AReco.Caption, left);
+    name->setPalette(pal);
+    name->setGeometry(0, 0, 90, 22);
+    row->LeftLayout = left;
+    row->TextControl = name;
+    box->PropLayout = row;
+    const TZorvComState *stored = ACom->States().FindItem(FPropertyName, AReco.StateType);
+    TZorvPropObject *obj = FBuilder->AddPropObject(ACom, FPropertyName);
+    if (obj->Entry->IsSupportState) {
+        obj->State = std::make_unique<TZorvComState>(FPropertyName, AReco.StateType);
+        if (stored) {
+            obj->State->IsChecked = stored->IsChecked;
+            obj->State->Value = stored->Value;
         }
-        QWidget *editor = FBuilder->CreatePropControl(row, obj->Entry->Name);
-        try {
-            FBuilder->AssignValueToPropControl(editor, obj);
-        } catch (const std::exception &e) {
-            WriteLog(QStringLiteral("State popup: %1: %2").arg(FPropertyName, QString::fromUtf8(e.what())));
-        }
-        row->ArrangeChildren();
-        if (obj->State && !stored) {
-            obj->State->IsChecked = false;
-            obj->State->Value = obj->Value;
-        }
-        box->Obj = obj;
-        box->setChecked(obj->State && obj->State->IsChecked);
-        row->setEnabled(box->isChecked());
-        QObject::connect(box, &QCheckBox::toggled, this, [this, box] { CheckChanged(box); });
-        FCheckBoxes.prepend(box);
-        lines.prepend(line);
     }
-    IsNeedCheckBoxChange = true;
-    for (QWidget *line : std::as_const(lines))
-        lay->addWidget(line);
-    lay->addStretch();
-    const int height = 20 + 4 + int(lines.size()) * (22 + 4) + 4 + ArrowLength + 2;
-    panel->resize(280, std::max(98, height));
-    Place(APos);
-    content->setGeometry(1, panel->CalloutPosition() == cpTop ? ArrowLength + 1 : 1, panel->width() - 2,
-                         panel->height() - ArrowLength - 2);
-    const TPropMapEntry *entry = FBuilder->PropObjects().empty() ? TPropMap::GetItem(FPropertyName)
-                                                                 : FBuilder->PropObjects().front()->Entry;
-    title->setText(MessageTable[msgState] + QStringLiteral(" - ") + (entry ? entry->Title : FPropertyName));
+    QWidget *editor = FBuilder->CreatePropControl(row, obj->Entry->Name);
+    try {
+        FBuilder->AssignValueToPropControl(editor, obj);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("State popup: %1: %2").arg(FPropertyName, QString::fromUtf8(e.what())));
+    }
+    row->ArrangeChildren();
+    if (obj->State && !stored) {
+        obj->State->IsChecked = false;
+        obj->State->Value = obj->Value;
+    }
+    box->Obj = obj;
+    box->setChecked(obj->State && obj->State->IsChecked);
+    row->setEnabled(box->isChecked());
+    QObject::connect(box, &QCheckBox::toggled, this, [this, box] { CheckChanged(box); });
+    FCheckBoxes.prepend(box);
+    return line;
 }
 
 void TZorvPropStateManager::Place(const QPoint &APos)

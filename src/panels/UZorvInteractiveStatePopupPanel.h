@@ -62,6 +62,9 @@ public:
 private:
     void Open(const QString &APropName, TStateButton *ASourceBtn, const QPoint &APos);
     void Build(const QPoint &APos);
+    TMainPanel *BuildPanel(const QPoint &APos);
+    QWidget *BuildHeader(QWidget *AContent);
+    QWidget *BuildStateLine(QWidget *AContent, TZorvComponent *ACom, const TZorvComStateReco &AReco);
     void Place(const QPoint &APos);
     void MouseDownHook(QObject *Sender, TMouseButton Button, TShiftState Shift, float X, float Y);
     void CheckChanged(TStateCheckBox *ABox);

@@ -107,7 +107,21 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     setObjectName(QStringLiteral("PreviewControllerPanel"));
     setAttribute(Qt::WA_StyledBackground, false);
     resize(PanelWidth, AParent ? AParent->height() : 600);
+    BuildHeader();
+    FOptions = new QWidget(this);
+    FOptions->setObjectName(QStringLiteral("OptionsArea"));
+    BuildZoomRow();
+    BuildOptionRows();
+    BuildColorRow();
+    FTreeArea = new QWidget(this);
+    LoadStoredOptions();
+    ConnectOptions();
+    LayoutRows();
+    ApplySwitchState();
+}
 
+void TFrame_PreviewControllerPanel::BuildHeader()
+{
     FProjectName = new QLabel(this);
     QFont bold = FProjectName->font();
     bold.setBold(true);
@@ -121,9 +135,10 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Btn_Hide->setAutoRaise(true);
     Btn_Hide->setFixedSize(32, 32);
     connect(Btn_Hide, &QToolButton::clicked, this, [this] { SetControllerPanelVisible(false); });
+}
 
-    FOptions = new QWidget(this);
-    FOptions->setObjectName(QStringLiteral("OptionsArea"));
+void TFrame_PreviewControllerPanel::BuildZoomRow()
+{
     Lay_Zoom = new QWidget(FOptions);
     Lay_Zoom->setFixedHeight(24);
     FZoomComboEdit = new TPercentComboEdit(Lay_Zoom);
@@ -136,7 +151,11 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Btn_switch->setObjectName(QStringLiteral("Btn_switch"));
     Btn_switch->setFixedSize(24, 24);
     Btn_switch->setIconSize(QSize(15, 15));
+}
 
+/** The link and comment boxes, then the phone's system and frame choices. */
+void TFrame_PreviewControllerPanel::BuildOptionRows()
+{
     auto check = [this](const char *AName, TZorvMessageID AText) {
         auto *c = new QCheckBox(MessageTable[AText], FOptions);
         c->setObjectName(QLatin1String(AName));
@@ -159,6 +178,11 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Cmb_ShellDrawMode->setObjectName(QStringLiteral("Cmb_ShellDrawMode"));
     Cmb_ShellDrawMode->addItems({MessageTable[msgPreviewPhoneTypeSimulation], MessageTable[msgPreviewPhoneTypeWireframe],
                                  MessageTable[msgPropNone]});
+}
+
+/** The background swatches and the colour box that holds the chosen one. */
+void TFrame_PreviewControllerPanel::BuildColorRow()
+{
     Lay_colorList = new QWidget(FOptions);
     Lay_colorList->setFixedHeight(16);
     for (int i = 0; i < 6; ++i) {
@@ -188,10 +212,11 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Cbx_Color->SetShowPicker(false);
     Cbx_Color->ShowRecentColors = false;
     Cbx_Color->ShowFavoriteolors = false;
+}
 
-    FTreeArea = new QWidget(this);
-
-    // Stored options, then the enable rules.
+/** Stored options, then the enable rules. */
+void TFrame_PreviewControllerPanel::LoadStoredOptions()
+{
     TPreviewData *o = PreviewOptions();
     Chk_ShowLinks->setChecked(o->IsPreviewDisplayLinkArea);
     Chk_ShowLinksWhenHovered->setChecked(o->IsPreviewLinkAreaWhenHover);
@@ -207,7 +232,10 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
     Cbx_Color->OnChanged = [this](QObject *) { SetBackgroundColor(Cbx_Color->Color()); };
     Cmb_ShellDrawMode->setCurrentIndex(std::clamp(int(o->PreviewShellDrawMode), 0, 2));
     ApplyEnableStates();
+}
 
+void TFrame_PreviewControllerPanel::ConnectOptions()
+{
     connect(Chk_ShowLinks, &QCheckBox::toggled, this, [this](bool on) {
         PreviewOptions()->IsPreviewDisplayLinkArea = on;
         if (on)
@@ -239,7 +267,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
             PreviewOptions()->PreviewShellDrawMode = TShellDrawMode(i);
         RunConfigChange();
     });
-    FZoomComboEdit->SetValue(int(std::lround(o->PreviewScale * 100)));
+    FZoomComboEdit->SetValue(int(std::lround(PreviewOptions()->PreviewScale * 100)));
     FZoomComboEdit->OnChangeProc = [this](int AValue) {
         const float z = float(AValue) / 100.0f;
         if (!qFuzzyCompare(z, PreviewOptions()->PreviewScale)) {
@@ -259,8 +287,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget *AParent) :
         PreviewOptions()->IsPreviewSwitchPanel = !PreviewOptions()->IsPreviewSwitchPanel;
         ApplySwitchState();
     });
-    LayoutRows();
-    ApplySwitchState();
 }
 
 TFrame_PreviewControllerPanel::~TFrame_PreviewControllerPanel() = default;

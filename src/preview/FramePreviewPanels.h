@@ -96,6 +96,12 @@ private:
     void RunConfigChange();
     void SetBackgroundColor(quint32 AColor);
     void LayoutRows();
+    void BuildHeader();
+    void BuildZoomRow();
+    void BuildOptionRows();
+    void BuildColorRow();
+    void LoadStoredOptions();
+    void ConnectOptions();
     QLabel *FProjectName = nullptr;
     QLabel *FPageName = nullptr;
     QWidget *FOptions = nullptr;

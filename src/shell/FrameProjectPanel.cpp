@@ -181,7 +181,21 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent) : QWidget(AParent)
 {
     setObjectName(QStringLiteral("Frame_ProjectPanel"));
     ProjectManagerOf = [] { return MainManager().ProjectManager(); };
+    AddActions();
+    auto *frameLayout = new QVBoxLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    BuildTitleBar(frameLayout);
+    BuildTreeArea(frameLayout);
+    BuildPageTagPopup();
+    SetLibsExpandState(esNormal);
+    InitTexts();
+    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
+        [this](const void *, TLanguageChangedMessage &) { InitTexts(); }));
+}
 
+void TFrame_ProjectPanel::AddActions()
+{
     AddAction(QStringLiteral("Act_ProjectNewPage"), QStringLiteral("Project"), "Ctrl+Enter", "Cmd+Enter");
     AddAction(QStringLiteral("Act_ProjectNewModule"), QStringLiteral("Project"), "Ctrl+Shift+Enter", "Shift+Cmd+Enter");
     AddAction(QStringLiteral("Act_MoveUpLayer"), QStringLiteral("Project"), "Ctrl+Up", "Cmd+Up");
@@ -208,16 +222,15 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent) : QWidget(AParent)
         if (auto *tree = APm ? dynamic_cast<TZorvProjectTree *>(APm->Display()) : nullptr)
             tree->OpenNextPage();
     });
+}
 
-    auto *frameLayout = new QVBoxLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->setSpacing(0);
-
-    // The title bar.
+/** The page and folder tools, the page status and search switches, and the libraries' expand switch. */
+void TFrame_ProjectPanel::BuildTitleBar(QVBoxLayout *AFrameLayout)
+{
     Lay_Project_Title = new QWidget(this);
     Lay_Project_Title->setObjectName(QStringLiteral("Lay_Project_Title"));
     Lay_Project_Title->setFixedHeight(24);
-    frameLayout->addWidget(Lay_Project_Title);
+    AFrameLayout->addWidget(Lay_Project_Title);
     auto *titleLayout = new QHBoxLayout(Lay_Project_Title);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     Pnl_ProjectToolbar = new QWidget(Lay_Project_Title);
@@ -265,12 +278,15 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent) : QWidget(AParent)
     Img_Max = toggle->Img_Max;
     Img_Restore = toggle->Img_Restore;
     toggle->OnClick = [this] { SetLibsExpandState(FLibsExpandState == esMin ? esNormal : esMin); };
+}
 
-    // The tree's place, with the page search above it.
+/** The tree's place, with the page search above it. */
+void TFrame_ProjectPanel::BuildTreeArea(QVBoxLayout *AFrameLayout)
+{
     auto *container = new QWidget(this);
     container->setObjectName(QStringLiteral("Lay_Project_Container"));
     Colour(container, 0xFFD9D9D9u);
-    frameLayout->addWidget(container, 1);
+    AFrameLayout->addWidget(container, 1);
     auto *containerLayout = new QVBoxLayout(container);
     containerLayout->setContentsMargins(0, 0, 0, 0);
     Lay_Tree = new QWidget(container);
@@ -304,12 +320,6 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget *AParent) : QWidget(AParent)
             return;
         pm->Display()->OpenPage(AData->GetKey());
     };
-
-    BuildPageTagPopup();
-    SetLibsExpandState(esNormal);
-    InitTexts();
-    FLanguageSubscription = TMessageSubscription(TMessageManager::DefaultManager().Subscribe<TLanguageChangedMessage>(
-        [this](const void *, TLanguageChangedMessage &) { InitTexts(); }));
 }
 
 TFrame_ProjectPanel::~TFrame_ProjectPanel()

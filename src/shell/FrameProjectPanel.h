@@ -15,6 +15,7 @@
 
 class QFrame;
 class QLabel;
+class QVBoxLayout;
 class TAcrossAction;
 class TProjectManager;
 class TVaskSearchEdit;
@@ -131,6 +132,9 @@ private:
     TProjectManager *Manager() const;
     TAcrossAction *AddAction(const QString &AName, const QString &ACategory, const char *AWin, const char *AMac);
     TVaskSpeedButton *AddButton(const QString &AName, int ALeftMargin, const QImage &APicture);
+    void AddActions();
+    void BuildTitleBar(QVBoxLayout *AFrameLayout);
+    void BuildTreeArea(QVBoxLayout *AFrameLayout);
     void BuildPageTagPopup();
     void ShowPageTagPopup();
     void SendPageTag(int ATag);
