@@ -666,25 +666,36 @@ TEST_F(OlderPagesUndo, EveryOlderPageWrittenBackIsAsStoredAndAnEditChangesOnlyIt
     EXPECT_GE(compared, pages.size() / 2) << skipped.join(QLatin1Char('\n')).toStdString();
 }
 
+/** Four rows of a tree or list as stored: their text, and a link and an entry per row whose
+ *  areas all hold ACoords (an older layout's, or the box's). */
+struct TFourRows
+{
+    QString Links, Entries, Text;
+};
+
+TFourRows FourRowsWithAreas(const char *ACoords)
+{
+    const QString area = QStringLiteral("<area shape=\"0\" alt=\"\" ID=\"\" coords=\"%1\"/>").arg(QLatin1String(ACoords));
+    TFourRows rows;
+    for (const char *title : {"[-]Docs", ".Notes", "..Drafts", "Archive"}) {
+        rows.Links += QStringLiteral("<link targetPageID=\"\" linkType=\"ltPageLink\" isApplyIncludePage=\"False\" "
+                                     "title=\"%1\">%2</link>")
+                          .arg(QLatin1String(title), area);
+        rows.Entries += QStringLiteral("<entry title=\"%1\">%2<events title=\"\"/></entry>").arg(QLatin1String(title), area);
+    }
+    rows.Text = QStringLiteral("<textSet textColor=\"4282664004\" textSize=\"14\" lineSpacing=\"18\">"
+                               "<text>[-]Docs%0D%0A.Notes%0D%0A..Drafts%0D%0AArchive</text></textSet>");
+    return rows;
+}
+
 // A component of several rows lays out each row's link and entry area as it is drawn, from
 // nothing its element holds beyond its box and rows: read, drawn and written back, or moved
 // and the move undone, it is its element as stored; moved, it is written whole.
 TEST_F(OlderPagesUndo, AComponentOfSeveralRowsDrawnIsWrittenAsStoredUnlessEdited)
 {
-    const auto area = [](const char *ACoords) {
-        return QStringLiteral("<area shape=\"0\" alt=\"\" ID=\"\" coords=\"%1\"/>").arg(QLatin1String(ACoords));
-    };
     // An older layout's areas: every row's the whole box.
-    QString links, entries;
-    for (const char *title : {"[-]Docs", ".Notes", "..Drafts", "Archive"}) {
-        links += QStringLiteral("<link targetPageID=\"\" linkType=\"ltPageLink\" isApplyIncludePage=\"False\" "
-                                "title=\"%1\">%2</link>")
-                     .arg(QLatin1String(title), area("(0,0,240,200)"));
-        entries += QStringLiteral("<entry title=\"%1\">%2<events title=\"\"/></entry>")
-                       .arg(QLatin1String(title), area("(0,0,240,200)"));
-    }
-    const QString rows = QStringLiteral("<textSet textColor=\"4282664004\" textSize=\"14\" lineSpacing=\"18\">"
-                                        "<text>[-]Docs%0D%0A.Notes%0D%0A..Drafts%0D%0AArchive</text></textSet>");
+    const TFourRows four = FourRowsWithAreas("(0,0,240,200)");
+    const QString &links = four.Links, &entries = four.Entries, &rows = four.Text;
     const struct
     {
         const char *Name;
@@ -739,19 +750,8 @@ TEST_F(OlderPagesUndo, AComponentOfSeveralRowsDrawnIsWrittenAsStoredUnlessEdited
 // tree moved while it is open is an edit.
 TEST_F(OlderPagesUndo, APopupPanelHoldingATreeOfSeveralRowsOpenedAndLeftUneditedIsAsStored)
 {
-    const auto area = [](const char *ACoords) {
-        return QStringLiteral("<area shape=\"0\" alt=\"\" ID=\"\" coords=\"%1\"/>").arg(QLatin1String(ACoords));
-    };
-    QString links, entries;
-    for (const char *title : {"[-]Docs", ".Notes", "..Drafts", "Archive"}) {
-        links += QStringLiteral("<link targetPageID=\"\" linkType=\"ltPageLink\" isApplyIncludePage=\"False\" "
-                                "title=\"%1\">%2</link>")
-                     .arg(QLatin1String(title), area("(0,0,180,120)"));
-        entries += QStringLiteral("<entry title=\"%1\">%2<events title=\"\"/></entry>")
-                       .arg(QLatin1String(title), area("(0,0,180,120)"));
-    }
-    const QString rows = QStringLiteral("<textSet textColor=\"4282664004\" textSize=\"14\" lineSpacing=\"18\">"
-                                        "<text>[-]Docs%0D%0A.Notes%0D%0A..Drafts%0D%0AArchive</text></textSet>");
+    const TFourRows four = FourRowsWithAreas("(0,0,180,120)");
+    const QString &links = four.Links, &entries = four.Entries, &rows = four.Text;
     const struct
     {
         const char *Name;
