@@ -29,7 +29,7 @@ QString AccountStorePath(const QString &AEmail, const QString &ALibRoot = QStrin
 /** Creates the account folder and an empty group index when missing; false when that fails. */
 bool EnsureAccountStore(const QString &AStorePath);
 
-/** "yyyy-MM-dd hh:mm:ss" and one blank, the blank left out at exactly midnight. */
+/** "yyyy-MM-dd hh:mm:ss" and one blank; at exactly midnight the date alone ("yyyy-MM-dd"). */
 QString DateTimeToText(const QDateTime &AValue);
 /** Parses that form (blanks around ignored); unreadable text gives the current moment. */
 QDateTime TextToDateTime(const QString &AText);

@@ -241,7 +241,7 @@ private:
     QPointer<QObject> FUserInfoPresenter;
 };
 
-/** The process's manager (made by the start-up, ZvRegisterCloud); nil before. */
+/** The process's manager (made by the shell's account scope, TCloudAccountScope); nil before. */
 TUserManager *UserManager();
 /** Installs the process's manager (not owned; nil removes it); returns the previous one. */
 TUserManager *SetUserManager(TUserManager *AManager);
