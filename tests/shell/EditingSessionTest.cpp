@@ -1437,6 +1437,30 @@ protected:
         return out;
     }
 
+    /** The selected component's link handle dragged onto ANode's row of the project tree, as
+     *  a mouse does; the run-time options the drop changes are put back. */
+    void DragLinkHandleOntoRowOf(TZorvAbstractNode *ANode)
+    {
+        TZorvLinkDragButtonBar *bar = LinkBarList(*Worker()).Bars().value(0);
+        ASSERT_TRUE(bar && bar->isVisible());
+        TZorvLinkDragButton *handle = bar->DragBtn();
+        TZorvTreeViewItem *row = Tree()->FindTreeViewItem(ANode);
+        ASSERT_NE(row, nullptr);
+        Tree()->scrollToItem(row);
+        const QPoint overRow = Tree()->viewport()->mapTo(Window.get(), Tree()->visualItemRect(row).center());
+        const auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
+            QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
+            QApplication::sendEvent(handle, &e);
+        };
+        const QVariantMap options = TAppRuntimeOptions::Values();
+        send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
+        const QPointF over = QPointF(handle->mapFrom(Window.get(), overRow));
+        send(QEvent::MouseMove, over, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, over, Qt::NoButton);
+        QApplication::processEvents();
+        TAppRuntimeOptions::SetValues(options);
+    }
+
     QString File;
     QMap<QString, QByteArray> Saved;
     QStringList SavedTree;
@@ -1851,24 +1875,8 @@ TEST_F(EditingSession, ALinkHandleDraggedOntoARowOfTheTreeAReloadBroughtLinksToI
     };
     ASSERT_EQ(linksToAbout(), 0);
     ClickOnView(ViewPointOf(button));
-    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker()).Bars().value(0);
-    ASSERT_TRUE(bar && bar->isVisible());
-    TZorvLinkDragButton *handle = bar->DragBtn();
-    TZorvTreeViewItem *row = Tree()->FindTreeViewItem(about);
-    ASSERT_NE(row, nullptr);
-    Tree()->scrollToItem(row);
-    const QPoint overRow = Tree()->viewport()->mapTo(Window.get(), Tree()->visualItemRect(row).center());
-    const auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
-        QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
-        QApplication::sendEvent(handle, &e);
-    };
-    const QVariantMap options = TAppRuntimeOptions::Values();
-    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
-    const QPointF over = QPointF(handle->mapFrom(Window.get(), overRow));
-    send(QEvent::MouseMove, over, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
-    QApplication::processEvents();
-    TAppRuntimeOptions::SetValues(options);
+    DragLinkHandleOntoRowOf(about);
+    ASSERT_FALSE(HasFatalFailure());
     button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(linksToAbout(), 1);
@@ -1927,24 +1935,8 @@ TEST_F(EditingSession, AStepUndoneOrRedoneAfterItsLinkedPageIsDeletedBringsBackN
     ASSERT_NE(button, nullptr);
     ClickOnView(ViewPointOf(button));
     // Its link handle dragged onto About's row of the tree.
-    TZorvLinkDragButtonBar *bar = LinkBarList(*Worker()).Bars().value(0);
-    ASSERT_TRUE(bar && bar->isVisible());
-    TZorvLinkDragButton *handle = bar->DragBtn();
-    TZorvTreeViewItem *row = Tree()->FindTreeViewItem(about);
-    ASSERT_NE(row, nullptr);
-    Tree()->scrollToItem(row);
-    const QPoint overRow = Tree()->viewport()->mapTo(Window.get(), Tree()->visualItemRect(row).center());
-    const auto send = [&](QEvent::Type AType, QPointF APos, Qt::MouseButtons AButtons) {
-        QMouseEvent e(AType, APos, handle->mapToGlobal(APos), Qt::LeftButton, AButtons, Qt::NoModifier);
-        QApplication::sendEvent(handle, &e);
-    };
-    const QVariantMap options = TAppRuntimeOptions::Values();
-    send(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton);
-    const QPointF over = QPointF(handle->mapFrom(Window.get(), overRow));
-    send(QEvent::MouseMove, over, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, over, Qt::NoButton);
-    QApplication::processEvents();
-    TAppRuntimeOptions::SetValues(options);
+    DragLinkHandleOntoRowOf(about);
+    ASSERT_FALSE(HasFatalFailure());
     button = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN"));
     ASSERT_GT(button->Links().Count(), 0);
     ASSERT_EQ(button->Links().Items(0)->TargetPageID(), aboutID);
