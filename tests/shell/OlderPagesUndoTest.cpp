@@ -425,6 +425,33 @@ protected:
         return QString();
     }
 
+    /** The older page holding a button "L_OTHER" whose link leads to the other page, with
+     *  the link record that says so. */
+    bool OpenAButtonLinkingToTheOtherPage()
+    {
+        const QByteArray page = QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
+                                               "    <control controlID=\"L_OTHER\" controlTypeID=\"Button\" x=\"40\" y=\"40\" "
+                                               "w=\"120\" h=\"40\" zOrder=\"0\"><controlProperties><links><link "
+                                               "linkType=\"ltPageLink\" targetPageID=\"%1\"/></links></controlProperties>"
+                                               "</control>\n  </controls>\n  <param/>\n</zizaze>\n")
+                                    .arg(kOtherID)
+                                    .toUtf8();
+        const QByteArray records = QStringLiteral("<LinkSources version=\"1.02\">\n  <page ID=\"%1\">\n"
+                                                  "    <source sourcePageID=\"%2\" comID=\"L_OTHER\"/>\n"
+                                                  "  </page>\n</LinkSources>\n")
+                                       .arg(kOtherID, kOlderID)
+                                       .toUtf8();
+        return Open(page, 0, records);
+    }
+
+    QStringList PageIDs()
+    {
+        QStringList ids;
+        for (TZorvPage *p : Doc()->GetAllPages())
+            ids << p->ID();
+        return ids;
+    }
+
     QString File;
 };
 
@@ -493,31 +520,14 @@ TEST_F(OlderPagesUndo, AnUndoThatCannotGiveBackALinkToADeletedPageLeavesThePageT
 // on file, while the original lost it.
 TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAClone)
 {
-    const QByteArray page = QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
-                                           "    <control controlID=\"L_OTHER\" controlTypeID=\"Button\" x=\"40\" y=\"40\" "
-                                           "w=\"120\" h=\"40\" zOrder=\"0\"><controlProperties><links><link "
-                                           "linkType=\"ltPageLink\" targetPageID=\"%1\"/></links></controlProperties>"
-                                           "</control>\n  </controls>\n  <param/>\n</zizaze>\n")
-                                .arg(kOtherID)
-                                .toUtf8();
-    const QByteArray records = QStringLiteral("<LinkSources version=\"1.02\">\n  <page ID=\"%1\">\n"
-                                              "    <source sourcePageID=\"%2\" comID=\"L_OTHER\"/>\n"
-                                              "  </page>\n</LinkSources>\n")
-                                   .arg(kOtherID, kOlderID)
-                                   .toUtf8();
-    ASSERT_TRUE(Open(page, 0, records)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(OpenAButtonLinkingToTheOtherPage()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
     TZorvAbstractNode *older = Doc()->FindPageByID(kOlderID);
-    const QStringList before = [this] {
-        QStringList ids;
-        for (TZorvPage *p : Doc()->GetAllPages())
-            ids << p->ID();
-        return ids;
-    }();
+    const QStringList before = PageIDs();
     ASSERT_TRUE(TreeMenu(older, "Mu_ProjectClone"));
     QString cloneID;
-    for (TZorvPage *p : Doc()->GetAllPages())
-        if (!before.contains(p->ID()))
-            cloneID = p->ID();
+    for (const QString &id : PageIDs())
+        if (!before.contains(id))
+            cloneID = id;
     ASSERT_FALSE(cloneID.isEmpty());
     // The clone is left for its original, so only the project takes the link off it.
     ASSERT_TRUE(ClickRow(older));
@@ -537,19 +547,7 @@ TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAClone)
 // too must be found by a page's removal.
 TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAPageMadeWithLinkByCloning)
 {
-    const QByteArray page = QStringLiteral("<zizaze version=\"4.6\" minAllowVersion=\"4.6\">\n  <controls>\n"
-                                           "    <control controlID=\"L_OTHER\" controlTypeID=\"Button\" x=\"40\" y=\"40\" "
-                                           "w=\"120\" h=\"40\" zOrder=\"0\"><controlProperties><links><link "
-                                           "linkType=\"ltPageLink\" targetPageID=\"%1\"/></links></controlProperties>"
-                                           "</control>\n  </controls>\n  <param/>\n</zizaze>\n")
-                                .arg(kOtherID)
-                                .toUtf8();
-    const QByteArray records = QStringLiteral("<LinkSources version=\"1.02\">\n  <page ID=\"%1\">\n"
-                                              "    <source sourcePageID=\"%2\" comID=\"L_OTHER\"/>\n"
-                                              "  </page>\n</LinkSources>\n")
-                                   .arg(kOtherID, kOlderID)
-                                   .toUtf8();
-    ASSERT_TRUE(Open(page, 0, records)) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(OpenAButtonLinkingToTheOtherPage()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
     ASSERT_NE(SelectOne(), nullptr);
     auto *box = Window->findChild<TZorvPropPanelContainer *>();
     ASSERT_NE(box, nullptr);
@@ -557,12 +555,7 @@ TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAPageMadeWithLinkByCloni
     TPageLinkPanel *panel = box->PageLinkPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->CurrentLink(), nullptr);
-    const QStringList before = [this] {
-        QStringList ids;
-        for (TZorvPage *p : Doc()->GetAllPages())
-            ids << p->ID();
-        return ids;
-    }();
+    const QStringList before = PageIDs();
     bool shown = false;
     QTimer::singleShot(0, [&shown] {
         auto *dlg = qobject_cast<TFrm_CreateNewPageWithLink *>(QApplication::activeModalWidget());
@@ -582,9 +575,9 @@ TEST_F(OlderPagesUndo, DeletingAPageTakesTheLinksToItOffAPageMadeWithLinkByCloni
     // The closed dialog leaves the offscreen platform without an active window.
     QApplication::setActiveWindow(Window.get());
     QString cloneID;
-    for (TZorvPage *p : Doc()->GetAllPages())
-        if (!before.contains(p->ID()))
-            cloneID = p->ID();
+    for (const QString &id : PageIDs())
+        if (!before.contains(id))
+            cloneID = id;
     ASSERT_FALSE(cloneID.isEmpty());
     ASSERT_EQ(Worker()->CurrentPage()->ID(), kOlderID);
     ASSERT_TRUE(TreeMenu(Doc()->FindPageByID(kOtherID), "Mu_ProjectDelete"));
