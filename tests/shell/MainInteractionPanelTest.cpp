@@ -45,6 +45,25 @@
 
 namespace {
 
+/** While it lives, the target selector answers every drop with a Move on click; it leaves
+ *  the selector without an answer or a page worker, as it found it. */
+struct TMoveOnClickAnswer
+{
+    TMoveOnClickAnswer()
+    {
+        InteractiveTargetSelector().SetAsk([](TZorvComponent *, TZorvComponent *, TInteractionChoice &AChoice) {
+            AChoice.EventType = QStringLiteral("atClick");
+            AChoice.CommandName = QStringLiteral("Move");
+            return true;
+        });
+    }
+    ~TMoveOnClickAnswer()
+    {
+        InteractiveTargetSelector().SetAsk({});
+        InteractiveTargetSelector().SetPageWorker(nullptr);
+    }
+};
+
 class MainInteractionPanelTest : public zvtest::MainWindowFixture
 {
 protected:
@@ -175,19 +194,7 @@ TEST_F(MainInteractionPanelTest, ALinkHandleDroppedOnAComponentShowsItsInteracti
     TZorvComponent *a = Com(w, "A");
     TFrame_InteractivePanel *panel = ShowInteractions(w, a);
     ASSERT_TRUE(Texts(panel->Lst_Targets).isEmpty());
-    struct TSelectorGuard
-    {
-        ~TSelectorGuard()
-        {
-            InteractiveTargetSelector().SetAsk({});
-            InteractiveTargetSelector().SetPageWorker(nullptr);
-        }
-    } guard;
-    InteractiveTargetSelector().SetAsk([](TZorvComponent *, TZorvComponent *, TInteractionChoice &AChoice) {
-        AChoice.EventType = QStringLiteral("atClick");
-        AChoice.CommandName = QStringLiteral("Move");
-        return true;
-    });
+    const TMoveOnClickAnswer answer;
     // What the drop of a's link handle on t runs once the drop has been handled.
     TZorvLinkDragManager *m = w.LinkDragManager();
     m->OnInteractiveTargetSelect(m, a, a->InteractiveEntries().Items(0), QStringLiteral("T"), QString(), QVariant());
@@ -633,19 +640,7 @@ TEST_F(MainInteractionPanelTest, ALinkHandleDroppedWhileThePropertiesTabShowsOpe
     QTest::mouseClick(box->SwitchBar()->Items()[0], Qt::LeftButton);
     QCoreApplication::processEvents();
     ASSERT_EQ(box->SwitchBar()->SelectedIndex(), 0);
-    struct TSelectorGuard
-    {
-        ~TSelectorGuard()
-        {
-            InteractiveTargetSelector().SetAsk({});
-            InteractiveTargetSelector().SetPageWorker(nullptr);
-        }
-    } guard;
-    InteractiveTargetSelector().SetAsk([](TZorvComponent *, TZorvComponent *, TInteractionChoice &AChoice) {
-        AChoice.EventType = QStringLiteral("atClick");
-        AChoice.CommandName = QStringLiteral("Move");
-        return true;
-    });
+    const TMoveOnClickAnswer answer;
     TZorvLinkDragManager *m = w.LinkDragManager();
     m->OnInteractiveTargetSelect(m, a, a->InteractiveEntries().Items(0), QStringLiteral("T"), QString(), QVariant());
     QCoreApplication::processEvents();
