@@ -271,7 +271,7 @@ void TFunctionModules::ExportTree(QWidget *AParent)
     };
     guard([&] {
         if (FFuncAdapter)
-            ShowExportTreeForm(AParent, ProjectManager(), guard);
+            ShowExportTreeForm(AParent, ProjectManager(), guard, [this](QWidget *ADialog) { AddModalForm(ADialog); });
     });
 }
 

@@ -167,3 +167,36 @@ TEST_F(MainExportTreeTest, AFailedExportIsToldByTheDialogAndReported)
         EXPECT_EQ(reports, QStringList{c.Report}) << c.Name;
     }
 }
+
+// The open dialog is one of the export forms a project switch closes first (the demo opened
+// from the start page, a project handed over by another instance).
+TEST_F(MainExportTreeTest, TheOpenDialogIsListedWithTheExportFormsAndClosedWithThem)
+{
+    const QString file = MakeProject("listed.zv", {"Home"}, {}, MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    auto *menu = w.findChild<QMenu *>(QStringLiteral("Mu_Export"));
+    ASSERT_NE(menu, nullptr);
+    QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
+    menu->popup(w.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    bool sawDialog = false, listed = false, closedByTheList = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        sawDialog = true;
+        listed = FunctionModules().ModalForms().contains(dlg);
+        FunctionModules().CloseModalForms();
+        closedByTheList = !dlg->isVisible();
+        if (!closedByTheList)
+            QTest::mouseClick(dlg->Btn_Close, Qt::LeftButton);
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(sawDialog);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(closedByTheList);
+    EXPECT_TRUE(FunctionModules().ModalForms().isEmpty());
+}

@@ -817,7 +817,8 @@ void TFrm_ExportTree::done(int AResult)
     TFrm_Dialog::done(AResult);
 }
 
-void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExportGuard AGuard)
+void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExportGuard AGuard,
+                        const std::function<void(QWidget *)> &AShown)
 {
     if (GShowing || !AProjectManager)
         return;
@@ -826,5 +827,7 @@ void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExp
     TFrm_ExportTree dlg(AParent);
     dlg.SetExportGuard(std::move(AGuard));
     dlg.SetProjectManager(AProjectManager);
+    if (AShown)
+        AShown(&dlg);
     dlg.exec();
 }

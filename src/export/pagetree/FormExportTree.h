@@ -177,5 +177,6 @@ private:
 };
 
 /** Opens the page-tree export dialog for the project, modally (once at a time); its
- *  export steps run through AGuard. */
-void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExportGuard AGuard = {});
+ *  export steps run through AGuard, and AShown hears of the dialog before it is shown. */
+void ShowExportTreeForm(QWidget *AParent, TProjectManager *AProjectManager, TExportGuard AGuard = {},
+                        const std::function<void(QWidget *)> &AShown = {});
