@@ -46,6 +46,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -91,13 +94,15 @@ class TPageMaker
 public:
     TPageMaker(TZorvPageWorker &AWorker) : FWorker(AWorker) {}
 
+    /** An empty ARect's size keeps the kind's own size. */
     TZorvComponent *Add(const char *AType, const char *AAlias, QRectF ARect, TZorvGroup *AInto = nullptr)
     {
         TZorvGroup *group = AInto ? AInto : FWorker.RootGroup();
         TZorvComponent *c = group->CreateNewCom(QLatin1String(AType), ARect.topLeft(), false, QLatin1String(AAlias));
         Check(c != nullptr, AType);
         c->SetPoisition(float(ARect.x()), float(ARect.y()));
-        c->SetSize(ARect.size());
+        if (!ARect.size().isEmpty())
+            c->SetSize(ARect.size());
         return c;
     }
     TZorvComponent *Text(const char *AType, const char *AAlias, QRectF ARect, const QString &AText, int ASize,
@@ -106,6 +111,9 @@ public:
         TZorvComponent *c = Add(AType, AAlias, ARect, AInto);
         auto *t = qobject_cast<TZorvTextComponent *>(c);
         Check(t != nullptr, "a text kind");
+        // Wrapped in the width given, not one line as long as the text.
+        t->SetIsAutoSize(false);
+        t->SetSize(ARect.size());
         t->SetText(AText);
         t->SetTextSize(ASize);
         t->SetTextColor(AColor);
@@ -124,7 +132,11 @@ public:
     }
     static void Link(TZorvComponent *ASource, const QString &ATargetPageID, TZorvLinkAnimateType AAnimate, int ADuration)
     {
-        Check(ASource->____AddLink(ATargetPageID, nullptr) != nullptr, "a link");
+        // A new component has one link without a target (its whole area): the link handle's drop fills it.
+        if (ASource->Links().Count() == 1 && ASource->Links().Items(0)->TargetPageID().isEmpty())
+            ASource->Links().Items(0)->SetTargetPageID(ATargetPageID);
+        else
+            Check(ASource->____AddLink(ATargetPageID, nullptr) != nullptr, "a link");
         ASource->Links().SetAnimate(AAnimate);
         ASource->Links().SetAnimateDuration(ADuration);
     }
@@ -151,15 +163,27 @@ private:
     TZorvPageWorker &FWorker;
 };
 
+/** Draws every component of the page once, as the editor shows it: a component fits its
+ *  default link and interaction areas to its size as it paints. */
+void PaintWholePage(TZorvPageWorker &AWorker)
+{
+    const QRectF r = AWorker.Scene()->sceneRect();
+    QImage img(r.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    AWorker.Scene()->render(&p, QRectF(), r);
+}
+
 /** Loads the page, lets AMake fill it and stores it as the editor stores a page it shows. */
 void MakePage(TZorvPageWorker &AWorker, TZorvPage *APage, const std::function<void(TPageMaker &)> &AMake)
 {
     Check(AWorker.LoadPage(APage, false, false), "loading a page");
     TPageMaker maker(AWorker);
     AMake(maker);
+    PaintWholePage(AWorker);
     Check(AWorker.SavePageComsData(true), "storing a page");
-    // Once more from what was stored: the link and entry areas fit the sizes read.
+    // Once more from what was stored: what a reading fits to the sizes read is kept too.
     Check(AWorker.LoadPage(APage, false, false), "loading a page again");
+    PaintWholePage(AWorker);
     Check(AWorker.SavePageComsData(true), "storing a page again");
     APage->SetIsModified(true);
 }
@@ -228,8 +252,10 @@ void MakeDemo(const QString &AOut)
         TZorvComponent *about = m.Text("Button", "WhatIsThis", QRectF(Margin, 296, ContentWidth, 44),
                                        QStringLiteral("What is this?"), 16);
 
-        auto *popup = qobject_cast<TZorvPopupPanelBase *>(m.Add("PopupPanel", "AboutPanel", QRectF(37, 220, 300, 180)));
+        // Where the catalogue puts it, its content the kind's own size, centred on the page in the preview.
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(m.Add("PopupPanel", "AboutPanel", QRectF(Margin, 372, 0, 0)));
         Check(popup && popup->HasPopupParts(), "the popup panel");
+        popup->SetCaption(QStringLiteral("About this demo"));
         popup->SetCloseByClickMode(cmClickOutSizeArea);
         auto *content = qobject_cast<TZorvGroup *>(popup->Content());
         Check(content != nullptr, "the popup's content");
@@ -256,7 +282,7 @@ void MakeDemo(const QString &AOut)
         TZorvComponent *go = m.MainButton("SignIn", QRectF(Margin, 264, ContentWidth, 44), QStringLiteral("Sign in"));
         TPageMaker::Link(go, home->ID(), AmSlideUp, 400);
         TZorvComponent *back = m.Text("Button", "Back", QRectF(Margin, 320, ContentWidth, 44), QStringLiteral("Back"), 16);
-        TPageMaker::Link(back, ZorvLinkCommandBack, AmPushRight, 400);
+        TPageMaker::Link(back, welcome->ID(), AmPushRight, 400);
     });
 
     MakePage(worker, home, [&](TPageMaker &m) {
@@ -269,10 +295,12 @@ void MakeDemo(const QString &AOut)
         TPageMaker::Link(again, welcome->ID(), AmFade, 400);
     });
 
-    // Written beside the target, then put in its place whole.
+    // Written under its own name (the title follows the file's) in a folder beside the
+    // target, then put in its place whole.
     QDir().mkpath(QFileInfo(AOut).absolutePath());
-    const QString part = AOut + QStringLiteral(".part");
-    QFile::remove(part);
+    QTemporaryDir beside(QFileInfo(AOut).absolutePath() + QStringLiteral("/.zv-gen-demo-XXXXXX"));
+    Check(beside.isValid(), "a folder beside the demo");
+    const QString part = beside.filePath(QFileInfo(AOut).fileName());
     pm.SaveProjectToFile(part, sstNormal);
     pm.CloseProject();
     QFile::remove(AOut);
@@ -318,7 +346,6 @@ int main(int argc, char **argv)
         MakeDemo(out);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zv-gen-demo: %s\n", e.what());
-        QFile::remove(out + QStringLiteral(".part"));
         return 1;
     }
     return 0;
