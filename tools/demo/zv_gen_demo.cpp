@@ -239,12 +239,17 @@ void MakeDemo(const QString &AOut)
         titleBar = doc->FindMasterByID(master->MasterID());
         Check(titleBar != nullptr, "the master page");
         titleBar->SetTitle(QStringLiteral("Title bar"));
+        // Named as its page is, in the outline of every page that shows it.
+        master->SetCaption(QStringLiteral("Title bar"));
+        titleBar->MasterDocument()->LoadFromXml(XmlNodeStr(master->GetXmlNode()));
         root->SelNone(false);
 
         m.Text("Label", "Heading", QRectF(Margin, 96, ContentWidth, 36), QStringLiteral("Welcome"), 26);
         m.Text("Label", "Intro", QRectF(Margin, 140, ContentWidth, 66),
-               QStringLiteral("A prototype of three pages. Tap the buttons: each link opens its page with its own "
-                              "transition, and a button darkens while you press it."),
+               QStringLiteral("A prototype of three pages. Tap the buttons:\n"
+                              "each link opens its page with its own\n"
+                              "transition, and a button darkens while\n"
+                              "you press it."),
                14);
         TZorvComponent *start = m.MainButton("GetStarted", QRectF(Margin, 236, ContentWidth, 44),
                                              QStringLiteral("Get started"));
@@ -265,8 +270,9 @@ void MakeDemo(const QString &AOut)
         m.Text("Label", "AboutTitle", QRectF(20, 20, content->Width() - 40, 26), QStringLiteral("About this demo"), 18,
                Ink, content);
         m.Text("Label", "AboutText", QRectF(20, 56, content->Width() - 40, 100),
-               QStringLiteral("It opens read-only: use Save as to keep a copy you can change. Tap outside this panel "
-                              "to close it."),
+               QStringLiteral("The demo opens read-only: use Save as\n"
+                              "to keep a copy you can change.\n\n"
+                              "Tap outside this panel to close it."),
                14, Ink, content);
         TPageMaker::OnClick(about, popup, QStringLiteral("Popup State Change"),
                             {{QStringLiteral("Value"), int(stPopup)}, {QStringLiteral("AniInterpolation"), 0}});
@@ -289,7 +295,9 @@ void MakeDemo(const QString &AOut)
         m.PlaceMaster(titleBar);
         m.Text("Label", "Heading", QRectF(Margin, 96, ContentWidth, 36), QStringLiteral("You are in"), 26);
         m.Text("Label", "Note", QRectF(Margin, 140, ContentWidth, 44),
-               QStringLiteral("This page came up from below. Start over fades back to the first page."), 14);
+               QStringLiteral("This page came up from below.\n"
+                              "Start over fades back to the first page."),
+               14);
         TZorvComponent *again =
             m.MainButton("StartOver", QRectF(Margin, 204, ContentWidth, 44), QStringLiteral("Start over"));
         TPageMaker::Link(again, welcome->ID(), AmFade, 400);
