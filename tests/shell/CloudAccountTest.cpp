@@ -526,10 +526,10 @@ TEST_F(CloudAccountTest, PublishNowInTheDownloadHintPublishesAndStartsNoPreview)
 
 namespace {
 
-/** The backup files the program holds of the project with that ID. */
-QStringList BackupsOf(const QString &AProjectID)
+/** The program's backup files. */
+QStringList Backups()
 {
-    return QDir(GetBackupDir()).entryList({QStringLiteral("*") + AProjectID + QStringLiteral("*.zbxbak")}, QDir::Files);
+    return QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files, QDir::Name);
 }
 
 /** Clicks Download in the sync dialog as soon as it shows (after ABefore), then Finish
@@ -574,7 +574,8 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
 {
     StoreSignedInAccount(QStringLiteral("backups@example.test"));
     const TCloudAgainstService against(Service->ApiBase());
-    QString projectID;
+    const QStringList backupsBefore = Backups();
+    QStringList kept;
     {
         TCloudAccountScope accounts;
         TCloudSyncScope cloud;
@@ -596,10 +597,10 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
                        w.ProjectManager()->Document() && w.ProjectManager()->Document()->GetAllPageCount() == 3;
             }));
         }
-        projectID = w.ProjectManager()->Document()->ProjectParam().ID;
-        ASSERT_FALSE(projectID.isEmpty());
         // One backup, of the project as it was before the download.
-        const QStringList kept = BackupsOf(projectID);
+        kept = Backups();
+        for (const QString &f : backupsBefore)
+            kept.removeAll(f);
         ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
         TProjectManager old;
         TTestProjectShell shell;
@@ -625,9 +626,13 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
         }
         EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgCloudProjectChangedDuringSync]));
         EXPECT_EQ(ReadFile(local), savedMeanwhile);
-        EXPECT_EQ(BackupsOf(projectID), kept);
+        QStringList now = Backups();
+        for (const QString &f : backupsBefore)
+            now.removeAll(f);
+        EXPECT_EQ(now, kept);
         Window.reset();
     }
-    for (const QString &f : BackupsOf(projectID))
-        QFile::remove(QDir(GetBackupDir()).filePath(f));
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
 }

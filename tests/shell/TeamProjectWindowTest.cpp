@@ -34,6 +34,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -374,7 +376,7 @@ TEST_F(TeamProjectWindowTest, ANewTeamProjectAsksNoLockBeforeItsFirstUploadWhich
     TFrm_Main &window = ShowWindow();
 
     // A team project from the start page's menu, named in the new-project dialog.
-    TModalAnswer<TFrm_NewProject2> named([](TFrm_NewProject2 &ADialog) {
+    zvtest::TModalAnswer<TFrm_NewProject2> named([](TFrm_NewProject2 &ADialog) {
         ADialog.Edt_Title->selectAll();
         QTest::keyClicks(ADialog.Edt_Title, QStringLiteral("Lighthouse"));
         QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
@@ -388,9 +390,14 @@ TEST_F(TeamProjectWindowTest, ANewTeamProjectAsksNoLockBeforeItsFirstUploadWhich
 
     // A page made in the tree before the first upload is the creator's to edit at once,
     // without a lock asked of a service that has never seen the project.
-    QWidget *tree = qobject_cast<QWidget *>(window.ProjectManager()->Display()->GetControl());
+    auto *tree = qobject_cast<QTreeWidget *>(window.ProjectManager()->Display()->GetControl());
     ASSERT_NE(tree, nullptr);
-    tree->setFocus();
+    ASSERT_TRUE(tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() == 1);
+    // The user clicks the home page's row and presses Ctrl+Enter, then Enter on the name.
+    window.activateWindow(); // the window is active again once the dialog has gone
+    QCoreApplication::processEvents();
+    const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
     QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tree, Qt::Key_Return);
     const QList<TZorvAbstractNode *> pages = Doc()->GetMainModule()->GetAllVisibleNodes(false);
