@@ -61,11 +61,11 @@ protected:
         TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
         // The demo the build wrote for the program, in place of one beside this test program.
         SetDemoDir(QStringLiteral(ZV_BINARY_DIR "/app/demo"));
-        ASSERT_TRUE(QFileInfo(GetDemoProjectFileName()).isFile()) << GetDemoProjectFileName().toStdString();
-        DemoBytes = ReadFile(GetDemoProjectFileName());
         FRunTimeOptions = TAppRuntimeOptions::Values();
         RegisterInteractiveCmdParsers();
         TZorvServices::RegisterService(&RunTime, 0);
+        ASSERT_TRUE(QFileInfo(GetDemoProjectFileName()).isFile()) << GetDemoProjectFileName().toStdString();
+        DemoBytes = ReadFile(GetDemoProjectFileName());
     }
     void TearDown() override
     {
