@@ -270,8 +270,9 @@ void MakeDemo(const QString &AOut)
         m.Text("Label", "AboutTitle", QRectF(20, 20, content->Width() - 40, 26), QStringLiteral("About this demo"), 18,
                Ink, content);
         m.Text("Label", "AboutText", QRectF(20, 56, content->Width() - 40, 100),
-               QStringLiteral("The demo opens read-only: use Save as\n"
-                              "to keep a copy you can change.\n\n"
+               QStringLiteral("The demo opens read-only: use\n"
+                              "Save as to keep a copy you can\n"
+                              "change.\n\n"
                               "Tap outside this panel to close it."),
                14, Ink, content);
         TPageMaker::OnClick(about, popup, QStringLiteral("Popup State Change"),
