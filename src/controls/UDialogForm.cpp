@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -483,7 +484,21 @@ void TFrm_Dialog::SetFormSize(int AWidth, int AHeight)
         if (!FButtonTypes.IsEmpty())
             h += 50;
     }
-    resize(w, h);
+    if (isVisible() && screen() && (w > width() || h > height())) {
+        // A dialog that grows while shown stays where it stands as far as its screen lets
+        // it: grown past the work area's right or bottom edge it moves back in just enough.
+        // Left to the window manager, a window that no longer fits is placed anew, at the
+        // top-left corner.
+        const QRect area = screen()->availableGeometry();
+        QRect r(pos(), QSize(w, h));
+        if (w > width() && r.right() > area.right())
+            r.moveLeft(std::max(area.left(), r.left() - (r.right() - area.right())));
+        if (h > height() && r.bottom() > area.bottom())
+            r.moveTop(std::max(area.top(), r.top() - (r.bottom() - area.bottom())));
+        setGeometry(r);
+    } else {
+        resize(w, h);
+    }
     LayoutBox();
 }
 

@@ -70,7 +70,9 @@ public:
     virtual void EnterpriseCheckNewVersion(TNewVersionProc ACallBack) = 0;
     /** Without a callback the list replaces the locks of the project's nodes. */
     virtual void EnterpriseGetPagesLockInfo(TLockListProc ACallBack) = 0;
-    /** APagesID: node IDs joined by ","; without a callback the nodes become mine. */
+    /** APagesID: node IDs joined by ","; without a callback the nodes become mine. A project
+     *  never uploaded asks nothing (the service knows no ID to lock under): the nodes become
+     *  mine at once and no callback runs. */
     virtual void EnterpriseLockPages(const QString &APagesID, TLockProc ACallBack) = 0;
     virtual void EnterpriseUnLockPages(const QString &APagesID) = 0;
 };

@@ -945,10 +945,10 @@ void TProjectManager::HandleSaveError(const std::exception &E, const QString &AO
 
 // ---- reloading -----------------------------------------------------------------
 
-bool TProjectManager::ReloadProject()
+bool TProjectManager::ReloadProject(const TBackupEntry *ABackupTaken)
 {
     try {
-        ReloadProjectThrowException(true);
+        ReloadProjectThrowException(true, ABackupTaken);
         return true;
     } catch (const std::exception &E) {
         TZorvLogger::Submit(QStringLiteral("TProjectManager.ReloadProject"), MessageOf(E));
@@ -957,7 +957,7 @@ bool TProjectManager::ReloadProject()
     }
 }
 
-void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
+void TProjectManager::ReloadProjectThrowException(bool ForceBackup, const TBackupEntry *ABackupTaken)
 {
     if (CanSaveAs())
         return;
@@ -966,13 +966,15 @@ void TProjectManager::ReloadProjectThrowException(bool ForceBackup)
         DoReopenProject();
         return;
     }
-    TBackupEntry *Entry = nullptr;
-    try {
-        if (FBackupManager)
-            Entry = FBackupManager->ForceBackup(bmSynchronize);
-    } catch (const std::exception &E) {
-        WriteLog(QStringLiteral("TProjectManager.ReloadProject backup: ") + MessageOf(E));
-        Entry = nullptr;
+    const TBackupEntry *Entry = ABackupTaken;
+    if (!Entry) {
+        try {
+            if (FBackupManager)
+                Entry = FBackupManager->ForceBackup(bmSynchronize);
+        } catch (const std::exception &E) {
+            WriteLog(QStringLiteral("TProjectManager.ReloadProject backup: ") + MessageOf(E));
+            Entry = nullptr;
+        }
     }
     if (!Entry) {
         ShowAlert(MessageTable[msgProjectReloadErrorByFailedBackup]);

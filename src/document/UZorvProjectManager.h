@@ -183,8 +183,11 @@ public:
     TProjectCloseStatus CloseProject();
     bool Save();
     bool SaveAs();
-    bool ReloadProject();
-    void ReloadProjectThrowException(bool ForceBackup);
+    /** Opens the file again, after a backup of the project as it is in memory; a reopening
+     *  that fails opens that backup. With ABackupTaken (a backup the caller made of the same
+     *  project just before it changed the file) no other is taken and that one is the fallback. */
+    bool ReloadProject(const TBackupEntry *ABackupTaken = nullptr);
+    void ReloadProjectThrowException(bool ForceBackup, const TBackupEntry *ABackupTaken = nullptr);
     /** Writes the whole project to a file and makes it the current file; raises on failure. */
     void SaveProjectToFile(const QString &AFileName, TProjectSaveStorageType AStorageType);
     /** Merges downloaded team data (a new index, or a zip of page files) into a project

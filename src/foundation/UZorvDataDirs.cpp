@@ -18,6 +18,12 @@ QString &IconLibBase()
     return value;
 }
 
+QString &DemoBase()
+{
+    static QString value;
+    return value;
+}
+
 QString Join(const QString &base, const QString &name)
 {
     if (base.isEmpty())
@@ -54,7 +60,7 @@ QString GetIconsDir()
 }
 
 QString GetWireframeIconsDir() { return Join(GetIconsDir(), QStringLiteral("wireframe")); }
-QString GetDemoDir() { return Join(GetAppDir(), QStringLiteral("demo")); }
+QString GetDemoDir() { return DemoBase().isEmpty() ? Join(GetAppDir(), QStringLiteral("demo")) : DemoBase(); }
 QString GetDatDir() { return Join(GetAppDir(), QStringLiteral("dat")); }
 
 QString GetAppDataDir()
@@ -97,4 +103,9 @@ void SetTempBaseDir(const QString &Dir)
 void SetIconLibBaseDir(const QString &Dir)
 {
     IconLibBase() = Dir.isEmpty() ? QString() : WithoutTrailingSlash(Dir);
+}
+
+void SetDemoDir(const QString &Dir)
+{
+    DemoBase() = Dir.isEmpty() ? QString() : WithoutTrailingSlash(Dir);
 }

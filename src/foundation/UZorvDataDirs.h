@@ -42,3 +42,6 @@ QString GetResourceImagesPath();
  *  temporary files and icon libraries live elsewhere; empty means unset. */
 void SetTempBaseDir(const QString &Dir);
 void SetIconLibBaseDir(const QString &Dir);
+/** Another folder in place of the program folder's "demo" (the test suites name the
+ *  one the build wrote); empty means unset. */
+void SetDemoDir(const QString &Dir);

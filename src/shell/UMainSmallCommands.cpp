@@ -8,6 +8,7 @@
 
 #include <controls/VaskAction.h>
 
+#include <document/UZorvBackup.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+std::unique_ptr<TBackupEntry> ISyncManager::TakeDownloadBackup() { return nullptr; }
 
 namespace {
 
@@ -256,8 +259,10 @@ void TMainSmallCommands::InitSyncManager()
     ISyncManager *manager = FSyncManager.get();
     FSyncManager->OnPullProc = [window, manager] {
         manager->Block = true;
+        // The download backed the project up before it merged: the reload takes no second copy.
+        const std::unique_ptr<TBackupEntry> before = manager->TakeDownloadBackup();
         TProjectManager *pm = window ? window->ProjectManager() : nullptr;
-        return pm && pm->ReloadProject();
+        return pm && pm->ReloadProject(before.get());
     };
     FSyncManager->OnSyncProjectDownloadedProc = [window, manager](const QString &APath) {
         manager->Block = true;

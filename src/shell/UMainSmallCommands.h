@@ -15,6 +15,7 @@
 
 class QAction;
 class QTimer;
+class TBackupEntry;
 class QToolButton;
 class TFrame_Help;
 class TFrm_Main;
@@ -51,6 +52,8 @@ public:
         (void)AShowCloudInfoForm;
     }
     virtual void ShowCloudProjectList() {}
+    /** The backup the last download took before it merged; null when there is none. */
+    virtual std::unique_ptr<TBackupEntry> TakeDownloadBackup();
 
     /** What a close held up by the closing sync resumes. */
     TCloseFlowWithSyncManager CloseFlowManager;

@@ -47,12 +47,18 @@ public:
     }
     bool ForceBackup() override
     {
-        return Project && Project->BackupManager() && Project->BackupManager()->ForceBackup(bmSynchronize);
+        TBackupEntry *entry =
+            Project && Project->BackupManager() ? Project->BackupManager()->ForceBackup(bmSynchronize) : nullptr;
+        // Kept for the reload after the merge: it falls back on this one instead of taking another.
+        DownloadBackup = entry ? entry->Clone() : nullptr;
+        return entry != nullptr;
     }
     TProjectManager *ProjectManager() const override { return Project; }
 
     QPointer<TZorvPageWorker> Worker;
     TProjectManager *Project = nullptr;
+    /** The backup the last download took before its merge. */
+    std::unique_ptr<TBackupEntry> DownloadBackup;
 };
 
 class TCloudSyncAdapter;
@@ -105,6 +111,7 @@ public:
     void Clear(bool AIsNeedSave) override { FEngine.Clear(AIsNeedSave); }
     void SymbolProjectSyncState(const QString &AFileName) override { FEngine.SymbolProjectSyncState(AFileName); }
     void SetCanClose(bool AValue) override { FEngine.SetCanClose(AValue); }
+    std::unique_ptr<TBackupEntry> TakeDownloadBackup() override { return std::move(FBridge.DownloadBackup); }
     ~TCloudSyncAdapter() override
     {
         LiveAdapters().removeOne(this);

@@ -71,6 +71,7 @@ TEST_F(CloudSyncEngine, AFileChangedWhileTheDialogShowsIsNotMerged)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(ReadFile(file), changed);
     EXPECT_EQ(Reloads, 0);
+    EXPECT_EQ(Editor.Backups, 0) << "a refused download keeps no backup";
     EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgCloudProjectChangedDuringSync]));
     EXPECT_TRUE(Engine->Bases().Based(file, Editor.Name).isEmpty()) << "nothing recorded as in step";
 }
@@ -408,4 +409,33 @@ TEST(SyncDialog, ViewDetailsShowsTheDetailsAndGrowsTheDialogWhereItStands)
         EXPECT_TRUE(dialog.Txt_CloudInfo->isVisible() && dialog.Txt_LocalInfo->isVisible());
         dialog.hide();
     }
+}
+
+TEST(SyncDialog, ViewDetailsNearTheScreensBottomLiftsTheDialogOnlyAsFarAsTheWorkAreaNeeds)
+{
+    // A window manager places a window that no longer fits its screen anew, at the top-left:
+    // the dialog grows within the work area itself.
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TFrmSyncAlarmInfo dialog(&window);
+    dialog.SetSyncState(SyPull);
+    dialog.InitMsg(3, 2, QDateTime(QDate(2026, 12, 1), QTime(9, 30)), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect area = dialog.screen()->availableGeometry();
+    // 40 pixels free below it: the 120 it grows by do not fit there.
+    dialog.move(area.left() + 70, area.bottom() + 1 - 40 - dialog.height());
+    QCoreApplication::processEvents();
+    const QRect before = dialog.geometry();
+    const QPoint onWords(dialog.Lab_CheckDetail->fontMetrics().averageCharWidth(), dialog.Lab_CheckDetail->height() / 2);
+    QTest::mouseClick(dialog.Lab_CheckDetail, Qt::LeftButton, {}, onWords);
+    ASSERT_TRUE(dialog.Lay_Details->isVisible());
+    EXPECT_EQ(dialog.height(), before.height() + 120);
+    EXPECT_EQ(dialog.geometry().left(), before.left());
+    EXPECT_EQ(dialog.geometry().bottom(), area.bottom());
+    EXPECT_EQ(dialog.geometry().top(), before.top() - 80);
+    EXPECT_TRUE(area.contains(dialog.geometry()));
+    dialog.hide();
 }

@@ -115,8 +115,8 @@ const bool GBuiltIconLibraries = [] {
     return true;
 }();
 
-const bool GIconFolders = zvtest::AddStateProbe("the icon and temporary folders", [] {
-    return (GetIconsDir() + QLatin1Char(' ') + GetAppTempDir()).toStdString();
+const bool GIconFolders = zvtest::AddStateProbe("the icon, demo and temporary folders", [] {
+    return (GetIconsDir() + QLatin1Char(' ') + GetDemoDir() + QLatin1Char(' ') + GetAppTempDir()).toStdString();
 });
 
 } // namespace

@@ -1,7 +1,9 @@
 // The program's account over the user manager, against the local service: the window's
-// account, the document's and the error reports' user, the window's handlers; and the
-// account button's hover.
+// account, the document's and the error reports' user, the window's handlers, the personal
+// cloud's sync from the window (and the backups its downloads keep); and the account
+// button's hover.
 #include "MainWindowFixture.h"
+#include "../editor/ProjectShellStubs.h"
 #include <TestSupport.h>
 
 #include <TestSupport.h>
@@ -520,4 +522,117 @@ TEST_F(CloudAccountTest, PublishNowInTheDownloadHintPublishesAndStartsNoPreview)
     TURLHelper::ApiBase = oldApi;
     if (!hadRecord)
         QFile::remove(record);
+}
+
+namespace {
+
+/** The program's backup files. */
+QStringList Backups()
+{
+    return QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files, QDir::Name);
+}
+
+/** Clicks Download in the sync dialog as soon as it shows (after ABefore), then Finish
+ *  once it completes; a refused download leaves the dialog to the engine. */
+class TDownloadScript
+{
+public:
+    explicit TDownloadScript(std::function<void()> ABefore = {}) : FBefore(std::move(ABefore))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            TFrmSyncAlarmInfo *form = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible())
+                    form = f;
+            if (!form)
+                return;
+            if (!FClicked) {
+                FClicked = true;
+                ++Shown;
+                if (FBefore)
+                    FBefore();
+                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
+            } else if (form->Btn_Download->isEnabled() && form->Btn_Download->text() == MessageTable[msgFinish]) {
+                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
+                FClicked = false;
+            }
+        });
+        FTimer.start();
+    }
+    int Shown = 0;
+
+private:
+    std::function<void()> FBefore;
+    bool FClicked = false;
+    QTimer FTimer;
+};
+
+} // namespace
+
+TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneKeepsNone)
+{
+    StoreSignedInAccount(QStringLiteral("backups@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    QStringList kept;
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        GetAppOption()->IsPromptySyncWithOpenProject = true; // the dialog asks before a download at opening
+        const QString local = MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"});
+        UploadToCloud(local, QStringLiteral("Orchard"), QStringLiteral("two pages"));
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots"}), QStringLiteral("Orchard"),
+                      QStringLiteral("three pages"));
+        const QByteArray before = ReadFile(local);
+
+        // Opening finds the cloud newer: Download, then Finish, reloads the three pages.
+        TFrm_Main &w = ShowWindow();
+        {
+            TDownloadScript script;
+            w.OpenProjectFromFile(local, true);
+            ASSERT_TRUE(zvtest::WaitFor([&] {
+                return script.Shown == 1 && !MainCommandServices().IsPersonalSyncRunning() &&
+                       w.ProjectManager()->Document() && w.ProjectManager()->Document()->GetAllPageCount() == 3;
+            }));
+        }
+        // One backup, of the project as it was before the download.
+        kept = Backups();
+        for (const QString &f : backupsBefore)
+            kept.removeAll(f);
+        ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char(' ')).toStdString();
+        TProjectManager old;
+        TTestProjectShell shell;
+        old.SetShell(&shell);
+        ASSERT_TRUE(old.OpenProject(nullptr, nullptr, QDir(GetBackupDir()).filePath(kept.first()), false));
+        EXPECT_EQ(old.Document()->GetAllPageCount(), 2);
+        old.CloseProject();
+        EXPECT_NE(ReadFile(local), before);
+
+        // The cloud moves on; while the dialog asks, another program saves the file: the
+        // download is refused before it changes anything, and keeps no backup.
+        UploadToCloud(MakeProject(QStringLiteral("v3.zv"), {"Home", "Trees", "Roots", "Leaves"}),
+                      QStringLiteral("Orchard"), QStringLiteral("four pages"));
+        const QByteArray savedMeanwhile = ReadFile(MakeProject(QStringLiteral("meanwhile.zv"), {"Home", "Soil"}));
+        {
+            TDownloadScript script([&] {
+                QFile f(local);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(savedMeanwhile);
+            });
+            QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
+            ASSERT_TRUE(zvtest::WaitFor([&] { return script.Shown == 1 && !MainCommandServices().IsPersonalSyncRunning(); }));
+        }
+        EXPECT_TRUE(Boxes.Texts.contains(MessageTable[msgCloudProjectChangedDuringSync]));
+        EXPECT_EQ(ReadFile(local), savedMeanwhile);
+        QStringList now = Backups();
+        for (const QString &f : backupsBefore)
+            now.removeAll(f);
+        EXPECT_EQ(now, kept);
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
 }

@@ -8,6 +8,8 @@
 
 #include "../cloud/TeamDialogsSupport.h"
 
+#include <LogTail.h>
+
 #include <cloud/team/FormEnterpriseContributors.h>
 #include <cloud/team/FormTeamProjectList.h>
 #include <cloud/team/UTeamManager.h>
@@ -17,6 +19,7 @@
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
 #include <foundation/UZorvaneOptions.h>
+#include <shell/FormNewProject2.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/FrameStartup.h>
 #include <shell/FrameProjectPanel.h>
@@ -31,6 +34,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -359,6 +364,67 @@ TEST_F(TeamProjectWindowTest, CtrlF5UploadsANewTeamProjectAndClosingAModifiedOne
     const QJsonObject check = Call(World->Service, QStringLiteral("/coprojectsync/revisions"), {{"ID", id}}, false,
                                    w.Owner.Token);
     EXPECT_EQ(check.value(QStringLiteral("payload")).toArray().size(), 2);
+}
+
+TEST_F(TeamProjectWindowTest, ANewTeamProjectAsksNoLockBeforeItsFirstUploadWhichTakesTheLocksOfAllItsPages)
+{
+    TTeamWorld &w = *World;
+    w.SignInAs(w.Owner);
+    TTeamProjectScope team;
+    TSyncDialogDouble dialog;
+    const TLogTail log;
+    TFrm_Main &window = ShowWindow();
+
+    // A team project from the start page's menu, named in the new-project dialog.
+    zvtest::TModalAnswer<TFrm_NewProject2> named([](TFrm_NewProject2 &ADialog) {
+        ADialog.Edt_Title->selectAll();
+        QTest::keyClicks(ADialog.Edt_Title, QStringLiteral("Lighthouse"));
+        QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
+    });
+    ASSERT_NE(window.StartupFrame(), nullptr);
+    window.StartupFrame()->MenuItem_CreateTeamProject->trigger();
+    ASSERT_EQ(named.Shown, 1);
+    ASSERT_NE(Doc(), nullptr);
+    ASSERT_EQ(CurrentProjectType, ptTeamProject);
+    ASSERT_TRUE(Doc()->EnterpriseParams().SyncID.isEmpty());
+
+    // A page made in the tree before the first upload is the creator's to edit at once,
+    // without a lock asked of a service that has never seen the project.
+    auto *tree = qobject_cast<QTreeWidget *>(window.ProjectManager()->Display()->GetControl());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() == 1);
+    // The user clicks the home page's row and presses Ctrl+Enter, then Enter on the name.
+    window.activateWindow(); // the window is active again once the dialog has gone
+    QCoreApplication::processEvents();
+    const QRect row = tree->visualItemRect(tree->topLevelItem(0)->child(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tree, Qt::Key_Return);
+    const QList<TZorvAbstractNode *> pages = Doc()->GetMainModule()->GetAllVisibleNodes(false);
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+    for (TZorvAbstractNode *page : pages)
+        EXPECT_TRUE(page->IsLockedEditor()) << page->Title().toStdString();
+    EXPECT_FALSE(log.Text().contains(QStringLiteral("/coprojectlock/"))) << log.Text().toStdString();
+
+    // Ctrl+F5 uploads it, and the upload takes the locks of all its pages.
+    QTest::keyClick(&window, Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Doc() || !Doc()->EnterpriseParams().SyncID.isEmpty(); }, 20000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !MainCommandServices().IsTeamSyncRunning(); }, 20000));
+    const TRemovedAfter file{window.ProjectManager()->FileName()};
+    EXPECT_EQ(dialog.States, QList<TEnterpriseSyncState>{ssPush});
+    const QString id = Doc()->EnterpriseParams().SyncID;
+    QStringList expected;
+    for (TZorvAbstractNode *page : Doc()->GetMainModule()->GetAllVisibleNodes(false))
+        expected << page->ID();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Locks(id, w.Owner).size() == expected.size(); }));
+    QStringList locks;
+    for (const QString &lock : Locks(id, w.Owner))
+        locks << lock.section(QLatin1Char(':'), 1);
+    locks.sort();
+    expected.sort();
+    EXPECT_EQ(locks, expected);
+    EXPECT_FALSE(log.Text().contains(QStringLiteral("refused"))) << log.Text().toStdString();
 }
 
 TEST_F(TeamProjectWindowTest, ClosingATeamProjectClearsTheBadgeOfItsState)

@@ -8,6 +8,7 @@
 
 #include <document/UZorvProjectFile.h>
 #include <document/ZipFileEx.h>
+#include <foundation/HalvikLogger.h>
 
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
@@ -302,7 +303,7 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
         return;
     }
     if (FSyncType == StOpened && FState == SyPull && !GetAppOption()->IsPromptySyncWithOpenProject) {
-        DownloadChosen();
+        Pull();
         return;
     }
     if (FSyncType == StClosing && (FState == SyPull || FState == SyConflict)) {
@@ -324,7 +325,7 @@ void TSyncManager::ShowSyncAlarm()
     form->AutoUpload = FAutoUploadByRelease;
     form->InitMsg(FSyncVersionPageCount, FEditor ? FEditor->PageCount() : 0, LocalFileTime(), FLastVersionTime);
     form->OnUploadProc = [this](const QString &AComment) { Push(AComment); };
-    form->OnDownloadProc = [this] { DownloadChosen(); };
+    form->OnDownloadProc = [this] { Pull(); };
     form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
     const int result = form->exec();
     const bool download = form->ChoseDownload();
@@ -374,14 +375,14 @@ void TSyncManager::Fail(const QString &AMessage, const QString &ATitle)
     TAlert::Ok(AMessage, ATitle);
 }
 
-void TSyncManager::DownloadChosen()
+bool TSyncManager::BackupBeforeMerge()
 {
-    // Every merge keeps the local side in a backup first; without one nothing is merged.
-    if (!FEditor || !FEditor->ForceBackup()) {
-        Fail(MessageTable[msgCloudBackupBeforeDownloadError]);
-        return;
+    try {
+        return FEditor && FEditor->ForceBackup();
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TSyncManager.BackupBeforeMerge: ") + QString::fromUtf8(e.what()));
+        return false;
     }
-    Pull();
 }
 
 void TSyncManager::Pull()
@@ -414,6 +415,13 @@ void TSyncManager::DownloadPatch(const QString &AURL)
                 // changed since (another instance saved it) would lose that change or mix it in.
                 if (CloudSync::GetProjectIndex(FProjectInfo.Path) != FProjectInfo.IndexJson) {
                     Fail(MessageTable[msgCloudProjectChangedDuringSync]);
+                    return;
+                }
+                // The local side goes into one backup right before the merge: a download the
+                // service or this check refuses changes nothing and leaves none behind, and the
+                // reload that follows takes no second one of the same content.
+                if (!BackupBeforeMerge()) {
+                    Fail(MessageTable[msgCloudBackupBeforeDownloadError]);
                     return;
                 }
                 CloudSync::MergePatch(FProjectInfo.Path, AData, CloudSync::RemovedNames(FPullInfo));

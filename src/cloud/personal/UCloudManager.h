@@ -42,7 +42,8 @@ public:
     virtual bool IsNeverSaved() const = 0;
     virtual bool Save() = 0;
     virtual int PageCount() const = 0;
-    /** A synchronisation backup of the project file; false when none was made. */
+    /** A synchronisation backup of the project file; false when none was made. The engine
+     *  asks for one per download, right before the patch is merged into the file. */
     virtual bool ForceBackup() = 0;
     /** The open project for the release alert (its name and preview shell); may be null. */
     virtual TProjectManager *ProjectManager() const { return nullptr; }
@@ -175,7 +176,8 @@ private:
     void ShowSyncAlarm();
     void CloseSyncAlarm(int AResult);
     void SetAlarmProgress(int AValue);
-    void DownloadChosen();
+    /** The backup of the local side that a merge needs; false when none was made. */
+    bool BackupBeforeMerge();
     void Pull();
     void DownloadPatch(const QString &AURL);
     /** The file is in step with the cloud copy of this index now. */

@@ -294,6 +294,15 @@ void TProjectHelper::EnterpriseLockPages(const QString &APagesID, TLockProc ACal
 {
     if (APagesID.isEmpty() || !MainModule())
         return;
+    if (SyncID().isEmpty()) {
+        // The service has never seen the project: it has no ID to lock under and nobody
+        // else can hold its pages. The creator edits them all (as a refresh says), and the
+        // first upload takes their locks.
+        for (const QString &id : APagesID.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (TZorvAbstractNode *n = MainModule()->FindNodeByID(id))
+                n->SetLockInfoIsMine();
+        return;
+    }
     QPointer<TZorvAbstractNode> guard(MainModule());
     const std::weak_ptr<bool> alive = FAlive;
     FEnterpriseSync->LockPage(
