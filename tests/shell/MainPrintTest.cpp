@@ -3,6 +3,8 @@
 // save dialog, and the PDF's sheets counted by pdftoppm.
 #include "MainWindowFixture.h"
 
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
 #include <export/pictures/FormExportSettingDlg.h>
 #include <export/print/FormPrinter.h>
 #include <export/snapshots/UZorvCache.h>
@@ -13,17 +15,21 @@
 #include <shell/UProgramCommandServices.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 namespace {
 
@@ -106,6 +112,54 @@ protected:
         QApplication::processEvents();
     }
 
+    /**
+     * Presses the keys on the editor as a user does; when the dialog is up, AStep acts on it, its
+     * announced count is kept, "PDF file" is chosen with the keyboard and OK clicked.
+     */
+    void PrintByKeys(TFrm_Main &AWindow, Qt::KeyboardModifiers AKeys, const std::function<void(TPrintForm &)> &AStep)
+    {
+        Seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            poll.stop();
+            Seen = true;
+            AStep(*f);
+            Count = f->Lbl_PageCount->text();
+            Centre = f->chk_Align->text();
+            f->cmb_Printer->setFocus();
+            QTest::keyClick(f->cmb_Printer, Qt::Key_End);
+            Printer = f->cmb_Printer->currentText();
+            QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+        });
+        poll.start();
+        AWindow.PageWorker()->setFocus();
+        QTest::keyClick(AWindow.PageWorker(), Qt::Key_P, AKeys);
+        QApplication::processEvents();
+    }
+
+    /** The PDF's sheets as pictures, read by pdftoppm at a low resolution. */
+    QList<QImage> PdfPictures(const QString &APdf)
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (tool.isEmpty())
+            return {};
+        const QString folder = Dir.filePath(QStringLiteral("pictures/") + QFileInfo(APdf).baseName());
+        QDir().mkpath(folder);
+        QProcess p;
+        p.start(tool, {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), APdf,
+                       QDir(folder).filePath(QStringLiteral("s"))});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
+        QList<QImage> out;
+        for (const QString &f : QDir(folder).entryList({QStringLiteral("s*.png")}, QDir::Files, QDir::Name))
+            out << QImage(QDir(folder).filePath(f));
+        return out;
+    }
+
     int PdfSheets(const QString &APdf)
     {
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
@@ -124,7 +178,7 @@ protected:
 
     TScriptedPdfName Names;
     bool Seen = false, PreviewShown = false;
-    QString Count, Printer;
+    QString Count, Printer, Centre;
 
 private:
     IExportFileDialogs *FOldDialogs = nullptr;
@@ -196,4 +250,70 @@ TEST_F(MainPrintTest, AfterPrintingTheProjectTheTreeMarksThePageTheEditorShows)
     auto *current = static_cast<TZorvTreeViewItem *>(tree->currentItem());
     ASSERT_TRUE(current && current->DataSource());
     EXPECT_EQ(current->DataSource()->Title(), QStringLiteral("Third"));
+}
+
+TEST_F(MainPrintTest, EveryScopeAndOrientationFromEitherCommandPrintsWhatTheDialogAnnounced)
+{
+    // Ten wide pages, Home open: a page below Home, a folder of three, five more beside them.
+    const QString file = MakeProject("sweep.zv", {"Home", "B", "C", "D", "E", "F"}, [](TZorvDocument *D) {
+        D->AddPage(D->GetFirstPage(), QStringLiteral("Below home"));
+        TZorvModule *folder = D->AddModule(D->GetMainModule(), QStringLiteral("Folder"));
+        for (int i = 1; i <= 3; ++i)
+            D->AddPage(folder, QStringLiteral("In folder %1").arg(i));
+        for (TZorvPage *page : D->GetAllPages())
+            page->PageDocument()->SetBackgroundColor(0xFF2060C0);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    ASSERT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Home"));
+    ASSERT_EQ(Doc()->GetAllPageCount(), 10);
+
+    enum TTurn { Auto, Portrait, Landscape };
+    const struct {
+        const char *Name;
+        Qt::KeyboardModifiers Keys;
+    } commands[] = {{"Ctrl+P", Qt::ControlModifier}, {"Ctrl+Shift+P", Qt::ControlModifier | Qt::ShiftModifier}};
+    int n = 0;
+    for (const auto &command : commands)
+        for (bool whole : {true, false})
+            for (TTurn turn : {Auto, Portrait, Landscape}) {
+                const std::string name = std::string(command.Name) + (whole ? " whole" : " page") +
+                                         (turn == Auto ? " auto" : turn == Portrait ? " portrait" : " landscape");
+                Names.Answer = Dir.filePath(QStringLiteral("sweep%1.pdf").arg(++n));
+                // The orientation first, then the scope: choosing the scope keeps the orientation.
+                PrintByKeys(w, command.Keys, [&](TPrintForm &f) {
+                    const auto click = [](QAbstractButton *b) {
+                        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                    };
+                    if (turn != Auto) {
+                        click(f.chb_AutoRotate);
+                        click(turn == Portrait ? f.rb_portrait : f.rb_landscape);
+                    }
+                    click(whole ? f.Rad_Scope_Project : f.Rad_Scope_Page);
+                    EXPECT_EQ(f.rb_landscape->isChecked(), turn == Landscape) << name;
+                });
+                ASSERT_TRUE(Seen) << name;
+                ASSERT_EQ(Printer, MessageTable[msgPrintPdfFile]);
+                const int announced = whole ? 10 : 1;
+                EXPECT_EQ(Count, whole ? FormatMsg(msgPrintMultiPages, {QStringLiteral("10")})
+                                       : FormatMsg(msgPrintSinglePage, {QStringLiteral("1")}))
+                    << name;
+                EXPECT_EQ(Centre, MessageTable[msgCenter]) << name;
+                const QList<QImage> sheets = PdfPictures(Names.Answer);
+                ASSERT_EQ(sheets.size(), announced) << name;
+                for (const QImage &sheet : sheets) {
+                    // Landscape sheets when chosen; auto rotation turns the wide page upright on a portrait one.
+                    EXPECT_EQ(sheet.width() > sheet.height(), turn == Landscape) << name;
+                    QRect ink;
+                    for (int y = 0; y < sheet.height(); ++y)
+                        for (int x = 0; x < sheet.width(); ++x)
+                            if (qGray(sheet.pixel(x, y)) < 200)
+                                ink |= QRect(x, y, 1, 1);
+                    ASSERT_FALSE(ink.isEmpty()) << name;
+                    EXPECT_EQ(ink.height() > ink.width(), turn == Auto) << name;
+                }
+            }
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Home"));
 }

@@ -442,7 +442,9 @@ void TPrintForm::ReloadPreviewBitmap()
             FBitmap = entry->GetBitmap();
     }
     FPrintPreview->SetBitmap(FBitmap.isNull() ? nullptr : &FBitmap);
-    FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
+    // Auto rotation takes the orientation from the picture; an orientation the user chose stays.
+    if (FPrintOption->FAutoRotate)
+        FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
     FPrintPreview->update();
 }
 
@@ -484,7 +486,6 @@ void TPrintForm::PaperChanged(int AIndex)
 void TPrintForm::OrientationClicked(TPrinterOrientation AValue)
 {
     FPrintOption->FOrientation = AValue;
-    chk_Align->setText(MessageTable[msgMiddle]);
     FPrintPreview->update();
 }
 
