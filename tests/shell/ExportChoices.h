@@ -10,8 +10,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QMetaProperty>
-#include <QVariantList>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStringList>
@@ -20,30 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace zvtest {
-
-/** Keeps an options object's properties and puts them back when it ends. */
-class TKeptProperties
-{
-public:
-    explicit TKeptProperties(QObject &AObject) : FObject(AObject)
-    {
-        const QMetaObject *m = AObject.metaObject();
-        for (int i = m->propertyOffset(); i < m->propertyCount(); ++i)
-            FValues << m->property(i).read(&AObject);
-    }
-    ~TKeptProperties()
-    {
-        const QMetaObject *m = FObject.metaObject();
-        for (int i = m->propertyOffset(), k = 0; i < m->propertyCount(); ++i, ++k)
-            m->property(i).write(&FObject, FValues[k]);
-    }
-    TKeptProperties(const TKeptProperties &) = delete;
-    TKeptProperties &operator=(const TKeptProperties &) = delete;
-
-private:
-    QObject &FObject;
-    QVariantList FValues;
-};
 
 /** Every file below the folder by its path inside it, with its bytes; a zip by its entries. */
 inline QMap<QString, QByteArray> Written(const QString &AFolder)

@@ -227,7 +227,6 @@ TEST_F(MainExportHtmlTest, EveryChoiceOfTheDialogWritesAnotherPackage)
 {
     TFrm_Main &w = Open();
     TExportData &h = *GetAppOption()->ExportData();
-    const zvtest::TKeptProperties kept(h);
     h.IsAppScopeSelectedPromptAgain = false; // the selection is exported without the question
     const QString icon = Dir.filePath(QStringLiteral("icon.png"));
     {
@@ -258,8 +257,8 @@ TEST_F(MainExportHtmlTest, EveryChoiceOfTheDialogWritesAnotherPackage)
     QStringList offered;
     const QMap<QString, QByteArray> plain = exported(QString(), &offered);
     ASSERT_FALSE(plain.isEmpty());
-    EXPECT_EQ(exported(QString(), nullptr), plain); // the same choices write the same
+    EXPECT_TRUE(exported(QString(), nullptr) == plain) << "the same choices write the same";
     EXPECT_TRUE(offered.contains(QStringLiteral("Chk_ShowControlPanel"))) << offered.join(u',').toStdString();
     for (const QString &choice : std::as_const(offered))
-        EXPECT_NE(exported(choice, nullptr), plain) << choice.toStdString() << " writes what was written without it";
+        EXPECT_TRUE(exported(choice, nullptr) != plain) << choice.toStdString() << " writes what was written without it";
 }

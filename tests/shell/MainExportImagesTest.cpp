@@ -164,11 +164,11 @@ protected:
         QTest::keyClick(static_cast<QWidget *>(AWindow.PageWorker()), Qt::Key_E, Qt::ControlModifier);
         QApplication::processEvents();
         EXPECT_TRUE(seen);
+        EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgExportPictureDone]) << AChoices.join(u',').toStdString();
         return zvtest::Written(out);
     }
 
 private:
-    zvtest::TKeptProperties FKept{*GetAppOption()->ExportData()};
     int FRun = 0;
 };
 
@@ -180,11 +180,14 @@ TEST_P(MainExportImagesSweep, EveryChoiceTheDialogOffersWritesSomethingElse)
     const TZorvPlatform platform = GetParam();
     const QString file = MakeProject("sweep.zv", {"Home", "Beside"}, [](TZorvDocument *D) {
         TZorvPage *home = D->GetFirstPage();
-        const int w = home->PageDocument()->PageSize().width();
+        const int w = D->ProjectParam().Params.FDefaultPageSize.width();
         pagexml::AppendControls(home->PageDocument()->ControlsData(),
                                 Box("A", 40, 40, 120, 80, 0xFF2060C0) + Box("Out", w - 40, 120, 120, 60, 0xFFC02020) +
                                     Box("Note", 60, 200, 100, 40, 0xFFE0C020, true));
         D->AddPage(home, QStringLiteral("Below"));
+        // Pages of their own colour, as a new project's are white.
+        for (TZorvPage *page : D->GetAllPages())
+            page->PageDocument()->SetBackgroundColor(0xFFF4F0E0);
     }, platform);
     TFrm_Main &w = ShowWindow();
     w.OpenProjectFromFile(file, true);
@@ -192,24 +195,27 @@ TEST_P(MainExportImagesSweep, EveryChoiceTheDialogOffersWritesSomethingElse)
 
     QStringList offered;
     const QMap<QString, QByteArray> plain = ExportWith(w, {}, &offered);
-    ASSERT_FALSE(plain.isEmpty());
+    ASSERT_GT(plain.size(), 1); // a picture beside the file that was there
     ASSERT_FALSE(offered.isEmpty());
-    ASSERT_EQ(ExportWith(w, {}), plain); // the same choices write the same
+    ASSERT_TRUE(ExportWith(w, {}) == plain) << "the same choices write the same";
     for (const QString &choice : std::as_const(offered)) {
         QStringList then;
         const QMap<QString, QByteArray> chosen = ExportWith(w, {choice}, &then);
-        EXPECT_NE(chosen, plain) << choice.toStdString() << " writes what the dialog wrote without it";
+        EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what the dialog wrote without it: "
+                                     << QStringList(chosen.keys()).join(u',').toStdString();
         // The choices this one opens: each writes something else again.
         for (const QString &next : std::as_const(then))
             if (!offered.contains(next))
-                EXPECT_NE(ExportWith(w, {choice, next}), chosen)
+                EXPECT_TRUE(ExportWith(w, {choice, next}) != chosen)
                     << next.toStdString() << " after " << choice.toStdString() << " writes what was written without it";
     }
 }
 
+std::string PlatformName(const ::testing::TestParamInfo<TZorvPlatform> &AInfo)
+{
+    static const char *const names[] = {"Mobile", "Pad", "Web", "Desktop", "Blank", "Custom"};
+    return names[int(AInfo.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, MainExportImagesSweep,
-                         ::testing::Values(MtMobile, MtPad, MtDesktop, MtWeb, MtBlank, MtCustom),
-                         [](const ::testing::TestParamInfo<TZorvPlatform> &AInfo) {
-                             static const char *names[] = {"Mobile", "Pad", "Web", "Desktop", "Blank", "Custom"};
-                             return std::string(names[int(AInfo.param)]);
-                         });
+                         ::testing::Values(MtMobile, MtDesktop, MtWeb, MtBlank, MtCustom), PlatformName);

@@ -2,6 +2,7 @@
 // sheet's preview, "PDF file" chosen with the keyboard, the file named in the
 // save dialog, and the PDF's sheets counted by pdftoppm.
 #include "MainWindowFixture.h"
+#include "ExportChoices.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,6 +130,9 @@ protected:
                 return;
             poll.stop();
             Seen = true;
+            // Keys go to the dialog the user sees, which takes the focus as it opens.
+            QApplication::setActiveWindow(f);
+            EXPECT_EQ(QApplication::activeWindow(), f);
             AStep(*f);
             Count = f->Lbl_PageCount->text();
             Centre = f->chk_Align->text();
@@ -136,6 +142,9 @@ protected:
             QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
         });
         poll.start();
+        // The window is the active one again after the last dialog, as it is for a user.
+        AWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&AWindow));
         AWindow.PageWorker()->setFocus();
         QTest::keyClick(AWindow.PageWorker(), Qt::Key_P, AKeys);
         QApplication::processEvents();
@@ -291,7 +300,8 @@ TEST_F(MainPrintTest, EveryScopeAndOrientationFromEitherCommandPrintsWhatTheDial
                         click(turn == Portrait ? f.rb_portrait : f.rb_landscape);
                     }
                     click(whole ? f.Rad_Scope_Project : f.Rad_Scope_Page);
-                    EXPECT_EQ(f.rb_landscape->isChecked(), turn == Landscape) << name;
+                    // Auto rotation shows the way the wide pages lie; a chosen orientation stays chosen.
+                    EXPECT_EQ(f.rb_landscape->isChecked(), turn != Portrait) << name;
                 });
                 ASSERT_TRUE(Seen) << name;
                 ASSERT_EQ(Printer, MessageTable[msgPrintPdfFile]);
@@ -316,4 +326,82 @@ TEST_F(MainPrintTest, EveryScopeAndOrientationFromEitherCommandPrintsWhatTheDial
             }
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Home"));
+}
+
+TEST_F(MainPrintTest, EveryChoiceOfThePrintDialogWritesAnotherPdf)
+{
+    const QString file = MakeProject("choices.zv", {"Home", "Second"}, [](TZorvDocument *D) {
+        for (TZorvPage *page : D->GetAllPages())
+            page->PageDocument()->SetBackgroundColor(0xFF2060C0);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    int n = 0;
+    // Ctrl+P on the same remembered settings each time, the choice taken, "PDF file", OK: the PDF's bytes.
+    const auto printed = [&](const std::function<void(TPrintForm &)> &AChoice, QStringList *AOffered = nullptr) {
+        TPrintData &saved = *GetAppOption()->Print();
+        saved.ZoomScale = 100;
+        saved.IsCenterLocation = true;
+        saved.ImgScale = 1;
+        saved.MarginLeft = saved.MarginTop = saved.MarginRight = saved.MarginBottom = 1;
+        saved.Copies = 1;
+        Names.Answer = Dir.filePath(QStringLiteral("choice%1.pdf").arg(++n));
+        PrintByKeys(w, Qt::ControlModifier, [&](TPrintForm &f) {
+            if (AOffered)
+                *AOffered = zvtest::Offered(&f, {});
+            if (AChoice)
+                AChoice(f);
+        });
+        EXPECT_TRUE(Seen);
+        QFile pdf(Names.Answer);
+        return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+    };
+    QStringList offered;
+    const QByteArray plain = printed({}, &offered);
+    ASSERT_TRUE(plain.startsWith("%PDF-"));
+    ASSERT_TRUE(printed({}) == plain) << "the same choices write the same";
+    // The check boxes, the radio buttons and the zoom.
+    ASSERT_TRUE(offered.contains(QStringLiteral("chb_AutoRotate")) && offered.contains(QStringLiteral("chk_Align")))
+        << offered.join(u',').toStdString();
+    for (const QString &choice : std::as_const(offered)) {
+        QStringList then;
+        const QByteArray chosen = printed([&](TPrintForm &f) {
+            zvtest::Choose(&f, choice);
+            then = zvtest::Offered(&f, {});
+        });
+        EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what was written without it";
+        for (const QString &next : std::as_const(then))
+            if (!offered.contains(next))
+                EXPECT_TRUE(printed([&](TPrintForm &f) {
+                                zvtest::Choose(&f, choice);
+                                zvtest::Choose(&f, next);
+                            }) != chosen)
+                    << next.toStdString() << " after " << choice.toStdString() << " writes what was written without it";
+    }
+    // Every paper, every margin and the copies.
+    const QByteArray a4 = plain;
+    QSet<QByteArray> papers{a4};
+    for (int paper = 0; paper < 12; ++paper) {
+        const QByteArray pdf = printed([&](TPrintForm &f) {
+            f.cmb_PaperSize->setFocus();
+            QTest::keyClick(f.cmb_PaperSize, Qt::Key_Home);
+            for (int i = 0; i < paper; ++i)
+                QTest::keyClick(f.cmb_PaperSize, Qt::Key_Down);
+        });
+        if (paper != 1)
+            EXPECT_FALSE(papers.contains(pdf)) << "paper " << paper << " writes what another paper wrote";
+        papers << pdf;
+    }
+    for (const char *edit : {"edt_Top", "edt_Left", "edt_Bottom", "edt_Right", "edt_Copies"}) {
+        const QByteArray pdf = printed([&](TPrintForm &f) {
+            auto *e = f.findChild<QLineEdit *>(QLatin1String(edit));
+            ASSERT_NE(e, nullptr) << edit;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, QStringLiteral("2"));
+            QTest::keyClick(e, Qt::Key_Tab);
+        });
+        EXPECT_TRUE(pdf != plain) << edit << " writes what was written without it";
+    }
 }

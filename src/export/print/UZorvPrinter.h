@@ -47,7 +47,8 @@ std::vector<std::unique_ptr<TPrintPaperSize>> CreatePrintPaperSizes();
 class TPrintOption
 {
 public:
-    TPrintPaperSize *FPrintPaperSize = nullptr; // not owned
+    /** A copy of the dialog's paper: the job runs after the dialog, and its list, are gone. */
+    std::unique_ptr<TPrintPaperSize> FPrintPaperSize;
     int FCopies = 1;
     bool FAutoRotate = true;
     bool FPositionCenter = true;
