@@ -204,10 +204,12 @@ TEST_P(MainExportImagesSweep, EveryChoiceTheDialogOffersWritesSomethingElse)
         EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what the dialog wrote without it: "
                                      << QStringList(chosen.keys()).join(u',').toStdString();
         // The choices this one opens: each writes something else again.
-        for (const QString &next : std::as_const(then))
-            if (!offered.contains(next))
+        for (const QString &next : std::as_const(then)) {
+            if (!offered.contains(next)) {
                 EXPECT_TRUE(ExportWith(w, {choice, next}) != chosen)
                     << next.toStdString() << " after " << choice.toStdString() << " writes what was written without it";
+            }
+        }
     }
 }
 

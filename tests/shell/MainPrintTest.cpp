@@ -371,13 +371,15 @@ TEST_F(MainPrintTest, EveryChoiceOfThePrintDialogWritesAnotherPdf)
             then = zvtest::Offered(&f, {});
         });
         EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what was written without it";
-        for (const QString &next : std::as_const(then))
-            if (!offered.contains(next))
+        for (const QString &next : std::as_const(then)) {
+            if (!offered.contains(next)) {
                 EXPECT_TRUE(printed([&](TPrintForm &f) {
                                 zvtest::Choose(&f, choice);
                                 zvtest::Choose(&f, next);
                             }) != chosen)
                     << next.toStdString() << " after " << choice.toStdString() << " writes what was written without it";
+            }
+        }
     }
     // Every paper, every margin and the copies.
     const QByteArray a4 = plain;
@@ -389,8 +391,9 @@ TEST_F(MainPrintTest, EveryChoiceOfThePrintDialogWritesAnotherPdf)
             for (int i = 0; i < paper; ++i)
                 QTest::keyClick(f.cmb_PaperSize, Qt::Key_Down);
         });
-        if (paper != 1)
+        if (paper != 1) { // the second paper is A4, which the dialog opened on
             EXPECT_FALSE(papers.contains(pdf)) << "paper " << paper << " writes what another paper wrote";
+        }
         papers << pdf;
     }
     for (const char *edit : {"edt_Top", "edt_Left", "edt_Bottom", "edt_Right", "edt_Copies"}) {
