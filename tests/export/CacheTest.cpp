@@ -194,6 +194,45 @@ TEST_F(CacheFixture, ARepeatedQueryIsAnsweredFromDiskAndTheShellKindPlaysNoPart)
     EXPECT_EQ(*Renders, 3);
 }
 
+TEST_F(CacheFixture, APictureWithTheShellAnswersOnlyForItsShellAlsoAfterARestart)
+{
+    Start();
+    const auto withShell = [&](TShellOS AOS, TShellDrawMode AMode) {
+        auto q = TZorvPageCacheQueryParameter::Create(B);
+        q->FOnlyContent = false;
+        q->FShellOS = AOS;
+        q->FShellDrawMode = AMode;
+        return Cache->FindPageCache(*q, true);
+    };
+    ASSERT_NE(withShell(SoAndroid, SmNormal), nullptr);
+    ASSERT_NE(withShell(SoAndroid, SmNormal), nullptr);
+    EXPECT_EQ(*Renders, 1);
+    // Another kind or style of shell is another picture.
+    ASSERT_NE(withShell(SoIOS, SmNormal), nullptr);
+    EXPECT_EQ(*Renders, 2);
+    ASSERT_NE(withShell(SoIOS, SmWireframe), nullptr);
+    EXPECT_EQ(*Renders, 3);
+    Cache->Save();
+    Start();
+    ASSERT_NE(withShell(SoIOS, SmWireframe), nullptr);
+    EXPECT_EQ(*Renders, 0);
+    ASSERT_NE(withShell(SoAndroid, SmWireframe), nullptr);
+    EXPECT_EQ(*Renders, 1);
+
+    // An entry stored before the shell was kept cannot tell its shell: it is painted again.
+    Cache->Save();
+    QFile index(QDir(Folder).filePath(QStringLiteral("Index.xml")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    QByteArray xml = index.readAll();
+    index.close();
+    ASSERT_TRUE(xml.contains(" shellOS=\"SoAndroid\" shellDrawMode=\"SmWireframe\""));
+    xml.replace(" shellOS=\"SoAndroid\" shellDrawMode=\"SmWireframe\"", "");
+    WriteIndex(xml);
+    Start();
+    ASSERT_NE(withShell(SoAndroid, SmWireframe), nullptr);
+    EXPECT_EQ(*Renders, 1);
+}
+
 TEST_F(CacheFixture, AModifiedPageOrAVanishedPictureIsRenderedAgain)
 {
     Start();

@@ -130,21 +130,27 @@ private:
 
 TEST_F(ExportDialog, TheRowsFollowThePlatform)
 {
+    // A custom page's picture is the page with its margins, so its effective-area box is not offered;
+    // only a phone's or a tablet's shell comes in two kinds.
     struct Case
     {
         TZorvPlatform Platform;
-        bool Shell, Border, Scale, Effective, LeftRight;
+        bool Shell, Border, Scale, Effective, TopBottom, LeftRight, ShellKinds;
     };
-    for (const Case &c : {Case{MtMobile, true, true, true, false, false}, Case{MtPad, true, true, true, false, false},
-                          Case{MtWeb, false, false, true, true, false}, Case{MtDesktop, true, false, true, false, false},
-                          Case{MtBlank, false, false, false, true, true}, Case{MtCustom, false, false, false, true, true}}) {
+    for (const Case &c : {Case{MtMobile, true, true, true, false, false, false, true},
+                          Case{MtPad, true, true, true, false, false, false, true},
+                          Case{MtWeb, false, false, true, true, true, false, false},
+                          Case{MtDesktop, true, false, true, false, false, false, false},
+                          Case{MtBlank, false, false, false, true, true, true, false},
+                          Case{MtCustom, false, false, false, false, true, true, false}}) {
         Open(c.Platform);
         EXPECT_EQ(Shown(Dlg->Row_Shell), c.Shell) << c.Platform;
         EXPECT_EQ(Shown(Dlg->Row_Border), c.Border) << c.Platform;
         EXPECT_EQ(Shown(Dlg->Row_Scale), c.Scale) << c.Platform;
         EXPECT_EQ(Shown(Dlg->Row_Effective), c.Effective) << c.Platform;
-        EXPECT_EQ(Shown(Dlg->Row_MarginTopBottom), c.Effective) << c.Platform;
+        EXPECT_EQ(Shown(Dlg->Row_MarginTopBottom), c.TopBottom) << c.Platform;
         EXPECT_EQ(Shown(Dlg->Row_MarginLeftRight), c.LeftRight) << c.Platform;
+        EXPECT_EQ(Shown(Dlg->Rb_IOS) && Shown(Dlg->Rb_Android), c.ShellKinds) << c.Platform;
         EXPECT_EQ(Dlg->Chk_ShowFrame->text(),
                   MessageTable[c.Platform == MtMobile || c.Platform == MtPad ? msgExportPictureDeviceFrame
                                                                              : msgExportPictureFormBorder]);
@@ -155,15 +161,32 @@ TEST_F(ExportDialog, TheRowsFollowThePlatform)
 
 TEST_F(ExportDialog, AWebExportAlwaysTakesComponentsOutsideThePage)
 {
-    GetAppOption()->ExportData()->IsPicIncludeOutComs = true;
+    // The box says so and cannot be unticked; the choice remembered for other projects stays.
+    GetAppOption()->ExportData()->IsPicIncludeOutComs = false;
     Open(MtWeb);
-    ASSERT_TRUE(Dlg->chk_IncludeOverComs->isChecked());
+    EXPECT_TRUE(Dlg->chk_IncludeOverComs->isChecked());
+    EXPECT_FALSE(Dlg->chk_IncludeOverComs->isEnabled());
     Click(Dlg->chk_IncludeOverComs);
-    ASSERT_FALSE(Dlg->chk_IncludeOverComs->isChecked());
+    EXPECT_TRUE(Dlg->chk_IncludeOverComs->isChecked());
     const TExportPictureSetting s = Dlg->GetSetting();
     EXPECT_TRUE(s.IncludOutComs);
     EXPECT_TRUE(s.IncludeOutCommentComs);
     EXPECT_FALSE(s.ShowFacade);
+    Dlg->SaveToHistory();
+    EXPECT_FALSE(GetAppOption()->ExportData()->IsPicIncludeOutComs);
+    Dlg.reset();
+    Worker.reset();
+
+    // Blank and custom pictures never take them: unticked, and off.
+    for (TZorvPlatform p : {MtBlank, MtCustom}) {
+        GetAppOption()->ExportData()->IsPicIncludeOutComs = true;
+        Open(p);
+        EXPECT_FALSE(Dlg->chk_IncludeOverComs->isChecked()) << p;
+        EXPECT_FALSE(Dlg->chk_IncludeOverComs->isEnabled()) << p;
+        EXPECT_FALSE(Dlg->GetSetting().IncludOutComs) << p;
+        Dlg.reset();
+        Worker.reset();
+    }
 }
 
 TEST_F(ExportDialog, TheTitleCountsThreeSelectedPages)

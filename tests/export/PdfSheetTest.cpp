@@ -126,21 +126,46 @@ TEST(PdfSheetTest, PicturesComeOutOfThePdfAsTheyWentIn)
     EXPECT_TRUE(text.contains(QStringLiteral("595 x 842 pts"))) << text.toStdString();
 }
 
-/** A PNG of one IHDR naming the sides, one IDAT of the given bytes and IEND, checksums right. */
-static QByteArray PngNaming(quint32 AWidth, quint32 AHeight, const QByteArray &ARows)
+/** A PNG of the chunks given, in order, after the signature; checksums right. */
+static QByteArray PngOf(const QList<std::pair<const char *, QByteArray>> &AChunks)
 {
     const auto be32 = [](quint32 v) {
         const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
         return QByteArray(b, 4);
     };
-    const auto chunk = [&](const char *AType, const QByteArray &ABody) {
-        const QByteArray typed = QByteArray(AType, 4) + ABody;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    for (const auto &[type, body] : AChunks) {
+        const QByteArray typed = QByteArray(type, 4) + body;
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
-        return be32(quint32(ABody.size())) + typed + be32(crc);
-    };
-    const QByteArray header = be32(AWidth) + be32(AHeight) + QByteArray("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", ARows) + chunk("IEND", {});
+        out += be32(quint32(body.size())) + typed + be32(crc);
+    }
+    return out;
 }
+
+/** The body of an 8-bit RGB header naming the sides. */
+static QByteArray RgbHeader(quint32 AWidth, quint32 AHeight)
+{
+    const char b[8] = {char(AWidth >> 24), char(AWidth >> 16), char(AWidth >> 8), char(AWidth),
+                       char(AHeight >> 24), char(AHeight >> 16), char(AHeight >> 8), char(AHeight)};
+    return QByteArray(b, 8) + QByteArray("\x08\x02\x00\x00\x00", 5);
+}
+
+/** A PNG of one IHDR naming the sides, one IDAT of the given bytes and IEND, checksums right. */
+static QByteArray PngNaming(quint32 AWidth, quint32 AHeight, const QByteArray &ARows)
+{
+    return PngOf({{"IHDR", RgbHeader(AWidth, AHeight)}, {"IDAT", ARows}, {"IEND", {}}});
+}
+
+/** Rows of an RGB picture AWidth wide, each after the filter byte given. */
+static QByteArray Rows(int AWidth, int AHeight, char AFilter = 0)
+{
+    QByteArray rows;
+    for (int y = 0; y < AHeight; ++y)
+        rows += AFilter + QByteArray(AWidth * 3, char(y * 40));
+    return rows;
+}
+
+static QByteArray Zlib(const QByteArray &AData) { return qCompress(AData).mid(4); }
 
 TEST(PdfSheetTest, StoredPngsItCannotTakeAsTheyAreAreRefused)
 {
@@ -162,12 +187,44 @@ TEST(PdfSheetTest, StoredPngsItCannotTakeAsTheyAreAreRefused)
         // A damaged header: sides no PNG reader takes, or more rows than the data could inflate to.
         {"sides beyond readers", PngNaming(0x7FFFFFFF, 0x7FFFFFFF, qCompress(QByteArray(4, 0)).mid(4))},
         {"rows the data cannot hold", PngNaming(20000, 20000, qCompress(QByteArray(61, 0)).mid(4))},
+        // Whole chunks with right checksums that a PNG reader still refuses.
+        {"header twice", PngOf({{"IHDR", RgbHeader(20, 3)}, {"IHDR", RgbHeader(20, 3)},
+                                {"IDAT", Zlib(Rows(20, 3))}, {"IEND", {}}})},
+        {"second header naming other sides", PngOf({{"IHDR", RgbHeader(20, 3)}, {"IDAT", Zlib(Rows(20, 3))},
+                                                    {"IHDR", RgbHeader(40, 6)}, {"IEND", {}}})},
+        {"data that does not inflate", PngNaming(4, 4, QByteArray("not deflate at all"))},
+        {"fewer rows than named", PngNaming(20, 3, Zlib(Rows(20, 2)))},
+        {"more rows than named", PngNaming(20, 3, Zlib(Rows(20, 4)))},
+        {"a row a byte short", PngNaming(20, 3, Zlib(Rows(20, 3).chopped(1)))},
+        {"a filter PNG does not know", PngNaming(20, 3, Zlib(Rows(20, 3, 5)))},
+        {"stream cut before its end", PngNaming(20, 3, Zlib(Rows(20, 3)).chopped(4))},
+        {"bytes after the stream", PngNaming(20, 3, Zlib(Rows(20, 3)) + QByteArray(8, 0))},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(PdfImageFromPng(c.Bytes).IsNull()) << c.Name;
     EXPECT_FALSE(PdfImageFromPng(good).IsNull());
-    // Sides and rows that agree go in as they are, whatever their size.
+    // Sides and rows that agree go in as they are, whatever their size, in one data chunk or several.
     EXPECT_FALSE(PdfImageFromPng(PngNaming(20, 3, qCompress(QByteArray(3 * 61, 0)).mid(4))).IsNull());
+    for (char filter : {0, 1, 2, 3, 4})
+        EXPECT_FALSE(PdfImageFromPng(PngNaming(20, 3, Zlib(Rows(20, 3, filter)))).IsNull()) << int(filter);
+    const QByteArray split = Zlib(Rows(20, 3));
+    EXPECT_FALSE(PdfImageFromPng(PngOf({{"IHDR", RgbHeader(20, 3)}, {"IDAT", split.left(5)}, {"IDAT", split.mid(5)},
+                                        {"IEND", {}}}))
+                     .IsNull());
+    // Rows larger than one piece of the inflation, each filter byte checked across the pieces' edges.
+    EXPECT_FALSE(PdfImageFromPng(PngNaming(1000, 300, Zlib(Rows(1000, 300, 2)))).IsNull());
+    EXPECT_TRUE(PdfImageFromPng(PngNaming(1000, 300, Zlib(Rows(1000, 299, 2) + char(9) + QByteArray(3000, 0))))
+                    .IsNull());
+}
+
+TEST(PdfSheetTest, AStoredPictureWithItsHeaderTwiceIsLeftToTheReaderWhichRefusesIt)
+{
+    // The file the stored-picture fuzzing found: its second header makes the picture reader refuse it.
+    QFile finding(QStringLiteral(ZV_SOURCE_DIR "/tests/fuzz-corpus/stored_png/repeated-ihdr.png"));
+    ASSERT_TRUE(finding.open(QIODevice::ReadOnly));
+    const QByteArray bytes = finding.readAll();
+    EXPECT_TRUE(PdfImageFromPng(bytes).IsNull());
+    EXPECT_TRUE(QImage::fromData(bytes, "PNG").isNull());
 }
 
 TEST(PdfSheetTest, AFileThatCannotBeWrittenIsRefusedAtOpen)

@@ -6,6 +6,7 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
+#include <export/pictures/FormExportSettingDlg.h>
 #include <export/print/FormPrinter.h>
 #include <export/snapshots/UZorvCache.h>
 #include <export/snapshots/UZorvCacheAdapter.h>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -299,8 +301,10 @@ TEST_F(PrintTest, OnlyWideLandscapePicturesAreTurnedWithAutoRotation)
     int n = 0;
     for (const auto &c : cases) {
         TZorvPage *page = AddPage(QStringLiteral("Wide %1").arg(++n), c.Page, Red);
+        ASSERT_TRUE(Worker->LoadPage(page, false, false));
         auto printer = Printer();
         printer->FContents = {page};
+        printer->PrintOption().FPrintType = PtCurrentPage;
         printer->PrintOption().FAutoRotate = c.AutoRotate;
         printer->DoPrint();
         ASSERT_EQ(Recorder->Sheets.size(), 1);
@@ -454,6 +458,49 @@ TEST_F(PrintTest, APrintFromTheCacheMatchesTheFirstSheetForSheetInOrderWithCopie
     EXPECT_GT(Inked(again[4]).height(), Inked(again[4]).width());
 }
 
+TEST_F(PrintTest, AStoredPictureThatDoesNotDecodeLeavesItsPageOutAndNamed)
+{
+    TZorvPage *two = AddPage(QStringLiteral("Two"), QSize(200, 400), Green);
+    AddPage(QStringLiteral("Three"), QSize(100, 400), Blue);
+    GetAppOption()->Print()->ImgScale = 1; // the dialog prints the pictures of quality 1
+    Printer()->DoPrint();                  // every picture is stored
+    // Page Two's stored picture damaged as the fuzzing found it: its header chunk twice.
+    auto query = TZorvPageCacheQueryParameter::Create(two);
+    TZorvPrinter::SetPrintQuery(*query, 1);
+    const std::unique_ptr<TZorvPageCache> entry = Cache->FindPageCache(*query, false);
+    ASSERT_NE(entry, nullptr);
+    QFile damaged(QStringLiteral(ZV_SOURCE_DIR "/tests/fuzz-corpus/stored_png/repeated-ihdr.png"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    QFile stored(entry->PictureFile());
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write(damaged.readAll());
+    stored.close();
+
+    // Printed to a PDF file through the dialog, as the user prints.
+    struct TPdfName : IExportFileDialogs
+    {
+        QString ChooseFolder(QWidget *, const QString &, const QString &) override { return {}; }
+        QString ChooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override { return Answer; }
+        QString Answer;
+    } names;
+    names.Answer = Dir.filePath(QStringLiteral("damaged.pdf"));
+    IExportFileDialogs *old = SetExportFileDialogs(&names);
+    const auto restore = qScopeGuard([old] { SetExportFileDialogs(old); });
+    auto backEnd = CreatePlatformPrintBackEnd();
+    ASSERT_TRUE(backEnd->SetActivePrinter(MessageTable[msgPrintPdfFile]));
+    auto printer = Printer(std::move(backEnd));
+    QTimer::singleShot(0, [] {
+        if (auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    });
+    printer->ShowPrintForm();
+    EXPECT_EQ(Alerts.Texts, QStringList({FormatMsg(msgPrintPagesLeftOut, {QStringLiteral("Two")})}));
+    const QList<QImage> sheets = PdfSheets(names.Answer);
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_TRUE(Near(sheets[0].pixel(Inked(sheets[0]).center()), Red));
+    EXPECT_TRUE(Near(sheets[1].pixel(Inked(sheets[1]).center()), Blue));
+}
+
 // ---- the dialog ---------------------------------------------------------------------------
 
 class PrintDialogTest : public PrintTest
@@ -564,7 +611,7 @@ TEST_F(PrintDialogTest, ThePreviewKeepsThinBordersOfAPageSeenAtATenthOfItsSize)
     }
 }
 
-TEST_F(PrintDialogTest, LandscapeCaptionsThePositionMiddleAndTurnsThePaper)
+TEST_F(PrintDialogTest, LandscapeTurnsThePaperAndKeepsThePositionsCaptionAndAScopeChoiceKeepsIt)
 {
     auto f = Open();
     // Auto rotation chose the orientation: it shows, and cannot be changed.
@@ -578,9 +625,17 @@ TEST_F(PrintDialogTest, LandscapeCaptionsThePositionMiddleAndTurnsThePaper)
     EXPECT_TRUE(f->rb_portrait->isChecked());
     QTest::mouseClick(f->rb_landscape, Qt::LeftButton, {}, QPoint(4, f->rb_landscape->height() / 2));
     EXPECT_EQ(Job->PrintOption().FOrientation, poLandscape);
-    EXPECT_EQ(f->chk_Align->text(), MessageTable[msgMiddle]);
+    // The position box says what it does whichever way the paper lies.
+    EXPECT_EQ(f->chk_Align->text(), MessageTable[msgCenter]);
     const QRectF landscape = f->Preview()->PageRect();
     EXPECT_GT(landscape.width() / landscape.height(), portrait.width() / portrait.height());
+    // Either scope keeps the orientation chosen, on the buttons, the preview and the job.
+    for (QRadioButton *scope : {f->Rad_Scope_Page, f->Rad_Scope_Project}) {
+        QTest::mouseClick(scope, Qt::LeftButton, {}, QPoint(4, scope->height() / 2));
+        EXPECT_EQ(Job->PrintOption().FOrientation, poLandscape);
+        EXPECT_TRUE(f->rb_landscape->isChecked());
+        EXPECT_EQ(f->Preview()->PageRect(), landscape);
+    }
     // Auto rotation again takes the orientation from the picture and shows it on the buttons.
     QTest::mouseClick(f->chb_AutoRotate, Qt::LeftButton);
     EXPECT_EQ(Job->PrintOption().FOrientation, poPortrait);

@@ -1,11 +1,13 @@
 // Export ▸ HTML on the real window: its dialog asks the folder, the package is written
 // under the overlay with the chosen settings, then the success alert or the error.
 #include "MainWindowFixture.h"
+#include "ExportChoices.h"
 #include "ScopedLanguage.h"
 
 #include <controls/UPromptWindows.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
+#include <cloud/publish/FrameHtmlOptions.h>
 #include <export/html/FormExportHtml.h>
 #include <export/pictures/FormExportSettingDlg.h>
 #include <export/html/UExportHtml.h>
@@ -20,9 +22,12 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -87,7 +92,7 @@ protected:
     /** Export ▸ HTML clicked in the window's export menu, its dialog answered the way a user
      *  does (Browse, then OK, or Cancel when the chooser was cancelled); whether the overlay
      *  showed meanwhile. */
-    bool ClickExportHtml(TFrm_Main &AWindow)
+    bool ClickExportHtml(TFrm_Main &AWindow, const std::function<void(TFrm_ExportHtml &)> &AStep = {})
     {
         auto *menu = AWindow.findChild<QMenu *>(QStringLiteral("Mu_Export"));
         EXPECT_NE(menu, nullptr);
@@ -115,6 +120,8 @@ protected:
                 dlg->Edt_ExportFolder->clear();
                 QTest::keyClicks(dlg->Edt_ExportFolder, Folder.Answer);
             }
+            if (AStep)
+                AStep(*dlg);
             QTimer::singleShot(0, [&] {
                 for (auto *o : AWindow.findChildren<TFullScreenAlertWindow *>())
                     overlay = overlay ||
@@ -214,4 +221,44 @@ TEST_F(MainExportHtmlTest, APageThatCannotBeEmbeddedIsNamedAfterTheSuccess)
     // The HTML package's own success, not the demo package's.
     EXPECT_TRUE(text.startsWith(QStringLiteral("The HTML package has been exported.\r\n") + leadIn)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Second"))) << text.toStdString();
+}
+
+TEST_F(MainExportHtmlTest, EveryChoiceOfTheDialogWritesAnotherPackage)
+{
+    TFrm_Main &w = Open();
+    TExportData &h = *GetAppOption()->ExportData();
+    h.IsAppScopeSelectedPromptAgain = false; // the selection is exported without the question
+    const QString icon = Dir.filePath(QStringLiteral("icon.png"));
+    {
+        QImage square(64, 64, QImage::Format_ARGB32);
+        square.fill(0xFF20A060);
+        ASSERT_TRUE(square.save(icon));
+    }
+    int n = 0;
+    // The dialog opened on the same remembered choices each time, the choice taken, OK.
+    const auto exported = [&](const QString &AChoice, QStringList *AOffered) {
+        h.IsHtmlShowControllerPanel = h.IsHtmlShowIOSGuide = h.IsHtmlShowQRCode = false;
+        h.IsHtmlScopeAll = true;
+        h.HtmlBrowserIcon.clear();
+        Folder.Answer = Dir.filePath(QStringLiteral("sweep%1").arg(++n));
+        ClickExportHtml(w, [&](TFrm_ExportHtml &ADialog) {
+            ADialog.Frame_HtmlOptions->AskIconFile = [&](QWidget *, const QString &) { return icon; };
+            if (AOffered) {
+                *AOffered = zvtest::Offered(&ADialog, {QStringLiteral("Chk_OpenFolderAfterExport")});
+                // The launcher icon is chosen through its button.
+                if (auto *b = ADialog.findChild<QWidget *>(QStringLiteral("FIconControl")); b && b->isVisible())
+                    *AOffered << b->objectName();
+            }
+            if (!AChoice.isEmpty())
+                zvtest::Choose(&ADialog, AChoice);
+        });
+        return zvtest::Written(Folder.Answer);
+    };
+    QStringList offered;
+    const QMap<QString, QByteArray> plain = exported(QString(), &offered);
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_TRUE(exported(QString(), nullptr) == plain) << "the same choices write the same";
+    EXPECT_TRUE(offered.contains(QStringLiteral("Chk_ShowControlPanel"))) << offered.join(u',').toStdString();
+    for (const QString &choice : std::as_const(offered))
+        EXPECT_TRUE(exported(choice, nullptr) != plain) << choice.toStdString() << " writes what was written without it";
 }

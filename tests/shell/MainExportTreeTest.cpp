@@ -2,6 +2,7 @@
 // the kind chosen in its list, the file asked for and written, a failure told.
 #include "MainWindowFixture.h"
 
+#include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <export/pictures/FormExportSettingDlg.h>
 #include <export/pagetree/FormExportTree.h>
@@ -12,6 +13,10 @@
 #include <shell/UProgramCommandServices.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSet>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -199,4 +204,85 @@ TEST_F(MainExportTreeTest, TheOpenDialogIsListedWithTheExportFormsAndClosedWithT
     EXPECT_TRUE(listed);
     EXPECT_TRUE(closedByTheList);
     EXPECT_TRUE(FunctionModules().ModalForms().isEmpty());
+}
+
+TEST_F(MainExportTreeTest, EveryKindScopeThemeAndLookWritesSomethingElse)
+{
+    const QString file = MakeProject("sweep.zv", {"Home", "Second"}, [](TZorvDocument *D) {
+        D->AddPage(D->GetFirstPage(), QStringLiteral("Below home"));
+        D->AddPage(D->AddModule(D->GetMainModule(), QStringLiteral("Folder")), QStringLiteral("In folder"));
+    }, MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    TExportData &h = *GetAppOption()->ExportData();
+    h.IsTreeAfterOpenFile = false;
+    h.IsTreeAfterOpenFolder = false;
+    h.TreeExportScope = esWhole;
+    h.IsTreeShowBackgrondColor = false;
+    h.TreeBackgroundTheme = 0;
+    h.IsTreeGradient = false;
+
+    auto *menu = w.findChild<QMenu *>(QStringLiteral("Mu_Export"));
+    ASSERT_NE(menu, nullptr);
+    QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
+    menu->popup(w.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        sawDialog = true;
+        int n = 0;
+        // Export pressed as the user presses it: what the file holds.
+        const auto written = [&]() -> QByteArray {
+            Files.Answer = Dir.filePath(QStringLiteral("sweep%1").arg(++n));
+            QTest::mouseClick(dlg->Btn_Export, Qt::LeftButton);
+            QFile f(Files.Answer + QLatin1Char('.') + ExportKindExtension(TExportKind(dlg->Lst_Type->currentRow())));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto click = [](QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+        QSet<QByteArray> kinds;
+        for (int row = 0; row < dlg->Lst_Type->count(); ++row) {
+            QListWidget *l = dlg->Lst_Type;
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+            const QByteArray whole = written();
+            ASSERT_FALSE(whole.isEmpty()) << row;
+            EXPECT_FALSE(kinds.contains(whole)) << "kind " << row << " writes what another kind wrote";
+            kinds << whole;
+            click(dlg->Rad_Sel);
+            EXPECT_NE(written(), whole) << "kind " << row << ": the selection writes the whole project";
+            click(dlg->Rad_Whole);
+            if (!dlg->Lay_Options_Diagram->isVisible())
+                continue;
+            // The picture's looks: every theme, with and without its gradient, with and without the background.
+            QSet<QByteArray> looks;
+            for (int theme = 0; theme < dlg->Cmb_Theme->count(); ++theme) {
+                dlg->Cmb_Theme->setFocus();
+                QTest::keyClick(dlg->Cmb_Theme, theme == 0 ? Qt::Key_Home : Qt::Key_Down);
+                ASSERT_EQ(dlg->Cmb_Theme->currentIndex(), theme);
+                for (bool gradient : {false, true})
+                    for (bool background : {false, true}) {
+                        if (dlg->Chk_Gradient->isChecked() != gradient)
+                            click(dlg->Chk_Gradient);
+                        if (dlg->Chk_ShowBackground->isChecked() != background)
+                            click(dlg->Chk_ShowBackground);
+                        const QByteArray look = written();
+                        EXPECT_FALSE(looks.contains(look)) << "kind " << row << " theme " << theme << " gradient "
+                                                           << gradient << " background " << background
+                                                           << " writes what another look wrote";
+                        looks << look;
+                    }
+            }
+            dlg->Cmb_Theme->setFocus();
+            QTest::keyClick(dlg->Cmb_Theme, Qt::Key_Home);
+            click(dlg->Chk_Gradient);
+            click(dlg->Chk_ShowBackground);
+        }
+        QTest::mouseClick(dlg->Btn_Close, Qt::LeftButton);
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(sawDialog);
 }

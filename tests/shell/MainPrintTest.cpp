@@ -2,7 +2,10 @@
 // sheet's preview, "PDF file" chosen with the keyboard, the file named in the
 // save dialog, and the PDF's sheets counted by pdftoppm.
 #include "MainWindowFixture.h"
+#include "ExportChoices.h"
 
+#include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
 #include <export/pictures/FormExportSettingDlg.h>
 #include <export/print/FormPrinter.h>
 #include <export/snapshots/UZorvCache.h>
@@ -13,17 +16,23 @@
 #include <shell/UProgramCommandServices.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 namespace {
 
@@ -106,6 +115,60 @@ protected:
         QApplication::processEvents();
     }
 
+    /**
+     * Presses the keys on the editor as a user does; when the dialog is up, AStep acts on it, its
+     * announced count is kept, "PDF file" is chosen with the keyboard and OK clicked.
+     */
+    void PrintByKeys(TFrm_Main &AWindow, Qt::KeyboardModifiers AKeys, const std::function<void(TPrintForm &)> &AStep)
+    {
+        Seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget());
+            if (!f)
+                return;
+            poll.stop();
+            Seen = true;
+            // Keys go to the dialog the user sees, which takes the focus as it opens.
+            QApplication::setActiveWindow(f);
+            EXPECT_EQ(QApplication::activeWindow(), f);
+            AStep(*f);
+            Count = f->Lbl_PageCount->text();
+            Centre = f->chk_Align->text();
+            f->cmb_Printer->setFocus();
+            QTest::keyClick(f->cmb_Printer, Qt::Key_End);
+            Printer = f->cmb_Printer->currentText();
+            QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+        });
+        poll.start();
+        // The window is the active one again after the last dialog, as it is for a user.
+        AWindow.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&AWindow));
+        AWindow.PageWorker()->setFocus();
+        QTest::keyClick(AWindow.PageWorker(), Qt::Key_P, AKeys);
+        QApplication::processEvents();
+    }
+
+    /** The PDF's sheets as pictures, read by pdftoppm at a low resolution. */
+    QList<QImage> PdfPictures(const QString &APdf)
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (tool.isEmpty())
+            return {};
+        const QString folder = Dir.filePath(QStringLiteral("pictures/") + QFileInfo(APdf).baseName());
+        QDir().mkpath(folder);
+        QProcess p;
+        p.start(tool, {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"), APdf,
+                       QDir(folder).filePath(QStringLiteral("s"))});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {};
+        QList<QImage> out;
+        for (const QString &f : QDir(folder).entryList({QStringLiteral("s*.png")}, QDir::Files, QDir::Name))
+            out << QImage(QDir(folder).filePath(f));
+        return out;
+    }
+
     int PdfSheets(const QString &APdf)
     {
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
@@ -124,7 +187,7 @@ protected:
 
     TScriptedPdfName Names;
     bool Seen = false, PreviewShown = false;
-    QString Count, Printer;
+    QString Count, Printer, Centre;
 
 private:
     IExportFileDialogs *FOldDialogs = nullptr;
@@ -196,4 +259,152 @@ TEST_F(MainPrintTest, AfterPrintingTheProjectTheTreeMarksThePageTheEditorShows)
     auto *current = static_cast<TZorvTreeViewItem *>(tree->currentItem());
     ASSERT_TRUE(current && current->DataSource());
     EXPECT_EQ(current->DataSource()->Title(), QStringLiteral("Third"));
+}
+
+TEST_F(MainPrintTest, EveryScopeAndOrientationFromEitherCommandPrintsWhatTheDialogAnnounced)
+{
+    // Ten wide pages, Home open: a page below Home, a folder of three, five more beside them.
+    const QString file = MakeProject("sweep.zv", {"Home", "B", "C", "D", "E", "F"}, [](TZorvDocument *D) {
+        D->AddPage(D->GetFirstPage(), QStringLiteral("Below home"));
+        TZorvModule *folder = D->AddModule(D->GetMainModule(), QStringLiteral("Folder"));
+        for (int i = 1; i <= 3; ++i)
+            D->AddPage(folder, QStringLiteral("In folder %1").arg(i));
+        for (TZorvPage *page : D->GetAllPages())
+            page->PageDocument()->SetBackgroundColor(0xFF2060C0);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    ASSERT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Home"));
+    ASSERT_EQ(Doc()->GetAllPageCount(), 10);
+
+    enum TTurn { Auto, Portrait, Landscape };
+    const struct {
+        const char *Name;
+        Qt::KeyboardModifiers Keys;
+    } commands[] = {{"Ctrl+P", Qt::ControlModifier}, {"Ctrl+Shift+P", Qt::ControlModifier | Qt::ShiftModifier}};
+    int n = 0;
+    for (const auto &command : commands)
+        for (bool whole : {true, false})
+            for (TTurn turn : {Auto, Portrait, Landscape}) {
+                const std::string name = std::string(command.Name) + (whole ? " whole" : " page") +
+                                         (turn == Auto ? " auto" : turn == Portrait ? " portrait" : " landscape");
+                Names.Answer = Dir.filePath(QStringLiteral("sweep%1.pdf").arg(++n));
+                // The orientation first, then the scope: choosing the scope keeps the orientation.
+                PrintByKeys(w, command.Keys, [&](TPrintForm &f) {
+                    const auto click = [](QAbstractButton *b) {
+                        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                    };
+                    if (turn != Auto) {
+                        click(f.chb_AutoRotate);
+                        click(turn == Portrait ? f.rb_portrait : f.rb_landscape);
+                    }
+                    click(whole ? f.Rad_Scope_Project : f.Rad_Scope_Page);
+                    // Auto rotation shows the way the wide pages lie; a chosen orientation stays chosen.
+                    EXPECT_EQ(f.rb_landscape->isChecked(), turn != Portrait) << name;
+                });
+                ASSERT_TRUE(Seen) << name;
+                ASSERT_EQ(Printer, MessageTable[msgPrintPdfFile]);
+                const int announced = whole ? 10 : 1;
+                EXPECT_EQ(Count, whole ? FormatMsg(msgPrintMultiPages, {QStringLiteral("10")})
+                                       : FormatMsg(msgPrintSinglePage, {QStringLiteral("1")}))
+                    << name;
+                EXPECT_EQ(Centre, MessageTable[msgCenter]) << name;
+                const QList<QImage> sheets = PdfPictures(Names.Answer);
+                ASSERT_EQ(sheets.size(), announced) << name;
+                for (const QImage &sheet : sheets) {
+                    // Landscape sheets when chosen; auto rotation turns the wide page upright on a portrait one.
+                    EXPECT_EQ(sheet.width() > sheet.height(), turn == Landscape) << name;
+                    QRect ink;
+                    for (int y = 0; y < sheet.height(); ++y)
+                        for (int x = 0; x < sheet.width(); ++x)
+                            if (qGray(sheet.pixel(x, y)) < 200)
+                                ink |= QRect(x, y, 1, 1);
+                    ASSERT_FALSE(ink.isEmpty()) << name;
+                    EXPECT_EQ(ink.height() > ink.width(), turn == Auto) << name;
+                }
+            }
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.PageWorker()->CurrentPage()->Title(), QStringLiteral("Home"));
+}
+
+TEST_F(MainPrintTest, EveryChoiceOfThePrintDialogWritesAnotherPdf)
+{
+    const QString file = MakeProject("choices.zv", {"Home", "Second"}, [](TZorvDocument *D) {
+        for (TZorvPage *page : D->GetAllPages())
+            page->PageDocument()->SetBackgroundColor(0xFF2060C0);
+    });
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    int n = 0;
+    // Ctrl+P on the same remembered settings each time, the choice taken, "PDF file", OK: the PDF's bytes.
+    const auto printed = [&](const std::function<void(TPrintForm &)> &AChoice, QStringList *AOffered = nullptr) {
+        TPrintData &saved = *GetAppOption()->Print();
+        saved.ZoomScale = 100;
+        saved.IsCenterLocation = true;
+        saved.ImgScale = 1;
+        saved.MarginLeft = saved.MarginTop = saved.MarginRight = saved.MarginBottom = 1;
+        saved.Copies = 1;
+        Names.Answer = Dir.filePath(QStringLiteral("choice%1.pdf").arg(++n));
+        PrintByKeys(w, Qt::ControlModifier, [&](TPrintForm &f) {
+            if (AOffered)
+                *AOffered = zvtest::Offered(&f, {});
+            if (AChoice)
+                AChoice(f);
+        });
+        EXPECT_TRUE(Seen);
+        QFile pdf(Names.Answer);
+        return pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray();
+    };
+    QStringList offered;
+    const QByteArray plain = printed({}, &offered);
+    ASSERT_TRUE(plain.startsWith("%PDF-"));
+    ASSERT_TRUE(printed({}) == plain) << "the same choices write the same";
+    // The check boxes, the radio buttons and the zoom.
+    ASSERT_TRUE(offered.contains(QStringLiteral("chb_AutoRotate")) && offered.contains(QStringLiteral("chk_Align")))
+        << offered.join(u',').toStdString();
+    for (const QString &choice : std::as_const(offered)) {
+        QStringList then;
+        const QByteArray chosen = printed([&](TPrintForm &f) {
+            zvtest::Choose(&f, choice);
+            then = zvtest::Offered(&f, {});
+        });
+        EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what was written without it";
+        for (const QString &next : std::as_const(then)) {
+            if (!offered.contains(next)) {
+                EXPECT_TRUE(printed([&](TPrintForm &f) {
+                                zvtest::Choose(&f, choice);
+                                zvtest::Choose(&f, next);
+                            }) != chosen)
+                    << next.toStdString() << " after " << choice.toStdString() << " writes what was written without it";
+            }
+        }
+    }
+    // Every paper, every margin and the copies.
+    const QByteArray a4 = plain;
+    QSet<QByteArray> papers{a4};
+    for (int paper = 0; paper < 12; ++paper) {
+        const QByteArray pdf = printed([&](TPrintForm &f) {
+            f.cmb_PaperSize->setFocus();
+            QTest::keyClick(f.cmb_PaperSize, Qt::Key_Home);
+            for (int i = 0; i < paper; ++i)
+                QTest::keyClick(f.cmb_PaperSize, Qt::Key_Down);
+        });
+        if (paper != 1) { // the second paper is A4, which the dialog opened on
+            EXPECT_FALSE(papers.contains(pdf)) << "paper " << paper << " writes what another paper wrote";
+        }
+        papers << pdf;
+    }
+    for (const char *edit : {"edt_Top", "edt_Left", "edt_Bottom", "edt_Right", "edt_Copies"}) {
+        const QByteArray pdf = printed([&](TPrintForm &f) {
+            auto *e = f.findChild<QLineEdit *>(QLatin1String(edit));
+            ASSERT_NE(e, nullptr) << edit;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, QStringLiteral("2"));
+            QTest::keyClick(e, Qt::Key_Tab);
+        });
+        EXPECT_TRUE(pdf != plain) << edit << " writes what was written without it";
+    }
 }

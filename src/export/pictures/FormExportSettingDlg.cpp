@@ -280,8 +280,6 @@ void TExportSettingDlg::SetPageWorker(TZorvPageWorker *AValue)
         chk_Transparent->setEnabled(false);
     } else
         chk_Transparent->setChecked(History().IsPicTransparent);
-    if (!IsPhoneLike())
-        chk_IncludeOverComs->setChecked(false);
     Row_Border->setVisible(IsPhoneOrPad());
     if (IsPhoneOrPad()) {
         Chk_AddBorder->setEnabled(!Chk_ShowFrame->isChecked());
@@ -290,13 +288,30 @@ void TExportSettingDlg::SetPageWorker(TZorvPageWorker *AValue)
     }
     Row_Scale->setVisible(p != MtBlank && p != MtCustom);
     const bool area = p == MtWeb || p == MtBlank || p == MtCustom;
-    Row_Effective->setVisible(area);
+    // A custom page's picture is the page with its margins whatever the box says: it stays ticked,
+    // out of sight, so the margins stay editable.
+    Row_Effective->setVisible(p == MtWeb || p == MtBlank);
     Row_MarginTopBottom->setVisible(area);
     Row_MarginLeftRight->setVisible(p == MtBlank || p == MtCustom);
     if (p == MtWeb) {
         SpinBox_MarginLeft->setValue(0);
         SpinBox_MarginRight->setValue(0);
     }
+    // Only a phone's or a tablet's shell comes in two kinds; a desktop's window frame has one.
+    Rb_IOS->setVisible(IsPhoneOrPad());
+    Rb_Android->setVisible(IsPhoneOrPad());
+    FixChoicesThatChangeNothing();
+}
+
+void TExportSettingDlg::FixChoicesThatChangeNothing()
+{
+    // Components outside the page are always in a web page's picture and never in a blank or custom
+    // one's: the box shows which, and cannot be changed there.
+    const TZorvPlatform p = Platform();
+    const bool fixed = p == MtWeb || p == MtBlank || p == MtCustom;
+    chk_IncludeOverComs->setEnabled(!fixed);
+    if (fixed)
+        chk_IncludeOverComs->setChecked(p == MtWeb);
 }
 
 void TExportSettingDlg::SetProjectManager(TProjectManager *AValue)
@@ -343,6 +358,7 @@ void TExportSettingDlg::LoadHistory()
     (h.IsPicAllProject ? RadioButton_AllProject : RadioButton_Selected)->setChecked(true);
     Chk_AddBorder->setChecked(h.IsPicAddBorder && !Chk_ShowFrame->isChecked());
     chk_IncludeOverComs->setChecked(h.IsPicIncludeOutComs);
+    FixChoicesThatChangeNothing();
     chk_IncludeCommentCom->setChecked(h.IsPicIncludeCommentComs);
     (h.PicPictureExtension == QLatin1String(".jpg") ? Rb_JPG : Rb_PNG)->setChecked(true);
     LSB_Quality->setValue(h.PicPictureQuality);
@@ -562,7 +578,8 @@ void TExportSettingDlg::SaveToHistory()
     h.IsPicAddPageNumber = chk_AutoSort->isChecked();
     h.IsPicAllProject = RadioButton_AllProject->isChecked();
     h.IsPicAddBorder = Chk_AddBorder->isChecked();
-    h.IsPicIncludeOutComs = chk_IncludeOverComs->isChecked();
+    if (chk_IncludeOverComs->isEnabled()) // a platform's fixed value is not the user's choice
+        h.IsPicIncludeOutComs = chk_IncludeOverComs->isChecked();
     h.IsPicIncludeCommentComs = chk_IncludeCommentCom->isChecked();
     h.PicPictureExtension = Extension;
     h.PicPictureQuality = LSB_Quality->value();

@@ -99,6 +99,8 @@ private:
     void ShellChanged();
     void FormatChanged();
     void EffectiveAreaChanged();
+    /** The choices a platform's pictures do not follow show the platform's value and are off. */
+    void FixChoicesThatChangeNothing();
     double ChosenScale() const;
 
     QPointer<TZorvPageWorker> FPageWorker;

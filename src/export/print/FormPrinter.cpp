@@ -147,6 +147,16 @@ TPrintForm::TPrintForm(QWidget *AParent, TZorvPageWorker *APageWorker, TPrintOpt
     setObjectName(QStringLiteral("TPrintForm"));
     FPaperSizeList = CreatePrintPaperSizes();
     BuildControls();
+    // Named as the other dialogs' controls are, so scripts and style sheets can find them.
+    for (const auto &[control, name] : std::initializer_list<std::pair<QWidget *, const char *>>{
+             {cmb_Printer, "cmb_Printer"},       {cmb_PaperSize, "cmb_PaperSize"},   {rb_portrait, "rb_portrait"},
+             {rb_landscape, "rb_landscape"},     {chb_AutoRotate, "chb_AutoRotate"}, {edt_Top, "edt_Top"},
+             {edt_Left, "edt_Left"},             {edt_Bottom, "edt_Bottom"},         {edt_Right, "edt_Right"},
+             {edt_Copies, "edt_Copies"},         {chk_Align, "chk_Align"},           {Rad_Scope_Project, "Rad_Scope_Project"},
+             {Rad_Scope_Page, "Rad_Scope_Page"}, {SpinBox_Scale, "SpinBox_Scale"},   {RadioBtn_OneScale, "RadioBtn_OneScale"},
+             {RadioBtn_TwoScale, "RadioBtn_TwoScale"}, {RadioBtn_ThreeScale, "RadioBtn_ThreeScale"},
+             {Btn_OK, "Btn_OK"},                 {Btn_Cancel, "Btn_Cancel"}})
+        control->setObjectName(QLatin1String(name));
     SetFormSize(785, 550);
     DoCreateInitia({}, TDialogShortKeyTypes{StReturn, StEscape}, false);
     InitStringResource();
@@ -442,7 +452,9 @@ void TPrintForm::ReloadPreviewBitmap()
             FBitmap = entry->GetBitmap();
     }
     FPrintPreview->SetBitmap(FBitmap.isNull() ? nullptr : &FBitmap);
-    FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
+    // Auto rotation takes the orientation from the picture; an orientation the user chose stays.
+    if (FPrintOption->FAutoRotate)
+        FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
     FPrintPreview->update();
 }
 
@@ -476,7 +488,7 @@ void TPrintForm::PaperChanged(int AIndex)
 {
     if (AIndex < 0 || AIndex >= int(FPaperSizeList.size()))
         return;
-    FPrintOption->FPrintPaperSize = FPaperSizeList[size_t(AIndex)].get();
+    FPrintOption->FPrintPaperSize = FPaperSizeList[size_t(AIndex)]->Clone();
     FBackEnd.SetPaper(*FPrintOption->FPrintPaperSize);
     FPrintPreview->update();
 }
@@ -484,7 +496,6 @@ void TPrintForm::PaperChanged(int AIndex)
 void TPrintForm::OrientationClicked(TPrinterOrientation AValue)
 {
     FPrintOption->FOrientation = AValue;
-    chk_Align->setText(MessageTable[msgMiddle]);
     FPrintPreview->update();
 }
 

@@ -5,7 +5,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QtEndian>
+
+#include <zlib.h>
 
 #include <cstring>
 
@@ -27,6 +30,42 @@ QByteArray Ref(int ANumber) { return QByteArray::number(ANumber) + " 0 R"; }
 
 /** A zlib stream, which PDF's Flate filter reads: qCompress puts the length in front of one. */
 QByteArray Deflate(const QByteArray &AData) { return qCompress(AData).mid(4); }
+
+/**
+ * Whether the image data is one whole zlib stream of exactly AHeight rows of ARowBytes bytes,
+ * each after a filter byte PNG knows (0 to 4). Inflated a piece at a time: nothing is kept.
+ */
+bool InflatesToRows(const QByteArray &AData, qint64 ARowBytes, qint64 AHeight)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    const auto end = qScopeGuard([&z] { inflateEnd(&z); });
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
+    z.avail_in = uInt(AData.size());
+    const qint64 stride = ARowBytes + 1, total = stride * AHeight;
+    qint64 out = 0;
+    unsigned char piece[64 * 1024];
+    int state = Z_OK;
+    while (state == Z_OK) {
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        state = inflate(&z, Z_NO_FLUSH);
+        if (state != Z_OK && state != Z_STREAM_END)
+            return false;
+        const qint64 got = qint64(sizeof piece - z.avail_out);
+        if (got > total - out)
+            return false; // more rows than the header names
+        // The filter bytes that fall into this piece.
+        for (qint64 at = (out + stride - 1) / stride * stride; at < out + got; at += stride)
+            if (piece[at - out] > 4)
+                return false;
+        out += got;
+        if (state == Z_OK && got == 0 && z.avail_in == 0)
+            return false; // the stream stops before its end
+    }
+    return out == total && z.avail_in == 0;
+}
 
 } // namespace
 
@@ -53,6 +92,8 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
         const char *body = type + 4;
         if (qFromBigEndian<quint32>(body + length) != ZipCrc32(0, type, size_t(length) + 4))
             return {};
+        if (std::memcmp(type, "IHDR", 4) == 0 && header)
+            return {}; // a second header: which size holds is the reader's guess, so it decides
         if (!header) {
             // The first chunk is the header: 8-bit grey or RGB, standard compression and filters, no interlace.
             if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
@@ -77,6 +118,9 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
     // Deflate shrinks at most about 1,032 to 1: rows the data cannot hold are a damaged file.
     const qint64 rows = qint64(size.height()) * (1 + qint64(size.width()) * colours);
     if (data.isEmpty() || rows > qint64(data.size()) * 1032 + 64)
+        return {};
+    // The PDF reader unpacks the rows without a word if they are wrong: they are checked here.
+    if (!InflatesToRows(data, size.width() * colours, size.height()))
         return {};
     // PDF's Flate filter with PNG predictors reads the rows as PNG compressed them.
     TPdfImage out;

@@ -29,9 +29,10 @@ struct TPdfImage
 };
 
 /**
- * A stored PNG as it is, when a PDF can take it so: 8 bits a channel, grey or RGB without alpha,
- * not interlaced, every chunk whole and its checksum right. Anything else gives a null result;
- * the picture is then decoded and made ready by PdfImage.
+ * A stored PNG as it is, when a PDF can take it so: one header, first; 8 bits a channel, grey or
+ * RGB without alpha, not interlaced, every chunk whole and its checksum right, and image data that
+ * inflates to exactly the rows the header names, each with a filter PNG knows. Anything else gives
+ * a null result; the picture is then decoded and made ready by PdfImage.
  */
 TPdfImage PdfImageFromPng(const QByteArray &APng);
 /**

@@ -28,8 +28,6 @@ int GRunningJobs = 0;
 /** Rounds halves to even, as the printable area's edges are. */
 int RoundEven(double AValue) { return int(std::nearbyint(AValue)); }
 
-bool IsPage(const TZorvAbstractNode *ANode) { return ANode && ANode->NodeDataType() == ndtPageData; }
-
 /** Sheets whose stored pictures are read while one is drawn: enough to keep the PDF busy, few in memory. */
 constexpr int ReadAheadSheets = 3;
 
@@ -228,13 +226,14 @@ void TZorvPrinter::DoPrint()
 
         if (!FBackEnd->BeginDoc())
             throw EIngoreInfoError(MessageTable[msgPrintCannotGetPrinterInfo]);
+        // What the scope names, whatever the command opened the dialog with: the dialog's scope
+        // buttons change the type, not the contents.
         QList<TZorvPage *> pages;
         if (FPrintOption->FPrintType == PtCurrentPage) {
             if (shown)
                 pages << shown;
-        } else
-            for (TZorvAbstractNode *node : std::as_const(FContents))
-                CollectPages(node, pages);
+        } else if (doc)
+            pages = doc->GetAllPages();
         QList<TZorvPage *> sheets;
         for (int copy = std::max(1, FPrintOption->FCopies); copy > 0; --copy)
             sheets << pages;
@@ -262,16 +261,6 @@ void TZorvPrinter::DoPrint()
     overlay.reset();
     if (FPageWorker)
         ShowPageAgain(Cache(), *FPageWorker, shown);
-}
-
-void TZorvPrinter::CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const
-{
-    if (!ANode)
-        return;
-    if (IsPage(ANode))
-        APages << static_cast<TZorvPage *>(ANode);
-    for (TZorvAbstractNode *child : ANode->NodeItems())
-        CollectPages(child, APages);
 }
 
 void TZorvPrinter::ReadAhead(const QList<TZorvPage *> &ASheets, int ALast)
@@ -331,22 +320,21 @@ void TZorvPrinter::PrintPage(const QList<TZorvPage *> &ASheets, int AIndex)
     std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, true);
     // Looked ahead only now: a picture this sheet made is then read for its next copy.
     ReadAhead(ASheets, AIndex + ReadAheadSheets);
-    if (!entry) {
-        // Named once, after the job, however many copies left it out.
+    TSheetPicture picture;
+    if (entry && read.Picture.valid() && read.File == entry->PictureFile())
+        picture = read.Picture.get();
+    if (entry && picture.IsNull())
+        picture.Image = TurnedForSheet(entry->GetBitmap(), FPrintOption->FAutoRotate);
+    if (picture.IsNull()) {
+        // No picture, or a stored one that does not decode: named once, after the job, however
+        // many copies left it out.
         if (!FSkippedPages.contains(page->Title()))
             FSkippedPages << page->Title();
         return;
     }
-    TSheetPicture picture;
-    if (read.Picture.valid() && read.File == entry->PictureFile())
-        picture = read.Picture.get();
-    if (picture.IsNull())
-        picture.Image = TurnedForSheet(entry->GetBitmap(), FPrintOption->FAutoRotate);
     if (FPageNumber > 0)
         FBackEnd->NewPage();
     ++FPageNumber;
-    if (picture.IsNull())
-        return;
     const QRect target = PrintTargetRect(FPrintArea, picture.Size(), FPrintOption->FZoomScale,
                                          FPrintOption->FPositionCenter);
     if (target.isEmpty())

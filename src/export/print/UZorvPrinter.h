@@ -47,7 +47,8 @@ std::vector<std::unique_ptr<TPrintPaperSize>> CreatePrintPaperSizes();
 class TPrintOption
 {
 public:
-    TPrintPaperSize *FPrintPaperSize = nullptr; // not owned
+    /** A copy of the dialog's paper: the job runs after the dialog, and its list, are gone. */
+    std::unique_ptr<TPrintPaperSize> FPrintPaperSize;
     int FCopies = 1;
     bool FAutoRotate = true;
     bool FPositionCenter = true;
@@ -140,7 +141,10 @@ public:
     TPrintOption &PrintOption() { return *FPrintOption; }
     IPrintBackEnd &BackEnd() { return *FBackEnd; }
     TZorvCacheManager &Cache() const;
-    /** What to print: the main module, or the one open page. */
+    /**
+     * What the dialog names: the main module, or the one open page. The job prints what the print
+     * type names: the document's every page, or the page the editor shows.
+     */
     QList<TZorvAbstractNode *> FContents;
     int PageNumber() const { return FPageNumber; }
     int TotalPageNumbers() const { return FTotalPageNumbers; }
@@ -163,7 +167,6 @@ private:
         std::future<TSheetPicture> Picture;
     };
 
-    void CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &APages) const;
     /** The sheet of ASheets[AIndex]; the stored pictures of the sheets after it are read meanwhile. */
     void PrintPage(const QList<TZorvPage *> &ASheets, int AIndex);
     /** Starts reading the stored pictures of the sheets up to ALast, in order. */

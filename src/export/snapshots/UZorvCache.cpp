@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -42,6 +43,23 @@ bool ReadBool(const pugi::xml_node &N, const char *AName)
 void WriteBool(pugi::xml_node N, const char *AName, bool AValue) { N.append_attribute(AName) = AValue ? "True" : "False"; }
 
 QString Num(double AValue) { return QString::number(AValue, 'g', QLocale::FloatingPointShortest); }
+
+/** An enumeration value by its name; false when the attribute holds none of its names. */
+template <typename E>
+bool ReadEnum(const pugi::xml_node &N, const char *AName, E &AValue)
+{
+    bool ok = false;
+    const int v = QMetaEnum::fromType<E>().keyToValue(N.attribute(AName).as_string(), &ok);
+    if (ok)
+        AValue = E(v);
+    return ok;
+}
+
+template <typename E>
+void WriteEnum(pugi::xml_node N, const char *AName, E AValue)
+{
+    N.append_attribute(AName) = QMetaEnum::fromType<E>().valueToKey(int(AValue));
+}
 
 /** "(" a "," b ... ")" as numbers; false when the text is no such list of ACount numbers. */
 bool ReadNumbers(const QString &AText, int ACount, QList<double> &AOut)
@@ -225,6 +243,8 @@ void TZorvPageCacheQueryParameter::LoadFromXmlNode(const pugi::xml_node &ANode)
     FIsExportHtml = ReadBool(p, "isExportHtml");
     FIsEffectiveArea = ReadBool(p, "isEffectiveArea");
     FMargin = ReadMargin(p, "margin");
+    // Entries written before the shell was kept cannot tell which shell their picture shows.
+    FShellKnown = ReadEnum(p, "shellOS", FShellOS) && ReadEnum(p, "shellDrawMode", FShellDrawMode);
 }
 
 void TZorvPageCacheQueryParameter::SaveToXmlNode(pugi::xml_node ANode) const
@@ -244,6 +264,10 @@ void TZorvPageCacheQueryParameter::SaveToXmlNode(pugi::xml_node ANode) const
     WriteBool(p, "isEffectiveArea", FIsEffectiveArea);
     p.append_attribute("margin") =
         Utf8(RectText(FMargin.left(), FMargin.top(), FMargin.right(), FMargin.bottom())).constData();
+    if (FShellKnown) {
+        WriteEnum(p, "shellOS", FShellOS);
+        WriteEnum(p, "shellDrawMode", FShellDrawMode);
+    }
 }
 
 void TZorvPageCacheQueryParameter::Assign(const TZorvPageCacheQueryParameter &Q)
@@ -259,6 +283,9 @@ void TZorvPageCacheQueryParameter::Assign(const TZorvPageCacheQueryParameter &Q)
     FIsExportHtml = Q.FIsExportHtml;
     FIsEffectiveArea = Q.FIsEffectiveArea;
     FMargin = Q.FMargin;
+    FShellOS = Q.FShellOS;
+    FShellDrawMode = Q.FShellDrawMode;
+    FShellKnown = Q.FShellKnown;
 }
 
 bool TZorvPageCacheQueryParameter::IsEqualQuery(const TZorvPageCacheQueryParameter &Q) const
@@ -268,7 +295,10 @@ bool TZorvPageCacheQueryParameter::IsEqualQuery(const TZorvPageCacheQueryParamet
            && FIncludeComment == Q.FIncludeComment && FIncludeOverBoundsCommentCom == Q.FIncludeOverBoundsCommentCom
            && FIsEffectiveArea == Q.FIsEffectiveArea && FMargin.left() == Q.FMargin.left()
            && FMargin.top() == Q.FMargin.top() && FMargin.right() == Q.FMargin.right()
-           && FMargin.bottom() == Q.FMargin.bottom() && FIsExportHtml == Q.FIsExportHtml;
+           && FMargin.bottom() == Q.FMargin.bottom() && FIsExportHtml == Q.FIsExportHtml
+           // A picture with the device's shell answers only for that shell.
+           && (FOnlyContent || (FShellKnown && Q.FShellKnown && FShellOS == Q.FShellOS
+                                && FShellDrawMode == Q.FShellDrawMode));
 }
 
 // ---- component entries -------------------------------------------------------------------

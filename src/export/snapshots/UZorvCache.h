@@ -38,9 +38,10 @@ public:
     /** Raises on a node that is no page entry. */
     virtual void LoadFromXmlNode(const pugi::xml_node &ANode);
     virtual void SaveToXmlNode(pugi::xml_node ANode) const;
-    /** The picture's parameters; not the ID, key or shell. */
+    /** The picture's parameters, its shell included; not the ID or key. */
     virtual void Assign(const TZorvPageCacheQueryParameter &AQuery);
-    /** Same page, same code and the same picture (component data and shell aside). */
+    /** Same page, same code and the same picture (component data aside); a picture with the
+     *  device's shell only for the same shell. */
     virtual bool IsEqualQuery(const TZorvPageCacheQueryParameter &AQuery) const;
 
     QString FPageID;
@@ -58,6 +59,8 @@ public:
     QMarginsF FMargin;
     TShellDrawMode FShellDrawMode = SmWireframe;
     TShellOS FShellOS = SoAndroid;
+    /** False for an entry stored without its shell: its picture answers only for content alone. */
+    bool FShellKnown = true;
 };
 
 /** One component entry of a page entry. */
