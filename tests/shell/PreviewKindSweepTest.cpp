@@ -1,0 +1,269 @@
+// Every kind in the window's preview: a phone project with one page per kind, played
+// with F5. Each kind's page is shown from the preview's page list and its component
+// clicked, then another page is shown and clicked, then the kind's page again: no
+// error, and once the kind's page is left nothing it hooked, filtered or started is
+// still there. Ending the preview leaves the window as it was before.
+
+#include "MainWindowFixture.h"
+#include "LeftBehind.h"
+#include "../editor/KindSweepSupport.h"
+
+#include <components/UZorvComBase.h>
+#include <components/UZorvGroup.h>
+#include <controls/URootUI.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
+#include <foundation/UZorvaneOptions.h>
+#include <kinds/UZorvComWidgetKinds.h>
+#include <panels/UZorvSimpleProjectTree.h>
+#include <preview/FramePreviewPanels.h>
+#include <preview/UZorvPreviewController.h>
+#include <preview/UZorvPreviewSession.h>
+#include <shell/UShellPreview.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace zvtest;
+
+namespace {
+
+constexpr char OtherTitle[] = "Other";
+
+class PreviewKindSweepTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        FOldHandler = SetDeferredExceptionHandler([this](std::exception_ptr AError) {
+            try {
+                std::rethrow_exception(AError);
+            } catch (const std::exception &e) {
+                Errors << QString::fromUtf8(e.what());
+            } catch (...) {
+                Errors << QStringLiteral("unknown error");
+            }
+        });
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        SetDeferredExceptionHandler(FOldHandler);
+        RootUI().Manager()->SetIsStopHook(false);
+    }
+
+    TZorvPageWorker *Worker() const { return Window->PageWorker(); }
+    QString Shown() const
+    {
+        return Worker() && Worker()->CurrentPage() ? Worker()->CurrentPage()->Title() : QString();
+    }
+
+    /** A click on the viewport over a scene point of the page shown. */
+    void ClickAt(const QPointF &AScenePos)
+    {
+        const QPoint p = MapWorkPoint(Worker(), AScenePos, TZorvCoordSpace::Scene, TZorvCoordSpace::Viewport).toPoint();
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, p);
+        Settle(*Live);
+    }
+
+    /** The page chosen in the preview's page list, as a click on its row. */
+    void ShowFromList(TZorvPreviewController *AController, const QString &ATitle)
+    {
+        TZorvSimpleProjectTree *tree = AController->LeftPanel()->Tree();
+        TZorvPage *page = nullptr;
+        for (TZorvPage *p : Doc()->GetAllPages())
+            if (p->Title() == ATitle)
+                page = p;
+        ASSERT_NE(page, nullptr);
+        TZorvTreeViewItem *item = tree->FindTreeViewItem(page);
+        ASSERT_NE(item, nullptr);
+        tree->scrollToItem(item);
+        QCoreApplication::processEvents();
+        const QRect r = tree->visualItemRect(item);
+        ASSERT_FALSE(r.isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
+        Settle(*Live);
+        ASSERT_EQ(Shown(), ATitle);
+    }
+
+    /** The middle of the page's one component (a kind's page), or an empty spot of the page (the other). */
+    QPointF Target() const
+    {
+        const QList<TZorvComponent *> items = Worker()->RootGroup()->Items();
+        if (!items.isEmpty())
+            return items.first()->sceneBoundingRect().center();
+        return Worker()->RootGroup()->mapToScene(QPointF(180, 500));
+    }
+
+    /** The preview's page list, once it holds the project's pages. */
+    static bool WaitForTree(TZorvPreviewController *AController, TZorvPage *APage)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!(AController->LeftPanel()->Tree() && AController->LeftPanel()->Tree()->FindTreeViewItem(APage))) {
+            if (t.elapsed() > 5000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    std::unique_ptr<TLiveObjects> Live = std::make_unique<TLiveObjects>();
+    QStringList Errors;
+
+private:
+    TDeferredExceptionHandler FOldHandler;
+};
+
+} // namespace
+
+TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAndTakesClicksAgain)
+{
+    const TLiveObjects &live = *Live;
+    const QStringList kinds = kindsweep::PageKinds(MtMobile);
+    ASSERT_GT(kinds.size(), 100);
+    QStringList titles{QString::fromLatin1(OtherTitle)};
+    titles += kinds;
+    const QString file = MakeProject(
+        QStringLiteral("kinds.zv"), titles,
+        [&](TZorvDocument *ADoc) {
+            TZorvProjectParams params(MtMobile, QSizeF(375, 667));
+            params.SetDefaultPageSize(QSize(375, 667));
+            TZorvPageWorker w(params);
+            w.SetDocument(ADoc);
+            const QList<TZorvPage *> pages = ADoc->GetAllPages();
+            for (int i = 1; i < pages.size(); ++i) {
+                ASSERT_TRUE(w.LoadPage(pages[i], false, false));
+                ASSERT_NE(w.RootGroup()->CreateNewCom(pages[i]->Title(), QPointF(40, 60), false, QStringLiteral("K")),
+                          nullptr)
+                    << pages[i]->Title().toStdString();
+                ASSERT_TRUE(w.SavePageComsData(true));
+            }
+        },
+        MtMobile);
+    // The hotspots' flash after a click on a spot without a link is an animation of 0.8 s
+    // that each click would wait out; the options go back with the fixture.
+    GetAppOption()->Preview()->IsHintLinksWhenClick = false;
+
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_EQ(Shown(), QString::fromLatin1(OtherTitle));
+    w.activateWindow();
+    Settle(live);
+    const TLeftBehind editor = ReadLeftBehind(live);
+
+    QTest::keyClick(&w, Qt::Key_F5);
+    ASSERT_NE(MainWindowPreview(w), nullptr);
+    TZorvPreviewController *c = MainWindowPreview(w)->Controller();
+    QElapsedTimer ready;
+    ready.start();
+    while (!(c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr) && ready.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(MainWindowPreviewOverlay(w), nullptr);
+    ASSERT_TRUE(WaitForTree(c, Doc()->GetFirstPage()));
+
+    ShowFromList(c, QString::fromLatin1(OtherTitle));
+    ClickAt(Target());
+    const TLeftBehind atOther = ReadLeftBehind(live);
+    for (const QString &kind : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        ShowFromList(c, kind);
+        ClickAt(Target());
+        ShowFromList(c, QString::fromLatin1(OtherTitle));
+        ClickAt(Target());
+        const TLeftBehind now = ReadLeftBehind(live);
+        EXPECT_EQ(now, atOther) << "left " << kind.toStdString() << ": " << now.Text() << "\nbefore: " << atOther.Text();
+        ShowFromList(c, kind);
+        ClickAt(Target());
+        EXPECT_EQ(Errors, QStringList());
+        Errors.clear();
+        if (HasFatalFailure())
+            return;
+    }
+
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    QElapsedTimer end;
+    end.start();
+    while (!MainWindowCanStartPreview(w) && end.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(MainWindowPreview(w), nullptr);
+    ASSERT_TRUE(MainWindowCanStartPreview(w));
+    Settle(live);
+    const TLeftBehind after = ReadLeftBehind(live);
+    EXPECT_EQ(after, editor) << "after the preview: " << after.Text() << "\nbefore: " << editor.Text();
+    EXPECT_EQ(Errors, QStringList());
+}
+
+TEST_F(PreviewKindSweepTest, ASliderPageLeftInThePreviewOfTheStartOptionTakesNoFurtherClick)
+{
+    // What "zorvane --preview FILE" plays: two phone pages, the first with both sliders.
+    const QString file = MakeProject(
+        QStringLiteral("sliders.zv"), {"Sliders", "Second"},
+        [](TZorvDocument *ADoc) {
+            TZorvProjectParams params(MtMobile, QSizeF(375, 667));
+            params.SetDefaultPageSize(QSize(375, 667));
+            TZorvPageWorker w(params);
+            w.SetDocument(ADoc);
+            ASSERT_TRUE(w.LoadPage(ADoc->GetFirstPage(), false, false));
+            ASSERT_NE(w.RootGroup()->CreateNewCom(QStringLiteral("HSlider"), QPointF(40, 60), false, QStringLiteral("H")),
+                      nullptr);
+            ASSERT_NE(w.RootGroup()->CreateNewCom(QStringLiteral("Slider"), QPointF(40, 160), false, QStringLiteral("S")),
+                      nullptr);
+            ASSERT_TRUE(w.SavePageComsData(true));
+        },
+        MtMobile);
+    Window = std::make_unique<TFrm_Main>();
+    TFrm_Main &w = *Window;
+    PrepareMainWindowPreview(w, file);
+    w.resize(1200, 800);
+    w.show();
+    QElapsedTimer ready;
+    ready.start();
+    auto started = [&] {
+        TZorvPreviewSession *s = MainWindowPreview(w);
+        return s && s->Controller()->IsStarted() && MainWindowPreviewOverlay(w) == nullptr;
+    };
+    while (!started() && ready.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(started());
+    TZorvPreviewController *c = MainWindowPreview(w)->Controller();
+    ASSERT_TRUE(WaitForTree(c, Doc()->GetFirstPage()));
+    ASSERT_EQ(Shown(), QStringLiteral("Sliders"));
+    const int hooksOnSliders = RootUI().Manager()->HookCount();
+
+    ShowFromList(c, QStringLiteral("Second"));
+    EXPECT_LT(RootUI().Manager()->HookCount(), hooksOnSliders) << "the sliders' hooks stayed with the page left";
+    // Any click: an empty spot, the page list, the navigation bar's home.
+    ClickAt(Target());
+    EXPECT_EQ(Errors, QStringList());
+    ShowFromList(c, QStringLiteral("Sliders"));
+    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(RootUI().Manager()->HookCount(), hooksOnSliders);
+    ShowFromList(c, QStringLiteral("Second"));
+    QTest::mouseClick(c->NavigateBar()->Btn_home, Qt::LeftButton);
+    Settle(*Live);
+    EXPECT_EQ(Shown(), QStringLiteral("Sliders"));
+    EXPECT_EQ(Errors, QStringList());
+    // The sliders still follow a drag on their page.
+    auto *slider = qobject_cast<TZorvSliderEx *>(Worker()->RootGroup()->Items().first());
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->ProgressValue(), 30);
+    const QRectF r = slider->sceneBoundingRect();
+    ClickAt(QPointF(r.right() - 1, r.center().y()));
+    EXPECT_EQ(slider->ProgressValue(), 100) << "a press at the slider's end";
+    EXPECT_EQ(Errors, QStringList());
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    QElapsedTimer end;
+    end.start();
+    while (MainWindowPreview(w) && end.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    EXPECT_EQ(Errors, QStringList());
+}
