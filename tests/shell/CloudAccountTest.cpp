@@ -38,6 +38,8 @@
 #include <shell/UProgramCommandServices.h>
 #include <shell/UShellCloudSync.h>
 #include <shell/UShellPreview.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <QScopeGuard>
 #include <shell/FrameStartup.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -261,6 +263,8 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
 {
     StoreSignedInAccount(QStringLiteral("preview@example.test"));
     const TCloudAgainstService against(Service->ApiBase());
+    const QVariantMap runTime = TAppRuntimeOptions::Values();
+    const auto back = qScopeGuard([&] { TAppRuntimeOptions::SetValues(runTime); });
     {
         TCloudAccountScope accounts;
         TCloudSyncScope cloud;

@@ -4,12 +4,16 @@
 // gone: handlers on the application's input hooks, event filters on the application,
 // and timers and animations that still run. Read before and after and compared.
 
+#include <components/UZorvComBase.h>
 #include <controls/URootUI.h>
 
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
+#include <QAnimationDriver>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QPointer>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -49,23 +53,29 @@ public:
     /** The one living now, or null. */
     static TLiveObjects *Instance() { return Current(); }
 
-    /** Something will run in a moment by itself: a one-shot timer due within a second (what
-     *  a click starts a moment later: the typing box, the interactions' start) or an
-     *  animation that ends by itself. */
+    /** Something will run in a moment by itself: an animation, work a view put off until
+     *  the events of the moment have run (a timer of no delay), or a one-shot timer due
+     *  within a tenth of a second (what a click starts a moment later: the typing box,
+     *  the interactions' start, a link followed). */
     bool Busy() const
     {
         QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
         for (QObject *o : FObjects) {
-            if (auto *a = qobject_cast<QAbstractAnimation *>(o);
-                a && a->state() == QAbstractAnimation::Running && a->loopCount() > 0)
+            if (auto *a = qobject_cast<QAbstractAnimation *>(o); a && a->state() == QAbstractAnimation::Running)
+                return true;
+            if (!dispatcher)
+                continue;
+            const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(o);
+            if (timers.isEmpty())
+                continue;
+            // Animations made before these objects were counted run on the same driver.
+            if (qobject_cast<QAnimationDriver *>(o))
                 return true;
             auto *timer = qobject_cast<QTimer *>(o);
             const bool oneShot = (timer && timer->isSingleShot()) ||
                                  qstrcmp(o->metaObject()->className(), "QSingleShotTimer") == 0;
-            if (!oneShot || !dispatcher)
-                continue;
-            for (const QAbstractEventDispatcher::TimerInfo &t : dispatcher->registeredTimers(o))
-                if (t.interval <= 1000)
+            for (const QAbstractEventDispatcher::TimerInfo &t : timers)
+                if (t.interval == 0 || (oneShot && t.interval <= 100))
                     return true;
         }
         return false;
@@ -80,7 +90,8 @@ public:
             bool runs = dispatcher && !dispatcher->registeredTimers(o).isEmpty();
             if (auto *a = qobject_cast<QAbstractAnimation *>(o); a && a->state() == QAbstractAnimation::Running)
                 runs = true;
-            if (runs)
+            // Qt's own pixmap cache trims itself on a timer of its own while it holds pictures.
+            if (runs && qstrcmp(o->metaObject()->className(), "QPMCache") != 0)
                 out << QStringLiteral("%1(%2)").arg(QLatin1String(o->metaObject()->className()), o->objectName());
         }
         out.sort();
@@ -116,11 +127,6 @@ struct TLeftBehind
     int AppFilters = 0;
     QStringList Running;
 
-    bool operator==(const TLeftBehind &o) const
-    {
-        return Hooks == o.Hooks && AppFilters == o.AppFilters && Running == o.Running;
-    }
-    bool operator!=(const TLeftBehind &o) const { return !(*this == o); }
     std::string Text() const
     {
         return QStringLiteral("%1 input hooks, %2 application filters, running: %3")
@@ -129,6 +135,55 @@ struct TLeftBehind
             .arg(Running.join(QStringLiteral(", ")))
             .toStdString();
     }
+};
+
+/** The objects of the components shown on a page, with everything they own (their
+ *  timers, animations and parts), to look at once the page is left. */
+class TPageObjects
+{
+public:
+    explicit TPageObjects(const QList<TZorvComponent *> &AComponents)
+    {
+        for (TZorvComponent *c : AComponents) {
+            FObjects << QPointer<QObject>(c);
+            for (QObject *o : c->findChildren<QObject *>())
+                FObjects << QPointer<QObject>(o);
+            for (QGraphicsItem *i : c->childItems())
+                if (auto *child = qobject_cast<TZorvComponent *>(i->toGraphicsObject()))
+                    *this += TPageObjects({child});
+        }
+    }
+    TPageObjects &operator+=(const TPageObjects &AOther)
+    {
+        FObjects += AOther.FObjects;
+        return *this;
+    }
+
+    /** "Class(name)" of each object still there with a timer of its own or a running animation. */
+    QStringList Running() const
+    {
+        QStringList out;
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
+        for (const QPointer<QObject> &o : FObjects) {
+            if (!o)
+                continue;
+            bool runs = dispatcher && !dispatcher->registeredTimers(o).isEmpty();
+            if (auto *a = qobject_cast<QAbstractAnimation *>(o.data()); a && a->state() == QAbstractAnimation::Running)
+                runs = true;
+            if (!runs)
+                continue;
+            QString what = QStringLiteral("%1(%2)").arg(QLatin1String(o->metaObject()->className()), o->objectName());
+            if (auto *owner = qobject_cast<TZorvComponent *>(o->parent()))
+                what += QStringLiteral(" of ") + owner->TypeID();
+            out << what;
+        }
+        out.removeDuplicates();
+        out.sort();
+        return out;
+    }
+
+private:
+    QList<QPointer<QObject>> FObjects;
 };
 
 /** Runs events until ALive is no longer busy; false when it still is after 5 s. */

@@ -18,8 +18,14 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/UAppRuntimeOptions.h>
 #include <kinds/UZorvComWidgetKinds.h>
-#include <panels/UZorvSimpleProjectTree.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <foundation/UZorvServices.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
+#include <interactions/UZorvInteractiveWorker.h>
+#include <panels/UZorvSimpleProject.h>
+#include <panels/UZorvTreeView.h>
 #include <preview/FramePreviewPanels.h>
 #include <preview/UZorvPreviewController.h>
 #include <preview/UZorvPreviewSession.h>
@@ -42,6 +48,11 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        // What the program registers as it starts: the kinds and the interaction run time.
+        ZvRegisterKinds();
+        RegisterInteractiveCmdParsers();
+        TZorvServices::RegisterService(&RunTime, 0);
+        FRunTimeOptions = TAppRuntimeOptions::Values();
         FOldHandler = SetDeferredExceptionHandler([this](std::exception_ptr AError) {
             try {
                 std::rethrow_exception(AError);
@@ -55,8 +66,10 @@ protected:
     void TearDown() override
     {
         MainWindowFixture::TearDown();
+        TZorvServices::UnRegisterService(&RunTime);
         SetDeferredExceptionHandler(FOldHandler);
         RootUI().Manager()->SetIsStopHook(false);
+        TAppRuntimeOptions::SetValues(FRunTimeOptions);
     }
 
     TZorvPageWorker *Worker() const { return Window->PageWorker(); }
@@ -73,8 +86,9 @@ protected:
         Settle(*Live);
     }
 
-    /** The page chosen in the preview's page list, as a click on its row. */
-    void ShowFromList(TZorvPreviewController *AController, const QString &ATitle)
+    /** The page chosen in the preview's page list, as a click on its row; with ASettle false
+     *  only what the click does at once has run. */
+    void ShowFromList(TZorvPreviewController *AController, const QString &ATitle, bool ASettle = true)
     {
         TZorvSimpleProjectTree *tree = AController->LeftPanel()->Tree();
         TZorvPage *page = nullptr;
@@ -89,17 +103,26 @@ protected:
         const QRect r = tree->visualItemRect(item);
         ASSERT_FALSE(r.isEmpty());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
-        Settle(*Live);
+        if (ASettle)
+            Settle(*Live);
         ASSERT_EQ(Shown(), ATitle);
     }
 
-    /** The middle of the page's one component (a kind's page), or an empty spot of the page (the other). */
+    /** The middle of the page's first component, or an empty spot of a page without one. */
     QPointF Target() const
     {
         const QList<TZorvComponent *> items = Worker()->RootGroup()->Items();
         if (!items.isEmpty())
             return items.first()->sceneBoundingRect().center();
         return Worker()->RootGroup()->mapToScene(QPointF(180, 500));
+    }
+
+    /** The errors the window would have reported since the last look, one a line. */
+    std::string ErrorsText()
+    {
+        const std::string text = Errors.join(u'\n').toStdString();
+        Errors.clear();
+        return text;
     }
 
     /** The preview's page list, once it holds the project's pages. */
@@ -115,11 +138,13 @@ protected:
         return true;
     }
 
+    TInteractiveManager RunTime;
     std::unique_ptr<TLiveObjects> Live = std::make_unique<TLiveObjects>();
     QStringList Errors;
 
 private:
     TDeferredExceptionHandler FOldHandler;
+    QVariantMap FRunTimeOptions;
 };
 
 } // namespace
@@ -139,6 +164,12 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
             TZorvPageWorker w(params);
             w.SetDocument(ADoc);
             const QList<TZorvPage *> pages = ADoc->GetAllPages();
+            // The other page's button takes its clicks: a press on the bare page of a phone
+            // runs the page's long press 800 ms later, which each click would wait out.
+            ASSERT_TRUE(w.LoadPage(pages[0], false, false));
+            ASSERT_NE(w.RootGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(40, 300), false, QStringLiteral("B")),
+                      nullptr);
+            ASSERT_TRUE(w.SavePageComsData(true));
             for (int i = 1; i < pages.size(); ++i) {
                 ASSERT_TRUE(w.LoadPage(pages[i], false, false));
                 ASSERT_NE(w.RootGroup()->CreateNewCom(pages[i]->Title(), QPointF(40, 60), false, QStringLiteral("K")),
@@ -176,14 +207,17 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
         SCOPED_TRACE(kind.toStdString());
         ShowFromList(c, kind);
         ClickAt(Target());
-        ShowFromList(c, QString::fromLatin1(OtherTitle));
+        const TPageObjects page(Worker()->RootGroup()->Items());
+        ShowFromList(c, QString::fromLatin1(OtherTitle), false);
+        // Nothing of the page left runs on: no timer of its own, no animation.
+        EXPECT_EQ(page.Running().join(u',').toStdString(), std::string()) << "still running for the page left";
+        Settle(live);
         ClickAt(Target());
         const TLeftBehind now = ReadLeftBehind(live);
-        EXPECT_EQ(now, atOther) << "left " << kind.toStdString() << ": " << now.Text() << "\nbefore: " << atOther.Text();
+        EXPECT_EQ(now.Text(), atOther.Text()) << "what the page of " << kind.toStdString() << " left behind";
         ShowFromList(c, kind);
         ClickAt(Target());
-        EXPECT_EQ(Errors, QStringList());
-        Errors.clear();
+        EXPECT_EQ(ErrorsText(), std::string());
         if (HasFatalFailure())
             return;
     }
@@ -197,8 +231,8 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
     ASSERT_TRUE(MainWindowCanStartPreview(w));
     Settle(live);
     const TLeftBehind after = ReadLeftBehind(live);
-    EXPECT_EQ(after, editor) << "after the preview: " << after.Text() << "\nbefore: " << editor.Text();
-    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(after.Text(), editor.Text()) << "what the preview left behind";
+    EXPECT_EQ(ErrorsText(), std::string());
 }
 
 TEST_F(PreviewKindSweepTest, ASliderPageLeftInThePreviewOfTheStartOptionTakesNoFurtherClick)
@@ -242,15 +276,15 @@ TEST_F(PreviewKindSweepTest, ASliderPageLeftInThePreviewOfTheStartOptionTakesNoF
     EXPECT_LT(RootUI().Manager()->HookCount(), hooksOnSliders) << "the sliders' hooks stayed with the page left";
     // Any click: an empty spot, the page list, the navigation bar's home.
     ClickAt(Target());
-    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(ErrorsText(), std::string());
     ShowFromList(c, QStringLiteral("Sliders"));
-    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(ErrorsText(), std::string());
     EXPECT_EQ(RootUI().Manager()->HookCount(), hooksOnSliders);
     ShowFromList(c, QStringLiteral("Second"));
     QTest::mouseClick(c->NavigateBar()->Btn_home, Qt::LeftButton);
     Settle(*Live);
     EXPECT_EQ(Shown(), QStringLiteral("Sliders"));
-    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(ErrorsText(), std::string());
     // The sliders still follow a drag on their page.
     auto *slider = qobject_cast<TZorvSliderEx *>(Worker()->RootGroup()->Items().first());
     ASSERT_NE(slider, nullptr);
@@ -258,12 +292,12 @@ TEST_F(PreviewKindSweepTest, ASliderPageLeftInThePreviewOfTheStartOptionTakesNoF
     const QRectF r = slider->sceneBoundingRect();
     ClickAt(QPointF(r.right() - 1, r.center().y()));
     EXPECT_EQ(slider->ProgressValue(), 100) << "a press at the slider's end";
-    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(ErrorsText(), std::string());
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
     QElapsedTimer end;
     end.start();
     while (MainWindowPreview(w) && end.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(MainWindowPreview(w), nullptr);
-    EXPECT_EQ(Errors, QStringList());
+    EXPECT_EQ(ErrorsText(), std::string());
 }
