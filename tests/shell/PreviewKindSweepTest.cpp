@@ -2,7 +2,8 @@
 // with F5. Each kind's page is shown from the preview's page list and its component
 // clicked, then another page is shown and clicked, then the kind's page again: no
 // error, and once the kind's page is left nothing it hooked, filtered or started is
-// still there. Ending the preview leaves the window as it was before.
+// still there. Ending the preview on a page that holds every kind leaves the window as
+// it was before.
 
 #include "MainWindowFixture.h"
 #include "LeftBehind.h"
@@ -10,8 +11,10 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvPagePlacement.h>
 #include <controls/URootUI.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
@@ -41,6 +44,7 @@ using namespace zvtest;
 namespace {
 
 constexpr char OtherTitle[] = "Other";
+constexpr char AllTitle[] = "All";
 
 class PreviewKindSweepTest : public MainWindowFixture
 {
@@ -156,6 +160,7 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
     ASSERT_GT(kinds.size(), 100);
     QStringList titles{QString::fromLatin1(OtherTitle)};
     titles += kinds;
+    titles << QString::fromLatin1(AllTitle);
     const QString file = MakeProject(
         QStringLiteral("kinds.zv"), titles,
         [&](TZorvDocument *ADoc) {
@@ -170,13 +175,34 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
             ASSERT_NE(w.RootGroup()->CreateNewCom(QStringLiteral("Button"), QPointF(40, 300), false, QStringLiteral("B")),
                       nullptr);
             ASSERT_TRUE(w.SavePageComsData(true));
-            for (int i = 1; i < pages.size(); ++i) {
+            for (int i = 1; i + 1 < pages.size(); ++i) {
                 ASSERT_TRUE(w.LoadPage(pages[i], false, false));
                 ASSERT_NE(w.RootGroup()->CreateNewCom(pages[i]->Title(), QPointF(40, 60), false, QStringLiteral("K")),
                           nullptr)
                     << pages[i]->Title().toStdString();
                 ASSERT_TRUE(w.SavePageComsData(true));
             }
+            // Every kind side by side, in a grid of a tall page.
+            pages.last()->PageDocument()->SetPageSize(QSize(1200, 12000));
+            ASSERT_TRUE(w.LoadPage(pages.last(), false, false));
+            qreal x = 10, y = 10, rowHeight = 0;
+            for (const QString &kind : kinds) {
+                TZorvComponent *k = w.RootGroup()->CreateNewCom(kind, QPointF(0, 0), false, QString());
+                ASSERT_NE(k, nullptr) << kind.toStdString();
+                // What covers or runs along a phone page takes a cell here like the others.
+                if (dynamic_cast<IPlacedOnMobilePage *>(k))
+                    k->SetSize(QSizeF(120, 120));
+                if (x > 10 && x + k->Width() > 1180) {
+                    x = 10;
+                    y += rowHeight + 30;
+                    rowHeight = 0;
+                }
+                k->SetPoisition(float(x), float(y));
+                x += k->Width() + 30;
+                rowHeight = std::max(rowHeight, qreal(k->Height()));
+            }
+            ASSERT_LT(y + rowHeight, 12000.0) << "every kind on the page";
+            ASSERT_TRUE(w.SavePageComsData(true));
         },
         MtMobile);
     // The hotspots' flash after a click on a spot without a link is an animation of 0.8 s
@@ -222,6 +248,12 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
             return;
     }
 
+    // The preview ends on the page that holds every kind, played and clicked.
+    ShowFromList(c, QString::fromLatin1(AllTitle));
+    ClickAt(Target());
+    ASSERT_EQ(Worker()->RootGroup()->Items().size(), kinds.size());
+    EXPECT_GT(RootUI().Manager()->HookCount(), atOther.Hooks) << "the sliders and lists of the page watch the input";
+    EXPECT_EQ(ErrorsText(), std::string());
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
     QElapsedTimer end;
     end.start();
