@@ -790,6 +790,10 @@ void TZorvComponent::SetIsPreview(bool AValue)
     TComInputState &in = InputState();
     in.CurrentHoverTrigger.Clear();
     FLinkAreaHoverIndex = -1;
+    // A press held when the preview ends (or its page is left) is no long press: a part that
+    // never sees the release (a scroll area's viewport) would otherwise run it off its page.
+    if (in.LongPressTimer)
+        in.LongPressTimer->stop();
     DoSetIsPreview(AValue);
     UpdateRemarkFlag();
 }

@@ -981,6 +981,15 @@ void TZorvGroup::DeleteAllComs(bool ADelayFreeCom, bool IsAddUndo)
     const QList<TZorvComponent *> items = FItems;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         TZorvComponent *c = items[i];
+        // A page left while it plays is not played any more: what its components took for
+        // the preview (the window's input hooks, timers, popups floating in the root) goes
+        // now, while they still stand on the page, not when they are freed at the next page.
+        if (c->IsPreview()) {
+            if (TZorvGroup *g = AsGroup(c))
+                g->SetIsPreviewTree(false);
+            else
+                c->SetIsPreview(false);
+        }
         DetachChild(c);
         {
             QList<TZorvComponent *> all{c};

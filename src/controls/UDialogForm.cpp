@@ -346,6 +346,18 @@ void TFrmDialogBase::reject()
     done(mrCancel);
 }
 
+void TFrmDialogBase::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        QWidget *holder = QApplication::activeModalWidget();
+        if (!holder)
+            holder = QApplication::activeWindow();
+        if (holder && holder != this && holder->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    QDialog::setVisible(visible);
+}
+
 void TFrmDialogBase::mousePressEvent(QMouseEvent *e)
 {
     QDialog::mousePressEvent(e);

@@ -63,6 +63,9 @@ public:
     TFormUIManager &FormUIManager() { return FFormUIManager; }
 
     void reject() override;
+    /** A dialog shown while a window that stays on top holds the input (the error report)
+     *  stays on top as well: under it, it would be out of reach and block that window. */
+    void setVisible(bool visible) override;
 
     /** Where subclasses put their content. */
     virtual QWidget *ContentArea() const { return FContent; }

@@ -152,6 +152,11 @@ bool TFrm_Main::DispatchShortCut(quint16 AShortCut)
                 continue;
             // Typed text is committed first: it may be what makes the command available (Save).
             CommitTextInput();
+            // Whether the command may run is asked now, not read from the last pass: what
+            // turned it off may have ended without any input since (the cloud check that
+            // runs as a project opens), and the key would then do nothing.
+            if (!across->isEnabled())
+                UpdateActionsNow();
             if (across->isEnabled()) {
                 across->trigger();
                 return true;

@@ -39,6 +39,14 @@
 #include <shell/UMainToolMenus.h>
 #include <shell/UProgramCommandServices.h>
 #include <shell/UShellCloudSync.h>
+#include <shell/UShellPreview.h>
+#include <foundation/UAppRuntimeOptions.h>
+#include <QScopeGuard>
+#include <shell/FrameStartup.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvWorkArea.h>
+#include <preview/FramePreviewPanels.h>
+#include <preview/UZorvPreviewSession.h>
 
 #include <QAction>
 #include <QRegularExpression>
@@ -249,6 +257,44 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
             [&](const QString &) { titles = QStringList(); });
         ASSERT_TRUE(zvtest::WaitFor([&] { return titles.has_value(); }));
         EXPECT_EQ(*titles, QStringList{title});
+        Window.reset();
+    }
+}
+
+TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsPage)
+{
+    StoreSignedInAccount(QStringLiteral("preview@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QVariantMap runTime = TAppRuntimeOptions::Values();
+    const auto back = qScopeGuard([&] { TAppRuntimeOptions::SetValues(runTime); });
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        TFrm_Main &w = ShowWindow();
+        w.activateWindow();
+        Dialogs.OpenAnswers << MakeProject(QStringLiteral("Meadow.zv"), {"Home", "Flowers"});
+        QTest::mouseClick(w.StartupFrame()->Btn_open, Qt::LeftButton);
+        ASSERT_NE(w.PageWorker(), nullptr);
+        ASSERT_EQ(w.ProjectManager()->Name(), QStringLiteral("Meadow"));
+        // Opening asks the cloud whether it holds the project; meanwhile the user clicks
+        // on the page, and the window's commands are looked at while the check runs.
+        ASSERT_TRUE(zvtest::WaitFor([] { return MainCommandServices().IsPersonalSyncRunning(); }));
+        const QPoint empty = w.PageWorker()->viewport()->rect().center();
+        QTest::mouseClick(w.PageWorker()->viewport(), Qt::LeftButton, {}, empty);
+        QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+        ASSERT_TRUE(MainCommandServices().IsPersonalSyncRunning()) << "the check ended before the click";
+        EXPECT_FALSE(w.Action(QStringLiteral("Act_Preview"))->isEnabled()) << "no preview while the cloud is asked";
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+
+        // The check has ended: one F5 plays the page.
+        QTest::keyClick(&w, Qt::Key_F5);
+        TZorvPreviewSession *session = MainWindowPreview(w);
+        ASSERT_NE(session, nullptr) << "the first F5 did nothing";
+        TZorvPreviewController *c = session->Controller();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr; }));
+        QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return MainWindowPreview(w) == nullptr; }));
         Window.reset();
     }
 }

@@ -11,6 +11,7 @@
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvLoggers.h>
+#include <controls/UAlert.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -284,4 +286,47 @@ TEST_F(ErrorFeedbackTest, ARaisingRequestCallbackOrDeferredCallEndsInTheDialog)
     ASSERT_TRUE(WaitFor([&] { return shown.size() == 2; }));
     EXPECT_EQ(shown.last(), QStringLiteral("deferred failed"));
     SetDeferredExceptionHandler(previous);
+}
+
+TEST_F(ErrorFeedbackTest, TheAnswerToASubmitComesOverTheDialogThatStaysOnTopAndItsOkClosesBoth)
+{
+    // The program's own boxes: the answer is a window beside the report's.
+    TControlsAlertDisplay real;
+    IAlertDisplay *scripted = TAlert::SetDisplay(&real);
+    const auto back = qScopeGuard([scripted] { TAlert::SetDisplay(scripted); });
+    for (const QByteArray &body : {QByteArray(R"({"code":0,"message":"ok"})"), QByteArray("<html>gateway</html>")}) {
+        SCOPED_TRACE(body.toStdString());
+        TFixedReplyServer server(body);
+        TURLHelper::ErrorReportUrl = server.Url();
+        bool answered = false, aboveTheReport = false, reportStaysOnTop = false;
+        // The user presses Submit once the report is up, then OK on the answer.
+        QTimer script;
+        script.setInterval(5);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *report = qobject_cast<TFrm_ErrorFeedback *>(modal); report && report->isVisible()) {
+                reportStaysOnTop = report->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                if (report->Btn_submit->isEnabled() && !report->AniIndicator1->isVisible() && !answered)
+                    QTest::mouseClick(report->Btn_submit, Qt::LeftButton);
+                else if (answered)
+                    report->reject();
+            } else if (auto *box = qobject_cast<TFrm_ConfirmDlg *>(modal); box && box->isVisible()) {
+                // Beneath a window that stays on top, the box would hold the input out of reach.
+                aboveTheReport = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                answered = true;
+                QTest::mouseClick(box->ButtonOK(), Qt::LeftButton);
+            }
+        });
+        script.start();
+        ErrorFeedBackManager().Show(QStringLiteral("boom"));
+        script.stop();
+        EXPECT_TRUE(reportStaysOnTop);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(aboveTheReport) << "the answer opened under the report";
+        EXPECT_EQ(ErrorFeedBackManager().CurrentDialog(), nullptr);
+    }
+    // A box of its own, with no such window up, is an ordinary window.
+    TFrm_ConfirmDlg plain;
+    plain.show();
+    EXPECT_FALSE(plain.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
