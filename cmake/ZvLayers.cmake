@@ -103,6 +103,10 @@ function(zv_add_test_suite NAME)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/${NAME}/*.qrc)
+  # A suite without sources would build and run a program that tests nothing.
+  if(NOT srcs)
+    message(FATAL_ERROR "The test suite ${NAME} has no sources in tests/${NAME}/")
+  endif()
   add_executable(test_${NAME} ${srcs})
   target_link_libraries(test_${NAME} PRIVATE zv_test_main ${ARG_LIBS})
   # The state probes of every library the suite's library stands on (object

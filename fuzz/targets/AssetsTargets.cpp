@@ -192,7 +192,21 @@ void UseLibrary(TZorvUserLibAsset *ALib)
         }
     }
     if (!coms.isEmpty()) {
+        // A rename writes the component's file and the library's index back at the cost of
+        // what it read: new picture names and the index's new element add a little, never
+        // the square of a depth.
+        const qint64 file = QFileInfo(coms.first()->GetFileName()).size();
+        const qint64 index = QFileInfo(ALib->GetIndexPath()).size();
+        QSet<QString> before;
+        for (TZorvUserLibComAsset *com : coms)
+            before.insert(com->Info().ID);
         ALib->Rename(coms.first(), QStringLiteral("renamed"));
+        for (TZorvUserLibComAsset *com : ALib->AssetList())
+            if (!before.contains(com->Info().ID)) // the renamed one, under its new ID
+                Check(QFileInfo(com->GetFileName()).size() <= 4 * file + 65536,
+                      "a rename writes the component about as large as it was");
+        Check(QFileInfo(ALib->GetIndexPath()).size() <= 4 * index + 65536,
+              "a rename writes the index about as large as it was");
         ALib->Remove(ALib->AssetList().isEmpty() ? nullptr : ALib->AssetList().first());
     }
 }

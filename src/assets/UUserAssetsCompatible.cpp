@@ -8,6 +8,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QDir>
@@ -45,7 +46,7 @@ QStringList OldComponentFiles(const QString &AFolder)
 QString XmlText(const pugi::xml_document &ADoc)
 {
     std::ostringstream os;
-    ADoc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    ADoc.save(os, "  ", XmlIndentFormat(ADoc, pugi::format_no_declaration), pugi::encoding_utf8);
     return QString::fromStdString(os.str());
 }
 

@@ -4,6 +4,7 @@
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QBuffer>
@@ -100,7 +101,7 @@ bool LoadXml(pugi::xml_document &ADoc, const QString &AFileName)
 bool SaveXml(const pugi::xml_document &ADoc, const QString &AFileName)
 {
     std::ostringstream os;
-    ADoc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    ADoc.save(os, "  ", XmlIndentFormat(ADoc, pugi::format_no_declaration), pugi::encoding_utf8);
     const std::string text = os.str();
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly))

@@ -17,7 +17,8 @@ class xml_node;
  * The on-disk layout of the user libraries: the library root holds one store
  * per account (its group index "index.xml" and one folder per library) and the
  * shared "publicthumb" folder. XML files are read whole, changed and written
- * whole (through QSaveFile), indented UTF-8; user texts in attributes are
+ * whole (through QSaveFile), indented UTF-8 (to a bounded depth: a file nested deeper is
+ * written unindented, see XmlIndentFormat); user texts in attributes are
  * URL form-encoded.
  */
 namespace UserLibStore {
@@ -39,7 +40,8 @@ QString BoolToText(bool AValue);
 
 /** Loads a whole XML file; false when missing or not well formed. */
 bool LoadXml(pugi::xml_document &ADoc, const QString &AFileName);
-/** Saves indented UTF-8 through QSaveFile; false when that fails. */
+/** Saves UTF-8 through QSaveFile, indented unless the tree nests too deep for that to
+ *  cost no more than its size; false when that fails. */
 bool SaveXml(const pugi::xml_document &ADoc, const QString &AFileName);
 
 /** Appends a new library's "lib" element with its 19 attributes in the store's order (a new,

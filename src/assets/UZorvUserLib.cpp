@@ -11,6 +11,7 @@
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvLanguage.h>
 
 #include <QDir>
@@ -721,7 +722,7 @@ void TZorvUserLibAsset::BuildUploadPatch(const QStringList &AToUpload)
         el = next;
     }
     std::ostringstream os;
-    index.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    index.save(os, "  ", XmlIndentFormat(index), pugi::encoding_utf8);
     try {
         TZipFileEx zip;
         zip.Open(patch, zmWrite);

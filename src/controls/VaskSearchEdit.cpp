@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -518,6 +519,17 @@ void TVaskSearchEdit::keyReleaseEvent(QKeyEvent *event)
         break;
     }
     FIsReturnKeyDown = false;
+}
+
+void TVaskSearchEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    QLineEdit::inputMethodEvent(event);
+    // Chinese is typed through an input method: the characters it commits come with no key
+    // release of their own, so the commit starts the search as a typed key does.
+    if (FAdapter && !event->commitString().isEmpty()) {
+        FTimer.stop();
+        FTimer.start();
+    }
 }
 
 void TVaskSearchEdit::focusInEvent(QFocusEvent *event)

@@ -5,6 +5,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvEnums.h>
 #include <foundation/ZvValueForms.h>
 
@@ -487,6 +488,6 @@ QByteArray SaveUpgradedXml(pugi::xml_document &doc)
     }
     QByteArray out;
     TByteArrayWriter writer(out);
-    doc.save(writer, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    doc.save(writer, "  ", XmlIndentFormat(doc, pugi::format_no_declaration), pugi::encoding_utf8);
     return out;
 }

@@ -114,7 +114,7 @@ void UpgradePageXml(const QString &AVersion, pugi::xml_node ARoot, int APlatform
                     IComDataUpdateServices *services = nullptr);
 
 /** Parses one page file, runs the chain, stamps "4.6" as its version and
- *  minimum version, and returns it as indented UTF-8 without signature.
+ *  minimum version, and returns it as UTF-8 without signature (indented within XmlIndentMaxDepth).
  *  AChanged tells whether a converter wrote a picture outside the page.
  *  Text that is not well-formed XML, or that has no root element, raises
  *  EHalvikError. */

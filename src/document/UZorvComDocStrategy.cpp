@@ -6,6 +6,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QIODevice>
@@ -246,7 +247,7 @@ void TAbstractDocumentStrategy::SaveToStream(TAbstractDocument &document, QIODev
     pugi::xml_node root = doc.append_child("zizaze");
     DoSaveToXml(document, root, saveMode);
     std::ostringstream os;
-    doc.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    doc.save(os, "  ", XmlIndentFormat(doc), pugi::encoding_utf8);
     stream.seek(0);
     const std::string text = os.str();
     stream.write(text.data(), qint64(text.size()));
@@ -411,7 +412,7 @@ QString TComDataStrategy::WriteToString(const TZorvComData &comData, TComSaveMod
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("control");
     DoSaveToXml(comData, root, saveMode);
-    return SaveToText(root, pugi::format_indent);
+    return SaveToText(root, XmlIndentFormat(root));
 }
 
 void TComDataStrategy::DoSaveToXml(const TZorvComData &comData, pugi::xml_node node, TComSaveMode saveMode)

@@ -135,6 +135,12 @@ TComModelTextServices BuiltInServices()
     };
     s.IsChineseUI = [] { return LanguageManager().CurrentLocale() == mslChinese; };
     s.PinyinInitials = [](const QString &text) { return GetPinyinInitials(text); };
+    s.BuiltInTexts = [](const QString &messageName) -> QStringList {
+        if (!messageName.startsWith(QLatin1String("msg")))
+            return {};
+        const auto id = MessageIDFromKey(messageName.mid(3));
+        return id ? BuiltInMessageTexts(*id) : QStringList();
+    };
     return s;
 }
 
@@ -353,6 +359,8 @@ void TZorvComModelManager::SetTextServices(TComModelTextServices services)
         services.IsChineseUI = builtIn.IsChineseUI;
     if (!services.PinyinInitials)
         services.PinyinInitials = builtIn.PinyinInitials;
+    if (!services.BuiltInTexts)
+        services.BuiltInTexts = builtIn.BuiltInTexts;
     Services() = std::move(services);
 }
 
@@ -466,15 +474,77 @@ namespace {
 
 /** The record the manager makes: it also keeps the kind's own search words, which do not
  *  change with the language (a switch reloads every record), and the match texts it made
- *  for each form of the interface with the title they were made from. */
+ *  for each form of the interface with the title they were made from.
+ *
+ *  Under a Chinese interface a kind is found by its names in the other built-in languages
+ *  too (its English name, the other Chinese form and that form's initials), as the icons
+ *  are. Those take reading every built-in language table, so they join the match text when
+ *  it is first read, at the first search, not when the catalogue loads at start-up. */
 class TKeptSearchData : public TComModelSearchData
 {
 public:
     using TComModelSearchData::TComModelSearchData;
+    QString GetMatchContent() const override
+    {
+        AddBuiltInNames();
+        return MatchContent;
+    }
+    const QString &GetLowerMatchContent() const override
+    {
+        AddBuiltInNames();
+        return LowerMatchContent;
+    }
+
     std::optional<QString> SearchText;
     QString MadeFromTitle[2]; // per form: each language has its own title
     std::optional<std::pair<QString, QString>> Made[2]; // [chinese]: match text, lower case
+    /** Set while the match text of the Chinese form lacks the other names: the title and its
+     *  initials, which those names are not repeated as. */
+    std::optional<std::pair<QString, QString>> NamesPendingFor;
+    std::optional<std::pair<QString, QString>> MadePending[2]; // NamesPendingFor of Made
+
+private:
+    void AddBuiltInNames() const;
+    // The title in every built-in language, each with its pinyin initials.
+    mutable std::optional<QList<std::pair<QString, QString>>> FBuiltInNames;
 };
+
+void TKeptSearchData::AddBuiltInNames() const
+{
+    if (!NamesPendingFor)
+        return;
+    // The record is the manager's own (made with new), read through the constant interface
+    // the search box holds; completing its text changes nothing a reader could tell apart.
+    auto *self = const_cast<TKeptSearchData *>(this);
+    const auto [title, initials] = *NamesPendingFor;
+    self->NamesPendingFor.reset();
+    if (!FBuiltInNames) {
+        FBuiltInNames.emplace();
+        const TComModelTextServices &services = Services();
+        const QStringList names = services.BuiltInTexts ? services.BuiltInTexts(Model->TitleMessageName()) : QStringList();
+        for (const QString &name : names) {
+            bool latin = true;
+            for (const QChar c : name)
+                latin = latin && c.unicode() < 128;
+            // A Latin name has no initials of its own.
+            FBuiltInNames->append({name, latin || !services.PinyinInitials ? name : services.PinyinInitials(name)});
+        }
+    }
+    QString match = MatchContent;
+    for (const auto &[name, nameInitials] : *FBuiltInNames) {
+        if (name == title)
+            continue;
+        match += QLatin1Char(',') + name;
+        if (nameInitials != name && nameInitials != initials)
+            match += QLatin1Char(',') + nameInitials;
+    }
+    if (match != MatchContent) {
+        self->MatchContent = match;
+        self->LowerMatchContent = SearchLowerCase(match);
+    }
+    self->Made[1] = std::make_pair(MatchContent, LowerMatchContent);
+    self->MadePending[1].reset();
+}
 
 } // namespace
 
@@ -489,6 +559,7 @@ void TZorvComModelManager::LoadQuickSearchEntry()
         if (!record)
             record = new TKeptSearchData(m, QString());
         auto *data = static_cast<TKeptSearchData *>(record);
+        data->NamesPendingFor.reset();
         QString match;
         bool titled = false;
         try {
@@ -497,10 +568,12 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             if (title != data->MadeFromTitle[chinese]) {
                 data->MadeFromTitle[chinese] = title;
                 data->Made[chinese].reset();
+                data->MadePending[chinese].reset();
             }
             if (const auto &made = data->Made[chinese]) {
                 data->MatchContent = made->first;
                 data->LowerMatchContent = made->second;
+                data->NamesPendingFor = data->MadePending[chinese];
                 continue;
             }
             if (chinese) {
@@ -511,6 +584,7 @@ void TZorvComModelManager::LoadQuickSearchEntry()
                 if (!data->SearchText)
                     data->SearchText = V(m->Data(), "searchText").toString();
                 match += QLatin1Char(',') + title + QLatin1Char(',') + *data->SearchText;
+                data->NamesPendingFor = std::make_pair(title, initials);
             } else {
                 match = title;
             }
@@ -523,8 +597,10 @@ void TZorvComModelManager::LoadQuickSearchEntry()
             data->MatchContent = match;
             data->LowerMatchContent = SearchLowerCase(match);
         }
-        if (titled)
+        if (titled) {
             data->Made[chinese] = std::make_pair(data->MatchContent, data->LowerMatchContent);
+            data->MadePending[chinese] = data->NamesPendingFor;
+        }
     }
 }
 

@@ -106,6 +106,9 @@ struct TComModelTextServices
     std::function<std::optional<QString>(const QString &messageName)> MessageText;
     std::function<bool()> IsChineseUI;
     std::function<QString(const QString &)> PinyinInitials;
+    /** The message's text in each built-in language (English, Simplified and Traditional
+     *  Chinese), whatever language is active: a Chinese interface finds a kind by each. */
+    std::function<QStringList(const QString &messageName)> BuiltInTexts;
 };
 
 /** Quick-search record of one catalogue entry. */

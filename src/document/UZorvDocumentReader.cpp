@@ -357,7 +357,7 @@ QDateTime AppStrToDate(const QString &AText)
 QByteArray SaveProjectXml(const pugi::xml_document &ADoc)
 {
     TByteWriter w;
-    ADoc.save(w, "  ", pugi::format_indent | pugi::format_no_declaration | pugi::format_write_bom,
+    ADoc.save(w, "  ", XmlIndentFormat(ADoc, pugi::format_no_declaration | pugi::format_write_bom),
               pugi::encoding_utf8);
     while (w.Data.endsWith('\n') || w.Data.endsWith('\r'))
         w.Data.chop(1);

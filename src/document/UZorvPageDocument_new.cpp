@@ -34,7 +34,6 @@ public:
     QByteArray Bytes;
 };
 
-const unsigned kSaveFlags = pugi::format_indent;
 const char kIndent[] = "  ";
 
 /** Every element named `name` below `node` (not `node` itself), in document order. */
@@ -65,7 +64,7 @@ void WriteTo(const pugi::xml_document &doc, QIODevice *AStream)
 {
     CheckTrue(AStream != nullptr);
     TDeviceWriter writer(AStream);
-    doc.save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    doc.save(writer, kIndent, XmlIndentFormat(doc), pugi::encoding_utf8);
     if (writer.FFailed)
         throw EHalvikError(QStringLiteral("The page could not be written: %1").arg(AStream->errorString()));
 }
@@ -156,7 +155,7 @@ QSet<QString> TZorvAbstractPageDocument::GetAllComIds() const
 QByteArray TZorvAbstractPageDocument::WriteToBytes() const
 {
     TBytesWriter writer;
-    FXmlDocument.save(writer, kIndent, kSaveFlags, pugi::encoding_utf8);
+    FXmlDocument.save(writer, kIndent, XmlIndentFormat(FXmlDocument), pugi::encoding_utf8);
     return writer.Bytes;
 }
 

@@ -82,7 +82,7 @@ public:
     QString ID() const { return GetID(); }
     pugi::xml_node ControlsData() const { return GetControlsData(); }
 
-    /** The XML text (indented with two blanks per level). */
+    /** The XML text (indented with two blanks per level, within XmlIndentMaxDepth). */
     QByteArray WriteToBytes() const;
     QString WriteToString() const { return QString::fromUtf8(WriteToBytes()); }
     /** Replaces the XML by the parsed text; malformed text raises. */

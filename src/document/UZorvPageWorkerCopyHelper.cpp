@@ -6,6 +6,7 @@
 #include <foundation/HalvikLogger.h>
 
 #include <foundation/HalvikError.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QClipboard>
@@ -235,7 +236,7 @@ QString TCopyHelper::DoAdjustComsXMLDataToWorkSpace(const QString &data, const I
             m.VerifyGroup();
         }
         std::ostringstream os;
-        doc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration);
+        doc.save(os, "  ", XmlIndentFormat(doc, pugi::format_no_declaration));
         return QString::fromStdString(os.str());
     } catch (const std::exception &) {
         return QString();
@@ -338,7 +339,7 @@ int TCopyHelper::DropDisallowedImageSources(QString &sheet)
     }
     if (dropped) {
         std::ostringstream os;
-        doc.save(os, "  ", pugi::format_indent | pugi::format_no_declaration);
+        doc.save(os, "  ", XmlIndentFormat(doc, pugi::format_no_declaration));
         sheet = QString::fromStdString(os.str());
     }
     return dropped;

@@ -27,7 +27,7 @@ const char *const NotAPageWorker = "\"Worker\" not a TZorvPageWorker object.";
 QByteArray NodeBytes(pugi::xml_node ANode)
 {
     std::ostringstream out;
-    ANode.print(out, "  ", pugi::format_indent);
+    ANode.print(out, "  ", XmlIndentFormat(ANode));
     return QByteArray::fromStdString(out.str());
 }
 

@@ -23,6 +23,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvaneOptions.h>
@@ -420,26 +421,6 @@ void RemoveWhole(pugi::xml_node ANode)
     ANode.parent().remove_child(ANode);
 }
 
-/** Whether a node lies more than ALevels below ARoot. */
-bool NestsDeeperThan(pugi::xml_node ARoot, int ALevels)
-{
-    int depth = 0;
-    for (pugi::xml_node n = ARoot; n;) {
-        if (n.first_child()) {
-            n = n.first_child();
-            if (++depth > ALevels)
-                return true;
-            continue;
-        }
-        while (n != ARoot && !n.next_sibling()) {
-            n = n.parent();
-            --depth;
-        }
-        n = n == ARoot ? pugi::xml_node() : n.next_sibling();
-    }
-    return false;
-}
-
 } // namespace
 
 void CleanTeamNode(pugi::xml_node ARoot)
@@ -483,9 +464,7 @@ QByteArray ConvertTeamProjectIndex(const QByteArray &AIndex)
         for (pugi::xml_node n = root.child(list); n; n = n.next_sibling(list))
             CleanTeamNode(n);
     std::ostringstream out;
-    // Every line is indented by its depth, so an indented deep index grows with the square of its
-    // depth: one nested past any page tree is written as it nests.
-    doc.save(out, "  ", NestsDeeperThan(root, 256) ? pugi::format_raw : pugi::format_indent, pugi::encoding_utf8);
+    doc.save(out, "  ", XmlIndentFormat(doc), pugi::encoding_utf8);
     const std::string text = out.str();
     return QByteArray(text.data(), qsizetype(text.size()));
 }

@@ -1,6 +1,7 @@
 #include "HalvikSerial.h"
 
 #include "HalvikError.h"
+#include "UXmlNodeHelper.h"
 #include "ZvValueForms.h"
 
 #include <pugixml.hpp>
@@ -149,7 +150,7 @@ std::optional<QByteArray> TXmlSerializer::SaveToStream()
 {
     try {
         std::ostringstream out;
-        FData->Doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+        FData->Doc.save(out, "  ", XmlIndentFormat(FData->Doc), pugi::encoding_utf8);
         return QByteArray::fromStdString(out.str());
     } catch (...) {
         return std::nullopt;

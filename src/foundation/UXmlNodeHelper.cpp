@@ -97,10 +97,34 @@ bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error, u
     return ParseResult(doc.load_buffer_inplace(data.data(), static_cast<size_t>(data.size()), options), error);
 }
 
+bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
+{
+    int depth = 0;
+    for (pugi::xml_node n = ANode; n;) {
+        if (pugi::xml_node child = n.first_child()) {
+            if (++depth > ALevels)
+                return false;
+            n = child;
+            continue;
+        }
+        while (n != ANode && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = n == ANode ? pugi::xml_node() : n.next_sibling();
+    }
+    return true;
+}
+
+unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther)
+{
+    return (XmlNestsWithin(ANode, XmlIndentMaxDepth) ? pugi::format_indent : pugi::format_raw) | AOther;
+}
+
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent, bool withDeclaration)
 {
     TByteWriter w;
-    unsigned flags = indent ? pugi::format_indent : pugi::format_raw;
+    unsigned flags = indent ? XmlIndentFormat(doc) : pugi::format_raw;
     if (!withDeclaration)
         flags |= pugi::format_no_declaration;
     doc.save(w, "\t", flags, pugi::encoding_utf8);
@@ -110,7 +134,7 @@ QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent, bool withD
 QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent)
 {
     TByteWriter w;
-    node.print(w, "\t", indent ? pugi::format_indent : pugi::format_raw, pugi::encoding_utf8);
+    node.print(w, "\t", indent ? XmlIndentFormat(node) : pugi::format_raw, pugi::encoding_utf8);
     return w.Data;
 }
 

@@ -39,9 +39,22 @@ bool XmlLoadFromBytes(pugi::xml_document &doc, const QByteArray &data, QString *
 /** The same, parsing data in place: it must outlive doc and stay unchanged. */
 bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error = nullptr,
                     unsigned options = pugi::parse_default);
-/** The document as UTF-8 text; indented with a tab per level unless raw. */
+/** The deepest level the program's XML writers indent. A tree nesting deeper is written
+ *  unindented: indented, every line costs its depth in blanks, so a damaged or crafted file
+ *  nested thousands deep would be written back at the square of its size (real pages,
+ *  projects and libraries stay far shallower). */
+constexpr int XmlIndentMaxDepth = 64;
+/** True when no node lies more than ALevels below ANode; walked without recursion. */
+bool XmlNestsWithin(pugi::xml_node ANode, int ALevels);
+/** pugixml's format for writing ANode and what lies below it, with AOther added:
+ *  indented when it nests within XmlIndentMaxDepth, unindented otherwise. Every writer of
+ *  XML that may hold what came from outside formats through this. */
+unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther = 0);
+
+/** The document as UTF-8 text; indented with a tab per level (within XmlIndentMaxDepth)
+ *  unless raw. */
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent = true, bool withDeclaration = true);
-/** One node (and its subtree) as UTF-8 text without a declaration. */
+/** One node (and its subtree) as UTF-8 text without a declaration; indented as above. */
 QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent = false);
 /** The node as one line of XML text. */
 inline QString XmlNodeStr(pugi::xml_node node) { return QString::fromUtf8(XmlNodeToBytes(node)); }

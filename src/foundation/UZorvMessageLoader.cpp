@@ -439,18 +439,43 @@ QString TLanguageMessageLoader::GetMsgKey(TZorvMessageID AMsgID) const
     return GetMessageKey(AMsgID);
 }
 
+namespace {
+
+/** The built-in tables, each read once, in BuiltInLanguages order: they are part of the
+ *  program and never change, and a search over the catalogue asks for a text of each for
+ *  every kind. */
+const QList<TMessageStrings> &BuiltInTables()
+{
+    static const QList<TMessageStrings> tables = [] {
+        QList<TMessageStrings> out;
+        for (const TZorvLanguageID &language : BuiltInLanguages()) {
+            TMessageStrings table;
+            QFile file(QStringLiteral(":/language/LANGUAGE_") + language.LangKey.toUpper());
+            if (file.open(QIODevice::ReadOnly)) {
+                TPropertyFileReader reader;
+                reader.SetDefaultEncoding(QStringConverter::Utf8);
+                reader.LoadFromBytes(file.readAll());
+                table.reserve(ZorvMessageCount);
+                for (int i = 0; i < ZorvMessageCount; ++i) {
+                    const QString value = reader.Values(QString::fromLatin1(ZorvMessageKeys[i]));
+                    // A text a table leaves out on purpose is no text.
+                    table.append(ZvTrimControl(value) == IgnoreDataValue ? QString() : ConvertEscapes(value));
+                }
+            }
+            out.append(table);
+        }
+        return out;
+    }();
+    return tables;
+}
+
+} // namespace
+
 QStringList BuiltInMessageTexts(TZorvMessageID AID)
 {
     QStringList texts;
-    for (const TZorvLanguageID &language : BuiltInLanguages()) {
-        const QString name = QStringLiteral(":/language/LANGUAGE_") + language.LangKey.toUpper();
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        TPropertyFileReader reader;
-        reader.SetDefaultEncoding(QStringConverter::Utf8);
-        reader.LoadFromBytes(file.readAll());
-        const QString value = ConvertEscapes(reader.Values(GetMessageKey(AID)));
+    for (const TMessageStrings &table : BuiltInTables()) {
+        const QString value = table.value(int(AID));
         if (!value.isEmpty() && !texts.contains(value))
             texts.append(value);
     }

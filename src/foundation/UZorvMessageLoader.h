@@ -41,8 +41,10 @@ bool IsValidLanguageKey(const QString &AKey);
  *  language file, 3 caption and 4 heading of the missing-strings window,
  *  5 "key %s is missing". */
 QString GetLanguageErrorText(int AIndex);
-/** The text of AID in every built-in language (each once): for recognising a text the
- *  program wrote into a file under whichever language was active then. */
+/** The text of AID in every built-in language (each once, in BuiltInLanguages order):
+ *  for recognising a text the program wrote into a file under whichever language was
+ *  active then, and for finding a catalogue kind by any of its names. The tables are read
+ *  at the first call and kept. */
 QStringList BuiltInMessageTexts(TZorvMessageID AID);
 QString GetLanguageErrorText(TZorvLanguageLocale ALocale, int AIndex);
 

@@ -20,6 +20,7 @@
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QBuffer>
@@ -61,7 +62,7 @@ void LoadSheet(pugi::xml_document &ADoc, const QByteArray &AText)
 QString SheetText(const pugi::xml_document &ADoc, bool AIndent)
 {
     std::ostringstream out;
-    ADoc.save(out, "  ", AIndent ? pugi::format_indent : pugi::format_raw);
+    ADoc.save(out, "  ", AIndent ? XmlIndentFormat(ADoc) : pugi::format_raw);
     return QString::fromStdString(out.str());
 }
 

@@ -9,6 +9,7 @@
 
 #include <components/UZorvComInput.h>
 #include <components/UZorvGroup.h>
+#include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
@@ -158,6 +159,12 @@ void TFrm_Main::CreatePageWorker(const TZorvProjectParams &AParams)
     FEditorAnswers->Hook(w);
     AttachPlacing(w);
     SetWorkAreaVisible(true);
+    // The catalogue offers the kinds of the project's platform (a web project its device
+    // frames, a phone project its bars and keyboards); its lists are made from them again.
+    if (ComModelManager().Platforms() != AParams.ZorvPlatform) {
+        ComModelManager().SetPlatforms(AParams.ZorvPlatform);
+        BuildCatalogueLists(ComModelManager().Models());
+    }
     AdoptPageWorkerKeys(w);
     w->setFocus();
 }

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
@@ -19,6 +21,26 @@
 #include <iterator>
 
 namespace {
+
+/** Types AText as a user does: Latin characters key by key, every run of other characters
+ *  as an input method commits it. */
+void TypeText(QWidget *AWidget, const QString &AText)
+{
+    for (qsizetype i = 0; i < AText.size();) {
+        if (AText.at(i).unicode() < 128) {
+            QTest::keyClick(AWidget, AText.at(i).toLatin1());
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < AText.size() && AText.at(end).unicode() >= 128)
+            ++end;
+        QInputMethodEvent commit;
+        commit.setCommitString(AText.mid(i, end - i));
+        QApplication::sendEvent(AWidget, &commit);
+        i = end;
+    }
+}
 
 bool DrawsSomething(const QByteArray &ASvg)
 {
@@ -112,8 +134,19 @@ TEST_F(BuiltIconLibrariesTest, EveryEverydayInterfaceIconIsInTheLibraries)
     "qrcode", "scan", "fingerprint", "id", "contact", "receipt", "ticket", "inbox", "archive", "history",
     "repeat", "shuffle", "forward", "rewind", "reply", "dots", "circle", "square", "triangle",
     "hexagon", "cube", "box", "package", "paperclip", "attachment", "palette", "brush", "crop", "layers",
-    "ruler", "bold", "italic", "underline", "text", "hash", "monitor", "bolt", "leaf", "tree"};
-    static_assert(std::size(everyday) >= 100);
+    "ruler", "bold", "italic", "underline", "text", "hash", "monitor", "bolt", "leaf", "tree",
+    // Names of more than one word that mean more than their words, and names designers
+    // looked for in vain.
+    "zoom in", "zoom out", "external link", "folder open", "map pin", "phone call", "calendar event",
+    "caret up", "caret down", "sort ascending", "sort descending", "trending up", "trending down",
+    "question mark", "exclamation mark", "layout grid", "layout list", "users group", "bell ringing",
+    "address book", "help circle", "face id", "pie chart", "notification", "dashboard", "password",
+    "language", "translate", "stopwatch", "hourglass", "tags", "reload", "apps", "barcode", "brightness",
+    "presentation", "report", "album", "playlist", "school", "hospital", "plane", "sunrise", "sunset",
+    "unlink", "columns", "exchange", "directions", "route", "terminal", "certificate", "messages",
+    "contacts", "radio", "tv", "shop", "security", "indent", "drag", "loading", "restart", "podcast",
+    "sliders", "planet", "ship"};
+    static_assert(std::size(everyday) >= 200);
     ASSERT_TRUE(Language.Loaded);
     TIconManager manager;
     manager.LoadLibrary();
@@ -178,5 +211,38 @@ TEST_F(BuiltIconLibrariesTest, TypingThePinyinOfAChineseWordFindsItsIconsInAChin
     EXPECT_FALSE(maps.isEmpty());
     for (const QString &shown : maps)
         EXPECT_TRUE(shown.contains(QStringLiteral("地图"))) << shown.toStdString();
+    edit.CloseDropDown();
+}
+
+TEST_F(BuiltIconLibrariesTest, ZoomingAndExternalLinksAreFoundByTheirEverydayNamesInBothLanguages)
+{
+    TIconManager manager;
+    manager.LoadLibrary();
+    ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese"))); // the manager loads again
+    TSearchDataList adapter;
+    for (TZorvSvgAsset *a : manager.SvgLibrary()->GetAllAssets())
+        adapter.Add(std::make_unique<TSearchDataItem>(a->SearchKeys(), a->DisplaySearchKey(), a->ID()));
+    TVaskSearchEdit edit;
+    edit.SetAdapter(&adapter);
+    edit.resize(200, 24);
+    const auto type = [&](const QString &AText) {
+        edit.clear();
+        TypeText(&edit, AText);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !edit.SearchTimer()->isActive(); }, 5000));
+        QStringList found;
+        for (ISearchData *d : edit.SearchResults())
+            found << d->GetDisplayName();
+        return found;
+    };
+    // Each name finds glyphs of that meaning only: a plain magnifier ("zoom", 缩放) is neither.
+    struct Case { const char *Typed; const char *Shown; };
+    for (const Case &c : {Case{"放大", "zoom in"}, Case{"zoom in", "放大"}, Case{"缩小", "zoom out"},
+                          Case{"zoom out", "缩小"}, Case{"external link", "外部链接"}, Case{"外链", "external link"},
+                          Case{"fangda", "放大"}}) {
+        const QStringList found = type(QString::fromUtf8(c.Typed));
+        EXPECT_FALSE(found.isEmpty()) << c.Typed;
+        for (const QString &shown : found)
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.Shown))) << c.Typed << ": " << shown.toStdString();
+    }
     edit.CloseDropDown();
 }

@@ -58,7 +58,7 @@ TEST_F(TextComponent, NewComponentShowsItsTypeIdUnderEnglishAndTheTitleUnderChin
 
     const TComModelTextServices saved = TZorvComModelManager::TextServices();
     TZorvComModelManager::SetTextServices(
-        {saved.MessageText, [] { return true; }, saved.PinyinInitials});
+        {saved.MessageText, [] { return true; }, saved.PinyinInitials, saved.BuiltInTexts});
     auto chinese = MakeList(QStringLiteral("Label"));
     TZorvComModelManager::SetTextServices(saved);
     EXPECT_EQ(chinese->Text(), QStringLiteral("Title of msgComTitleLabel"));

@@ -4,6 +4,7 @@
 #include <foundation/ComSearchInterface.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,26 @@ TEST_F(SearchEdit, TypingStartsTheDelayedSearchButModifiersDoNot)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&Edit, &release);
     EXPECT_TRUE(Results.isEmpty());
+    QTest::keyClick(&Edit, Qt::Key_Escape);
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+}
+
+TEST_F(SearchEdit, TextAnInputMethodCommitsIsSearchedAsTypedText)
+{
+    // Chinese comes through an input method: what it composes is not yet text, what it
+    // commits arrives with no key release, and is searched all the same.
+    Adapter.Add(QStringLiteral("\u6309\u94AE,anniu"));
+    Edit.setFocus();
+    QInputMethodEvent composing(QStringLiteral("an"), {});
+    QApplication::sendEvent(&Edit, &composing);
+    EXPECT_FALSE(Edit.SearchTimer()->isActive());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u6309\u94AE"));
+    QApplication::sendEvent(&Edit, &commit);
+    EXPECT_EQ(Edit.text(), QStringLiteral("\u6309\u94AE"));
+    EXPECT_TRUE(Edit.SearchTimer()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Edit.SearchTimer()->isActive(); }, 5000));
+    EXPECT_EQ(ShownRows(), QStringList{QStringLiteral("\u6309\u94AE,anniu")});
     QTest::keyClick(&Edit, Qt::Key_Escape);
     EXPECT_FALSE(Edit.IsDropDownOpen());
 }

@@ -50,7 +50,11 @@ protected:
                      return std::nullopt;
                  return it->section(QLatin1Char('|'), Chinese() ? 1 : 0, Chinese() ? 1 : 0);
              },
-             [] { return Chinese(); }, [](const QString &) { return QStringLiteral("AN"); }});
+             [] { return Chinese(); }, [](const QString &) { return QStringLiteral("AN"); },
+             [](const QString &name) -> QStringList {
+                 auto it = titles.constFind(name);
+                 return it == titles.cend() ? QStringList() : it->split(QLatin1Char('|'));
+             }});
     }
     static void TearDownTestSuite() { TZorvComModelManager::SetTextServices({}); }
     static bool &Chinese()
@@ -169,10 +173,31 @@ TEST_F(ComModels, AReloadKeepsTheRecordsAndGivesThemTheTextsOfTheLanguage)
         m.LoadQuickSearchEntry();
         EXPECT_EQ(m.SearchData().size(), count);
         EXPECT_EQ(m.SearchData().value(m.GetModel("Button")), button);
-        const QString expected = chinese ? QString::fromUtf8("Button,AN,按钮,anniu") : QStringLiteral("Button");
+        // A Chinese interface finds the kind by its English name too.
+        const QString expected = chinese ? QString::fromUtf8("Button,AN,按钮,anniu,Button") : QStringLiteral("Button");
         EXPECT_EQ(button->GetMatchContent(), expected) << chinese;
         EXPECT_EQ(button->GetLowerMatchContent(), expected.toLower()) << chinese;
     }
+}
+
+TEST_F(ComModels, TheOtherLanguagesNamesJoinAtTheFirstSearchWhicheverSwitchesCameBefore)
+{
+    // The names in the other languages are added when the match text is first read (a search),
+    // not when the catalogue loads; switches before that lose none of them.
+    const ISearchData *area = m.SearchData().value(m.GetModel("TextArea"));
+    ASSERT_NE(area, nullptr);
+    for (bool chinese : {true, false, true}) {
+        Chinese() = chinese;
+        m.LoadQuickSearchEntry();
+    }
+    EXPECT_EQ(area->GetLowerMatchContent(), QString::fromUtf8("textarea,an,多行文本,duohangwenben,text area"));
+    EXPECT_EQ(area->GetMatchContent(), QString::fromUtf8("TextArea,AN,多行文本,duohangwenben,Text area"));
+    Chinese() = false;
+    m.LoadQuickSearchEntry();
+    EXPECT_EQ(area->GetMatchContent(), QStringLiteral("Text area"));
+    Chinese() = true;
+    m.LoadQuickSearchEntry();
+    EXPECT_EQ(area->GetMatchContent(), QString::fromUtf8("TextArea,AN,多行文本,duohangwenben,Text area"));
 }
 
 TEST_F(ComModels, SwitchingBackAndForthMakesTheMatchTextsOnce)
@@ -181,20 +206,24 @@ TEST_F(ComModels, SwitchingBackAndForthMakesTheMatchTextsOnce)
     // working them out (the initials are the costly part).
     const TComModelTextServices suite = TZorvComModelManager::TextServices();
     int initials = 0;
-    TZorvComModelManager::SetTextServices({suite.MessageText, suite.IsChineseUI, [&initials](const QString &) {
+    TZorvComModelManager::SetTextServices({suite.MessageText, suite.IsChineseUI,
+                                           [&initials](const QString &) {
                                                ++initials;
                                                return QStringLiteral("AN");
-                                           }});
+                                           },
+                                           suite.BuiltInTexts});
     const ISearchData *button = m.SearchData().value(m.GetModel("Button"));
     ASSERT_NE(button, nullptr);
     int made = -1;
     for (bool chinese : {true, false, true, false, true}) {
         Chinese() = chinese;
         m.LoadQuickSearchEntry();
+        EXPECT_EQ(button->GetMatchContent(),
+                  chinese ? QString::fromUtf8("Button,AN,按钮,anniu,Button") : QStringLiteral("Button"));
+        EXPECT_EQ(button->GetLowerMatchContent(), button->GetMatchContent().toLower());
+        // Counted after the first read, which adds the names of the other languages.
         if (chinese && made < 0)
             made = initials;
-        EXPECT_EQ(button->GetMatchContent(), chinese ? QString::fromUtf8("Button,AN,按钮,anniu") : QStringLiteral("Button"));
-        EXPECT_EQ(button->GetLowerMatchContent(), button->GetMatchContent().toLower());
     }
     EXPECT_GT(made, 0);
     EXPECT_EQ(initials, made);
@@ -216,7 +245,7 @@ TEST_F(ComModels, EveryKindHasATitleMessage)
     ASSERT_TRUE(builtIn.Load());
     EXPECT_NO_THROW(builtIn.GetModel("Button")->GetDisplayName());
 
-    TZorvComModelManager::SetTextServices({[](const QString &) -> std::optional<QString> { return std::nullopt; }, {}, {}});
+    TZorvComModelManager::SetTextServices({[](const QString &) -> std::optional<QString> { return std::nullopt; }, {}, {}, {}});
     TZorvComModelManager other;
     other.Init(McSketch);
     ASSERT_TRUE(other.Load());
@@ -317,7 +346,7 @@ TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
     // The suite's own initials stand in for the real ones; dropping them
     // brings back the built-in lookup while keeping the titles.
     const TComModelTextServices suite = TZorvComModelManager::TextServices();
-    TZorvComModelManager::SetTextServices({suite.MessageText, suite.IsChineseUI, {}});
+    TZorvComModelManager::SetTextServices({suite.MessageText, suite.IsChineseUI, {}, suite.BuiltInTexts});
     Chinese() = true;
     TZorvComModelManager zh;
     zh.Init(McWireframe);
@@ -325,20 +354,21 @@ TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
     auto match = [](TZorvComModelManager &mm, const char *id) {
         return mm.SearchData().value(mm.GetModel(id))->GetMatchContent();
     };
-    // The catalogue's full pinyin closes the match text, so typing it finds the kind.
+    // The catalogue's full pinyin follows the title, so typing it finds the kind; the English
+    // name closes the match text.
     struct Case { const char *id; const char *chinese; const char *english; };
     const Case cases[] = {
-        {"Button", "Button,AN,按钮,anniu", "Button"},
+        {"Button", "Button,AN,按钮,anniu,Button", "Button"},
         // Initials starting with D also match as T. A character with two readings
         // takes the one it is filed under for the initials ("行" as xing), while
         // the full pinyin gives the one the title means.
-        {"TextArea", "TextArea,DXWB,tXWB,多行文本,duohangwenben", "Text area"},
-        {"DataGrid", "DataGrid,SJBG,数据表格,shujubiaoge", "Data grid"},
+        {"TextArea", "TextArea,DXWB,tXWB,多行文本,duohangwenben,Text area", "Text area"},
+        {"DataGrid", "DataGrid,SJBG,数据表格,shujubiaoge,Data grid", "Data grid"},
         // Latin letters of a title stay as they are, lower-cased in the pinyin.
-        {"SwitchIOS", "SwitchIOS,iOSKG,iOS开关,ioskaiguan", "iOS switch"},
-        {"StatusBar(IOS)", "StatusBar(IOS),ZTL（iOS）,状态栏（iOS）,zhuangtailanios", "Status bar (iOS)"},
-        {"IconButton2", "IconButton2,TBAN2,图标按钮2,tubiaoanniu2", "Icon button 2"},
-        // A title without Chinese characters has no pinyin.
+        {"SwitchIOS", "SwitchIOS,iOSKG,iOS开关,ioskaiguan,iOS switch", "iOS switch"},
+        {"StatusBar(IOS)", "StatusBar(IOS),ZTL（iOS）,状态栏（iOS）,zhuangtailanios,Status bar (iOS)", "Status bar (iOS)"},
+        {"IconButton2", "IconButton2,TBAN2,图标按钮2,tubiaoanniu2,Icon button 2", "Icon button 2"},
+        // A title without Chinese characters has no pinyin, and its English name is the same.
         {"Android", "Android,Android,Android,", "Android"},
     };
     for (const Case &c : cases)

@@ -449,6 +449,39 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     EXPECT_EQ(Shown(panel->CurrentListBox()), QStringList{"Panel"});
 }
 
+TEST_F(UserLibPanelTest, RenamingADeeplyNestedComponentWritesNoMoreThanItTookIn)
+{
+    // A download or an import may bring a component nested thousands deep. Written back with
+    // one more blank per level, its file and the library's index cost the square of the depth:
+    // a rename of one 10,000 deep took half a minute and most of a gigabyte.
+    TZorvUserLibAsset *lib = MakeLib(QStringLiteral("Lib"), {"Box"});
+    const int depth = 8000;
+    const QByteArray nest = QByteArray("<g>").repeated(depth) + QByteArray("</g>").repeated(depth);
+    const QByteArray deep = "<ComponentLib><control type=\"Rect\" caption=\"Box\"/>" + nest + "</ComponentLib>";
+    WriteAll(lib->AssetList().first()->GetFileName(), deep);
+    QByteArray index = ReadAll(lib->GetIndexPath());
+    index.insert(index.lastIndexOf("</lib>"), nest);
+    WriteAll(lib->GetIndexPath(), index);
+
+    TFrame_UserLibs *panel = ShowPanel();
+    TVaskListBox *list = panel->CurrentListBox();
+    list->DragStarter = [](QListWidgetItem *, const QImage &, QPoint) {};
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Centre(list, 0));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_NE(panel->RenameEdit(), nullptr);
+    QTest::keyClicks(panel->RenameEdit(), QStringLiteral("Deep"));
+    QTest::keyClick(panel->RenameEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lib->AssetList().size() == 1 && lib->AssetList().first()->Info().Name == QStringLiteral("Deep"); },
+        60000));
+    EXPECT_EQ(Shown(panel->CurrentListBox()), QStringList{"Deep"});
+    const QByteArray file = ReadAll(lib->AssetList().first()->GetFileName());
+    EXPECT_LT(file.size(), deep.size() + 1024);
+    EXPECT_TRUE(file.contains("caption=\"Deep\""));
+    EXPECT_LT(ReadAll(lib->GetIndexPath()).size(), index.size() + 1024);
+}
+
 TEST_F(UserLibPanelTest, TheComponentMenuFollowsTheSelection)
 {
     MakeLib(QStringLiteral("Lib"), {"a", "b"});

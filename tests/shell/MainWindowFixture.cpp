@@ -5,6 +5,7 @@
 #include <shell/UHistoryProjectManager.h>
 
 #include <components/ZvComponentsRegistration.h>
+#include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvPageFactory.h>
@@ -43,6 +44,14 @@ QString TScriptedFileDialogs::Take(QStringList &AList)
     return AList.isEmpty() ? QString() : AList.takeFirst();
 }
 
+namespace {
+
+/** The catalogue's platform when the test began: opening a project gives the catalogue
+ *  that project's platform, and the next test begins with the one this one found. */
+TZorvPlatform GCataloguePlatform = MtMobile;
+
+} // namespace
+
 MainWindowFixture::MainWindowFixture() = default;
 MainWindowFixture::~MainWindowFixture() = default;
 
@@ -52,6 +61,7 @@ void MainWindowFixture::SetUp()
     TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     FOldType = CurrentProjectType;
     FOldViewer = IsPreviewApp;
+    GCataloguePlatform = ComModelManager().Platforms();
     FHadHistory = HasHistoryProjectManager();
     FOptionsFile = QDir(GetAppDataDir()).filePath(QStringLiteral("options2.zvo"));
     if (QFile::exists(FOptionsFile))
@@ -74,6 +84,8 @@ void MainWindowFixture::TearDown()
     ReleaseFactoryInstance();
     CurrentProjectType = FOldType;
     IsPreviewApp = FOldViewer;
+    if (ComModelManager().Platforms() != GCataloguePlatform)
+        ComModelManager().SetPlatforms(GCataloguePlatform);
     if (!FHadHistory && HasHistoryProjectManager()) {
         ReleaseHistoryProjectManager();
         QFile::remove(THistoryOption().GetFileName());

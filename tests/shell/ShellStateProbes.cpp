@@ -12,6 +12,7 @@
 #include <shell/UZorvErrorFeedBack.h>
 
 #include <assets/UZorvUserLibManager.h>
+#include <document/UZorvComModels.h>
 #include <document/UZorvTypes.h>
 
 namespace {
@@ -22,6 +23,10 @@ const bool GRecent = zvtest::AddStateProbe("the recent projects", [] {
     const THistoryProjectManager *m = HistoryProjectManager();
     return m->HistoryList().join(QLatin1Char('|')).toStdString() + " current " +
         m->CurrentProjectFileName().toStdString();
+});
+
+const bool GCatalogue = zvtest::AddStateProbe("the catalogue's platform", [] {
+    return std::to_string(int(ComModelManager().Platforms()));
 });
 
 const bool GViewer = zvtest::AddStateProbe("the viewer flag", [] {

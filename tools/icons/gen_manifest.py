@@ -8,7 +8,8 @@ can be searched in all three languages; company logos are never taken.
 
 A library takes a set number of icons, fewer than its set offers, so the
 icons designers reach for first go in first: every icon named by one word of
-the word table (home, search, bell), then the others, shortest names first
+the word table (home, search, bell) or by one of its phrases (zoom in,
+external link), then the others, shortest names first
 and, among names of as many words, those made of the words icon sets use most
 (the word table's order). Taking icons in name order instead left out common
 ones such as "home". An icon the manifest already holds stays (stored pages
@@ -150,16 +151,34 @@ def candidates(modules, package, style):
     return out
 
 
-def name_words(base):
-    return [t for t in base.split("-") if t and t not in STYLE_WORDS and not t.isdigit()]
+def name_words(base, words):
+    """The words of an icon's name. A phrase of the word table ("zoom in", "external link")
+    counts as one word: its Chinese is the phrase's, not its words' (zoom in is 放大, not 缩放
+    and 进), and a name that is a phrase is taken among the one-word names."""
+    tokens = [t for t in base.split("-") if t and t not in STYLE_WORDS and not t.isdigit()]
+    out = []
+    i = 0
+    while i < len(tokens):
+        for n in range(min(3, len(tokens) - i), 1, -1):
+            phrase = " ".join(tokens[i:i + n])
+            if phrase in words:
+                out.append(phrase)
+                i += n
+                break
+        else:
+            out.append(tokens[i])
+            i += 1
+    return out
 
 
 def group_of(words, given):
     if given:
         return given
     for w in words:
-        if w in WORD_TO_GROUP:
-            return WORD_TO_GROUP[w]
+        # A phrase is in the group of its first word that has one (zoom in: zoom).
+        for part in w.split():
+            if part in WORD_TO_GROUP:
+                return WORD_TO_GROUP[part]
     return "Symbol"
 
 
@@ -232,7 +251,7 @@ def main():
         pv = package + "@" + version(modules, package)
         items = []
         for base, source, given in candidates(modules, package, style):
-            ws = name_words(base)
+            ws = name_words(base, words)
             if not ws or any(w not in words for w in ws) or (family, source) in used:
                 continue
             entry = PNG_NAMES.get((package, base), camel(base)) + ".png"

@@ -5,6 +5,7 @@
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
 
@@ -106,7 +107,7 @@ void WriteFileAtomically(const QString &AFileName, const QByteArray &ABytes)
 QByteArray XmlBytes(const pugi::xml_document &ADoc, bool AIndent)
 {
     std::ostringstream out;
-    ADoc.save(out, "  ", AIndent ? pugi::format_indent : pugi::format_raw, pugi::encoding_utf8);
+    ADoc.save(out, "  ", AIndent ? XmlIndentFormat(ADoc) : pugi::format_raw, pugi::encoding_utf8);
     return QByteArray::fromStdString(out.str());
 }
 
