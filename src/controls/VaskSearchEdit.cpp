@@ -1,9 +1,13 @@
 #include "VaskSearchEdit.h"
 
+#include "UPopupDismiss.h"
+
+#include <foundation/UMessageTable.h>
 #include <foundation_ui/ZvUiHelpers.h>
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -181,6 +185,14 @@ void TSearchListView::ClearSelection()
     update();
 }
 
+void TSearchListView::SetNote(const QString &Value)
+{
+    if (Value == FNote)
+        return;
+    FNote = Value;
+    update();
+}
+
 int TSearchListView::ItemAt(QPoint APoint) const
 {
     if (!rect().contains(APoint) || FItemHeight <= 0)
@@ -198,16 +210,47 @@ void TSearchListView::paintEvent(QPaintEvent *event)
     for (int i = 0; i < qMin(FShowCount, int(FItems.size())); ++i)
         if (const QRect row = ItemRect(i); row.intersects(dirty))
             FItems[i]->Paint(p, row);
+    if (FShowCount == 0 && !FNote.isEmpty()) {
+        // The note stands where the first row would, in the grey of a hint: it is no row to pick.
+        const QRect row = ItemRect(0).adjusted(RowPadding + TextIndent, 0, -RowPadding, 0);
+        p.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(FNote, Qt::ElideRight, row.width()));
+    }
 }
 
 void TSearchListView::mousePressEvent(QMouseEvent *event)
 {
     FPressedRow = event->button() == Qt::LeftButton ? ItemAt(event->position().toPoint()) : -1;
+    FPressPoint = event->position().toPoint();
+    FDragging = false;
     event->accept();
+}
+
+void TSearchListView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (FDragging || FPressedRow < 0 || !(event->buttons() & Qt::LeftButton) || !OnItemDrag)
+        return;
+    if ((event->position().toPoint() - FPressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // Asked once per press: a row the owner does not drag stays a row to click.
+    const int row = FPressedRow;
+    FPressedRow = -1;
+    FDragging = OnItemDrag(this, FItems.value(row));
 }
 
 void TSearchListView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (FDragging) {
+        // The drag's own end: whatever took the drop has seen this release already.
+        FDragging = false;
+        FPressedRow = -1;
+        event->accept();
+        if (OnItemDragEnd)
+            OnItemDragEnd(this);
+        return;
+    }
     // A click is a press and a release on the same row, wherever in it.
     const int row = ItemAt(event->position().toPoint());
     const bool click = event->button() == Qt::LeftButton && row >= 0 && row == FPressedRow;
@@ -373,6 +416,22 @@ void TVaskSearchEdit::MakeDropDown()
     FListView = new TSearchListView(FBackground);
     FListView->SetItemHeight(FDropItemHeight);
     FListView->OnItemClick = [this](TSearchListView *, TSearchListViewItem *item) { ApplyItem(item); };
+    FListView->OnItemDrag = [this](TSearchListView *, TSearchListViewItem *item) {
+        ISearchData *entry = EntryOf(item);
+        if (!entry || !OnResultDrag)
+            return false;
+        FDraggedEntry = entry;
+        OnResultDrag(entry);
+        return true;
+    };
+    FListView->OnItemDragEnd = [this](TSearchListView *) {
+        // A result dragged out was used, as a picked one is: the list closes.
+        ISearchData *entry = FDraggedEntry;
+        FDraggedEntry = nullptr;
+        CloseDropDown();
+        if (entry && OnResultDragEnd)
+            OnResultDragEnd(entry);
+    };
     lay->addWidget(FListView, 1);
     FNavigationBarLayout = new QWidget(FBackground);
     FNavigationBarLayout->setFixedHeight(FNavigationBarHeight);
@@ -389,6 +448,8 @@ void TVaskSearchEdit::MakeDropDown()
     SetDropBackgoundColor(FDropBackgoundColor);
     FListView->SetCreateItemCount(FDropDownCount);
     LayoutNavigationBar();
+    // The edit is the list's own: a press in it keeps the list, hiding it closes the list.
+    new TPopupDismiss(FPopup, this, [this](TPopupDismiss::TReason) { CloseDropDown(); });
 }
 
 QWidget *TVaskSearchEdit::Popup() const
@@ -529,8 +590,11 @@ void TVaskSearchEdit::focusInEvent(QFocusEvent *event)
 void TVaskSearchEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // The text goes, and so do the list of what it found and a search still to run for it.
+    FTimer.stop();
     clear();
     setPlaceholderText(FPromptText);
+    CloseDropDown();
 }
 
 void TVaskSearchEdit::RunSearch()
@@ -542,13 +606,44 @@ void TVaskSearchEdit::RunSearch()
     }
     ResetSearch();
     DoSearch();
-    ShowPage(0);
+    if (FTotalNumberPages == 0 && !FNothingFoundText.isEmpty() && FAdapter)
+        ShowNothingFound();
+    else
+        ShowPage(0);
+}
+
+void TVaskSearchEdit::ShowNothingFound()
+{
+    DropDown();
+    FListView->SetShowCount(0);
+    FListView->SetItemIndex(-1);
+    FListView->SetNote(ZvFormat(FNothingFoundText, {text().trimmed()}));
+    // One line's height, without the page bar: there is nothing to page through.
+    FNavigationBarLayout->hide();
+    FPopup->resize(GetDropWidth(), 1 + FDropItemHeight + 1);
+    OpenPopup();
+}
+
+void TVaskSearchEdit::OpenPopup()
+{
+    if (!FPopup->isVisible()) {
+        MovePopupInsideScreen(FPopup, mapToGlobal(QPoint(0, height())), this);
+        FPopup->show();
+    }
+}
+
+ISearchData *TVaskSearchEdit::EntryOf(const TSearchListViewItem *AItem) const
+{
+    const int j = AItem ? AItem->Tag : -1;
+    return j >= 0 && j < FSearchResultList.size() ? FSearchResultList.at(j) : nullptr;
 }
 
 void TVaskSearchEdit::ResetSearch()
 {
-    if (FListView)
+    if (FListView) {
         FListView->SetItemIndex(-1);
+        FListView->SetNote(QString());
+    }
     FSearchResultList.clear();
     FCurrentShowIndex = -1;
     FTotalNumberPages = 0;
@@ -571,6 +666,7 @@ void TVaskSearchEdit::ShowPage(int APage)
     }
     FCurrentShowIndex = APage;
     DropDown();
+    FListView->SetNote(QString());
     int i = 0;
     for (int j = APage * FDropDownCount; j < FSearchResultList.size() && i < FDropDownCount; ++i, ++j) {
         TSearchListViewItem *row = FListView->GetItem(i);
@@ -592,10 +688,7 @@ void TVaskSearchEdit::ShowPage(int APage)
     LayoutNavigationBar();
     UpdatePopupSize();
     UpdateNavigationButtons();
-    if (!FPopup->isVisible()) {
-        MovePopupInsideScreen(FPopup, mapToGlobal(QPoint(0, height())), this);
-        FPopup->show();
-    }
+    OpenPopup();
 }
 
 bool TVaskSearchEdit::CanShowPreviousPage() const
@@ -655,12 +748,11 @@ void TVaskSearchEdit::SelectNextItem()
 
 void TVaskSearchEdit::ApplyItem(TSearchListViewItem *AItem)
 {
-    if (!AItem)
+    ISearchData *entry = EntryOf(AItem);
+    if (!entry)
         return;
-    const int j = AItem->Tag;
-    if (j < 0 || j >= FSearchResultList.size())
-        return;
-    ISearchData *entry = FSearchResultList.at(j);
+    // A search typed just before the pick must not bring the list back over what was done.
+    FTimer.stop();
     CloseDropDown();
     if (OnSearchResult)
         OnSearchResult(entry);
