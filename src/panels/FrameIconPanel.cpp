@@ -4,6 +4,7 @@
 
 #include <components/ULibItems.h>
 #include <controls/UAppRes.h>
+#include <controls/UPopupDismiss.h>
 #include <controls/USysUtilsUi.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
@@ -419,6 +420,12 @@ QWidget *TIconFrameBase::Zoomer()
         FZoomer = MakeZoomer();
         if (window() != this)
             FZoomer->setParent(window());
+        // Besides leaving the grid, Escape, a press outside the frame or a modal window hide it.
+        QPointer<QWidget> zoomer = FZoomer;
+        new TPopupDismiss(FZoomer, this, [zoomer](TPopupDismiss::TReason) {
+            if (zoomer)
+                zoomer->hide();
+        });
     }
     return FZoomer;
 }

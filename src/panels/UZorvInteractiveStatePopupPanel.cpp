@@ -3,6 +3,7 @@
 #include "UZorvPropertyControl.h"
 
 #include <components/UZorvComBase.h>
+#include <controls/UPopupDismiss.h>
 #include <controls/URootUI.h>
 #include <controls/USysUtilsUi.h>
 #include <document/UZorvPropConsts.h>
@@ -81,6 +82,10 @@ void TZorvPropStateManager::Open(const QString &APropName, TStateButton *ASource
     FMainPanel->show();
     FMainPanel->raise();
     FMainPanel->setCursor(Qt::ArrowCursor);
+    // Escape, a modal window or the row's button hidden close it as well; a press outside
+    // is the mouse-down hook's, which leaves the state button's own press to the button.
+    auto *dismiss = new TPopupDismiss(FMainPanel, FSourceButton, [this](TPopupDismiss::TReason) { Close(); });
+    dismiss->SetClosesOnPressOutside(false);
     if (!FHooked) {
         RootUI().Manager()->HookMouseDown(MakeHook<TMouseHookEvent>(
             this, "StatePopupMouseDown",
