@@ -6,6 +6,7 @@
 #include <controls/UAppRes.h>
 #include <controls/UPopupDismiss.h>
 #include <controls/USysUtilsUi.h>
+#include <controls/UZorvForm.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSearchEdit.h>
@@ -442,8 +443,14 @@ void TIconFrameBase::StartResultDrag(ISearchData *AData)
     if (TZorvIconEvent *e = IconEvent())
         e->DispatchStartDragEvent(static_cast<QObject *>(FSearch), asset);
     const QImage thumb = FDelegate->Picture(asset, 1);
-    TItemDragGesture::StartDrag(FSearch, QVariant::fromValue(QPersistentModelIndex(model->index(0, 0))),
-                                asset->SearchKeys(), thumb, QPoint(0, 0));
+    const QVariant row = QVariant::fromValue(QPersistentModelIndex(model->index(0, 0)));
+    // The window the panel lies in runs the drag; the pointer holds the picture's corner.
+    if (auto *form = dynamic_cast<TZorvForm *>(window())) {
+        form->SetDragThumbOffset(QPointF(0, 0));
+        form->FMBeginDragDrop(row, thumb);
+        return;
+    }
+    TItemDragGesture::StartDrag(FSearch, row, asset->SearchKeys(), thumb, QPoint(0, 0));
 }
 
 void TIconFrameBase::SelectAssetIn(TVaskGridView *AList, TZorvBaseIconAsset *AAsset)

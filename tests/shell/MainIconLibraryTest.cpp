@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "../assets/IconLibTestSupport.h"
+#include "EnglishMessageTexts.h"
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 
 class MainIconLibraryTest : public zvtest::MainWindowFixture
@@ -502,9 +504,11 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOutOfTheResultListLandsWhereItIsDropped)
     QWidget *list = rows->window();
     QWindow *listWindow = list->windowHandle();
     const QPoint press = rows->mapTo(list, rows->ItemRect(0).center());
-    const QPoint onView = worker->mapFromScene(worker->ActiveGroup()->mapToScene(QPointF(400, 300)));
+    // The drop point: the middle of the work area.
+    const QPoint onView(worker->viewport()->width() / 2, worker->viewport()->height() / 2);
+    const QPointF inGroup = worker->ActiveGroup()->mapFromScene(worker->mapToScene(onView));
+    const QPointF landing(std::round(inGroup.x()), std::round(inGroup.y()));
     const QPoint global = worker->viewport()->mapToGlobal(onView);
-    ASSERT_TRUE(worker->viewport()->rect().contains(onView));
     ASSERT_FALSE(QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).contains(global)) << "the drop point is in sight";
     const QPoint drop = list->mapFromGlobal(global);
     QTest::mousePress(listWindow, Qt::LeftButton, {}, press);
@@ -518,7 +522,7 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOutOfTheResultListLandsWhereItIsDropped)
     TZorvGroup *root = worker->RootGroup();
     ASSERT_EQ(root->GetComCount(), 1);
     EXPECT_EQ(root->Items().first()->TypeID(), QStringLiteral("Icon"));
-    EXPECT_EQ(root->Items().first()->pos(), QPointF(400, 300));
+    EXPECT_EQ(root->Items().first()->pos(), landing);
     const QString after = Saved(worker);
     EXPECT_TRUE(after.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code()))) << after.toStdString();
     EXPECT_FALSE(edit->IsDropDownOpen()) << "a result used closes the list";
@@ -528,6 +532,7 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOutOfTheResultListLandsWhereItIsDropped)
 
 TEST_F(MainIconPanelTest, ASearchThatFindsNothingSaysSoAndPlacesNothing)
 {
+    TEnglishMessageTexts English;
     TFrm_Main &w = ShowWindow();
     OpenEmptyPage(w);
     TZorvPageWorker *worker = w.PageWorker();

@@ -11,6 +11,7 @@
 #include <assets/UIconManager.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <controls/VaskAccordion.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskNumbers.h>
@@ -23,8 +24,10 @@
 #include <editor/UComAssistToolbar.h>
 #include <editor/UInteractiveTargetComSelector.h>
 #include <editor/UZorvPageWorker.h>
+#include <foundation/HalvikFonts.h>
 #include <foundation/UZorvaneOptions.h>
 #include <interactions/FrameInteractivePanel.h>
+#include <interactions/UInteractiveTargetComTreeSelector.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/FrameIconPanel.h>
 #include <panels/FramePageProperty.h>
@@ -119,6 +122,11 @@ protected:
         if (APos.x() < 0)
             APos = AWidget->rect().center();
         QWidget *top = AWidget->window();
+        // What is clicked must be in sight there, as for a user.
+        const QWidget *hit = top->childAt(AWidget->mapTo(top, APos));
+        EXPECT_TRUE(hit == AWidget || AWidget->isAncestorOf(hit) || (!hit && AWidget == top))
+            << AWidget->metaObject()->className() << " is covered by "
+            << (hit ? hit->metaObject()->className() : "nothing");
         QTest::mouseMove(top->windowHandle(), AWidget->mapTo(top, APos));
         QTest::mouseClick(top->windowHandle(), AButton, {}, AWidget->mapTo(top, APos));
         Settle();
@@ -202,11 +210,21 @@ protected:
         Click(ABox, QPoint(ABox->width() - 8, ABox->height() / 2));
         return ABox->view() ? ABox->view()->window() : nullptr;
     }
-    TFrame_InteractivePanel *InteractionTab(const char *AID)
+    /** The component's interaction tab, with the section opened by a click on its bar. */
+    TFrame_InteractivePanel *InteractionTab(const char *AID, TVaskAccordionItem *TZorvPropPanelContainer::*ASection)
     {
         Select(AID);
-        Click(Window->FPropPanelContainer->SwitchBar()->Items()[1]);
-        return Window->FPropPanelContainer->InteractivePanel();
+        TZorvPropPanelContainer *box = Window->FPropPanelContainer;
+        Click(box->SwitchBar()->Items()[1]);
+        TVaskAccordionItem *section = box->*ASection;
+        if (!section->IsExpand()) {
+            // A section's bar opens on a double click.
+            QWidget *top = Window.get();
+            const QPoint at = section->Bar()->mapTo(top, section->Bar()->rect().center());
+            QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, at);
+            Settle();
+        }
+        return box->InteractivePanel();
     }
     /** A point of the work area no pop-up covers, for a press elsewhere. */
     QPoint Elsewhere(QWidget *APopup, QWidget **AWhere) const
@@ -233,6 +251,22 @@ protected:
     TEnglishMessageTexts English;
 
 private:
+    /** The installed font families, as the program's start loads them (the font lists show
+     *  them); a catalogue found empty is emptied again. */
+    struct TFontCatalogue
+    {
+        bool WasEmpty = GetFontManager()->AvailableFamilies().isEmpty();
+        TFontCatalogue()
+        {
+            if (WasEmpty)
+                GetFontManager()->Load();
+        }
+        ~TFontCatalogue()
+        {
+            if (WasEmpty)
+                GetFontManager()->Clear();
+        }
+    } Fonts;
     TIconManager::TLibPanelFactory FOldFactory;
 };
 
@@ -277,7 +311,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
              TVaskGridView *grid = f ? f->AllList() : nullptr;
              if (!grid || grid->count() == 0)
                  return static_cast<QWidget *>(nullptr);
-             QWidget *top = T.Window;
+             QWidget *top = T.Window.get();
              const QPoint at = grid->visualRect(grid->Row(0)).center();
              QTest::mouseMove(top->windowHandle(), grid->viewport()->mapTo(top, at + QPoint(1, 0)));
              QTest::mouseMove(top->windowHandle(), grid->viewport()->mapTo(top, at));
@@ -334,7 +368,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
         {"program menu",
          [](WindowPopupsTest &T) -> QWidget * {
              T.Click(T.Window->Btn_Zorvane);
-             QTest::qWaitFor([&T] { return T.Window->Mnu_App->isVisible(); }, 2000);
+             (void)QTest::qWaitFor([&T] { return T.Window->Mnu_App->isVisible(); }, 2000);
              return T.Window->Mnu_App;
          }},
         {"export menu",
@@ -383,7 +417,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
          [](WindowPopupsTest &T) -> QWidget * {
              T.SelectNone();
              auto *page = T.Window->findChild<TFrame_PageProperty *>();
-             return page ? OpenCombo(page->findChild<TVaskComboBox *>()) : nullptr;
+             return page ? OpenCombo(page->Cbx_FontFamily) : nullptr;
          }},
         {"inspector colour",
          [](WindowPopupsTest &T) -> QWidget * {
@@ -403,7 +437,10 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
          [](WindowPopupsTest &T) -> QWidget * {
              T.Select("B");
              auto *fonts = T.ShownInInspector<TFontSelector>();
-             return fonts ? OpenCombo(fonts->findChild<QComboBox *>()) : nullptr;
+             if (!fonts)
+                 return nullptr;
+             T.Click(fonts);
+             return fonts->Combobox()->view()->window();
          }},
         {"inspector choice list",
          [](WindowPopupsTest &T) -> QWidget * {
@@ -440,7 +477,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
          }},
         {"interaction target picker",
          [](WindowPopupsTest &T) -> QWidget * {
-             TFrame_InteractivePanel *panel = T.InteractionTab("B");
+             TFrame_InteractivePanel *panel = T.InteractionTab("B", &TZorvPropPanelContainer::ComInteractionAccordionItem);
              if (!panel || !panel->Btn_Add_Target->isVisible())
                  return nullptr;
              T.Click(panel->Btn_Add_Target);
@@ -448,7 +485,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
          }},
         {"link target pages",
          [](WindowPopupsTest &T) -> QWidget * {
-             T.InteractionTab("B");
+             T.InteractionTab("B", &TZorvPropPanelContainer::PageLinkAccordionItem);
              TPageLinkPanel *section = T.Window->FPropPanelContainer->PageLinkPanel();
              if (!section || !section->LinkSetBar()->Label()->isVisible())
                  return nullptr;
@@ -457,10 +494,8 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
          }},
         {"link trigger list",
          [](WindowPopupsTest &T) -> QWidget * {
-             T.InteractionTab("B");
+             T.InteractionTab("B", &TZorvPropPanelContainer::PageLinkAccordionItem);
              TZorvPropPanelContainer *box = T.Window->FPropPanelContainer;
-             box->PageLinkAccordionItem->SetIsExpand(true);
-             Settle();
              TPropLayout *row = box->PageLinkPanel()->LinkPropPanel()->RowOf(QStringLiteral("LinkEvent"));
              return row ? OpenCombo(qobject_cast<QComboBox *>(row->Editor())) : nullptr;
          }},
@@ -477,7 +512,9 @@ TEST_F(WindowPopupsTest, EveryPopupClosesOnEscapeOnAPressElsewhereAndUnderAModal
         for (const char *how : {"Escape", "a press elsewhere", "a modal dialog"}) {
             SCOPED_TRACE(std::string(c.Name) + ", closed by " + how);
             QPointer<QWidget> popup = c.Open(*this);
-            ASSERT_TRUE(Shown(popup)) << "it opens";
+            EXPECT_TRUE(Shown(popup)) << "it opens";
+            if (!Shown(popup))
+                break;
             const std::string what = how;
             if (what == "Escape") {
                 Key(Qt::Key_Escape);
@@ -493,6 +530,9 @@ TEST_F(WindowPopupsTest, EveryPopupClosesOnEscapeOnAPressElsewhereAndUnderAModal
                 Settle();
                 EXPECT_FALSE(Shown(popup)) << "it stays open over the modal dialog";
                 modal.close();
+                // As the window manager does, the window under the closed dialog is active again.
+                Window->activateWindow();
+                (void)QTest::qWaitForWindowActive(Window.get());
                 Settle();
             }
             EXPECT_FALSE(Shown(popup));
