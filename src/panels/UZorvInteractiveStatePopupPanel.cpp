@@ -82,10 +82,10 @@ void TZorvPropStateManager::Open(const QString &APropName, TStateButton *ASource
     FMainPanel->show();
     FMainPanel->raise();
     FMainPanel->setCursor(Qt::ArrowCursor);
-    // Escape, a modal window or the row's button hidden close it as well; a press outside
-    // is the mouse-down hook's, which leaves the state button's own press to the button.
-    auto *dismiss = new TPopupDismiss(FMainPanel, FSourceButton, [this](TPopupDismiss::TReason) { Close(); });
-    dismiss->SetClosesOnPressOutside(false);
+    // Escape, a press outside it, a modal window or the row's button hidden close it (the
+    // mouse-down hook hears the window's presses only while a preview feeds it); a press on
+    // the state button is the button's own, which closes it on a second press.
+    new TPopupDismiss(FMainPanel, FSourceButton, [this](TPopupDismiss::TReason) { Close(); });
     if (!FHooked) {
         RootUI().Manager()->HookMouseDown(MakeHook<TMouseHookEvent>(
             this, "StatePopupMouseDown",

@@ -226,19 +226,26 @@ protected:
         }
         return box->InteractivePanel();
     }
-    /** A point of the work area no pop-up covers, for a press elsewhere. */
+    /** A point no pop-up covers, for a press elsewhere that changes nothing else: the status
+     *  line, else the project tree's empty rows, else a corner of the work area. */
     QPoint Elsewhere(QWidget *APopup, QWidget **AWhere) const
     {
-        QWidget *vp = Window->PageWorker()->viewport();
         const QRect covered = APopup ? QRect(APopup->mapToGlobal(QPoint(0, 0)), APopup->size()) : QRect();
-        for (const QPoint p : {QPoint(vp->width() - 30, 30), QPoint(vp->width() - 30, vp->height() - 30),
-                               QPoint(30, vp->height() - 30), QPoint(30, 30)})
-            if (!covered.contains(vp->mapToGlobal(p))) {
-                *AWhere = vp;
+        auto *tree = Window->ProjectTreeHost()->findChild<TZorvTreeView *>();
+        QWidget *vp = Window->PageWorker()->viewport();
+        const QList<QPair<QWidget *, QPoint>> places = {
+            {Window->Lab_PageWokeStatus, QPoint(5, Window->Lab_PageWokeStatus->height() / 2)},
+            {tree->viewport(), QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 10)},
+            {vp, QPoint(vp->width() - 30, 30)},
+            {vp, QPoint(30, vp->height() - 30)}};
+        for (const auto &[w, p] : places)
+            if (w->isVisible() && !covered.contains(w->mapToGlobal(p))) {
+                *AWhere = w;
                 return p;
             }
-        *AWhere = Window->Lab_PageWokeStatus;
-        return QPoint(5, 5);
+        ADD_FAILURE() << "no place to press beside the pop-up";
+        *AWhere = vp;
+        return QPoint(vp->width() - 30, 30);
     }
 
     struct TCase
