@@ -33,12 +33,13 @@ struct TKeyCount : QObject
  *  below the owner, shown without taking the focus. */
 struct TForm
 {
+    // First, so it outlives the widgets: closing the window hides the owner, which closes the panel.
+    QList<TPopupDismiss::TReason> Reasons;
     std::unique_ptr<QWidget> Window = std::make_unique<QWidget>();
     QLineEdit *Owner = new QLineEdit(Window.get());
     QLineEdit *Other = new QLineEdit(Window.get());
     QWidget *Panel = new QWidget(Owner, Qt::ToolTip | Qt::FramelessWindowHint);
     TPopupDismiss *Dismiss = nullptr;
-    QList<TPopupDismiss::TReason> Reasons;
 
     TForm()
     {
