@@ -390,6 +390,10 @@ TVaskSearchEdit::TVaskSearchEdit(QWidget *parent) : QLineEdit(parent)
 TVaskSearchEdit::~TVaskSearchEdit()
 {
     FTimer.stop();
+    // The drop-down goes first, with what closes it: hiding this edit while it is destroyed
+    // must not reach the list through a half-destroyed edit.
+    delete FPopup;
+    FPopup = nullptr;
 }
 
 TVaskSearchEdit &TVaskSearchEdit::DropDown() const
@@ -406,6 +410,9 @@ void TVaskSearchEdit::MakeDropDown()
     FPopup = new TSearchPopup(this);
     auto *popupLay = new QVBoxLayout(FPopup);
     popupLay->setContentsMargins(0, 0, 0, 0);
+    // The drop-down's size is set from its rows (UpdatePopupSize): the layout only fills it, so
+    // a page bar just hidden or shown does not hold the window at its old height.
+    popupLay->setSizeConstraint(QLayout::SetNoConstraint);
     FBackground = new TDropBackground(FPopup);
     FBackground->setObjectName(QStringLiteral("DropBackground"));
     popupLay->addWidget(FBackground);
@@ -618,18 +625,20 @@ void TVaskSearchEdit::ShowNothingFound()
     FListView->SetShowCount(0);
     FListView->SetItemIndex(-1);
     FListView->SetNote(ZvFormat(FNothingFoundText, {text().trimmed()}));
+    FNoteShown = true;
     // One line's height, without the page bar: there is nothing to page through.
     FNavigationBarLayout->hide();
     FPopup->resize(GetDropWidth(), 1 + FDropItemHeight + 1);
-    OpenPopup();
+    // Placed again: a list of rows that stood above the edit leaves the line right by it.
+    OpenPopup(true);
 }
 
-void TVaskSearchEdit::OpenPopup()
+void TVaskSearchEdit::OpenPopup(bool APlaceAgain)
 {
-    if (!FPopup->isVisible()) {
-        MovePopupInsideScreen(FPopup, mapToGlobal(QPoint(0, height())), this);
+    if (!FPopup->isVisible() || APlaceAgain)
+        MovePopupNextTo(FPopup, this);
+    if (!FPopup->isVisible())
         FPopup->show();
-    }
 }
 
 ISearchData *TVaskSearchEdit::EntryOf(const TSearchListViewItem *AItem) const
@@ -666,6 +675,9 @@ void TVaskSearchEdit::ShowPage(int APage)
     }
     FCurrentShowIndex = APage;
     DropDown();
+    // Rows after the one line of a search that found nothing need the room of a list again.
+    const bool afterNote = FNoteShown && FPopup->isVisible();
+    FNoteShown = false;
     FListView->SetNote(QString());
     int i = 0;
     for (int j = APage * FDropDownCount; j < FSearchResultList.size() && i < FDropDownCount; ++i, ++j) {
@@ -686,9 +698,9 @@ void TVaskSearchEdit::ShowPage(int APage)
     }
     FListView->update();
     LayoutNavigationBar();
-    UpdatePopupSize();
+    UpdatePopupSize(afterNote);
     UpdateNavigationButtons();
-    OpenPopup();
+    OpenPopup(afterNote);
 }
 
 bool TVaskSearchEdit::CanShowPreviousPage() const
@@ -795,10 +807,10 @@ void TVaskSearchEdit::LayoutNavigationBar()
     FNavigationBarLayout->show();
 }
 
-void TVaskSearchEdit::UpdatePopupSize()
+void TVaskSearchEdit::UpdatePopupSize(bool AFresh)
 {
     const int width = GetDropWidth();
-    if (FPopup->isVisible()) {
+    if (FPopup->isVisible() && !AFresh) {
         // A drop-down that opened above the edit keeps its height.
         const int popupY = FPopup->mapToGlobal(QPoint(0, 0)).y();
         const int editY = mapToGlobal(QPoint(0, 0)).y();

@@ -237,11 +237,14 @@ protected:
 
 private:
     void LayoutNavigationBar();
-    void UpdatePopupSize();
+    /** AFresh: sized as a drop-down opening now, also when one shown stands above the edit. */
+    void UpdatePopupSize(bool AFresh = false);
     void UpdateNavigationButtons();
     void ApplyItemStyle(TSearchListViewItem *AItem, ISearchData *AData);
     void ShowNothingFound();
-    void OpenPopup();
+    /** Shows the drop-down under the edit (above it without room); one already shown stays
+     *  where it is unless placed again. */
+    void OpenPopup(bool APlaceAgain = false);
     ISearchData *EntryOf(const TSearchListViewItem *AItem) const;
     /** This edit with its drop-down made. */
     TVaskSearchEdit &DropDown() const;
@@ -276,5 +279,6 @@ private:
     bool FIsReturnKeyDown = false;
     TSearchMode FSearchMode = siBitmap;
     QString FNothingFoundText;
+    bool FNoteShown = false; // the open drop-down holds the line of a search that found nothing
     ISearchData *FDraggedEntry = nullptr;
 };
