@@ -442,6 +442,32 @@ void WindowType(TFrm_Main &AWindow, const QString &AText)
 
 } // namespace
 
+TEST_F(MainIconPanelTest, TheResultListClosesWhenThePageIsClickedAndAddsNoIconThere)
+{
+    // The path: a search's list open, then a click on the page's empty space (the box
+    // loses the focus, the selection goes): nothing of the list stays, Escape and a click where
+    // it stood place nothing.
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w, IconControl(QStringLiteral("G"), 0, 100, QString(), 0xE900, QStringLiteral("zvLine")));
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
+    WindowClick(edit, edit->rect().center());
+    WindowType(w, QStringLiteral("user"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen(); }, 3000));
+    TSearchListView *rows = edit->ListView();
+    const QPoint where = rows->mapToGlobal(rows->ItemRect(0).center());
+    WindowClick(worker->viewport(), QPoint(worker->viewport()->width() - 30, worker->viewport()->height() - 30));
+    EXPECT_FALSE(edit->IsDropDownOpen()) << "the list outlives the click on the page";
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    QWidget *there = edit->IsDropDownOpen() ? static_cast<QWidget *>(rows) : &w;
+    WindowClick(there, there->mapFromGlobal(where));
+    EXPECT_FALSE(edit->IsDropDownOpen());
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), 1) << "no icon is added at the page's corner";
+}
+
 TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClosedForGood)
 {
     TFrm_Main &w = ShowWindow();
