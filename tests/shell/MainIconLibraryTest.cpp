@@ -456,7 +456,7 @@ TEST_F(MainIconPanelTest, TheResultListClosesWhenThePageIsClickedAndAddsNoIconTh
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("user"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
     TSearchListView *rows = edit->ListView();
     const QPoint where = rows->mapToGlobal(rows->ItemRect(0).center());
     WindowClick(worker->viewport(), QPoint(worker->viewport()->width() - 30, worker->viewport()->height() - 30));
@@ -483,10 +483,14 @@ TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClose
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("use"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen(); }, 3000));
-    // The last letter's search waits for its pause while the first result is clicked.
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    // The last letter's search waits for its pause while the first result is clicked (the
+    // pause made long, so that no busy machine ends it before the click).
+    QTimer *pause = edit->SearchTimer();
+    const int shortPause = pause->interval();
+    pause->setInterval(60000);
     WindowType(w, QStringLiteral("r"));
-    ASSERT_TRUE(edit->SearchTimer()->isActive());
+    ASSERT_TRUE(pause->isActive());
     auto *glyph = dynamic_cast<TZorvSvgAsset *>(static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset());
     ASSERT_NE(glyph, nullptr);
     TSearchListView *rows = edit->ListView();
@@ -494,7 +498,8 @@ TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClose
     WindowClick(rows, firstRow.center());
     const QString applied = Saved(worker);
     EXPECT_TRUE(applied.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code()))) << applied.toStdString();
-    // The waiting search does not bring the list back over the panel.
+    // The pause ends as it would have: a search still waiting does not bring the list back.
+    pause->setInterval(shortPause);
     QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 1000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->IsDropDownOpen());
@@ -520,7 +525,7 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOutOfTheResultListLandsWhereItIsDropped)
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("arrow"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
     auto *glyph = dynamic_cast<TZorvSvgAsset *>(static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset());
     ASSERT_NE(glyph, nullptr);
 
@@ -568,7 +573,8 @@ TEST_F(MainIconPanelTest, ASearchThatFindsNothingSaysSoAndPlacesNothing)
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("qqzzx"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen(); }, 3000)) << "the list says what was looked for";
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000))
+        << "the list says what was looked for";
     EXPECT_TRUE(edit->SearchResults().isEmpty());
     EXPECT_EQ(edit->ShownNote(), FormatMsg(msgSearchNothingFound, {QStringLiteral("qqzzx")}));
     EXPECT_TRUE(edit->ShownNote().contains(QStringLiteral("qqzzx")));
@@ -582,7 +588,7 @@ TEST_F(MainIconPanelTest, ASearchThatFindsNothingSaysSoAndPlacesNothing)
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(w.windowHandle(), Qt::Key_Backspace);
     WindowType(w, QStringLiteral("arrow"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty() && !edit->SearchTimer()->isActive(); }, 3000));
     EXPECT_TRUE(edit->ShownNote().isEmpty());
     EXPECT_GT(edit->ListView()->ShowCount(), 0);
 }

@@ -299,7 +299,7 @@ TEST_F(MainUserLibPanelTest, TheSearchListAndTheLibraryMenuCloseOnEscapeAndOnAPr
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, edit->mapTo(&w, edit->rect().center()));
         for (const char c : std::string("qqzzx"))
             QTest::keyClick(w.windowHandle(), c);
-        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
         EXPECT_EQ(edit->ShownNote(), QStringLiteral("Nothing found for \"qqzzx\""));
         if (byEscape)
             QTest::keyClick(w.windowHandle(), Qt::Key_Escape);

@@ -149,7 +149,8 @@ protected:
             return nullptr;
         Click(AEdit);
         Type(AText);
-        if (!QTest::qWaitFor([AEdit] { return AEdit->IsDropDownOpen(); }, 3000))
+        // Until the search of the whole text ran (a busy machine may run one between keys).
+        if (!QTest::qWaitFor([AEdit] { return AEdit->IsDropDownOpen() && !AEdit->SearchTimer()->isActive(); }, 3000))
             return nullptr;
         return AEdit->Popup();
     }
