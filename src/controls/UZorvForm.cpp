@@ -15,7 +15,23 @@ IZorvDragTarget *TargetOf(QWidget *w)
     return dynamic_cast<IZorvDragTarget *>(w);
 }
 
+/** Whether @p AWidget lies in @p AForm or in a window one of its widgets opened (a result
+ *  list dragged from holds the mouse while the drag runs over the form). */
+bool IsInFormOrItsWindows(const QWidget *AWidget, const QWidget *AForm)
+{
+    for (const QWidget *window = AWidget ? AWidget->window() : nullptr; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+        if (window == AForm)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool TZorvForm::IsOwnWindow(const QWidget *AWidget) const
+{
+    return IsInFormOrItsWindows(AWidget, this);
+}
 
 TZorvForm::TZorvForm(QWidget *Parent) : QMainWindow(Parent)
 {
@@ -140,7 +156,7 @@ bool TZorvForm::eventFilter(QObject *Watched, QEvent *Event)
     if (t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return QMainWindow::eventFilter(Watched, Event);
     auto *w = qobject_cast<QWidget *>(Watched);
-    if (!w || w->window() != this)
+    if (!w || !IsOwnWindow(w))
         return false;
     const QPointF screen = static_cast<QMouseEvent *>(Event)->globalPosition();
     try {

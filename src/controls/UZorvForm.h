@@ -39,7 +39,8 @@ public:
  * drops the object on the control that accepted it.
  *
  * The form watches the mouse through an application event filter while a
- * drag runs, because the widget that was pressed keeps the mouse.
+ * drag runs, because the widget that was pressed keeps the mouse (also one in
+ * a window the form's widgets opened, such as a search box's result list).
  */
 class TZorvForm : public QMainWindow
 {
@@ -69,6 +70,8 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    /** The form itself, or a window one of its widgets opened (a drop-down list). */
+    bool IsOwnWindow(const QWidget *AWidget) const;
 
 private:
     void EndDragVisuals();

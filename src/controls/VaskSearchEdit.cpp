@@ -1,9 +1,13 @@
 #include "VaskSearchEdit.h"
 
+#include "UPopupDismiss.h"
+
+#include <foundation/UMessageTable.h>
 #include <foundation_ui/ZvUiHelpers.h>
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -182,6 +186,14 @@ void TSearchListView::ClearSelection()
     update();
 }
 
+void TSearchListView::SetNote(const QString &Value)
+{
+    if (Value == FNote)
+        return;
+    FNote = Value;
+    update();
+}
+
 int TSearchListView::ItemAt(QPoint APoint) const
 {
     if (!rect().contains(APoint) || FItemHeight <= 0)
@@ -199,16 +211,47 @@ void TSearchListView::paintEvent(QPaintEvent *event)
     for (int i = 0; i < qMin(FShowCount, int(FItems.size())); ++i)
         if (const QRect row = ItemRect(i); row.intersects(dirty))
             FItems[i]->Paint(p, row);
+    if (FShowCount == 0 && !FNote.isEmpty()) {
+        // The note stands where the first row would, in the grey of a hint: it is no row to pick.
+        const QRect row = ItemRect(0).adjusted(RowPadding + TextIndent, 0, -RowPadding, 0);
+        p.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(FNote, Qt::ElideRight, row.width()));
+    }
 }
 
 void TSearchListView::mousePressEvent(QMouseEvent *event)
 {
     FPressedRow = event->button() == Qt::LeftButton ? ItemAt(event->position().toPoint()) : -1;
+    FPressPoint = event->position().toPoint();
+    FDragging = false;
     event->accept();
+}
+
+void TSearchListView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (FDragging || FPressedRow < 0 || !(event->buttons() & Qt::LeftButton) || !OnItemDrag)
+        return;
+    if ((event->position().toPoint() - FPressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // Asked once per press: a row the owner does not drag stays a row to click.
+    const int row = FPressedRow;
+    FPressedRow = -1;
+    FDragging = OnItemDrag(this, FItems.value(row));
 }
 
 void TSearchListView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (FDragging) {
+        // The drag's own end: whatever took the drop has seen this release already.
+        FDragging = false;
+        FPressedRow = -1;
+        event->accept();
+        if (OnItemDragEnd)
+            OnItemDragEnd(this);
+        return;
+    }
     // A click is a press and a release on the same row, wherever in it.
     const int row = ItemAt(event->position().toPoint());
     const bool click = event->button() == Qt::LeftButton && row >= 0 && row == FPressedRow;
@@ -348,6 +391,10 @@ TVaskSearchEdit::TVaskSearchEdit(QWidget *parent) : QLineEdit(parent)
 TVaskSearchEdit::~TVaskSearchEdit()
 {
     FTimer.stop();
+    // The drop-down goes first, with what closes it: hiding this edit while it is destroyed
+    // must not reach the list through a half-destroyed edit.
+    delete FPopup;
+    FPopup = nullptr;
 }
 
 TVaskSearchEdit &TVaskSearchEdit::DropDown() const
@@ -364,6 +411,9 @@ void TVaskSearchEdit::MakeDropDown()
     FPopup = new TSearchPopup(this);
     auto *popupLay = new QVBoxLayout(FPopup);
     popupLay->setContentsMargins(0, 0, 0, 0);
+    // The drop-down's size is set from its rows (UpdatePopupSize): the layout only fills it, so
+    // a page bar just hidden or shown does not hold the window at its old height.
+    popupLay->setSizeConstraint(QLayout::SetNoConstraint);
     FBackground = new TDropBackground(FPopup);
     FBackground->setObjectName(QStringLiteral("DropBackground"));
     popupLay->addWidget(FBackground);
@@ -374,6 +424,22 @@ void TVaskSearchEdit::MakeDropDown()
     FListView = new TSearchListView(FBackground);
     FListView->SetItemHeight(FDropItemHeight);
     FListView->OnItemClick = [this](TSearchListView *, TSearchListViewItem *item) { ApplyItem(item); };
+    FListView->OnItemDrag = [this](TSearchListView *, TSearchListViewItem *item) {
+        ISearchData *entry = EntryOf(item);
+        if (!entry || !OnResultDrag)
+            return false;
+        FDraggedEntry = entry;
+        OnResultDrag(entry);
+        return true;
+    };
+    FListView->OnItemDragEnd = [this](TSearchListView *) {
+        // A result dragged out was used, as a picked one is: the list closes.
+        ISearchData *entry = FDraggedEntry;
+        FDraggedEntry = nullptr;
+        CloseDropDown();
+        if (entry && OnResultDragEnd)
+            OnResultDragEnd(entry);
+    };
     lay->addWidget(FListView, 1);
     FNavigationBarLayout = new QWidget(FBackground);
     FNavigationBarLayout->setFixedHeight(FNavigationBarHeight);
@@ -390,6 +456,8 @@ void TVaskSearchEdit::MakeDropDown()
     SetDropBackgoundColor(FDropBackgoundColor);
     FListView->SetCreateItemCount(FDropDownCount);
     LayoutNavigationBar();
+    // The edit is the list's own: a press in it keeps the list, hiding it closes the list.
+    new TPopupDismiss(FPopup, this, [this](TPopupDismiss::TReason) { CloseDropDown(); });
 }
 
 QWidget *TVaskSearchEdit::Popup() const
@@ -541,8 +609,11 @@ void TVaskSearchEdit::focusInEvent(QFocusEvent *event)
 void TVaskSearchEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // The text goes, and so do the list of what it found and a search still to run for it.
+    FTimer.stop();
     clear();
     setPlaceholderText(FPromptText);
+    CloseDropDown();
 }
 
 void TVaskSearchEdit::RunSearch()
@@ -554,13 +625,46 @@ void TVaskSearchEdit::RunSearch()
     }
     ResetSearch();
     DoSearch();
-    ShowPage(0);
+    if (FTotalNumberPages == 0 && !FNothingFoundText.isEmpty() && FAdapter)
+        ShowNothingFound();
+    else
+        ShowPage(0);
+}
+
+void TVaskSearchEdit::ShowNothingFound()
+{
+    DropDown();
+    FListView->SetShowCount(0);
+    FListView->SetItemIndex(-1);
+    FListView->SetNote(ZvFormat(FNothingFoundText, {text().trimmed()}));
+    FNoteShown = true;
+    // One line's height, without the page bar: there is nothing to page through.
+    FNavigationBarLayout->hide();
+    FPopup->resize(GetDropWidth(), 1 + FDropItemHeight + 1);
+    // Placed again: a list of rows that stood above the edit leaves the line right by it.
+    OpenPopup(true);
+}
+
+void TVaskSearchEdit::OpenPopup(bool APlaceAgain)
+{
+    if (!FPopup->isVisible() || APlaceAgain)
+        MovePopupNextTo(FPopup, this);
+    if (!FPopup->isVisible())
+        FPopup->show();
+}
+
+ISearchData *TVaskSearchEdit::EntryOf(const TSearchListViewItem *AItem) const
+{
+    const int j = AItem ? AItem->Tag : -1;
+    return j >= 0 && j < FSearchResultList.size() ? FSearchResultList.at(j) : nullptr;
 }
 
 void TVaskSearchEdit::ResetSearch()
 {
-    if (FListView)
+    if (FListView) {
         FListView->SetItemIndex(-1);
+        FListView->SetNote(QString());
+    }
     FSearchResultList.clear();
     FCurrentShowIndex = -1;
     FTotalNumberPages = 0;
@@ -583,6 +687,10 @@ void TVaskSearchEdit::ShowPage(int APage)
     }
     FCurrentShowIndex = APage;
     DropDown();
+    // Rows after the one line of a search that found nothing need the room of a list again.
+    const bool afterNote = FNoteShown && FPopup->isVisible();
+    FNoteShown = false;
+    FListView->SetNote(QString());
     int i = 0;
     for (int j = APage * FDropDownCount; j < FSearchResultList.size() && i < FDropDownCount; ++i, ++j) {
         TSearchListViewItem *row = FListView->GetItem(i);
@@ -602,12 +710,9 @@ void TVaskSearchEdit::ShowPage(int APage)
     }
     FListView->update();
     LayoutNavigationBar();
-    UpdatePopupSize();
+    UpdatePopupSize(afterNote);
     UpdateNavigationButtons();
-    if (!FPopup->isVisible()) {
-        MovePopupInsideScreen(FPopup, mapToGlobal(QPoint(0, height())), this);
-        FPopup->show();
-    }
+    OpenPopup(afterNote);
 }
 
 bool TVaskSearchEdit::CanShowPreviousPage() const
@@ -667,12 +772,11 @@ void TVaskSearchEdit::SelectNextItem()
 
 void TVaskSearchEdit::ApplyItem(TSearchListViewItem *AItem)
 {
-    if (!AItem)
+    ISearchData *entry = EntryOf(AItem);
+    if (!entry)
         return;
-    const int j = AItem->Tag;
-    if (j < 0 || j >= FSearchResultList.size())
-        return;
-    ISearchData *entry = FSearchResultList.at(j);
+    // A search typed just before the pick must not bring the list back over what was done.
+    FTimer.stop();
     CloseDropDown();
     if (OnSearchResult)
         OnSearchResult(entry);
@@ -715,10 +819,10 @@ void TVaskSearchEdit::LayoutNavigationBar()
     FNavigationBarLayout->show();
 }
 
-void TVaskSearchEdit::UpdatePopupSize()
+void TVaskSearchEdit::UpdatePopupSize(bool AFresh)
 {
     const int width = GetDropWidth();
-    if (FPopup->isVisible()) {
+    if (FPopup->isVisible() && !AFresh) {
         // A drop-down that opened above the edit keeps its height.
         const int popupY = FPopup->mapToGlobal(QPoint(0, 0)).y();
         const int editY = mapToGlobal(QPoint(0, 0)).y();

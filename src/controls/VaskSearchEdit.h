@@ -82,12 +82,23 @@ public:
     void LayoutItems();
     void UpdateSelection();
     void ClearSelection();
+    /** A line drawn where the rows go while none is shown (a search that found nothing). */
+    QString Note() const { return FNote; }
+    void SetNote(const QString &Value);
+    /** Whether a row is being dragged out of the list now. */
+    bool IsDragging() const { return FDragging; }
 
     std::function<void(TSearchListView *, TSearchListViewItem *)> OnItemClick;
+    /** A row pressed and moved farther than a click: true when it is being dragged out now
+     *  (asked once per press). */
+    std::function<bool(TSearchListView *, TSearchListViewItem *)> OnItemDrag;
+    /** The button of a drag came up, wherever it was. */
+    std::function<void(TSearchListView *)> OnItemDragEnd;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -97,6 +108,9 @@ private:
     int FItemHeight = 22;
     int FShowCount = 0;
     int FPressedRow = -1;
+    QPoint FPressPoint;
+    bool FDragging = false;
+    QString FNote;
 };
 
 /** A page button of the drop-down's navigation bar. */
@@ -129,7 +143,10 @@ private:
  * The incremental search box: 10 ms after the last key release the trimmed
  * text is looked for (letters A to Z without case) in every entry of the
  * adapter, and the hits show in a drop-down, DropDownCount rows a page.
- * Picking a hit closes the list and hands the entry to OnSearchResult.
+ * Picking a hit closes the list and hands the entry to OnSearchResult. The
+ * list takes no focus from the edit, and closes as a menu does: on Escape, a
+ * press outside it and the edit, a modal window over it, the program left
+ * for another, or the edit hidden (TPopupDismiss).
  */
 class TVaskSearchEdit : public QLineEdit
 {
@@ -168,6 +185,18 @@ public:
 
     std::function<void(ISearchData *)> OnSearchResult;
     std::function<void(TSearchListViewItem *, ISearchData *)> OnDropItemApplyStyle;
+    /** A result row is dragged out of the list; the list closes when its button comes up.
+     *  Without it rows are not dragged. */
+    std::function<void(ISearchData *)> OnResultDrag;
+    /** The drag of a result ended (after whatever took the drop). */
+    std::function<void(ISearchData *)> OnResultDragEnd;
+
+    /** What a search that finds nothing says in the list ("%s" stands for the text looked
+     *  for); empty: such a search closes the list. */
+    QString NothingFoundText() const { return FNothingFoundText; }
+    void SetNothingFoundText(const QString &Value) { FNothingFoundText = Value; }
+    /** The line the open list shows instead of rows, or empty. */
+    QString ShownNote() const { return FListView ? FListView->Note() : QString(); }
 
     // The search and paging steps, public for the owner's keyboard routing and tests.
     void RunSearch();
@@ -209,9 +238,15 @@ protected:
 
 private:
     void LayoutNavigationBar();
-    void UpdatePopupSize();
+    /** AFresh: sized as a drop-down opening now, also when one shown stands above the edit. */
+    void UpdatePopupSize(bool AFresh = false);
     void UpdateNavigationButtons();
     void ApplyItemStyle(TSearchListViewItem *AItem, ISearchData *AData);
+    void ShowNothingFound();
+    /** Shows the drop-down under the edit (above it without room); one already shown stays
+     *  where it is unless placed again. */
+    void OpenPopup(bool APlaceAgain = false);
+    ISearchData *EntryOf(const TSearchListViewItem *AItem) const;
     /** This edit with its drop-down made. */
     TVaskSearchEdit &DropDown() const;
     void MakeDropDown();
@@ -244,4 +279,7 @@ private:
     QTimer FTimer;
     bool FIsReturnKeyDown = false;
     TSearchMode FSearchMode = siBitmap;
+    QString FNothingFoundText;
+    bool FNoteShown = false; // the open drop-down holds the line of a search that found nothing
+    ISearchData *FDraggedEntry = nullptr;
 };

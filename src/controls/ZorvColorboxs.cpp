@@ -1,5 +1,7 @@
 #include "ZorvColorboxs.h"
 
+#include "UPopupDismiss.h"
+
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation_ui/UZorvHints.h>
@@ -273,6 +275,10 @@ void TVaskComboColorBox::EnsurePopup()
         return;
     FPopup = new TRectPopup(window());
     FPopup->resize(static_cast<int>(ComboPopupWidth), 270);
+    // Escape, a modal window over it or the box hidden close it too; a press outside is the
+    // host hook's (DoFormMouseDown), which knows the box's own press.
+    auto *dismiss = new TPopupDismiss(FPopup, this, [this](TPopupDismiss::TReason) { Close(true); });
+    dismiss->SetClosesOnPressOutside(false);
     FPanel = new QWidget(FPopup);
     FPanel->setContentsMargins(10, 10, 10, 10);
 

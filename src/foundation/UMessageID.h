@@ -1922,10 +1922,11 @@ enum TZorvMessageID {
     msgViewerAppPageHow,
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
+    msgSearchNothingFound,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1916;
+constexpr int ZorvMessageCount = 1917;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2473,8 +2474,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "PrintPdfFilter", "PrintPagesLeftOut", "CloudProjectChangedDuringSync",
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
-    "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster",
+    "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
 };
 
-static_assert(ZorvMessageCount == msgGroupRefusedForMaster + 1,
+static_assert(ZorvMessageCount == msgSearchNothingFound + 1,
               "every identifier needs its key");

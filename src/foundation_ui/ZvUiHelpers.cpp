@@ -53,10 +53,12 @@ QPoint FitPopupInside(const QRect &AArea, const QPoint &ADesired, const QSize &A
     return QPoint(x, y);
 }
 
-void MovePopupInsideScreen(QWidget *APopup, const QPoint &ADesired, const QWidget *AOwner)
+namespace {
+
+/** The free area of the screen a pop-up of AOwner goes on, and the pop-up's size with the
+ *  frame the window system may draw around it. */
+QRect PopupScreenArea(QWidget *APopup, const QPoint &ADesired, const QWidget *AOwner, QSize *AOuter)
 {
-    if (!APopup)
-        return;
     const QWidget *owner = AOwner ? AOwner : APopup->parentWidget();
     QScreen *screen = nullptr;
     if (owner && owner->isVisible()) {
@@ -75,6 +77,30 @@ void MovePopupInsideScreen(QWidget *APopup, const QPoint &ADesired, const QWidge
     QMargins frame;
     if (APopup->isWindow() && APopup->winId() && APopup->windowHandle())
         frame = APopup->windowHandle()->frameMargins();
-    const QSize outer = size.grownBy(frame);
-    APopup->move(screen ? FitPopupInside(screen->availableGeometry(), ADesired, outer) : ADesired);
+    *AOuter = size.grownBy(frame);
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+void MovePopupInsideScreen(QWidget *APopup, const QPoint &ADesired, const QWidget *AOwner)
+{
+    if (!APopup)
+        return;
+    QSize outer;
+    const QRect area = PopupScreenArea(APopup, ADesired, AOwner, &outer);
+    APopup->move(FitPopupInside(area, ADesired, outer));
+}
+
+void MovePopupNextTo(QWidget *APopup, const QWidget *AAnchor)
+{
+    if (!APopup || !AAnchor)
+        return;
+    QPoint at = AAnchor->mapToGlobal(QPoint(0, AAnchor->height()));
+    QSize outer;
+    const QRect area = PopupScreenArea(APopup, at, AAnchor, &outer);
+    const int top = AAnchor->mapToGlobal(QPoint(0, 0)).y();
+    if (area.isValid() && at.y() + outer.height() > area.bottom() + 1 && top - outer.height() >= area.top())
+        at.setY(top - outer.height());
+    APopup->move(FitPopupInside(area, at, outer));
 }

@@ -32,3 +32,7 @@ QPoint FitPopupInside(const QRect &AArea, const QPoint &ADesired, const QSize &A
  *  free area of the screen that holds AOwner (APopup's parent when null; the screen under
  *  ADesired when neither is on one). Every pop-up of the program is placed through it. */
 void MovePopupInsideScreen(QWidget *APopup, const QPoint &ADesired, const QWidget *AOwner = nullptr);
+/** Moves the drop-down APopup of AAnchor right under it, or right above it when the screen
+ *  has no room below and room above (a list must not cover what it drops from), then keeps
+ *  it inside the screen as MovePopupInsideScreen does. */
+void MovePopupNextTo(QWidget *APopup, const QWidget *AAnchor);

@@ -4,7 +4,9 @@
 
 #include <components/ULibItems.h>
 #include <controls/UAppRes.h>
+#include <controls/UPopupDismiss.h>
 #include <controls/USysUtilsUi.h>
+#include <controls/UZorvForm.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSearchEdit.h>
@@ -60,7 +62,7 @@ void SetColumns(TVaskGridView *AList)
 class TIconGridModel : public QAbstractListModel
 {
 public:
-    explicit TIconGridModel(TVaskGridView *AView) : QAbstractListModel(AView) {}
+    explicit TIconGridModel(QWidget *AView) : QAbstractListModel(AView) {}
     const QList<TZorvBaseIconAsset *> &Assets() const { return FAssets; }
     void SetAssets(const QList<TZorvBaseIconAsset *> &AAssets)
     {
@@ -326,6 +328,16 @@ TIconFrameBase::TIconFrameBase(QWidget *AParent, bool AVector)
     if (AVector)
         FSearch->SetNavigationBarMode(nbmUseBar);
     FSearch->OnSearchResult = [this](ISearchData *AData) { SearchResult(AData); };
+    FSearch->SetNothingFoundText(MessageTable[msgSearchNothingFound]);
+    // A result dragged out of the list reaches the page as a grid's icon does: as a row of a
+    // model whose parent gives items to the page.
+    FSearch->setProperty("TagString", QString::fromLatin1(AutoDragTag));
+    FResultDragModel = new TIconGridModel(FSearch);
+    FSearch->OnResultDrag = [this](ISearchData *AData) { StartResultDrag(AData); };
+    FSearch->OnResultDragEnd = [this](ISearchData *) {
+        if (TZorvIconEvent *e = IconEvent())
+            e->DispatchEndDragEvent(static_cast<QObject *>(FSearch), nullptr);
+    };
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(6, 4, 6, 6);
     searchRow->addWidget(FSearch);
@@ -336,6 +348,8 @@ TIconFrameBase::~TIconFrameBase()
 {
     FSearch->SetAdapter(nullptr);
     FSearch->OnSearchResult = nullptr;
+    FSearch->OnResultDrag = nullptr;
+    FSearch->OnResultDragEnd = nullptr;
     delete FZoomer.data();
 }
 
@@ -407,8 +421,36 @@ QWidget *TIconFrameBase::Zoomer()
         FZoomer = MakeZoomer();
         if (window() != this)
             FZoomer->setParent(window());
+        // Besides leaving the grid, Escape, a press outside the frame or a modal window hide it.
+        QPointer<QWidget> zoomer = FZoomer;
+        new TPopupDismiss(FZoomer, this, [zoomer](TPopupDismiss::TReason) {
+            if (zoomer)
+                zoomer->hide();
+        });
     }
     return FZoomer;
+}
+
+void TIconFrameBase::StartResultDrag(ISearchData *AData)
+{
+    auto *data = static_cast<TIconSearchData *>(AData);
+    TZorvBaseIconAsset *asset = data ? data->GetAsset() : nullptr;
+    if (!asset)
+        return;
+    auto *model = static_cast<TIconGridModel *>(FResultDragModel);
+    model->SetAssets({asset});
+    // The page shows it takes the icon until the button comes up, as for a grid's icon.
+    if (TZorvIconEvent *e = IconEvent())
+        e->DispatchStartDragEvent(static_cast<QObject *>(FSearch), asset);
+    const QImage thumb = FDelegate->Picture(asset, 1);
+    const QVariant row = QVariant::fromValue(QPersistentModelIndex(model->index(0, 0)));
+    // The window the panel lies in runs the drag; the pointer holds the picture's corner.
+    if (auto *form = dynamic_cast<TZorvForm *>(window())) {
+        form->SetDragThumbOffset(QPointF(0, 0));
+        form->FMBeginDragDrop(row, thumb);
+        return;
+    }
+    TItemDragGesture::StartDrag(FSearch, row, asset->SearchKeys(), thumb, QPoint(0, 0));
 }
 
 void TIconFrameBase::SelectAssetIn(TVaskGridView *AList, TZorvBaseIconAsset *AAsset)

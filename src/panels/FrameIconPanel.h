@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractItemModel;
 class QLabel;
 class QMenu;
 class QAction;
@@ -165,6 +166,8 @@ protected:
     virtual void SearchResult(ISearchData *AData) = 0;
     virtual QWidget *MakeZoomer() = 0;
     void SelectAssetIn(TVaskGridView *AList, TZorvBaseIconAsset *AAsset);
+    /** A search result dragged out of the list: the window's drag of its icon. */
+    void StartResultDrag(ISearchData *AData);
 
     TIconTags *FIconTags = nullptr;
     TVaskSearchEdit *FSearch;
@@ -174,6 +177,8 @@ protected:
     QPointer<QWidget> FZoomer;
     TIconGlyphCache FGlyphs;
     std::unique_ptr<TIconSearchAdapter> FAdapter;
+    // The one icon of a dragged search result (a model owned by the search box).
+    QAbstractItemModel *FResultDragModel = nullptr;
     bool FVector;
 
 private:

@@ -448,6 +448,7 @@ void TFrame_UserLibs::ResetString()
 {
     Lab_LibsTitle->setText(MessageTable[msgUserLibMyLibs]);
     Edt_SearchComs->SetPromptText(MessageTable[msgSearch]);
+    Edt_SearchComs->SetNothingFoundText(MessageTable[msgSearchNothingFound]);
     Btn_Manager->setToolTip(MessageTable[msgUserLibManageUserLibs]);
     Btn_Sync->setToolTip(MessageTable[msgUserLibSync]);
     const QString more = QStringLiteral("...");

@@ -371,6 +371,7 @@ void TFrame_MasterDisplay::ResetStringResource()
 {
     FTitle->setText(MessageTable[msgMaster]);
     FSearch->SetPromptText(MessageTable[msgSearch]);
+    FSearch->SetNothingFoundText(MessageTable[msgSearchNothingFound]);
     FRenameAction->setText(MessageTable[msgRename]);
     FDeleteAction->setText(MessageTable[msgDelete]);
     FSortByName->setText(MessageTable[msgSortByName]);

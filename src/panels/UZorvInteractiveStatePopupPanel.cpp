@@ -3,6 +3,7 @@
 #include "UZorvPropertyControl.h"
 
 #include <components/UZorvComBase.h>
+#include <controls/UPopupDismiss.h>
 #include <controls/URootUI.h>
 #include <controls/USysUtilsUi.h>
 #include <document/UZorvPropConsts.h>
@@ -81,6 +82,10 @@ void TZorvPropStateManager::Open(const QString &APropName, TStateButton *ASource
     FMainPanel->show();
     FMainPanel->raise();
     FMainPanel->setCursor(Qt::ArrowCursor);
+    // Escape, a press outside it, a modal window or the row's button hidden close it (the
+    // mouse-down hook hears the window's presses only while a preview feeds it); a press on
+    // the state button is the button's own, which closes it on a second press.
+    new TPopupDismiss(FMainPanel, FSourceButton, [this](TPopupDismiss::TReason) { Close(); });
     if (!FHooked) {
         RootUI().Manager()->HookMouseDown(MakeHook<TMouseHookEvent>(
             this, "StatePopupMouseDown",

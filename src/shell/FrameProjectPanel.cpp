@@ -370,6 +370,7 @@ TVaskSpeedButton *TFrame_ProjectPanel::AddButton(const QString &AName, int ALeft
 void TFrame_ProjectPanel::InitTexts()
 {
     Edt_Search->SetPromptText(MessageTable[msgSearch]);
+    Edt_Search->SetNothingFoundText(MessageTable[msgSearchNothingFound]);
     Action(QStringLiteral("Act_ProjectNewPage"))->setText(MessageTable[msgProjectNewPage]);
     Action(QStringLiteral("Act_ProjectNewModule"))->setText(MessageTable[msgProjectNewModule]);
     Action(QStringLiteral("Act_MoveUpLayer"))->setText(MessageTable[msgBringUp]);

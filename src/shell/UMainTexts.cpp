@@ -18,6 +18,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <foundation_ui/UZorvHints.h>
 #include <controls/VaskAction.h>
+#include <controls/VaskSearchEdit.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -262,6 +263,8 @@ void TFrm_Main::ApplyTableTexts()
         table->Search = Pnl_Coms->findChild<QLineEdit *>(QStringLiteral("Edt_SearchCom"));
     if (table->Search)
         table->Search->setPlaceholderText(MessageTable[msgSearchComponent]);
+    if (auto *search = qobject_cast<TVaskSearchEdit *>(table->Search))
+        search->SetNothingFoundText(MessageTable[msgSearchNothingFound]);
 }
 
 void TFrm_Main::ApplyPanelTexts()

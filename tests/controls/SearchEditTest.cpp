@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +272,57 @@ TEST_F(SearchEdit, RowsDrawTheTextOfTheirPage)
         for (int x = 0; x < page1.width() && !inked; ++x)
             inked = page1.pixel(x, y) != corner;
     EXPECT_TRUE(inked);
+}
+
+TEST_F(SearchEdit, TheListStandsUnderTheEditOrAboveItNeverOverIt)
+{
+    // A search that finds nothing says so in one line; rows found again take a page's room.
+    Edit.SetNothingFoundText(QStringLiteral("Nothing found for \"%s\""));
+    Edit.SetNavigationBarMode(nbmUseBar);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int page = 1 + 50 + 10 * 22 + 1;
+    for (const bool nearBottom : {false, true}) {
+        SCOPED_TRACE(nearBottom ? "near the screen's bottom" : "at the screen's top");
+        Edit.move(area.left() + 10, nearBottom ? area.bottom() - 40 : area.top() + 10);
+        Edit.show();
+        QApplication::processEvents();
+        const QRect edit(Edit.mapToGlobal(QPoint(0, 0)), Edit.size());
+        const auto popup = [this] { return QRect(Edit.Popup()->pos(), Edit.Popup()->size()); };
+        const auto beside = [&] {
+            const QRect p = popup();
+            return (nearBottom ? p.bottom() + 1 == edit.top() : p.top() == edit.bottom() + 1) && area.contains(p);
+        };
+        Search(QStringLiteral("button"));
+        ASSERT_TRUE(Edit.IsDropDownOpen());
+        EXPECT_EQ(popup().height(), page);
+        EXPECT_TRUE(beside()) << popup().y() << " " << edit.y();
+        Search(QStringLiteral("zzz"));
+        ASSERT_TRUE(Edit.IsDropDownOpen());
+        EXPECT_EQ(Edit.ShownNote(), QStringLiteral("Nothing found for \"zzz\""));
+        EXPECT_TRUE(Edit.SearchResults().isEmpty());
+        EXPECT_EQ(popup().height(), 1 + 22 + 1);
+        EXPECT_TRUE(beside()) << popup().y() << " " << edit.y();
+        Search(QStringLiteral("button"));
+        EXPECT_TRUE(Edit.ShownNote().isEmpty());
+        EXPECT_EQ(popup().height(), page);
+        EXPECT_TRUE(beside()) << popup().y() << " " << edit.y();
+        Edit.CloseDropDown();
+        Edit.hide();
+    }
+}
+
+TEST_F(SearchEdit, ALineOfNothingFoundIsNoRowToPick)
+{
+    Edit.SetNothingFoundText(QStringLiteral("Nothing found for \"%s\""));
+    Edit.show();
+    Search(QStringLiteral("zzz"));
+    ASSERT_TRUE(Edit.IsDropDownOpen());
+    QTest::mouseClick(Edit.ListView(), Qt::LeftButton, {}, QPoint(20, 5));
+    QTest::keyClick(&Edit, Qt::Key_Return);
+    EXPECT_TRUE(Results.isEmpty());
+    EXPECT_TRUE(Edit.IsDropDownOpen());
+    // Emptied, the box closes its list as before.
+    Search(QStringLiteral("  "));
+    EXPECT_FALSE(Edit.IsDropDownOpen());
+    EXPECT_TRUE(Edit.ShownNote().isEmpty());
 }

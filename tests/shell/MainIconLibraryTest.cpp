@@ -3,6 +3,8 @@
 #include "MainWindowFixture.h"
 
 #include "../assets/IconLibTestSupport.h"
+#include "EnglishMessageTexts.h"
+#include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
 
 #include <document/UZorvDocument.h>
@@ -29,7 +31,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 
 class MainIconLibraryTest : public zvtest::MainWindowFixture
@@ -413,4 +417,178 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOntoThePageLandsAtTheDropPointWithItsFile
     const QList<TZorvBaseIconAsset *> &recent = GetIconManager()->SvgLibrary()->GetIconTags()->GetRecent()->List;
     ASSERT_FALSE(recent.isEmpty());
     EXPECT_EQ(recent.first(), glyph);
+}
+
+namespace {
+
+/** The window's own path for a click: through the window that shows the widget. */
+void WindowClick(QWidget *AWidget, QPoint APos)
+{
+    QWidget *top = AWidget->window();
+    QTest::mouseMove(top->windowHandle(), AWidget->mapTo(top, APos));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, AWidget->mapTo(top, APos));
+    QCoreApplication::processEvents();
+}
+
+/** Keys typed where the program's keys go now. */
+void WindowType(TFrm_Main &AWindow, const QString &AText)
+{
+    for (QChar c : AText) {
+        QWindow *focus = QGuiApplication::focusWindow();
+        QTest::keyClick(focus ? focus : AWindow.windowHandle(), c.toLatin1());
+    }
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(MainIconPanelTest, TheResultListClosesWhenThePageIsClickedAndAddsNoIconThere)
+{
+    // The path: a search's list open, then a click on the page's empty space (the box
+    // loses the focus, the selection goes): nothing of the list stays, Escape and a click where
+    // it stood place nothing.
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w, IconControl(QStringLiteral("G"), 0, 100, QString(), 0xE900, QStringLiteral("zvLine")));
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
+    WindowClick(edit, edit->rect().center());
+    WindowType(w, QStringLiteral("user"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    TSearchListView *rows = edit->ListView();
+    const QPoint where = rows->mapToGlobal(rows->ItemRect(0).center());
+    WindowClick(worker->viewport(), QPoint(worker->viewport()->width() - 30, worker->viewport()->height() - 30));
+    EXPECT_FALSE(edit->IsDropDownOpen()) << "the list outlives the click on the page";
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    QWidget *there = edit->IsDropDownOpen() ? static_cast<QWidget *>(rows) : &w;
+    WindowClick(there, there->mapFromGlobal(where));
+    EXPECT_FALSE(edit->IsDropDownOpen());
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), 1) << "no icon is added at the page's corner";
+}
+
+TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClosedForGood)
+{
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w, IconControl(QStringLiteral("G"), 0, 100, QString(), 0xE900, QStringLiteral("zvLine")));
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TZorvComponent *icon = worker->RootGroup()->GetComByID(QStringLiteral("G"), false);
+    ASSERT_NE(icon, nullptr);
+    WindowClick(worker->viewport(), worker->mapFromScene(icon->mapToScene(icon->boundingRect().center())));
+    ASSERT_EQ(worker->RootGroup()->SelItems().size(), 1);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
+    WindowClick(edit, edit->rect().center());
+    WindowType(w, QStringLiteral("use"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    // The last letter's search waits for its pause while the first result is clicked (the
+    // pause made long, so that no busy machine ends it before the click).
+    QTimer *pause = edit->SearchTimer();
+    const int shortPause = pause->interval();
+    pause->setInterval(60000);
+    WindowType(w, QStringLiteral("r"));
+    ASSERT_TRUE(pause->isActive());
+    auto *glyph = dynamic_cast<TZorvSvgAsset *>(static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset());
+    ASSERT_NE(glyph, nullptr);
+    TSearchListView *rows = edit->ListView();
+    const QRect firstRow = rows->ItemRect(0);
+    WindowClick(rows, firstRow.center());
+    const QString applied = Saved(worker);
+    EXPECT_TRUE(applied.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code()))) << applied.toStdString();
+    // The pause ends as it would have: a search still waiting does not bring the list back.
+    pause->setInterval(shortPause);
+    QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(edit->IsDropDownOpen());
+    // A click on the page's empty space, then one where the list was: nothing stands there,
+    // no icon is added.
+    const QPoint where = rows->mapToGlobal(firstRow.center());
+    WindowClick(worker->viewport(), QPoint(worker->viewport()->width() - 30, worker->viewport()->height() - 30));
+    EXPECT_TRUE(worker->RootGroup()->SelItems().isEmpty());
+    QWidget *there = edit->IsDropDownOpen() ? static_cast<QWidget *>(rows) : &w;
+    WindowClick(there, there->mapFromGlobal(where));
+    EXPECT_FALSE(edit->IsDropDownOpen());
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), 1);
+}
+
+TEST_F(MainIconPanelTest, AGlyphDraggedOutOfTheResultListLandsWhereItIsDropped)
+{
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
+    WindowClick(edit, edit->rect().center());
+    WindowType(w, QStringLiteral("arrow"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    auto *glyph = dynamic_cast<TZorvSvgAsset *>(static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset());
+    ASSERT_NE(glyph, nullptr);
+
+    // Pressed on the first row, moved out of the list and released over the page: the list holds
+    // the mouse all the while, as a pressed list does.
+    TSearchListView *rows = edit->ListView();
+    QWidget *list = rows->window();
+    QWindow *listWindow = list->windowHandle();
+    const QPoint press = rows->mapTo(list, rows->ItemRect(0).center());
+    // The drop point: the middle of the work area.
+    const QPoint onView(worker->viewport()->width() / 2, worker->viewport()->height() / 2);
+    const QPointF inGroup = worker->ActiveGroup()->mapFromScene(worker->mapToScene(onView));
+    const QPointF landing(std::round(inGroup.x()), std::round(inGroup.y()));
+    const QPoint global = worker->viewport()->mapToGlobal(onView);
+    ASSERT_FALSE(QRect(list->mapToGlobal(QPoint(0, 0)), list->size()).contains(global)) << "the drop point is in sight";
+    const QPoint drop = list->mapFromGlobal(global);
+    QTest::mousePress(listWindow, Qt::LeftButton, {}, press);
+    QTest::mouseMove(listWindow, press + QPoint(24, 0));
+    EXPECT_TRUE(w.IsDragDrop());
+    EXPECT_TRUE(w.IsPageDropLayerVisible());
+    QTest::mouseMove(listWindow, drop);
+    QTest::mouseRelease(listWindow, Qt::LeftButton, {}, drop);
+    QCoreApplication::processEvents();
+
+    TZorvGroup *root = worker->RootGroup();
+    ASSERT_EQ(root->GetComCount(), 1);
+    EXPECT_EQ(root->Items().first()->TypeID(), QStringLiteral("Icon"));
+    EXPECT_EQ(root->Items().first()->pos(), landing);
+    const QString after = Saved(worker);
+    EXPECT_TRUE(after.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code()))) << after.toStdString();
+    EXPECT_FALSE(edit->IsDropDownOpen()) << "a result used closes the list";
+    EXPECT_FALSE(w.IsPageDropLayerVisible());
+    EXPECT_FALSE(w.IsDragDrop());
+}
+
+TEST_F(MainIconPanelTest, ASearchThatFindsNothingSaysSoAndPlacesNothing)
+{
+    TEnglishMessageTexts English;
+    TFrm_Main &w = ShowWindow();
+    OpenEmptyPage(w);
+    TZorvPageWorker *worker = w.PageWorker();
+    ASSERT_NE(worker, nullptr);
+    TFrame_IconPanel *panel = OpenIconsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
+    WindowClick(edit, edit->rect().center());
+    WindowType(w, QStringLiteral("qqzzx"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000))
+        << "the list says what was looked for";
+    EXPECT_TRUE(edit->SearchResults().isEmpty());
+    EXPECT_EQ(edit->ShownNote(), FormatMsg(msgSearchNothingFound, {QStringLiteral("qqzzx")}));
+    EXPECT_TRUE(edit->ShownNote().contains(QStringLiteral("qqzzx")));
+    EXPECT_EQ(edit->ListView()->ShowCount(), 0);
+    zvtest::SaveShot(edit->Popup()->grab().toImage(), QStringLiteral("icon-search-nothing-found.png"));
+    // Neither Enter nor a click on the line places anything.
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    WindowClick(edit->ListView(), edit->ListView()->ItemRect(0).center());
+    EXPECT_EQ(worker->RootGroup()->GetComCount(), 0);
+    // A text that finds again shows rows, without the line.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.windowHandle(), Qt::Key_Backspace);
+    WindowType(w, QStringLiteral("arrow"));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty() && !edit->SearchTimer()->isActive(); }, 3000));
+    EXPECT_TRUE(edit->ShownNote().isEmpty());
+    EXPECT_GT(edit->ListView()->ShowCount(), 0);
 }

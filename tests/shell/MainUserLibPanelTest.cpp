@@ -16,6 +16,7 @@
 #include <controls/VaskControls.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
+#include <controls/VaskSearchEdit.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
@@ -282,6 +283,42 @@ TEST_F(MainUserLibPanelTest, TheLibraryMenuCreatesEditsImportsAndHidesLibrariesO
     EXPECT_EQ(panel->Drawers()->Count(), 1);
     EXPECT_FALSE(Group()->GetLibShowState(id));
     EXPECT_NE(Group()->FindLib(id), nullptr);
+}
+
+TEST_F(MainUserLibPanelTest, TheSearchListAndTheLibraryMenuCloseOnEscapeAndOnAPressOnThePage)
+{
+    // The tab's search box and its library menu close as every pop-up of the window does.
+    TFrm_Main &w = ShowWithButton();
+    TFrame_UserLibs *panel = OpenLibsTab(w);
+    ASSERT_NE(panel, nullptr);
+    TVaskSearchEdit *edit = panel->SearchEdit();
+    QWidget *vp = w.PageWorker()->viewport();
+    const QPoint onPage = vp->mapTo(&w, QPoint(vp->width() - 30, 30));
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "a press on the page");
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, edit->mapTo(&w, edit->rect().center()));
+        for (const char c : std::string("qqzzx"))
+            QTest::keyClick(w.windowHandle(), c);
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+        EXPECT_EQ(edit->ShownNote(), QStringLiteral("Nothing found for \"qqzzx\""));
+        if (byEscape)
+            QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, onPage);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(edit->IsDropDownOpen());
+
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, panel->Btn_Menu->mapTo(&w, panel->Btn_Menu->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 2000));
+        QWindow *menu = panel->Pop_UserLib->windowHandle();
+        if (byEscape)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        else
+            QTest::mouseClick(menu, Qt::LeftButton, {}, panel->Pop_UserLib->mapFromGlobal(w.mapToGlobal(onPage)));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(panel->Pop_UserLib->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 TEST_F(MainUserLibPanelTest, WithoutLibrariesTheOpenedTabIsThePanelsColourDownToItsFoot)
