@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -597,11 +596,8 @@ TZorvProjectParams TFrm_NewProject2::GetProjectParams() const
             std::swap(w, h);
         if (Chk_landscape->isChecked())
             std::swap(w, h);
-        // A phone's screen is taken as 16:9; a tablet's as its own sides, the longer over the shorter.
         if (platform == MtMobile)
             params.PageRatio = 16.0f / 9.0f;
-        else if (w > 0 && h > 0)
-            params.PageRatio = float(std::max(w, h)) / float(std::min(w, h));
         params.FMobileType = FMobileType;
         break;
     case MtWeb:

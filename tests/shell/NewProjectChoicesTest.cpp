@@ -337,17 +337,14 @@ TEST_P(NewProjectChoicesTest, TheChosenPageIsDrawnInItsFrameEverywhere)
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
     ASSERT_NE(Doc(), nullptr);
     ExpectPageDrawn(c, "reopened");
-    // What the file holds of the page: its size, and for a phone or a tablet its screen's sides.
+    // What the file holds of the page: its size, and the project's screen ratio (a phone's 16:9,
+    // none for the other platforms) copied to the page.
     const TZorvProjectParams &read = Doc()->ProjectParam().Params;
     TZorvPageDocument *stored = Worker()->CurrentPage()->PageDocument();
     EXPECT_EQ(stored->PageSize(), c.Page);
-    if (IsShellDevicePlatform(c.Platform)) {
-        const float sides = c.Platform == MtMobile ? 16.0f / 9.0f
-                                                   : float(std::max(c.Page.width(), c.Page.height())) /
-                                                         float(std::min(c.Page.width(), c.Page.height()));
-        EXPECT_FLOAT_EQ(read.PageRatio, sides);
-        EXPECT_FLOAT_EQ(stored->MobilePageRatio(), sides);
-    }
+    const float ratio = c.Platform == MtMobile ? 16.0f / 9.0f : 0.0f;
+    EXPECT_FLOAT_EQ(read.PageRatio, ratio);
+    EXPECT_FLOAT_EQ(stored->MobilePageRatio(), ratio);
 
     const QString out = Dir.filePath(QStringLiteral("html"));
     ASSERT_TRUE(QDir().mkpath(out));
