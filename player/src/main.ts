@@ -5,7 +5,7 @@
 import { clock } from './clock';
 import { curveOf, valueAt } from './easing';
 import { Control, InteractionEntry, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject } from './model';
-import { RenderPage, Shell, loadRender, loadShell, pictureScale } from './render';
+import { RenderPage, Shell, loadRender, loadShell, packagePath, pictureScale } from './render';
 import { Runtime } from './runtime';
 import { EntryView, PageView, unreadPage } from './view';
 
@@ -92,6 +92,9 @@ class Player {
   readonly bubble = el('div', 'zv-remark-bubble');
   transitioning = false;
   private flashing = false;
+  /** The frame the screen is in: the device shell, which holds every page, or the shown desktop page's window. */
+  private frame: HTMLElement | null = null;
+  private deviceShell = false;
   firstShown: Promise<void>;
   /** When the first page showed, in the page's own time (ms since navigation began). */
   firstShownAt = 0;
@@ -120,8 +123,14 @@ class Player {
     this.bubble.hidden = true;
     document.body.appendChild(this.bubble);
     let shown = Promise.resolve();
-    if (shell) shown = shell.then((s) => this.placeScreen(s));
-    else void this.placeScreen(null);
+    if (shell) {
+      shown = shell.then(async (s) => {
+        await this.placeScreen(s);
+        this.deviceShell = s !== null;
+      });
+    } else {
+      void this.placeScreen(null);
+    }
     const early = this.showPictures(firstView, shown);
 
     await documentParsed();
@@ -169,20 +178,29 @@ class Player {
     this.resolveFirst();
   }
 
-  /** The screen inside the device shell's picture, or on its own. The shell's picture is painted
-   *  at a scale of its own, like the pages' pictures: both are drawn in page units, so the page
-   *  fills the shell's screen. Resolves once the shell is drawn at its size. */
+  /** The screen inside a frame's picture (the device shell's, or a desktop page's window), or on
+   *  its own. The frame's picture is painted at a scale of its own, like the pages' pictures: both
+   *  are drawn in page units, so the page fills the frame's screen. Resolves once the frame is
+   *  drawn at its size; the frame before it goes then, so no page shows without one meanwhile. */
   private async placeScreen(shell: Shell | null): Promise<void> {
-    if (!shell) {
+    let pic: HTMLImageElement | null = null;
+    if (shell) {
+      pic = el('img', 'zv-shell-picture');
+      pic.alt = '';
+      pic.src = shell.picture;
+      const p = pic;
+      await new Promise<void>((r) => { if (p.complete) r(); else p.onload = p.onerror = () => r(); });
+    }
+    this.frame?.remove();
+    this.frame = null;
+    if (!shell || !pic) {
+      this.screen.classList.remove('zv-in-shell');
+      this.screen.style.left = this.screen.style.top = '';
       this.stage.appendChild(this.screen);
       return;
     }
     const scale = pictureScale(shell.scale);
     const frame = el('div', 'zv-shell');
-    const pic = el('img', 'zv-shell-picture');
-    pic.alt = '';
-    pic.src = shell.picture;
-    await new Promise<void>((r) => { if (pic.complete) r(); else pic.onload = pic.onerror = () => r(); });
     if (pic.naturalWidth > 0) {
       pic.style.width = `${pic.naturalWidth / scale}px`;
       pic.style.height = `${pic.naturalHeight / scale}px`;
@@ -195,6 +213,18 @@ class Player {
     this.screen.classList.add('zv-in-shell');
     frame.appendChild(this.screen);
     this.stage.appendChild(frame);
+    this.frame = frame;
+  }
+
+  /** A desktop page shows in its own window, painted at the page's size with its title; the
+   *  device shell, once placed, holds every page. */
+  private async placeWindow(render: RenderPage): Promise<void> {
+    if (this.deviceShell) return;
+    const f = render.frame;
+    const picture = f && typeof f === 'object' && f.screen ? packagePath(f.picture) : null;
+    const own = f && picture ? { picture, scale: render.scale, screen: f.screen } : null;
+    if (!own && !this.frame) return;
+    await this.placeScreen(own);
   }
 
   /** A page's pictures before its document is read (they load as soon as the view exists). */
@@ -208,6 +238,8 @@ class Player {
     const view = await pictures;
     if (!view || this.current) return;
     await Promise.all([view.ready, screenPlaced]);
+    if (this.current) return;
+    await this.placeWindow(view.render);
     if (this.current) return;
     this.current = view;
     this.sizeScreen(view.render);
@@ -308,6 +340,7 @@ class Player {
     if (!page || !render) { console.warn(`Zorvane player: page ${id} is not in this package.`); return false; }
     const view = new PageView(page, render, this.config.showComments);
     await view.ready;
+    await this.placeWindow(render);
     this.runtime.terminateAll();
     const old = this.current;
     this.wire(view);

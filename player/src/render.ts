@@ -16,10 +16,12 @@ export interface RenderEntry {
 export interface RenderPage {
   version: number; page: string; width: number; height: number; scale: number;
   offset: { x: number; y: number }; picture: string; entries: RenderEntry[];
+  /** A desktop page's window, painted at the page's scale around the page (its screen). */
+  frame?: { picture: string; screen: { x: number; y: number; w: number; h: number } };
 }
 
-/** The device shell: its picture, painted at "scale" picture pixels per page unit (1 when
- *  absent), and where the page shows inside it, in picture pixels. */
+/** The device shell (or a desktop page's window): its picture, painted at "scale" picture pixels
+ *  per page unit (1 when absent), and where the page shows inside it, in picture pixels. */
 export interface Shell { picture: string; scale?: number; screen: { x: number; y: number; w: number; h: number } }
 
 /** Picture pixels per page unit of a shell or page description; 1 when it names none usable. */
@@ -30,7 +32,8 @@ export function pictureScale(s: unknown): number {
 declare global {
   interface Window {
     zvRender?: Record<string, RenderPage>;
-    zvShell?: Shell;
+    /** Null when the package says the project has no device shell. */
+    zvShell?: Shell | null;
     /** The page the player opens on (render/start.js, which also sets its description), known
      *  before the documents are parsed. */
     zvStart?: unknown;

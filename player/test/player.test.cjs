@@ -223,6 +223,38 @@ for (const [key, config, check] of settings) {
   });
 }
 
+test('a desktop page shows in its own window, and a shell the settings name but the package has not is none', async () => {
+  const pkg = makePackage('nav', { shell: 'desktop', showControlPanel: true });
+  packages.push(pkg);
+  const render = path.join(pkg.dir, 'render');
+  // As the exporter writes a desktop project: no device shell, and each page with the window
+  // painted for it (here the same picture with the page at another place in each).
+  fs.writeFileSync(path.join(render, 'shell.js'), 'window.zvShell = null;\n');
+  const windows = { [A]: { x: 20, y: 40 }, [B]: { x: 10, y: 30 } };
+  for (const [id, at] of Object.entries(windows)) {
+    const file = path.join(render, `${id}.js`);
+    const text = fs.readFileSync(file, 'utf8');
+    const head = text.indexOf('] = ') + 4;
+    const description = JSON.parse(text.slice(head).trim().replace(/;$/, ''));
+    description.frame = { picture: 'render/shell.png', screen: { ...at, w: description.width, h: description.height } };
+    fs.writeFileSync(file, `${text.slice(0, head)}${JSON.stringify(description)};\n`);
+  }
+  fs.writeFileSync(path.join(render, 'start.js'),
+    `window.zvStart = ${JSON.stringify(A)};\n${fs.readFileSync(path.join(render, `${A}.js`), 'utf8')}`);
+  const s = await open(browser, pkg);
+  const placed = () => s.page.evaluate(() => {
+    const frames = document.querySelectorAll('.zv-shell');
+    const a = frames[0]?.getBoundingClientRect(), b = document.querySelector('.zv-screen').getBoundingClientRect();
+    return a ? [frames.length, a.width, a.height, b.left - a.left, b.top - a.top, b.width, b.height] : null;
+  });
+  assert.deepEqual(await placed(), [1, 240, 380, 20, 40, 200, 300]);
+  await s.page.click(`.zv-panel-name[data-page="${B}"]`);
+  await s.page.waitForFunction((b) => window.zvPlayer.page() === b && !window.zvPlayer.player.transitioning, {}, B);
+  assert.deepEqual(await placed(), [1, 240, 380, 10, 30, 200, 300]);
+  assert.deepEqual(s.errors, []);
+  await s.page.close();
+});
+
 test('setting hintLinks: a press beside the links lets them flash, fading in 0.8 s', async () => {
   for (const [hint, always, where, flashes] of [
     [true, false, [170, 135], true], [false, false, [170, 135], false],

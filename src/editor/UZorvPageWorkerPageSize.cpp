@@ -91,7 +91,7 @@ TZorvScreenOrientation TZorvPageWorker::ScreenOrientation() const
 
 void TZorvPageWorker::SetScreenOrientation(TZorvScreenOrientation AValue)
 {
-    const bool turns = FCurrentPage && FCurrentPage->IsLoaded() && FProjectParams.ZorvPlatform == MtMobile &&
+    const bool turns = FCurrentPage && FCurrentPage->IsLoaded() && FProjectParams.IsMobilePlatform() &&
                        FCurrentPage->PageDocument()->ScreenOrientation() != AValue;
     // Under the team lock the page is not turned, and there is no turn to tell.
     if (turns && !CheckCanEdit("turning the page"))
@@ -124,7 +124,7 @@ void TZorvPageWorker::SetViewAreaSize(const QSizeF &AValue)
 {
     if (AValue.width() == 0 || AValue.height() == 0)
         return;
-    FViewAreaSize = AdjustViewAreaSize(AValue, FProjectParams.ZorvPlatform == MtMobile);
+    FViewAreaSize = AdjustViewAreaSize(AValue, FProjectParams.IsMobilePlatform());
 }
 
 // ---- the page's own size at load ----------------------------------------------------
@@ -144,9 +144,10 @@ void TZorvPageWorker::ApplyPageSize(const QSizeF &ASize, const QSizeF &AFallback
             frame->SetShellSize((FIsPreview ? def : ASize) + extent);
         }
         SetContentSize(ASize, true);
-    } else if (FProjectParams.ZorvPlatform == MtMobile && !def.isEmpty()) {
+    } else if (FProjectParams.IsMobilePlatform() && !def.isEmpty()) {
+        // A phone's or tablet's page that states no size is the device's screen.
         SetContentSize(def, true);
-    } else if (FProjectParams.ZorvPlatform != MtPad && !def.isEmpty()) {
+    } else if (!def.isEmpty()) {
         // A page of a web, desktop, custom or white board project that states no
         // size is the project's: the frame has no content size of its own to give.
         if (frame)

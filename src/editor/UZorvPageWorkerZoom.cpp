@@ -211,8 +211,9 @@ void TZorvPageWorker::SetContentSize(const QSizeF &AValue, bool IsLoading)
     if (FIsPreview) {
         shell = currentShell;
         if (doc) {
-            // A page without a size of its own keeps the size it was given.
-            if (FProjectParams.ZorvPlatform == MtMobile) {
+            // A page without a size of its own keeps the size it was given. A phone's or
+            // tablet's page shows at the device's screen size, turned with the page.
+            if (FProjectParams.IsMobilePlatform()) {
                 if (!doc->DefaultPageSize().isEmpty())
                     content = QSizeF(doc->DefaultPageSize());
                 if (doc->ScreenOrientation() != FProjectParams.ScreenOrientation)
@@ -260,7 +261,7 @@ void TZorvPageWorker::RefreshSize(const QSizeF &AShellSize)
     }
     const QSizeF extent = InsetExtent(FShellFramePadding);
     QSizeF c(AShellSize.width() - extent.width(), std::trunc(AShellSize.height() - extent.height()));
-    if (FProjectParams.ZorvPlatform == MtMobile) {
+    if (FProjectParams.IsMobilePlatform()) {
         QSize def = FProjectParams.FDefaultPageSize;
         const bool sameTurn = !FCurrentPage || !FCurrentPage->IsLoaded() ||
                               FCurrentPage->PageDocument()->ScreenOrientation() == FProjectParams.ScreenOrientation;
@@ -279,7 +280,7 @@ QGraphicsItem *TZorvPageWorker::RotateButton() const
 
 void TZorvPageWorker::LayoutRotateButton()
 {
-    if (FProjectParams.ZorvPlatform != MtMobile)
+    if (!FProjectParams.IsMobilePlatform())
         return;
     if (!FRotateButton) {
         QImage img = LoadBitmapFromResourceKey(QStringLiteral("mobile_screen_rotate"));

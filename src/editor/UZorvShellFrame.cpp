@@ -636,7 +636,7 @@ void TZorvShellFrame::DrawGrid(QPainter *APainter, double AZoom, const QRectF &A
 QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDrawMode AShellDrawMode,
                                                    TShellPadding &AShellPaddingValue, float AScale, QRectF *AScreen)
 {
-    if (!IsShellDevicePlatform(FProjectPlatform))
+    if (!IsShellDevicePlatform(FProjectPlatform) && FProjectPlatform != MtDesktop)
         return QImage();
     // The shot borrows the frame: the editor shows it again exactly as it was, pictures
     // included, since a burst of changes that ends on the kept look reloads nothing.
@@ -678,10 +678,11 @@ QImage TZorvShellFrame::GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDraw
     LoadShellMetrics();
     ReloadPictures();
     if (TZorvPageDocument *content = PageContent()) {
-        // Turned like the page itself: a landscape page in a portrait project shows a landscape shell.
-        QSizeF size = content->DefaultPageSize();
-        if (content->ScreenOrientation() != FDefaultScreenOrientation)
-            size.transpose();
+        // A device's screen is turned like the page itself (a landscape page in a portrait project
+        // shows a landscape shell); a desktop page's window is as large as the page.
+        const TShellPageFacts facts{content->DefaultPageSize(), content->PageSize(), FProjectPlatform,
+                                    content->ScreenOrientation()};
+        const QSizeF size = CalcContentSizeFromPage(facts, FContentSize, FDefaultScreenOrientation);
         FContentSize = size;
         FContentRect.setSize(size);
     }

@@ -229,8 +229,9 @@ public:
     void EndExport() {}
 
     /** The current page's shell for the given OS and draw mode at the page's
-     *  default size, as the preview shows it; its padding goes to
-     *  AShellPaddingValue. A null image for platforms without a device.
+     *  default size (a desktop page's window at the page's own size, with its
+     *  title), as the preview shows it; its padding goes to AShellPaddingValue.
+     *  A null image for platforms without a device or a window.
      *  The frame is left exactly as it was, its pictures included. AScreen,
      *  when given, receives where the page shows, in units before AScale. */
     QImage GetCurrentPageBorderBitmap(TShellOS AShellOS, TShellDrawMode AShellDrawMode,

@@ -119,6 +119,8 @@ void TMainEditorAnswers::Hook(TZorvPageWorker *AWorker)
     for (int i = 0; i < PercentComboEdit->count(); ++i)
         steps << PercentComboEdit->itemText(i);
     AWorker->SetScaleList(steps);
+    // A new editor starts at its own zoom: the box must not keep the zoom of the project closed before.
+    PercentComboEdit->setEditText(QStringLiteral("%1%").arg(RoundEven(AWorker->ScaleValue() * 100)));
     QPointer<TMainEditorAnswers> self(this);
     auto sizeChanged = AWorker->OnContentSizeChanged;
     AWorker->OnContentSizeChanged = [self, sizeChanged](TZorvPageWorker *S, float OW, float OH, float NW, float NH) {

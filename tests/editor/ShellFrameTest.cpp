@@ -572,6 +572,20 @@ TEST(ShellFrame, BorderBitmapShowsThePreviewShellAtTheDefaultSize)
     TZorvShellFrame w;
     w.SetCurrentPage(web.page);
     EXPECT_TRUE(w.GetCurrentPageBorderBitmap(SoAndroid, SmNormal, pad, 1).isNull());
+
+    // A desktop page's window is as large as the page itself, not as the project's default page,
+    // and the editor's frame is left as it was.
+    TShellProject desk(MtDesktop, {800, 600}, MoPortrait, {1024, 700});
+    TZorvShellFrame d;
+    d.SetCurrentPage(desk.page);
+    const QSizeF shown = d.ContentSize();
+    const QImage window = d.GetCurrentPageBorderBitmap(SoAndroid, SmNormal, pad, 2, &screen);
+    EXPECT_EQ(window.size(), QSize(2080, 1476)); // (1024 + 16) x (700 + 38) at twice the size
+    EXPECT_EQ(screen, QRectF(8, 30, 1024, 700));
+    EXPECT_EQ(pad, (TShellPadding{8, 30, 16, 38}));
+    EXPECT_EQ(qAlpha(window.pixel(1040, 20)), 255); // the title bar
+    EXPECT_FALSE(d.IsPreview());
+    EXPECT_EQ(d.ContentSize(), shown);
 }
 
 // ---------------------------------------------------------------- painting

@@ -587,13 +587,17 @@ TEST_F(HtmlExport, AShellNamedInTheSettingsIsPaintedWithWhereThePageShowsAndTheE
     Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
     Params.PageWorker = Worker.get();
     Params.Cache = Cache.get();
-    for (const QString &name : {QStringLiteral("iPhone"), QStringLiteral("Android"), QString()}) {
+    // Every name the export dialog offers a phone or a tablet; one naming no device, and none.
+    for (const QString &name : {QStringLiteral("iPhone"), QStringLiteral("Android"), QStringLiteral("iPad"),
+                                QStringLiteral("Tablet"), QStringLiteral("web"), QString()}) {
         Params.HtmlOptions.RunCfg.ShellOS = name;
         ASSERT_EQ(Run(), QString());
         TZipFileEx out;
         out.Open(ZipPath(), zmRead);
-        if (name.isEmpty()) {
+        if (name.isEmpty() || name == QLatin1String("web")) {
             EXPECT_LT(out.IndexOf(QStringLiteral("render/shell.json")), 0);
+            // The player asks for the shell whenever the settings name one: it learns there is none.
+            EXPECT_EQ(Entry(out, QStringLiteral("render/shell.js")), "window.zvShell = null;\n");
             continue;
         }
         const QJsonObject json = QJsonDocument::fromJson(Entry(out, QStringLiteral("render/shell.json"))).object();

@@ -231,12 +231,16 @@ TEST_F(HtmlPlayerEndToEnd, ThePackageOfTheSelectedPagesHoldsTheirPicturesAndPlay
 namespace {
 
 /** One page per project of a platform, exported as the dialog's defaults say (pictures at scale 2,
- *  the "iPhone" frame) and shown in chromium beside the program's preview picture of it. */
+ *  the frame the dialog names for the platform) and shown in chromium beside the program's preview
+ *  picture of it. */
 struct TLookCase
 {
     const char *Name;
     TZorvPlatform Platform;
     QSize PageSize;
+    TZorvScreenOrientation Orientation = MoPortrait;
+    const char *Shell = "";
+    TShellOS ShellOS = SoIOS;
 };
 
 /** Names the case in test listings (the default prints its bytes, a pointer among them). */
@@ -267,6 +271,7 @@ protected:
         TZorvProjectParams params;
         params.ZorvPlatform = ACase.Platform;
         params.FDefaultPageSize = ACase.PageSize;
+        params.ScreenOrientation = ACase.Orientation;
         if (!PM->CreateNew(&Parent, &MasterParent, params))
             return nullptr;
         TZorvDocument *doc = PM->Document();
@@ -317,17 +322,16 @@ protected:
     }
 
     /** What the program's preview shows of the open page at AScale, on the player's white: a phone's
-     *  or tablet's page in its device frame; a desktop page without the window frame, which the
-     *  package does not draw. */
-    bool WritePreviewPicture(const QString &APath, double AScale, bool ADevice)
+     *  or tablet's page in its device frame, a desktop page in its window. */
+    bool WritePreviewPicture(const QString &APath, double AScale, TShellOS AShellOS)
     {
         Worker->SetIsPreview(true);
         TExportOptions o;
         o.Scale = AScale;
         o.SetIsTransparentBackground(false);
         o.IsIncludeBorderLine = false;
-        o.IsIncludeDeviceShell = ADevice;
-        o.ShellOS = SoIOS;
+        o.IsIncludeDeviceShell = true;
+        o.ShellOS = AShellOS;
         o.ShellDrawMode = SmNormal;
         const QImage shot = TExportBitmapUtil::SnapBitmapWithImg(*Worker, o);
         Worker->SetIsPreview(false);
@@ -353,7 +357,7 @@ TEST_P(HtmlFrameLooks, TheExportedFrameAndPageShowInChromiumAsThePreviewDrawsThe
     const TLookCase &c = GetParam();
     ASSERT_NE(MakeProject(c), nullptr);
     const QString picture = Dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral("-program.png"));
-    ASSERT_TRUE(WritePreviewPicture(picture, 2, c.Platform != MtDesktop));
+    ASSERT_TRUE(WritePreviewPicture(picture, 2, c.ShellOS));
 
     TZorvExportHtmlResource resource;
     const QString templ = QStringLiteral(ZV_BINARY_DIR "/app/dat/Html.zip");
@@ -363,16 +367,18 @@ TEST_P(HtmlFrameLooks, TheExportedFrameAndPageShowInChromiumAsThePreviewDrawsThe
     TExportHtmlParams params;
     params.HtmlOptions.TargetFloder = Dir.filePath(QStringLiteral("out"));
     params.HtmlOptions.IsCompressZip = false;
-    // The export dialog's default frame; the pictures keep their default scale.
-    params.HtmlOptions.RunCfg.ShellOS = QStringLiteral("iPhone");
+    // The frame the export dialog names; the pictures keep their default scale.
+    params.HtmlOptions.RunCfg.ShellOS = QString::fromLatin1(c.Shell);
     params.PageWorker = Worker.get();
     params.Cache = Cache.get();
     TExportHtmlResult result;
     ASSERT_NO_THROW(resource.Resource().ExportSource(PM.get(), params, result));
     const QString package = QDir(params.HtmlOptions.TargetFloder).filePath(QString::fromLatin1(c.Name));
     ASSERT_TRUE(QFileInfo::exists(package + QStringLiteral("/index.html")));
-    // Phones and tablets are shown in the frame, desktops without one.
-    EXPECT_EQ(QFileInfo::exists(package + QStringLiteral("/render/shell.js")), c.Platform != MtDesktop);
+    // Phones and tablets are shown in the device's frame; a desktop page brings its own window, and
+    // the player, which asks for the shell whenever the settings name one, learns there is none.
+    EXPECT_TRUE(QFileInfo::exists(package + QStringLiteral("/render/shell.js")));
+    EXPECT_EQ(QFileInfo::exists(package + QStringLiteral("/render/shell.json")), c.Platform != MtDesktop);
 
     const QJsonObject look{{QStringLiteral("name"), QString::fromLatin1(c.Name)},
                            {QStringLiteral("dir"), package},
@@ -397,9 +403,13 @@ TEST_P(HtmlFrameLooks, TheExportedFrameAndPageShowInChromiumAsThePreviewDrawsThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, HtmlFrameLooks,
-                         ::testing::Values(TLookCase{"Phone", MtMobile, QSize(360, 640)},
-                                           TLookCase{"Tablet", MtPad, QSize(768, 1024)},
-                                           TLookCase{"Desktop", MtDesktop, QSize(1024, 640)}),
+                         ::testing::Values(TLookCase{"Phone", MtMobile, QSize(360, 640), MoPortrait, "iPhone"},
+                                           TLookCase{"PhoneLandscape", MtMobile, QSize(640, 360), MoLandscape,
+                                                     "Android", SoAndroid},
+                                           TLookCase{"Tablet", MtPad, QSize(768, 1024), MoPortrait, "iPad"},
+                                           TLookCase{"TabletLandscape", MtPad, QSize(1280, 800), MoLandscape,
+                                                     "Tablet", SoAndroid},
+                                           TLookCase{"Desktop", MtDesktop, QSize(1024, 640), MoPortrait, "desktop"}),
                          [](const ::testing::TestParamInfo<TLookCase> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });

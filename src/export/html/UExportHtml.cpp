@@ -465,6 +465,8 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
     QByteArray firstScript;
     if (AParams.PageWorker)
         firstScript = AddHtmlPictures(package, *AParams.PageWorker, APM, pages, AParams, AResult.SkippedCommands, first);
+    else // no pictures and no shell: the player, which asks for the shell when the settings name one, learns so
+        package.Add(ShellRenderScript(QByteArray()), QStringLiteral("render/shell.js"));
     package.Add(StartRenderScript(first, firstScript), QStringLiteral("render/start.js"));
 
     const QString title = SafeExportFileTitle(APM->Name());

@@ -285,42 +285,68 @@ QJsonObject Bounds(QJsonObject AObject, const QRectF &R)
 
 [[noreturn]] void PaintFailed() { throw EHalvikError(MessageTable[msgExportFail]); }
 
-/** The device the settings name ("iPhone", "Android"); none for anything else. */
+/** The device the settings name: "iPhone" and "iPad" (iOS), "Android" and "Tablet" (Android), as
+ *  the export dialog offers them for phones and tablets; none for anything else. */
 std::optional<TShellOS> ShellOf(const QString &AName)
 {
     const QString name = AName.trimmed().toLower();
-    if (name.contains(QLatin1String("android")))
+    if (name.contains(QLatin1String("android")) || name.contains(QLatin1String("tablet")))
         return SoAndroid;
-    if (name.contains(QLatin1String("iphone")) || name.contains(QLatin1String("ios")))
+    if (name.contains(QLatin1String("iphone")) || name.contains(QLatin1String("ipad")) ||
+        name.contains(QLatin1String("ios")))
         return SoIOS;
     return std::nullopt;
 }
 
-/** "render/shell.png" and "render/shell.json" when the project's platform has a device and the
- *  settings name one; the editor's shell is given back afterwards. */
+/** The frame AWorker's shell paints around its current page, as the preview shows it, written to
+ *  AFile at the pages' scale; its description (the picture and the page's rectangle in it, in
+ *  picture pixels), empty when the platform has no frame or nothing was painted. The editor's
+ *  shell stays as the editor shows it. */
+QJsonObject AddFramePicture(TZipFileEx &APackage, TZorvShellFrame &AFrame, TShellOS AShellOS, const QString &AFile,
+                            int AScale)
+{
+    TShellPadding padding;
+    QRectF content;
+    const QImage picture = AFrame.GetCurrentPageBorderBitmap(AShellOS, SmNormal, padding, float(AScale), &content);
+    const QByteArray png = Png(picture);
+    if (png.isEmpty())
+        return {};
+    APackage.Add(png, AFile, zcStored);
+    // The page's own rectangle in the frame (whole pixels, as the frame paints its screen), in picture pixels.
+    const QRectF screen(content.topLeft() * AScale, content.size() * AScale);
+    return QJsonObject{{QStringLiteral("picture"), AFile}, {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
+}
+
+/** "render/shell.js", which the player asks for whenever the settings name a shell: the device's
+ *  picture ("render/shell.png", described in "render/shell.json") when the project's platform has
+ *  a device and the settings name one, else a script that says there is none (a desktop page's
+ *  window comes with the page). The editor's shell is given back afterwards. */
 void AddShellPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QString &AShellOS, int AScale)
 {
     auto *frame = dynamic_cast<TZorvShellFrame *>(AWorker.ShellFrame());
     const std::optional<TShellOS> os = ShellOf(AShellOS);
-    if (!frame || !os || !IsShellDevicePlatform(frame->ProjectPlatform()))
+    QJsonObject json;
+    if (frame && os && IsShellDevicePlatform(frame->ProjectPlatform()))
+        json = AddFramePicture(APackage, *frame, *os, QStringLiteral("render/shell.png"), AScale);
+    if (json.isEmpty()) {
+        APackage.Add(ShellRenderScript(QByteArray()), QStringLiteral("render/shell.js"));
         return;
-    TShellPadding padding;
-    QRectF content;
-    // The frame paints the shot and stays as the editor shows it.
-    const QImage picture = frame->GetCurrentPageBorderBitmap(*os, SmNormal, padding, float(AScale), &content);
-    const QByteArray png = Png(picture);
-    if (png.isEmpty())
-        return;
-    // The page's own rectangle in the frame (whole pixels, as the frame paints its screen), in picture pixels.
-    const QRectF screen(content.topLeft() * AScale, content.size() * AScale);
-    APackage.Add(png, QStringLiteral("render/shell.png"), zcStored);
+    }
     // The picture is painted at the pages' scale: the player draws both at one size.
-    const QJsonObject json{{QStringLiteral("picture"), QStringLiteral("render/shell.png")},
-                           {QStringLiteral("scale"), AScale},
-                           {QStringLiteral("screen"), Bounds(QJsonObject(), screen)}};
+    json.insert(QStringLiteral("scale"), AScale);
     const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
     APackage.Add(text, QStringLiteral("render/shell.json"));
     APackage.Add(ShellRenderScript(text), QStringLiteral("render/shell.js"));
+}
+
+/** A desktop page's window, painted at the page's size with its title, as "frame.png" beside its
+ *  entries' pictures; its description for the page's, empty for every other platform. */
+QJsonObject AddWindowPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, const QString &AFile, int AScale)
+{
+    auto *frame = dynamic_cast<TZorvShellFrame *>(AWorker.ShellFrame());
+    if (!frame || frame->ProjectPlatform() != MtDesktop)
+        return {};
+    return AddFramePicture(APackage, *frame, frame->ShellOS(), AFile, AScale);
 }
 
 } // namespace
@@ -352,7 +378,10 @@ QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson)
            + ";\n";
 }
 
-QByteArray ShellRenderScript(const QByteArray &AJson) { return "window.zvShell = " + ScriptSafeJson(AJson) + ";\n"; }
+QByteArray ShellRenderScript(const QByteArray &AJson)
+{
+    return "window.zvShell = " + (AJson.isEmpty() ? QByteArray("null") : ScriptSafeJson(AJson)) + ";\n";
+}
 
 QByteArray StartRenderScript(const QString &APageID, const QByteArray &APageScript)
 {
@@ -524,6 +553,10 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
                                                           {QStringLiteral("y"), Round2(-offset.y() * scale)}});
         json.insert(QStringLiteral("picture"), dir + id + QStringLiteral(".png"));
         json.insert(QStringLiteral("entries"), entries);
+        // Drawn once the page's looks are painted: the editor shows the page as loaded again.
+        const QJsonObject window = AddWindowPicture(APackage, AWorker, dir + id + QStringLiteral("/frame.png"), scale);
+        if (!window.isEmpty())
+            json.insert(QStringLiteral("frame"), window);
         const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
         APackage.Add(text, dir + id + QStringLiteral(".json"));
         const QByteArray script = PageRenderScript(id, text);

@@ -20,7 +20,7 @@ QByteArray ScriptSafeJson(const QByteArray &AJson);
  *  page opened from file:// may not read a JSON file. */
 QByteArray PageRenderScript(const QString &APageID, const QByteArray &AJson);
 
-/** "render/shell.js": the shell's description for the player. */
+/** "render/shell.js": the shell's description for the player; an empty one says there is none. */
 QByteArray ShellRenderScript(const QByteArray &AJson);
 
 /** "render/start.js": the page the player opens on (null without one), followed by that page's
