@@ -51,11 +51,6 @@ quint32 PlatformTicks()
     return quint32(clock.elapsed());
 }
 
-bool IsZeroRect(const QRectF &R)
-{
-    return R.left() == 0 && R.top() == 0 && R.right() == 0 && R.bottom() == 0;
-}
-
 TMouseButton ButtonOf(Qt::MouseButton AButton)
 {
     switch (AButton) {

@@ -9,6 +9,7 @@
 #include <controls/UGraphicsUtils.h>
 #include <document/UIconLibraryService.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UColorUtils.h>
@@ -22,11 +23,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 QImage Asset(const TZorvComModel *AModel, int AIndex)
 {

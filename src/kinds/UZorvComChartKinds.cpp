@@ -8,6 +8,7 @@
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -23,11 +24,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 QImage Asset(const TZorvComModel *AModel, int AIndex)
 {

@@ -7,6 +7,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -30,11 +31,6 @@ namespace {
 const char *const kDataGrid = "DataGrid";
 const quint32 kMarkColor = 0xFF444444;
 const int kMinRowHeight = 22;
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 quint32 ReadColor(pugi::xml_node AChild, quint32 ADefault)
 {

@@ -7,6 +7,7 @@
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -17,11 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 std::shared_ptr<TZorvModelAssetData> AssetData(const TZorvComModel *AModel, int AIndex)
 {

@@ -8,6 +8,7 @@
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvInteractiveData.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -21,11 +22,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 QImage Asset(const TZorvComModel *AModel, int AIndex)
 {

@@ -6,6 +6,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvKeptXml.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
@@ -20,11 +21,6 @@
 namespace {
 
 const char *const kButton = "Button";
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 bool ChineseUI()
 {

@@ -8,6 +8,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvInteractiveData.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -18,11 +19,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 pugi::xml_node PropsOf(pugi::xml_node ANode)
 {

@@ -4,6 +4,7 @@
 
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QPainter>
@@ -12,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 QImage Asset(const TZorvComModel *AModel, int AIndex)
 {
