@@ -35,7 +35,7 @@ const char *const kDispatcherProperty = "zvInputDispatcher";
 const char *const kStateMouseOver = "state_mouseOver";
 const char *const kStateMouseDown = "state_mouseDown";
 
-TZorvComponent *AsComponent(QGraphicsItem *AItem)
+TZorvComponent *InputAsComponent(QGraphicsItem *AItem)
 {
     QGraphicsObject *obj = AItem ? AItem->toGraphicsObject() : nullptr;
     return obj ? qobject_cast<TZorvComponent *>(obj) : nullptr;
@@ -152,7 +152,7 @@ TZorvComponent *TZorvInputDispatcher::ComponentAt(const QPointF &AScenePos) cons
     if (!FScene)
         return nullptr;
     for (QGraphicsItem *item : FScene->items(AScenePos, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
-        TZorvComponent *com = AsComponent(item);
+        TZorvComponent *com = InputAsComponent(item);
         // The page root's own presses (rubber band, page clicks) belong to the background target.
         if (!com || !com->isVisible() || !com->HitTest() || com->Locked() || com->IsPageRoot())
             continue;

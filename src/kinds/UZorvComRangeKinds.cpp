@@ -29,11 +29,6 @@ QImage RangeAsset(const TZorvComModel *AModel, int AIndex)
     return zvkinds::CataloguePicture(AModel, AIndex);
 }
 
-pugi::xml_node RangePropsOf(pugi::xml_node ANode)
-{
-    return zvkinds::PropertiesOf(ANode);
-}
-
 /** The number an element holds: nullopt for a missing or empty element, 0 for one that is not a number. */
 std::optional<float> ReadNumber(pugi::xml_node AChild, const char *AKind)
 {
@@ -48,7 +43,7 @@ std::optional<float> ReadNumber(pugi::xml_node AChild, const char *AKind)
 
 void WriteProgress(pugi::xml_node ANode, float AValue)
 {
-    XmlSetChildStr(RangePropsOf(ANode), "progress", FloatToStrInv(AValue));
+    XmlSetChildStr(zvkinds::PropertiesOf(ANode), "progress", FloatToStrInv(AValue));
 }
 
 constexpr quint32 kSketchSliderColor = 0xFF666666;
@@ -462,7 +457,7 @@ void TZorvProgressBar::DrawContent(QPainter *APainter)
 void TZorvProgressBar::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = RangePropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "progress", FloatToStrInv(FProgress.Value()));
     XmlSetChildStr(props, "barStyle", EnumToName(FBarStyle));
     XmlSetChildStr(props, "trackColor", ColorToXmlStr(FTrackColor));

@@ -22,7 +22,7 @@ namespace {
 
 const char *const kButton = "Button";
 
-bool ChineseUI()
+bool TextChineseUI()
 {
     const auto &services = TZorvComModelManager::TextServices();
     return services.IsChineseUI && services.IsChineseUI();
@@ -265,7 +265,7 @@ void TZorvAutoSizeTextKind::InitAutoSizeText()
 
 void TZorvAutoSizeTextKind::ApplyDefaultText()
 {
-    AssignTextField(ChineseUI() ? GetDisplayName() : TypeID());
+    AssignTextField(TextChineseUI() ? GetDisplayName() : TypeID());
 }
 
 void TZorvAutoSizeTextKind::DoMeasureSize(QPainter &ACanvas)
