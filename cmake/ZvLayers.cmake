@@ -71,12 +71,13 @@ function(zv_add_library NAME)
   endif()
 endfunction()
 
-# zv_test_debug_info(TARGET): line tables only for test code in RelWithDebInfo. A
+# zv_test_debug_info(TARGET): line tables only for test code in RelWithDebInfo (a
 # failing test's stack trace still names files and lines; full debug info took a
-# sixth of each test source's compile time and made the test programs' links several
-# times larger. The libraries under test keep the build type's full debug info.
+# sixth of each test source's compile time), and -O1: test code is mostly calls into
+# the libraries, which keep -O2, and the optimiser's later passes were a sixth of a
+# test source's compile.
 function(zv_test_debug_info TARGET)
-  target_compile_options(${TARGET} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  target_compile_options(${TARGET} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1 -O1>)
 endfunction()
 
 # zv_test_folder_macros(TARGET NAME VALUE...): each NAME a string macro holding the

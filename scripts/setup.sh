@@ -51,7 +51,7 @@ zv_build() {
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DZV_UNITY_BUILD="${ZV_UNITY_BUILD:-ON}" "$@"
   fi
   # ZV_JOBS caps parallel compiles on a shared machine; ZV_BUILD_TARGET builds one
   # target (test.sh: zv_test_build) instead of everything.

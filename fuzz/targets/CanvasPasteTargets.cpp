@@ -45,7 +45,7 @@ namespace {
 /** In the pasted text these stand for the project's master page and the
  *  page pasted into (both IDs are new in every project), so that inputs can
  *  reach master instances and the paste into the page copied from. */
-constexpr const char *kMasterPlaceholder = "@master";
+constexpr const char *kPasteMasterPlaceholder = "@master";
 constexpr const char *kPagePlaceholder = "@page";
 
 /** The fixed page: two components and a group of two. */
@@ -119,7 +119,7 @@ void PasteOnce(const QString &AText, bool AIntoGroup)
         Check(canvas.Worker->ActiveGroup() == group, "the group is entered");
     }
     const QString text = QString(AText)
-                             .replace(QLatin1String(kMasterPlaceholder), canvas.Master->ID())
+                             .replace(QLatin1String(kPasteMasterPlaceholder), canvas.Master->ID())
                              .replace(QLatin1String(kPagePlaceholder), canvas.Page->ID());
     const QByteArray before = canvas.Saved();
     const int steps = canvas.Steps();

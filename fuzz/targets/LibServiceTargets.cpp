@@ -52,7 +52,7 @@ const TServiceContext &LibContext()
     return context;
 }
 
-QList<qint64> AllRows()
+QList<qint64> AllLibRows()
 {
     QList<qint64> rows;
     for (const QString &t : LibTables) {
@@ -115,11 +115,11 @@ int ZvFuzz_service_lib(const uint8_t *data, size_t size)
         Check(QSqlQuery(LibContext().Database()).exec(QStringLiteral("DELETE FROM ") + t), "a table is emptied");
 
     if (mode == 0) {
-        const QList<qint64> before = AllRows();
+        const QList<qint64> before = AllLibRows();
         const QJsonObject made = Call(LibUploadRoute, Owner, QString(), {File(bytes)});
         Check(Code(made) == 0 || Code(made) == 400, "an upload is stored or refused");
         if (Code(made) != 0) {
-            Check(AllRows() == before, "a refused upload stores nothing");
+            Check(AllLibRows() == before, "a refused upload stores nothing");
             return 0;
         }
         const QString lib = made.value(QStringLiteral("id")).toString();

@@ -15,7 +15,7 @@ using namespace zvfuzz;
 
 namespace {
 
-QByteArray ReadAll(const QString &APath)
+QByteArray ReadTeamFile(const QString &APath)
 {
     QFile f(APath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -38,7 +38,7 @@ QByteArray FixedTeamProject(QStringList &APageIDs)
     const QString path = Scratch(QStringLiteral("teammerge")) + QStringLiteral("/fixed.zvt");
     manager.SaveProjectToFile(path, sstNormal);
     CurrentProjectType = oldType;
-    return ReadAll(path);
+    return ReadTeamFile(path);
 }
 
 } // namespace
@@ -81,7 +81,7 @@ int ZvFuzz_team_merge(const uint8_t *data, size_t size)
         }
     }
     if (!merged) {
-        Check(ReadAll(path) == project, "a failed merge leaves the file byte for byte");
+        Check(ReadTeamFile(path) == project, "a failed merge leaves the file byte for byte");
     } else {
         QFile f(path);
         Check(f.open(QIODevice::ReadOnly) && TProjectManager::ValidateEnterpriseFileFormat(&f),

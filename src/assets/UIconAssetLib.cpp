@@ -27,7 +27,7 @@ namespace {
 
 constexpr int MaxEntries = 4000;
 constexpr qint64 MaxExpandedBytes = 64ll * 1024 * 1024;
-constexpr int MaxPictureSide = 4096;
+constexpr int MaxIconPictureSide = 4096;
 
 EHalvikError LibraryError(const QString &AFileName, const QString &AReason)
 {
@@ -83,12 +83,12 @@ QImage DecodePicture(const QByteArray &ABytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide)
+    if (!size.isValid() || size.width() > MaxIconPictureSide || size.height() > MaxIconPictureSide)
         return QImage();
     // The header's size is not always what the decoder makes (a GIF's screen may be
     // smaller than its frame): the picture is measured too.
     const QImage image = reader.read();
-    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+    if (image.width() > MaxIconPictureSide || image.height() > MaxIconPictureSide)
         return QImage();
     return image;
 }

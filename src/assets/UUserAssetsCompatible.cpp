@@ -23,7 +23,7 @@ using namespace UserLibStore;
 
 namespace {
 
-std::string Utf8(const QString &AText)
+std::string CompatUtf8(const QString &AText)
 {
     return AText.toStdString();
 }
@@ -148,8 +148,8 @@ void TUserAssetsCompatible::RunStage2()
                 // b. the done document
                 pugi::xml_document doneDoc;
                 pugi::xml_node root = doneDoc.append_child("lib");
-                root.append_attribute("id") = Utf8(id).c_str();
-                root.append_attribute("name") = Utf8(URLEncodeSafe(sub)).c_str();
+                root.append_attribute("id") = CompatUtf8(id).c_str();
+                root.append_attribute("name") = CompatUtf8(URLEncodeSafe(sub)).c_str();
                 root.append_attribute("description") = "";
                 root.append_attribute("version") = "1";
                 // c, d. The old folder is copied into the library and listed there: the input
@@ -226,11 +226,11 @@ bool TUserAssetsCompatible::DoMakeCompatible_2_2(const QString &AFolder, const Q
             const pugi::xml_node el = doc.document_element();
             const QString created = QString::fromUtf8(el.attribute("createDate").value());
             pugi::xml_node com = index.document_element().append_child("component");
-            com.append_attribute("id") = Utf8(QFileInfo(name).completeBaseName()).c_str();
-            com.append_attribute("name") = Utf8(URLEncodeSafe(QString::fromUtf8(el.attribute("name").value()))).c_str();
+            com.append_attribute("id") = CompatUtf8(QFileInfo(name).completeBaseName()).c_str();
+            com.append_attribute("name") = CompatUtf8(URLEncodeSafe(QString::fromUtf8(el.attribute("name").value()))).c_str();
             com.append_attribute("isdeleted") = "False";
             com.append_attribute("createtime") =
-                Utf8(created.isEmpty() ? DateTimeToText(QDateTime::currentDateTime()) : created).c_str();
+                CompatUtf8(created.isEmpty() ? DateTimeToText(QDateTime::currentDateTime()) : created).c_str();
         }
         return SaveXml(index, AFolder + QStringLiteral("/index.xml"));
     } catch (...) {
@@ -255,8 +255,8 @@ bool TUserAssetsCompatible::DoMakeTemplateCompatible_2_2(const QString &AFolder)
             root.append_attribute("version") = zizaze.attribute("version").value();
             root.append_attribute("minAllowVersion") = "4.3";
             root.append_attribute("platform") = zizaze.attribute("platform").value();
-            root.append_attribute("pageID") = Utf8(NewGuidString()).c_str();
-            root.append_attribute("projectID") = Utf8(NewGuidString()).c_str();
+            root.append_attribute("pageID") = CompatUtf8(NewGuidString()).c_str();
+            root.append_attribute("projectID") = CompatUtf8(NewGuidString()).c_str();
             for (pugi::xml_node child : zizaze.child("controls").children())
                 root.append_copy(child);
             if (SaveXml(out, file))

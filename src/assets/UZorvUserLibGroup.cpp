@@ -23,14 +23,14 @@ using namespace UserLibStore;
 
 namespace {
 
-std::string Utf8(const QString &AText)
+std::string GroupUtf8(const QString &AText)
 {
     return AText.toStdString();
 }
 
 pugi::xml_node FindLibElement(pugi::xml_document &ADoc, const QString &AID)
 {
-    const std::string id = Utf8(AID);
+    const std::string id = GroupUtf8(AID);
     for (pugi::xml_node lib : ADoc.document_element().children("lib"))
         if (id == lib.attribute("id").value())
             return lib;
@@ -53,7 +53,7 @@ void SetAttr(pugi::xml_node ANode, const char *AName, const QString &AValue)
     pugi::xml_attribute a = ANode.attribute(AName);
     if (!a)
         a = ANode.append_attribute(AName);
-    a = Utf8(AValue).c_str();
+    a = GroupUtf8(AValue).c_str();
 }
 
 void SetBoolAttr(pugi::xml_node ANode, const char *AName, bool AValue)
@@ -88,9 +88,9 @@ bool MakeUserLibFolder(const QString &APath, const QString &AID, const QString &
     }
     pugi::xml_document index;
     pugi::xml_node root = index.append_child("lib");
-    root.append_attribute("id") = Utf8(AID).c_str();
-    root.append_attribute("name") = Utf8(URLEncodeSafe(AName)).c_str();
-    root.append_attribute("description") = Utf8(URLEncodeSafe(ADescription)).c_str();
+    root.append_attribute("id") = GroupUtf8(AID).c_str();
+    root.append_attribute("name") = GroupUtf8(URLEncodeSafe(AName)).c_str();
+    root.append_attribute("description") = GroupUtf8(URLEncodeSafe(ADescription)).c_str();
     root.append_attribute("version") = "1";
     return SaveXml(index, APath + QStringLiteral("/index.xml"));
 }
@@ -195,7 +195,7 @@ QString TZorvUserLibGroup::Add(const TZorvUserLibEntry &AEntry, const QString &A
     QString id = NewGuidString();
     bool reused = false;
     if (!ACloudID.isEmpty()) {
-        const std::string cloud = Utf8(ACloudID);
+        const std::string cloud = GroupUtf8(ACloudID);
         for (pugi::xml_node lib : doc.document_element().children("lib"))
             if (cloud == lib.attribute("libid").value()) {
                 id = QString::fromUtf8(lib.attribute("id").value());

@@ -35,7 +35,7 @@ const char *const kDispatcherProperty = "zvInputDispatcher";
 const char *const kStateMouseOver = "state_mouseOver";
 const char *const kStateMouseDown = "state_mouseDown";
 
-TZorvComponent *AsComponent(QGraphicsItem *AItem)
+TZorvComponent *InputAsComponent(QGraphicsItem *AItem)
 {
     QGraphicsObject *obj = AItem ? AItem->toGraphicsObject() : nullptr;
     return obj ? qobject_cast<TZorvComponent *>(obj) : nullptr;
@@ -49,11 +49,6 @@ quint32 PlatformTicks()
         return t;
     }();
     return quint32(clock.elapsed());
-}
-
-bool IsZeroRect(const QRectF &R)
-{
-    return R.left() == 0 && R.top() == 0 && R.right() == 0 && R.bottom() == 0;
 }
 
 TMouseButton ButtonOf(Qt::MouseButton AButton)
@@ -157,7 +152,7 @@ TZorvComponent *TZorvInputDispatcher::ComponentAt(const QPointF &AScenePos) cons
     if (!FScene)
         return nullptr;
     for (QGraphicsItem *item : FScene->items(AScenePos, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
-        TZorvComponent *com = AsComponent(item);
+        TZorvComponent *com = InputAsComponent(item);
         // The page root's own presses (rubber band, page clicks) belong to the background target.
         if (!com || !com->isVisible() || !com->HitTest() || com->Locked() || com->IsPageRoot())
             continue;

@@ -9,6 +9,7 @@
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 
 #include <QToolTip>
 #include <QCursor>
@@ -27,16 +28,6 @@ const quint32 kAutoSizeFrame = 0xFF0000FF;
 const quint32 kSelectionFrame = 0xFF41C7D6;
 const quint32 kPageLinkArea = 0xFFFF461F;
 const quint32 kEntryArea = 0xFF0000FF;
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-bool IsZeroRect(const QRectF &R)
-{
-    return R.left() == 0 && R.top() == 0 && R.right() == 0 && R.bottom() == 0;
-}
 
 // Every opaque pixel grey: the disabled look of the scroll-bar pictures.
 QImage GreyCopy(const QImage &AImage)

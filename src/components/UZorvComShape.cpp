@@ -4,6 +4,7 @@
 #include "UZorvKeptXml.h"
 
 #include <controls/UAppRes.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
@@ -18,11 +19,6 @@
 namespace {
 
 const char *const kShape = "Shape";
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 void LogUnreadable(pugi::xml_node AChild)
 {

@@ -1,10 +1,10 @@
 #include "UZorvPopupLogic.h"
 
+#include <foundation/ZvValueForms.h>
+
 #include <cmath>
 
 namespace {
-
-double Round(double v) { return std::nearbyint(v); }
 
 QVariantMap NoAnimation()
 {
@@ -13,7 +13,7 @@ QVariantMap NoAnimation()
 
 QVariantMap Animated(float ADuration)
 {
-    return {{"AniInterpolation", int(aiLinear)}, {"AniDuration", int(Round(ADuration))}, {"AutoReverse", false},
+    return {{"AniInterpolation", int(aiLinear)}, {"AniDuration", int(RoundHalfEven(ADuration))}, {"AutoReverse", false},
             {"Loop", false}};
 }
 
@@ -200,8 +200,8 @@ QPointF CalcPopupPosition(const TPopupPlacementInput &I)
             y = I.Margin;
             break;
         case psCenter:
-            x = Round(I.Screen.width() - w) / 2;
-            y = Round(I.Screen.height() - h) / 2;
+            x = RoundHalfEven(I.Screen.width() - w) / 2;
+            y = RoundHalfEven(I.Screen.height() - h) / 2;
             break;
         case psBottom:
             y = I.Screen.height() - I.Margin - h;
@@ -258,16 +258,16 @@ bool IsCloseByClick(TPopupPanelCloseByClickMode AMode, const QRectF &ACloseArea,
 
 QSizeF AlertWindowContentSize(const QSizeF &ARoot, bool AIsLandscape)
 {
-    const qreal w = Round((AIsLandscape ? ARoot.height() : ARoot.width()) * 2 / 3);
-    return QSizeF(w, Round(w * 0.65));
+    const qreal w = RoundHalfEven((AIsLandscape ? ARoot.height() : ARoot.width()) * 2 / 3);
+    return QSizeF(w, RoundHalfEven(w * 0.65));
 }
 
 QSizeF SlidingDrawerContentSize(const QSizeF &ARoot)
 {
-    return QSizeF(Round(ARoot.width() * 4 / 5), ARoot.height());
+    return QSizeF(RoundHalfEven(ARoot.width() * 4 / 5), ARoot.height());
 }
 
 QPointF CentredContentPos(const QSizeF &ARoot, const QSizeF &ASize)
 {
-    return QPointF(Round(ARoot.width() / 2 - ASize.width() / 2), Round(ARoot.height() / 2 - ASize.height() / 2));
+    return QPointF(RoundHalfEven(ARoot.width() / 2 - ASize.width() / 2), RoundHalfEven(ARoot.height() / 2 - ASize.height() / 2));
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-double Round(double v) { return std::nearbyint(v); }
-
 /** The ID of a part made for the popup APopupID on reading: the same every time the page is
  *  read, so that reading a page twice gives the same components. */
 QString MadePartID(const QString &APopupID, const char *APart)
@@ -77,7 +75,7 @@ void TZorvPopupPanelBase::SetIsShowBackground(bool AValue)
     if (!FBackground)
         return;
     if (AValue)
-        FBackground->SetColor(WithAlpha(GetColor(), int(Round(FOldBackgroundAlpha / 255.0 * 255.0))));
+        FBackground->SetColor(WithAlpha(GetColor(), int(RoundHalfEven(FOldBackgroundAlpha / 255.0 * 255.0))));
     else
     {
         // Remember the alpha the backdrop showed with, and only when it was showing:

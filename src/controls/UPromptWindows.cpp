@@ -2,6 +2,7 @@
 
 #include "USysUtilsUi.h"
 
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UGlobalTypes.h>
 #include <foundation/UMessageTable.h>
@@ -27,11 +28,6 @@ IUiClock *GClock = nullptr;
 QPointer<TPromptMessage> GPrompt;
 QPointer<TPopInfo> GPopInfo;
 QPointer<QWidget> GPopInfoForm;
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 QWidget *MainFormOrActive()
 {

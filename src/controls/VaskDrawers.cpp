@@ -1,5 +1,7 @@
 #include "VaskDrawers.h"
 
+#include <foundation/ZvArgb.h>
+
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -11,11 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 void SetScrollBarsShown(QWidget *content, bool shown)
 {

@@ -1,5 +1,7 @@
 #include "VaskSmallControls.h"
 
+#include <foundation/ZvArgb.h>
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,11 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 /** The percentage as the bar shows it: up to two decimals only when there is a
  *  fraction, no leading zero before the point ("#.##"), "0" for nothing. */

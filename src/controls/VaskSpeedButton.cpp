@@ -1,20 +1,13 @@
 #include "VaskControls.h"
 
+#include <foundation/ZvArgb.h>
+
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
-
-namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-} // namespace
 
 TVaskSpeedButton::TVaskSpeedButton(QWidget *parent) : QWidget(parent)
 {

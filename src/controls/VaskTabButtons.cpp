@@ -2,6 +2,7 @@
 
 #include "VaskControls.h"
 
+#include <foundation/ZvArgb.h>
 #include <foundation/HalvikError.h>
 
 #include <QLabel>
@@ -14,11 +15,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 void SetLabelColor(QLabel *l, quint32 c)
 {

@@ -1,5 +1,6 @@
 #include "ZorvColorboxs.h"
 
+#include <foundation/ZvArgb.h>
 #include <foundation/UMessageTable.h>
 #include "UCharSetValidator.h"
 
@@ -19,11 +20,6 @@
 using namespace ZvColorRules;
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 void DrawIcon(QPainter &p, const QString &name, double s)
 {

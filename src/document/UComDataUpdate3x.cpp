@@ -23,11 +23,6 @@ bool SameName(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-const char *TypeOf(xml_node control)
-{
-    return control.attribute("controlTypeID").value();
-}
-
 /** A fixed set of names with a quick lookup from a node's name to its place
  *  in the set. */
 class TNameTable

@@ -20,11 +20,6 @@ using namespace zvupg;
 
 namespace {
 
-const char *TypeOf(xml_node control)
-{
-    return control.attribute("controlTypeID").value();
-}
-
 /** Gives every control a page-unique ID (the first in document order keeps
  *  its own) and a zOrder equal to its position among all of its parent's
  *  children, groups included. */

@@ -204,4 +204,10 @@ QString ColorStr(quint32 argb);
  *  dropped, a last line without a line feed counts when it is not empty. */
 QStringList SplitLines(const QString &text);
 
+/** A control element's kind: its "controlTypeID". */
+inline const char *TypeOf(pugi::xml_node control)
+{
+    return control.attribute("controlTypeID").value();
+}
+
 } // namespace zvupg

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsTeam()
+bool FinderIsTeam()
 {
     return CurrentProjectType == ptTeamProject;
 }
@@ -101,7 +101,7 @@ void CheckNavigation(const TZorvAbstractNode *ANode, TNodeDataType ADataType)
 TZorvAbstractNode *NextNode(const TZorvAbstractNode *ANode, TNodeDataType ADataType)
 {
     CheckNavigation(ANode, ADataType);
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (StartIsOpen(ANode, team))
         if (TZorvAbstractNode *r = FirstBelow(ANode, ADataType, team, false))
             return r;
@@ -127,7 +127,7 @@ TZorvAbstractNode *NextNode(const TZorvAbstractNode *ANode, TNodeDataType ADataT
 TZorvAbstractNode *PreviousNode(const TZorvAbstractNode *ANode, TNodeDataType ADataType)
 {
     CheckNavigation(ANode, ADataType);
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     const TZorvAbstractNode *level = ANode;
     while (TZorvAbstractNode *parent = level->ParentNode()) {
         const QList<TZorvAbstractNode *> &items = parent->AllNodeItems();
@@ -164,7 +164,7 @@ void CollectBelow(const TZorvAbstractNode *n, bool team, bool includeDeleted, co
 void CollectAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsIncludeSelf, const TNodeDataTypes &types,
                 QList<TZorvAbstractNode *> &out)
 {
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (IsIncludeSelf && types.Contains(ANode->NodeDataType()) && (IsIncludeDeleted || !ANode->IsDeleted()))
         out.append(const_cast<TZorvAbstractNode *>(ANode));
     if (!StartIsOpen(ANode, team))
@@ -181,7 +181,7 @@ void CollectAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsIn
 
 int CountAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsIncludeSelf, const TNodeDataTypes &types)
 {
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     int count = 0;
     if (IsIncludeSelf && types.Contains(ANode->NodeDataType()) && (IsIncludeDeleted || !ANode->IsDeleted()))
         ++count;
@@ -198,7 +198,7 @@ int CountAll(const TZorvAbstractNode *ANode, bool IsIncludeDeleted, bool IsInclu
 template <typename Keep>
 void CollectVisible(const TZorvAbstractNode *ANode, bool IsIncludeSelf, Keep keep, QList<TZorvAbstractNode *> &out)
 {
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (ANode->IsDeleted() || !StartIsOpen(ANode, team))
         return;
     if (IsIncludeSelf && keep(ANode))
@@ -228,7 +228,7 @@ TZorvAbstractNode *TZorvDocumentFinder::GetFirstNode(TNodeDataType ADataType, co
     if (ADataType == ndtMainModuleData)
         RaiseUnknownError();
     CheckTrue(AFindNode != nullptr);
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (!StartIsOpen(AFindNode, team))
         return nullptr;
     return FirstBelow(AFindNode, ADataType, team, false);
@@ -240,7 +240,7 @@ TZorvAbstractNode *TZorvDocumentFinder::GetFirstVisibleNode(TNodeDataType ADataT
     if (ADataType == ndtMainModuleData)
         RaiseUnknownError();
     CheckTrue(AFindNode != nullptr);
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (AFindNode->IsDeleted() || !StartIsOpen(AFindNode, team))
         return nullptr;
     return FirstBelow(AFindNode, ADataType, team, true);
@@ -251,7 +251,7 @@ TZorvAbstractNode *TZorvDocumentFinder::GetLastNode(TNodeDataType ADataType, con
     if (ADataType == ndtMainModuleData)
         RaiseUnknownError();
     CheckTrue(AFindNode != nullptr);
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (!StartIsOpen(AFindNode, team))
         return nullptr;
     return LastInSubtree(const_cast<TZorvAbstractNode *>(AFindNode), ADataType, team, false);
@@ -313,7 +313,7 @@ QList<TZorvPage *> TZorvDocumentFinder::GetAllPages(const TZorvAbstractNode *ANo
     QList<TZorvPage *> out;
     if (!ANode)
         return out;
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (IsIncludeSelf && ANode->NodeDataType() == ndtPageData)
         out.append(static_cast<TZorvPage *>(const_cast<TZorvAbstractNode *>(ANode)));
     if (!StartIsOpen(ANode, team))
@@ -367,7 +367,7 @@ TZorvAbstractNode *TZorvAbstractNode::GetFirstNode(TNodeDataType ADataType) cons
 {
     if (ADataType == ndtMainModuleData)
         RaiseUnknownError();
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     return StartIsOpen(this, team) ? FirstBelow(this, ADataType, team, false) : nullptr;
 }
 
@@ -375,7 +375,7 @@ TZorvAbstractNode *TZorvAbstractNode::GetFirstVisibleNode(TNodeDataType ADataTyp
 {
     if (ADataType == ndtMainModuleData)
         RaiseUnknownError();
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     if (IsDeleted() || !StartIsOpen(this, team))
         return nullptr;
     return FirstBelow(this, ADataType, team, true);
@@ -385,7 +385,7 @@ TZorvAbstractNode *TZorvAbstractNode::GetLastNode(TNodeDataType ADataType) const
 {
     if (ADataType == ndtMainModuleData)
         RaiseUnknownError();
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     return StartIsOpen(this, team) ? LastInSubtree(const_cast<TZorvAbstractNode *>(this), ADataType, team, false)
                                    : nullptr;
 }
@@ -411,7 +411,7 @@ void TZorvAbstractDocument::TraverseAllNodes(const std::function<void(TZorvAbstr
         return;
     if (ADataTypes.IsEmpty())
         ADataTypes = TNodeDataTypes{ndtPageData, ndtModuleData};
-    const bool team = IsTeam();
+    const bool team = FinderIsTeam();
     auto visit = [&](TZorvAbstractNode *c) {
         if (ADataTypes.Contains(c->NodeDataType()))
             AProc(c);

@@ -19,11 +19,6 @@ const QString TerminateCmd = QStringLiteral("Terminate");
 QVariant U8(int v) { return QVariant::fromValue(static_cast<uchar>(v)); }
 QVariant Color(quint32 v) { return QVariant::fromValue(v); }
 
-bool IsZeroRect(const QRectF &r)
-{
-    return r.left() == 0 && r.top() == 0 && r.right() == 0 && r.bottom() == 0;
-}
-
 bool RectContains(const QRectF &r, const QPointF &p)
 {
     return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();

@@ -121,6 +121,12 @@ private:
     std::shared_ptr<bool> FAlive;
 };
 
+/** Whether an area's rectangle is all zeros: an area not laid out yet. */
+inline bool IsZeroRect(const QRectF &r)
+{
+    return r.left() == 0 && r.top() == 0 && r.right() == 0 && r.bottom() == 0;
+}
+
 /** A link area (hot spot) of a component. */
 class TZorvLinkArea
 {

@@ -13,11 +13,6 @@ using namespace ZvInteractiveXml;
 
 namespace {
 
-bool IsZeroRect(const QRectF &r)
-{
-    return r.left() == 0 && r.top() == 0 && r.right() == 0 && r.bottom() == 0;
-}
-
 // What a links element and a link are read from, each found in one pass.
 enum { LsAnimate, LsDuration, LsDelay, LsEvent, LsCount };
 enum { LkTarget, LkType, LkApplyInclude, LkTitle, LkCount };

@@ -23,14 +23,12 @@
 
 namespace {
 
-double Round(double v) { return std::nearbyint(v); }
-
 /** A coordinate as the sheet stores it: a sheet may come from any program,
  *  with any number in it. */
 int ToCoord(double v) { return RoundHalfEvenToInt(v); }
 
-QString AttrStr(pugi::xml_node n, const char *name) { return QString::fromUtf8(n.attribute(name).value()); }
-int AttrInt(pugi::xml_node n, const char *name) { return StrToIntDef(AttrStr(n, name), 0); }
+QString AttrText(pugi::xml_node n, const char *name) { return QString::fromUtf8(n.attribute(name).value()); }
+int AttrInt(pugi::xml_node n, const char *name) { return StrToIntDef(AttrText(n, name), 0); }
 void SetAttrInt(pugi::xml_node n, const char *name, int v)
 {
     pugi::xml_attribute a = n.attribute(name);
@@ -178,8 +176,8 @@ TSheetHeader TCopyHelper::ReadSheetHeader(const QString &sheet)
     if (!r)
         RaiseError(QStringLiteral("XML parse error: %1").arg(QString::fromUtf8(r.description())));
     TSheetHeader h;
-    h.PageID = AttrStr(doc.document_element(), "pageID");
-    h.Platform = EnumFromName<TZorvPlatform>(AttrStr(doc.document_element(), "platform"));
+    h.PageID = AttrText(doc.document_element(), "pageID");
+    h.Platform = EnumFromName<TZorvPlatform>(AttrText(doc.document_element(), "platform"));
     return h;
 }
 
@@ -288,7 +286,7 @@ void TCopyHelper::Paste(ICopyHelperPageWorker &pageWorker, QList<QObject *> &res
         offset = offSetPos;
         positionsCount = false;
     }
-    offset = QPointF(Round(offset.x()), Round(offset.y()));
+    offset = QPointF(RoundHalfEven(offset.x()), RoundHalfEven(offset.y()));
 
     sheet = DoAdjustComsXMLDataToWorkSpace(sheet, pageWorker, !positionsCount, offset);
     if (sheet.isEmpty())

@@ -34,7 +34,7 @@ namespace {
 
 const QString SelecedIndexParam = QStringLiteral("SelecedIndex");
 
-bool IsContentPanel(const TZorvComponent *ACom)
+bool IsContentPanelOrNull(const TZorvComponent *ACom)
 {
     return ACom && (ACom->inherits("TZorvContentPanel") || ACom->TypeID() == QLatin1String("ContentPanel"));
 }
@@ -436,7 +436,7 @@ void TZorvLinkDragManager::UpdateSniffIndex(QPointF APos)
             }
         }
         sn->SetSlots(slotList, false);
-    } else if (IsContentPanel(c)) {
+    } else if (IsContentPanelOrNull(c)) {
         // The children as a column of slotList at the panel's top-left, in screen pixels.
         const QPointF tl = SceneToForm(c->mapToScene(QPointF(0, 0)));
         const double w = std::min(SceneRectToForm(c->mapRectToScene(c->LocalRect())).width() - 10, 200.0);
@@ -464,7 +464,7 @@ void TZorvLinkDragManager::DoSnifferStop(QObject *)
         TPageLinkSniffer *sn = FLinkSniffer;
         if (sn && sn->ActiveCom()) {
             TZorvComponent *c = sn->ActiveCom();
-            const bool isPanel = AsStackPanel(c) || IsContentPanel(c);
+            const bool isPanel = AsStackPanel(c) || IsContentPanelOrNull(c);
             if (!isPanel || sn->StackPanelSniffIndex() != -1)
                 SelectInteractiveTarget(c->ID());
         } else if (sn && sn->ActiveNode() && dynamic_cast<TZorvPage *>(sn->ActiveNode()) && FCurrentLnkDragBtn) {
@@ -499,7 +499,7 @@ void TZorvLinkDragManager::SelectInteractiveTarget(const QString &ATargetID)
     TZorvComponent *target = sn ? sn->ActiveCom() : nullptr;
     QString param;
     QVariant value;
-    if (target && (AsStackPanel(target) || IsContentPanel(target))) {
+    if (target && (AsStackPanel(target) || IsContentPanelOrNull(target))) {
         param = SelecedIndexParam;
         value = sn->StackPanelSniffIndex();
     }

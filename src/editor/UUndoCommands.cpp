@@ -20,7 +20,7 @@
 
 namespace {
 
-const char *const NotAPageWorker = "\"Worker\" not a TZorvPageWorker object.";
+const char *const NotAPageWorkerCommand = "\"Worker\" not a TZorvPageWorker object.";
 
 /** The node as the page writes it, byte for byte: a text form of it would replace what a
  *  page stores that is not UTF-8, and an undo would not give back what its step took. */
@@ -135,7 +135,7 @@ QString ComXmlText(TZorvComponent *ACom)
 void TPageCommandBase::SetPageWorker(IUndoHost *Worker)
 {
     if (!dynamic_cast<TZorvPageWorker *>(Worker))
-        throw EZvException(QString::fromUtf8(NotAPageWorker));
+        throw EZvException(QString::fromUtf8(NotAPageWorkerCommand));
     TCommandBase::SetPageWorker(Worker);
 }
 
@@ -143,7 +143,7 @@ TZorvPageWorker *TPageCommandBase::PageWorker() const
 {
     auto *w = dynamic_cast<TZorvPageWorker *>(FPageWorker);
     if (!w)
-        throw EZvException(QString::fromUtf8(NotAPageWorker));
+        throw EZvException(QString::fromUtf8(NotAPageWorkerCommand));
     return w;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr QRgb kSelectionColor = 0xFF41C7D6;
+constexpr QRgb kLockSelectionColor = 0xFF41C7D6;
 
 /** A plain child whose painting is a function. */
 class TPaintBox : public QWidget
@@ -415,9 +415,9 @@ void TFormatPainterLayer::paintEvent(QPaintEvent *)
     if (!FIsSelecting)
         return;
     QPainter p(this);
-    QColor fill = QColor::fromRgba(kSelectionColor);
+    QColor fill = QColor::fromRgba(kLockSelectionColor);
     fill.setAlphaF(0.1f);
     p.fillRect(FSelRect, fill);
-    p.setPen(QPen(QColor::fromRgba(kSelectionColor), 1));
+    p.setPen(QPen(QColor::fromRgba(kLockSelectionColor), 1));
     p.drawRect(FSelRect);
 }

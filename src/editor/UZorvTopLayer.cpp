@@ -10,7 +10,7 @@
 
 namespace
 {
-const QColor kSelColor = QColor::fromRgba(0xFF41C7D6);
+const QColor kTopSelColor = QColor::fromRgba(0xFF41C7D6);
 }
 
 TZorvTopLayer::TZorvTopLayer(TZorvPageWorker *AWorker, QGraphicsItem *AParent)
@@ -140,10 +140,10 @@ void TZorvTopLayer::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, 
     const double S = APainter->worldTransform().m11() > 0 ? APainter->worldTransform().m11() : 1;
     // Half a pixel in, so the one-pixel outline falls on pixel centres.
     const QRectF R = FSelRect.adjusted(0.5 / S, 0.5 / S, -0.5 / S, -0.5 / S);
-    QColor Fill = kSelColor;
+    QColor Fill = kTopSelColor;
     Fill.setAlphaF(0.1);
     APainter->fillRect(R, Fill);
-    APainter->setPen(QPen(kSelColor, 1 / S));
+    APainter->setPen(QPen(kTopSelColor, 1 / S));
     APainter->setBrush(Qt::NoBrush);
     APainter->drawRect(R);
 }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int RowHeight = ParamRowHeight;
-constexpr int TitleWidth = ParamTitleWidth;
 
 /** A parameter as the text controls show it: numbers in the invariant form. */
 QString ParamText(const QVariant &AValue)
@@ -46,11 +44,11 @@ TFrame_CmdText::TFrame_CmdText(QWidget *AParent) : TCmdParamFrameBase(AParent)
     Memo1->setVisible(false);
     // The box fills the row beside its title, however wide the panel is made later.
     auto *row = new QHBoxLayout(Lay_Text);
-    row->setContentsMargins(TitleWidth, 0, 0, 0);
+    row->setContentsMargins(ParamTitleWidth, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(Edit1);
     row->addWidget(Memo1);
-    Lay_Text->setFixedHeight(RowHeight);
+    Lay_Text->setFixedHeight(ParamRowHeight);
     Manager()->AppendDelayFrame(Lay_Delay);
     LayoutFrame();
     // Every keystroke is a change of its own, so each can be undone.
@@ -69,7 +67,7 @@ void TFrame_CmdText::LoadCommand(TInteractiveTarget *)
     QObject *target = Command()->TargetCom;
     const bool multi = target && target->metaObject()->indexOfProperty("MultilineText") >= 0;
     const QString text = ParamText(Command()->GetValue(QStringLiteral("ToValue")));
-    const int h = multi ? 70 : RowHeight;
+    const int h = multi ? 70 : ParamRowHeight;
     Lay_Text->setFixedHeight(h);
     Edit1->setVisible(!multi);
     Memo1->setVisible(multi);
@@ -84,7 +82,7 @@ void TFrame_CmdText::LoadCommand(TInteractiveTarget *)
 
 TFrame_CmdColor::TFrame_CmdColor(QWidget *AParent) : TCmdParamFrameBase(AParent)
 {
-    Lay_Content->setFixedHeight(RowHeight);
+    Lay_Content->setFixedHeight(ParamRowHeight);
     Lbl_Title = AddTitle(Lay_Content, MessageTable[msgSetColor]);
     Color_Background = new TVaskComboColorBox(Lay_Content);
     Color_Background->SetIsUseGradient(false);
@@ -94,7 +92,7 @@ TFrame_CmdColor::TFrame_CmdColor(QWidget *AParent) : TCmdParamFrameBase(AParent)
     Color_Background->SetExpandModes({});
     Color_Background->SetBoxStyle(isInner);
     Color_Background->SetShowArrow(true);
-    Color_Background->setGeometry(TitleWidth, 0, 60, RowHeight);
+    Color_Background->setGeometry(ParamTitleWidth, 0, 60, ParamRowHeight);
     Color_Background->OnChanged = [this](QObject *) {
         if (CanWrite())
             WriteValue(QStringLiteral("ToValue"), QVariant::fromValue(quint32(Color_Background->Color())));
@@ -114,7 +112,7 @@ TFrame_CmdThreeWay::TFrame_CmdThreeWay(QWidget *AParent, const QString &AParam, 
                                        const QStringList &ATexts)
     : TCmdParamFrameBase(AParent), FParam(AParam)
 {
-    Lay_Content->setFixedHeight(RowHeight);
+    Lay_Content->setFixedHeight(ParamRowHeight);
     Lab_Title = AddTitle(Lay_Content, ATitle);
     TVaskRadioButton **buttons[] = {&Rad_1, &Rad_2, &Rad_3};
     for (int i = 0; i < 3; ++i) {
@@ -142,14 +140,14 @@ void TFrame_CmdThreeWay::LayoutButtons()
     // while the row has room, else an equal part, so none reaches past the panel's edge.
     const int gap = 2;
     const QList<TVaskRadioButton *> buttons{Rad_1, Rad_2, Rad_3};
-    const int room = qMax(0, Lay_Content->width() - TitleWidth);
+    const int room = qMax(0, Lay_Content->width() - ParamTitleWidth);
     int needed = 0;
     for (TVaskRadioButton *b : buttons)
         needed += qMax(b->sizeHint().width(), 68) + gap;
-    int x = TitleWidth;
+    int x = ParamTitleWidth;
     for (TVaskRadioButton *b : buttons) {
         const int w = needed <= room ? qMax(b->sizeHint().width(), 68) : qMax(0, room / 3 - gap);
-        b->setGeometry(x, 0, w, RowHeight);
+        b->setGeometry(x, 0, w, ParamRowHeight);
         x += w + gap;
     }
 }
@@ -202,11 +200,11 @@ TFrame_CmdHover::TFrame_CmdHover(QWidget *AParent) : TCmdParamFrameBase(AParent)
 
 TFrame_CmdScroll::TFrame_CmdScroll(QWidget *AParent) : TCmdParamFrameBase(AParent)
 {
-    Lay_Content->setFixedHeight(RowHeight);
+    Lay_Content->setFixedHeight(ParamRowHeight);
     Lbl_Title = AddTitle(Lay_Content, MessageTable[msgScrollTo]);
     Cmb_ScrollTo = new TVaskComboBox(Lay_Content);
     Cmb_ScrollTo->addItems(EnumDisplayTexts(QMetaEnum::fromType<TScrollPosition>()));
-    Cmb_ScrollTo->setGeometry(TitleWidth, 0, 120, RowHeight);
+    Cmb_ScrollTo->setGeometry(ParamTitleWidth, 0, 120, ParamRowHeight);
     connect(Cmb_ScrollTo, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (CanWrite())
             WriteValue(QStringLiteral("ScrollTo"), i);
@@ -224,10 +222,10 @@ void TFrame_CmdScroll::LoadCommand(TInteractiveTarget *)
 
 TFrame_StackPanelSwitch::TFrame_StackPanelSwitch(QWidget *AParent) : TCmdParamFrameBase(AParent)
 {
-    Lay_Content->setFixedHeight(RowHeight);
+    Lay_Content->setFixedHeight(ParamRowHeight);
     Label1 = AddTitle(Lay_Content, MessageTable[msgInteractionSwitchTo]);
     Cmb_TargetCom = new TVaskComboBox(Lay_Content);
-    Cmb_TargetCom->setGeometry(TitleWidth, 0, 140, RowHeight);
+    Cmb_TargetCom->setGeometry(ParamTitleWidth, 0, 140, ParamRowHeight);
     connect(Cmb_TargetCom, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (CanWrite())
             WriteValue(QStringLiteral("SelecedIndex"), i);

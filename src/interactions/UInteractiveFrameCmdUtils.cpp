@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int RowHeight = ParamRowHeight;
-constexpr int TitleWidth = ParamTitleWidth;
 constexpr int FramePadding = 10;
 
 QVBoxLayout *Column(QWidget *AOwner)
@@ -42,7 +40,7 @@ QWidget *SpinBlock(QWidget *AParent, int AWidth, TVaskSpinBox *&ASpin, QLabel *&
     block->setFixedSize(AWidth, 38);
     QVBoxLayout *v = Column(block);
     auto *row = new QWidget(block);
-    row->setFixedHeight(RowHeight);
+    row->setFixedHeight(ParamRowHeight);
     QHBoxLayout *h = Row(row);
     ASpin = MakeParamSpinBox(row, 0, 1000000, 100);
     AUnit = new QLabel(QStringLiteral("ms"), row);
@@ -79,7 +77,7 @@ TVaskSpinBox *MakeParamSpinBox(QWidget *AParent, double AMin, double AMax, doubl
     s->setDecimals(0);
     s->setRange(AMin, AMax);
     s->setSingleStep(AStep);
-    s->setFixedHeight(RowHeight);
+    s->setFixedHeight(ParamRowHeight);
     s->setKeyboardTracking(true);
     return s;
 }
@@ -241,7 +239,7 @@ void TCmdParamFrameBase::LayoutFrame()
 QLabel *TCmdParamFrameBase::AddTitle(QWidget *AParent, const QString &AText, int ATop)
 {
     auto *l = new QLabel(AText, AParent);
-    l->setGeometry(0, ATop, TitleWidth, RowHeight);
+    l->setGeometry(0, ATop, ParamTitleWidth, ParamRowHeight);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
@@ -261,9 +259,9 @@ TAniFrameControl::TAniFrameControl(QWidget *AParent) : QWidget(AParent)
     Lay_Content = new QWidget(this);
     QHBoxLayout *content = Row(Lay_Content);
     auto *title = new QWidget(Lay_Content);
-    title->setFixedWidth(TitleWidth);
+    title->setFixedWidth(ParamTitleWidth);
     Lab_Title = new QLabel(MessageTable[msgAni], title);
-    Lab_Title->setGeometry(0, 0, TitleWidth, RowHeight);
+    Lab_Title->setGeometry(0, 0, ParamTitleWidth, ParamRowHeight);
     content->addWidget(title, 0, Qt::AlignTop);
     auto *param = new QWidget(Lay_Content);
     QVBoxLayout *rows = Column(param);
@@ -276,7 +274,7 @@ TAniFrameControl::TAniFrameControl(QWidget *AParent) : QWidget(AParent)
     ani->setFixedSize(85, 38);
     QVBoxLayout *aniCol = Column(ani);
     Cmb_Ani = new TVaskComboBox(ani);
-    Cmb_Ani->setFixedHeight(RowHeight);
+    Cmb_Ani->setFixedHeight(ParamRowHeight);
     Cmb_Ani->setMaxVisibleItems(20);
     Cmb_Ani->addItems(EnumDisplayTexts(QMetaEnum::fromType<TAniInterpolationType>()));
     aniCol->addWidget(Cmb_Ani);
@@ -292,10 +290,10 @@ TAniFrameControl::TAniFrameControl(QWidget *AParent) : QWidget(AParent)
 
     auto addCheckRow = [&](QWidget *&ARow, TVaskCheckBox *&ABox, const QString &AText, int ALeft) {
         ARow = new QWidget(param);
-        ARow->setFixedHeight(RowHeight + 6);
+        ARow->setFixedHeight(ParamRowHeight + 6);
         ABox = new TVaskCheckBox(ARow);
         ABox->setText(AText);
-        ABox->setGeometry(ALeft, 6, 200, RowHeight);
+        ABox->setGeometry(ALeft, 6, 200, ParamRowHeight);
         rows->addWidget(ARow);
     };
     addCheckRow(Lay_AutoRevers, Chk_AutoReverse, MessageTable[msgInteractionAutoReverse], 0);
@@ -391,7 +389,7 @@ void TAniFrameControl::FitHeight()
 TDelayFrameControl::TDelayFrameControl(QWidget *AParent) : QWidget(AParent)
 {
     QHBoxLayout *h = Row(this);
-    h->addSpacing(TitleWidth);
+    h->addSpacing(ParamTitleWidth);
     QWidget *block = SpinBlock(this, 112 + 20, Spn_delay, Lab_ms, Lab_Delay, MessageTable[msgAniDelayTitle]);
     h->addWidget(block, 0, Qt::AlignTop);
     h->addStretch(1);

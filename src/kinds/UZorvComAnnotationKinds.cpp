@@ -9,6 +9,7 @@
 #include <controls/UGraphicsUtils.h>
 #include <document/UIconLibraryService.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UColorUtils.h>
@@ -22,18 +23,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-QImage Asset(const TZorvComModel *AModel, int AIndex)
-{
-    if (!AModel || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
-        return QImage();
-    return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
-}
 
 QRectF AssetSlices(const TZorvComModel *AModel, int AIndex)
 {
@@ -60,12 +49,6 @@ void SetChildText(pugi::xml_node ANode, const char *AName, const QString &AValue
         c = ANode.append_child(AName);
     while (c.first_child())
         c.remove_child(c.first_child());
-}
-
-pugi::xml_node PropsOf(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
 }
 
 void NotifyProps(TZorvComponent *ACom, const QStringList &ANames, bool AForced)
@@ -310,11 +293,11 @@ void TZorvIconButton::PrepareDraw(QPainter &ACanvas)
 {
     TZorvComponent::PrepareDraw(ACanvas);
     if (FOutline.isNull()) {
-        const QImage outline = Asset(Model(), FStyle == ISCircle ? 0 : FStyle == ISRectangle ? 1 : 2);
+        const QImage outline = zvkinds::CataloguePicture(Model(), FStyle == ISCircle ? 0 : FStyle == ISRectangle ? 1 : 2);
         if (!outline.isNull())
             FOutline = CreateRecoloredBitmap(outline, BorderColor());
     }
-    FIcon.Drawn(Asset(Model(), 3), FIconColor);
+    FIcon.Drawn(zvkinds::CataloguePicture(Model(), 3), FIconColor);
 }
 
 void TZorvIconButton::DrawContent(QPainter *APainter)
@@ -387,7 +370,7 @@ void TZorvIconButton::DoDoubleClickAfterSelected(float AX, float AY)
 void TZorvIconButton::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildInt(props, "size", RoundHalfEvenToInt(FIconSize.Value()));
     XmlSetChildStr(props, "buttonStyle", EnumToName(FStyle));
     XmlSetChildInt64(props, "iconColor", qint64(FIconColor));
@@ -537,7 +520,7 @@ void TZorvIconLabel::DoMeasureSize(QPainter &ACanvas)
 void TZorvIconLabel::PrepareDraw(QPainter &ACanvas)
 {
     TZorvTextKind::PrepareDraw(ACanvas);
-    FIcon.Drawn(Asset(Model(), 0), GetColor());
+    FIcon.Drawn(zvkinds::CataloguePicture(Model(), 0), GetColor());
 }
 
 void TZorvIconLabel::DrawContent(QPainter *APainter)
@@ -552,7 +535,7 @@ void TZorvIconLabel::DrawContent(QPainter *APainter)
     const QImage &drawn = FIcon.Current();
     if (!drawn.isNull()) {
         if (BorderVisible()) {
-            const QImage frame = Asset(Model(), 0);
+            const QImage frame = zvkinds::CataloguePicture(Model(), 0);
             if (!frame.isNull())
                 c.drawImage(icon, frame);
             c.drawImage(icon.adjusted(icon.width() * 0.1, icon.height() * 0.1, -icon.width() * 0.1,
@@ -578,7 +561,7 @@ void TZorvIconLabel::UpdateInspectorPropsEnabled()
 void TZorvIconLabel::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildInt(props, "size", RoundHalfEvenToInt(FIconSize.Value()));
     XmlSetChildStr(props, "iconDirection", EnumToName(FDirection));
     FIcon.Write(props);
@@ -672,9 +655,9 @@ void TZorvAlarmIcon::Layout(const QRectF &R, QRectF &ABadge, QRectF &ATile, QRec
 void TZorvAlarmIcon::PrepareDraw(QPainter &ACanvas)
 {
     TZorvComponent::PrepareDraw(ACanvas);
-    FIcon.Drawn(Asset(Model(), 2), 0xFF999999);
+    FIcon.Drawn(zvkinds::CataloguePicture(Model(), 2), 0xFF999999);
     if (FBadge.isNull()) {
-        QImage badge = Asset(Model(), 1);
+        QImage badge = zvkinds::CataloguePicture(Model(), 1);
         if (!badge.isNull()) {
             badge = badge.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QPainter p(&badge);
@@ -700,7 +683,7 @@ void TZorvAlarmIcon::DrawContent(QPainter *APainter)
     QRectF badge, tile, icon;
     Layout(R, badge, tile, icon);
     c.save();
-    const QImage frame = Asset(Model(), 0);
+    const QImage frame = zvkinds::CataloguePicture(Model(), 0);
     if (!frame.isNull())
         DrawNinePatchBitmap(c, frame, AssetSlices(Model(), 0), c.opacity(), tile);
     c.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -738,7 +721,7 @@ void TZorvAlarmIcon::DoDoubleClickAfterSelected(float AX, float AY)
 void TZorvAlarmIcon::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "Size", FloatToStrInv(FSize.Value()));
     FIcon.Write(props);
 }
@@ -808,7 +791,7 @@ void TZorvStickyNote::SetIsShowTabBar(bool AValue)
 
 QSize TZorvStickyNote::TabPictureSize() const
 {
-    return Asset(Model(), 1).size();
+    return zvkinds::CataloguePicture(Model(), 1).size();
 }
 
 QRectF TZorvStickyNote::TextRect() const
@@ -834,7 +817,7 @@ void TZorvStickyNote::DrawContent(QPainter *APainter)
         return;
     QPainter &c = *APainter;
     const double W = Width(), H = Height();
-    const QImage tab = FShowTab ? Asset(Model(), 1) : QImage();
+    const QImage tab = FShowTab ? zvkinds::CataloguePicture(Model(), 1) : QImage();
     const double t = tab.height();
     const QRectF P = FShowTab ? QRectF(QPointF(0, t / 2), QPointF(W, H)) : LocalRect();
     c.save();
@@ -878,7 +861,7 @@ void TZorvStickyNote::UpdateInspectorPropsEnabled()
 void TZorvStickyNote::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
-    XmlSetChildBool(PropsOf(ANode), "isShowTabBar", FShowTab);
+    XmlSetChildBool(zvkinds::PropertiesOf(ANode), "isShowTabBar", FShowTab);
 }
 
 void TZorvStickyNote::XMLToProperty(pugi::xml_node ANode)
@@ -917,13 +900,13 @@ void TZorvCallOut::ApplyDefaultText()
 
 bool TZorvCallOut::IsSmall() const
 {
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = zvkinds::CataloguePicture(Model(), 0);
     return pic.width() > Width() && pic.height() > Height();
 }
 
 void TZorvCallOut::DrawContent(QPainter *APainter)
 {
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = zvkinds::CataloguePicture(Model(), 0);
     if (!APainter || pic.isNull())
         return;
     QPainter &c = *APainter;
@@ -1109,7 +1092,7 @@ void TZorvTooltip::DrawContent(QPainter *APainter)
 void TZorvTooltip::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
-    XmlSetChildStr(PropsOf(ANode), "tipCornerDirection", EnumToName(FPointer));
+    XmlSetChildStr(zvkinds::PropertiesOf(ANode), "tipCornerDirection", EnumToName(FPointer));
 }
 
 void TZorvTooltip::XMLToProperty(pugi::xml_node ANode)

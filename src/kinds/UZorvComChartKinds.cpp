@@ -8,6 +8,7 @@
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -23,16 +24,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-QImage Asset(const TZorvComModel *AModel, int AIndex)
-{
-    return zvkinds::CataloguePicture(AModel, AIndex);
-}
 
 QString WithAsciiCommas(QString AText)
 {
@@ -694,17 +685,17 @@ void TZorvFormComponent::PrepareDraw(QPainter &ACanvas)
 {
     TZorvTextKind::PrepareDraw(ACanvas);
     if (FCheck.isNull())
-        FCheck = Asset(Model(), 0);
+        FCheck = zvkinds::CataloguePicture(Model(), 0);
     if (FCheckSelect.isNull())
-        FCheckSelect = Asset(Model(), 1);
+        FCheckSelect = zvkinds::CataloguePicture(Model(), 1);
     if (FRadio.isNull())
-        FRadio = Asset(Model(), 2);
+        FRadio = zvkinds::CataloguePicture(Model(), 2);
     if (FRadioSelect.isNull())
-        FRadioSelect = Asset(Model(), 3);
+        FRadioSelect = zvkinds::CataloguePicture(Model(), 3);
     if (FTriangle.isNull())
-        FTriangle = Asset(Model(), 4);
+        FTriangle = zvkinds::CataloguePicture(Model(), 4);
     if (FFrame.isNull())
-        FFrame = CreateRecoloredBitmap(Asset(Model(), 5), BorderColor());
+        FFrame = CreateRecoloredBitmap(zvkinds::CataloguePicture(Model(), 5), BorderColor());
 }
 
 void TZorvFormComponent::DrawOptions(QPainter &ACanvas, const QString &AValue, const QImage &APicture, double ATop,

@@ -7,6 +7,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -31,12 +32,7 @@ const char *const kDataGrid = "DataGrid";
 const quint32 kMarkColor = 0xFF444444;
 const int kMinRowHeight = 22;
 
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-quint32 ReadColor(pugi::xml_node AChild, quint32 ADefault)
+quint32 ReadGridColor(pugi::xml_node AChild, quint32 ADefault)
 {
     return XmlUtf8ToColorDef(AChild ? AChild.text().get() : "", ADefault);
 }
@@ -697,14 +693,14 @@ void TZorvDataGrid::ReadGridXml(pugi::xml_node AProps)
     FShowVline = ReadPresentBool(k[KVLine], false);
     FShowHLine = ReadPresentBool(k[KHLine], true);
     FShowHeader = ReadPresentBool(k[KHeader], true);
-    FInterlaceColor = ReadColor(k[KInterlaceColor], FInterlaceColor);
+    FInterlaceColor = ReadGridColor(k[KInterlaceColor], FInterlaceColor);
     if (k[KItemHeight])
         FItemHeight.SetValue(float(XmlTextInt(k[KItemHeight], 0)));
     FIsInterLace = zvkinds::ReadBool(k[KInterlace], true, kDataGrid);
-    FSeparatorColor = ReadColor(k[KSeparator], BorderColor());
+    FSeparatorColor = ReadGridColor(k[KSeparator], BorderColor());
     FDataGridHeaderHeight.SetValue(float(XmlTextInt(k[KHeaderHeight], 22)));
-    FHeaderColor = ReadColor(k[KHeaderColor], 0xFF999999);
-    FHeaderTextColor = ReadColor(k[KHeaderTextColor], 0xFF000000);
+    FHeaderColor = ReadGridColor(k[KHeaderColor], 0xFF999999);
+    FHeaderTextColor = ReadGridColor(k[KHeaderTextColor], 0xFF000000);
 }
 
 const TZorvXmlReadNames *TZorvDataGrid::XmlReadNames() const

@@ -7,6 +7,7 @@
 #include <controls/UAppRes.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -18,11 +19,6 @@
 
 namespace {
 
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
 std::shared_ptr<TZorvModelAssetData> AssetData(const TZorvComModel *AModel, int AIndex)
 {
     if (!AModel || AIndex < 0 || AIndex >= AModel->ImageAssetData().size())
@@ -30,16 +26,10 @@ std::shared_ptr<TZorvModelAssetData> AssetData(const TZorvComModel *AModel, int 
     return AModel->ImageAssetData()[AIndex];
 }
 
-QImage Asset(const TZorvComModel *AModel, int AIndex)
+QImage FrameAsset(const TZorvComModel *AModel, int AIndex)
 {
     const auto data = AssetData(AModel, AIndex);
     return data ? data->GetResourceBitmap() : QImage();
-}
-
-pugi::xml_node PropsOfWritten(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
 }
 
 double Nearest(double AValue)
@@ -101,7 +91,7 @@ void TZorvDeviceFrameBase::DoSetIsAutoSize(bool AValue)
 void TZorvDeviceFrameBase::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvStaticCom::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOfWritten(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "direction", EnumToName(FDirection));
     WriteFrameXml(props);
 }
@@ -253,7 +243,7 @@ TZorvBitmapFrameBase::TZorvBitmapFrameBase(TZorvGroupBase *AParentGroup, int AZO
                                            const QString &ALandscapeKey)
     : TZorvDeviceFrameBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext), FLandscapeKey(ALandscapeKey)
 {
-    FPortrait = Asset(Model(), 0);
+    FPortrait = FrameAsset(Model(), 0);
     if (const auto data = AssetData(Model(), 0))
         FPortraitScreen = data->Scale9;
     const double pw = FPortrait.isNull() ? 0 : FPortrait.width();
@@ -359,8 +349,8 @@ TZorvPhoneBase::TZorvPhoneBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
     : TZorvBitmapFrameBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext, ALandscapeKey),
       FStatusEnum(std::make_unique<TPhoneStatus>())
 {
-    FStatusPicture = Asset(Model(), 1);
-    FBarPicture = Asset(Model(), 2);
+    FStatusPicture = FrameAsset(Model(), 1);
+    FBarPicture = FrameAsset(Model(), 2);
     if (const auto data = AssetData(Model(), 2))
         FBarInsets = data->Scale9;
     if (const TZorvComModel *m = Model()) {

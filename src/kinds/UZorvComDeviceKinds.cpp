@@ -8,6 +8,7 @@
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvInteractiveData.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -21,18 +22,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-QImage Asset(const TZorvComModel *AModel, int AIndex)
-{
-    if (!AModel || AIndex < 0 || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
-        return QImage();
-    return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
-}
 
 QString ColorText(quint32 AColor)
 {
@@ -52,12 +41,6 @@ quint32 ReadColor(pugi::xml_node AChild, quint32 ADefault, const char *AKind)
     WriteLog(QStringLiteral("%1: the value \"%2\" of \"%3\" cannot be read; its default is taken")
                  .arg(QString::fromLatin1(AKind), QString::fromUtf8(t), QString::fromUtf8(AChild.name())));
     return ADefault;
-}
-
-pugi::xml_node PropsOfWritten(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
 }
 
 // The root group's size, the component's own without a page.
@@ -121,7 +104,7 @@ void TZorvSwitchBase::FillEventsAllowedAsTarget(QList<TEventReco> &AList)
 void TZorvSwitchBase::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvStaticCom::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOfWritten(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildBool(props, "isOpen", FIsOpen);
     XmlSetChildStr(props, "onColor", ColorText(FOnColor));
     XmlSetChildStr(props, "offColor", ColorText(FOffColor));
@@ -310,7 +293,7 @@ void TZorvMobileBarBase::UpdateInspectorPropsEnabled()
 
 QImage TZorvMobileBarBase::SourcePicture() const
 {
-    return Asset(Model(), 0);
+    return zvkinds::CataloguePicture(Model(), 0);
 }
 
 void TZorvMobileBarBase::PrepareDraw(QPainter &)
@@ -647,8 +630,8 @@ void TZorvContextBar::PlaceOnMobilePage(const QSizeF &APageSize)
 void TZorvContextBar::DrawContent(QPainter *APainter)
 {
     // pictures: 0 rule, 1 cut, 2 paste, 3 select all, 4 tick
-    const QImage rule = Asset(Model(), 0), cut = Asset(Model(), 1), paste = Asset(Model(), 2),
-                 all = Asset(Model(), 3), tick = Asset(Model(), 4);
+    const QImage rule = zvkinds::CataloguePicture(Model(), 0), cut = zvkinds::CataloguePicture(Model(), 1), paste = zvkinds::CataloguePicture(Model(), 2),
+                 all = zvkinds::CataloguePicture(Model(), 3), tick = zvkinds::CataloguePicture(Model(), 4);
     if (!APainter)
         return;
     APainter->save();
@@ -730,7 +713,7 @@ float TZorvKeyboard::CalRatioHeightBySpecifiedWidth(float AWidth) const
 
 void TZorvKeyboard::ChoosePicture()
 {
-    FPicture = Asset(Model(), PictureIndex());
+    FPicture = zvkinds::CataloguePicture(Model(), PictureIndex());
     FChoosing = true;
     if (FShowDefaultSize)
         TZorvStaticCom::SetSize(DefaultSizeOf(FDirection));
@@ -793,7 +776,7 @@ void TZorvKeyboard::SetKeyboardType(TZorvKeyboardType AValue)
     const bool keep = FShowDefaultSize;
     FShowDefaultSize = false;
     FChoosing = true;
-    FPicture = Asset(Model(), PictureIndex());
+    FPicture = zvkinds::CataloguePicture(Model(), PictureIndex());
     FChoosing = false;
     FShowDefaultSize = keep;
     Repaint();
@@ -830,7 +813,7 @@ void TZorvKeyboard::DrawContent(QPainter *APainter)
 void TZorvKeyboard::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvStaticCom::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOfWritten(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "direction", EnumToName(FDirection));
     XmlSetChildStr(props, "keyboardType",
                    QString::fromLatin1(QMetaEnum::fromType<TZorvKeyboardType>().valueToKey(FType)));
@@ -848,7 +831,7 @@ void TZorvKeyboard::XMLToProperty(pugi::xml_node ANode)
     // A stored keyboard keeps its stored size: the picture is chosen without resizing.
     FShowDefaultSize = false;
     FChoosing = true;
-    FPicture = Asset(Model(), PictureIndex());
+    FPicture = zvkinds::CataloguePicture(Model(), PictureIndex());
     FChoosing = false;
     FShowDefaultSize = keep;
     Repaint();
@@ -873,7 +856,7 @@ TZorvAvatarMobile::TZorvAvatarMobile(TZorvGroupBase *AParentGroup, int AZOrder, 
 void TZorvAvatarMobile::DrawContent(QPainter *APainter)
 {
     if (FDrawing.isNull()) {
-        const QImage src = Asset(Model(), 0);
+        const QImage src = zvkinds::CataloguePicture(Model(), 0);
         if (!src.isNull())
             FDrawing = CreateRecoloredBitmap(src, 0xFF666666);
     }
@@ -909,7 +892,7 @@ TZorvMobilePicture::TZorvMobilePicture(TZorvGroupBase *AParentGroup, int AZOrder
 
 QSizeF TZorvMobilePicture::PictureSize() const
 {
-    QImage pic = Asset(Model(), 0);
+    QImage pic = zvkinds::CataloguePicture(Model(), 0);
     if (pic.isNull() && Model())
         pic = Model()->AssetBmp();
     return pic.isNull() ? QSizeF(Width(), Height()) : QSizeF(pic.size());

@@ -49,7 +49,7 @@ constexpr float IndicatorStep = 26;
 constexpr float ArrowSize = 48;
 constexpr float SwipeTravel = 50;
 
-TZorvPageWorker *WorkerOf(const TZorvComponent *ACom)
+TZorvPageWorker *CarouselWorkerOf(const TZorvComponent *ACom)
 {
     return dynamic_cast<TZorvPageWorker *>(ACom->GetPageWorker());
 }
@@ -783,7 +783,7 @@ void TZorvImageCarousel::doAfterInteractionFinish(bool IsByTerminate)
 void TZorvImageCarousel::EditImages()
 {
     // A page that may not be edited opens no dialog.
-    if (TZorvPageWorker *worker = WorkerOf(this); worker && !worker->CheckCanEdit("change the pictures"))
+    if (TZorvPageWorker *worker = CarouselWorkerOf(this); worker && !worker->CheckCanEdit("change the pictures"))
         return;
     const std::unique_ptr<TForm_MultiImgSelected> dialog = MakeImagesDialog(QApplication::activeWindow());
     if (dialog->exec() != mrOk) {
@@ -844,7 +844,7 @@ void TZorvImageCarousel::SetImages(const QStringList &AList)
 {
     // Copies the dialog started and this edit does not take are not wanted.
     const auto dropUnused = qScopeGuard([this] { DropEarlyCopies(); });
-    TZorvPageWorker *worker = WorkerOf(this);
+    TZorvPageWorker *worker = CarouselWorkerOf(this);
     if (worker && !worker->CheckCanEdit("change the pictures"))
         return;
     QList<TZorvImageBackground *> images = Images();
@@ -954,7 +954,7 @@ QVariant TZorvImageCarousel::GetValue(TZorvComAssistActionKind AKind) const
 
 void TZorvImageCarousel::SetValue(TZorvComAssistActionKind AKind, const QVariant &AValue)
 {
-    TZorvPageWorker *w = WorkerOf(this);
+    TZorvPageWorker *w = CarouselWorkerOf(this);
     switch (AKind) {
     case asMultiImage:
         EditImages();

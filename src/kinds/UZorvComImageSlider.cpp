@@ -31,7 +31,7 @@ const QString PictureAlias = QStringLiteral("backgroundImage");
 constexpr float DotSize = 16;
 constexpr float DotStep = 26;
 constexpr float SkipSize = 48;
-constexpr float SwipeTravel = 20;
+constexpr float SliderSwipeTravel = 20;
 
 /** An enumeration value by name; a name that is not one reads as the first value. */
 template <typename E>
@@ -251,9 +251,9 @@ void TSliderIndicator::TargetMouseUp(TMouseButton AButton, TShiftState AShift, c
         FGesture = false;
         const qreal travel = p.x() - FDownPos.x();
         // Swipes never wrap: only the timer goes round.
-        if (travel > SwipeTravel)
+        if (travel > SliderSwipeTravel)
             chosen = std::max(0, current - 1);
-        else if (travel < -SwipeTravel)
+        else if (travel < -SliderSwipeTravel)
             chosen = std::min(last, current + 1);
     } else if (FBackRect.contains(p)) {
         chosen = std::max(0, current - 1);

@@ -6,6 +6,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -16,11 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 // The catalogue picture of the kind at that place; null when the entry has none.
 QImage CataloguePicture(const TZorvComModel *AModel, int AIndex)

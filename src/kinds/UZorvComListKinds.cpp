@@ -7,6 +7,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -38,11 +39,6 @@ float MenuSeparatorHeight()
         height = rule.isNull() ? 1 : float(rule.height());
     }
     return height;
-}
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
 }
 
 quint32 ReadColor(pugi::xml_node AChild, quint32 ADefault)

@@ -7,6 +7,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -20,28 +21,10 @@
 
 namespace {
 
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-QImage Asset(const TZorvComModel *AModel, int AIndex)
-{
-    if (!AModel || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
-        return QImage();
-    return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
-}
-
 bool ChineseUI()
 {
     const auto &services = TZorvComModelManager::TextServices();
     return services.IsChineseUI && services.IsChineseUI();
-}
-
-pugi::xml_node PropsOf(pugi::xml_node ANode)
-{
-    pugi::xml_node props = ANode.child("controlProperties");
-    return props ? props : ANode.append_child("controlProperties");
 }
 
 } // namespace
@@ -90,7 +73,7 @@ void TZorvBraceBase::PrepareDraw(QPainter &ACanvas)
     TZorvTextKind::PrepareDraw(ACanvas);
     if (!FDrawn.isNull())
         return;
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = zvkinds::CataloguePicture(Model(), 0);
     if (pic.isNull())
         return;
     QImage bmp = CreateRecoloredBitmap(pic, GetColor());
@@ -123,7 +106,7 @@ TZorvHCurly::TZorvHCurly(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData
                          TZorvComContext AContext)
     : TZorvBraceBase(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
-    SetSize(QSizeF(180, Asset(Model(), 0).height() + GetDefaultInputHeight()));
+    SetSize(QSizeF(180, zvkinds::CataloguePicture(Model(), 0).height() + GetDefaultInputHeight()));
 }
 
 void TZorvHCurly::SetDirection(TZorvHCurlyDir AValue)
@@ -153,7 +136,7 @@ void TZorvHCurly::Layout(QSizeF ASize, QRectF &ABrace, QRectF &AText, THoriAlign
 void TZorvHCurly::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvBraceBase::PropertyToXML(ANode);
-    XmlSetChildStr(PropsOf(ANode), "direction", EnumToName(FDirection));
+    XmlSetChildStr(zvkinds::PropertiesOf(ANode), "direction", EnumToName(FDirection));
 }
 
 void TZorvHCurly::XMLToProperty(pugi::xml_node ANode)
@@ -202,7 +185,7 @@ void TZorvVCurly::Layout(QSizeF ASize, QRectF &ABrace, QRectF &AText, THoriAlign
 void TZorvVCurly::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvBraceBase::PropertyToXML(ANode);
-    XmlSetChildStr(PropsOf(ANode), "direction", EnumToName(FDirection));
+    XmlSetChildStr(zvkinds::PropertiesOf(ANode), "direction", EnumToName(FDirection));
 }
 
 void TZorvVCurly::XMLToProperty(pugi::xml_node ANode)
@@ -377,7 +360,7 @@ void TZorvPointyButton::SetPointType(THoriAlign AValue)
 TPointyTypeEnum *TZorvPointyButton::PointyDirection()
 {
     if (!FEnum)
-        FEnum = std::make_unique<TPointyTypeEnum>(QList<QImage>{Asset(Model(), 0), Asset(Model(), 2), Asset(Model(), 4)});
+        FEnum = std::make_unique<TPointyTypeEnum>(QList<QImage>{zvkinds::CataloguePicture(Model(), 0), zvkinds::CataloguePicture(Model(), 2), zvkinds::CataloguePicture(Model(), 4)});
     FEnum->SetPointyType(FPointType);
     return FEnum.get();
 }
@@ -494,7 +477,7 @@ void TZorvPointyButton::DoSetIsAutoSize(bool AValue)
 void TZorvPointyButton::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildBool(props, "showMenu", FShowMenu);
     XmlSetChildInt(props, "direction", int(FPointType));
 }
@@ -598,10 +581,10 @@ void TZorvControlPopOver::DrawContent(QPainter *APainter)
     const QRectF C = GetSkinContentRect();
     const QStringList segments = Segments();
     const QList<QRectF> rects = SegmentRects(C, CharacterCounts(segments), SeparatorWidth());
-    const QImage pointer = Asset(Model(), 0), left = Asset(Model(), 1), centre = Asset(Model(), 2),
-                 right = Asset(Model(), 3);
+    const QImage pointer = zvkinds::CataloguePicture(Model(), 0), left = zvkinds::CataloguePicture(Model(), 1), centre = zvkinds::CataloguePicture(Model(), 2),
+                 right = zvkinds::CataloguePicture(Model(), 3);
     if (FSeparator.isNull()) {
-        const QImage sep = Asset(Model(), 4);
+        const QImage sep = zvkinds::CataloguePicture(Model(), 4);
         if (!sep.isNull())
             FSeparator = CreateRecoloredBitmap(sep, 0xFFFFFFFF);
     }

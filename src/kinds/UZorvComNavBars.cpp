@@ -6,6 +6,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -28,11 +29,6 @@ const char *const kScopeBar = "ScopeBar";
 const char *const kLinkBar = "LinkBar";
 const char *const kBreadCrumbs = "BreadCrumbs";
 const char *const kSiteMap = "SiteMap";
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 quint32 ReadColor(pugi::xml_node AChild, quint32 ADefault)
 {

@@ -6,6 +6,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -25,12 +26,7 @@ const char *const kVerticalTabBar = "VerticalTabBar";
 const char *const kTabs = "Tabs";
 const char *const kAccordion = "Accordion";
 
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-quint32 ReadColor(pugi::xml_node AChild, quint32 ADefault)
+quint32 ReadTabColor(pugi::xml_node AChild, quint32 ADefault)
 {
     return XmlUtf8ToColorDef(AChild ? AChild.text().get() : "", ADefault);
 }
@@ -345,7 +341,7 @@ void TZorvTabBar::XMLToProperty(pugi::xml_node ANode)
     const float height = zvkinds::ReadFloat(k[KHeight], 18, kTab);
     FRadius.SetValue(zvkinds::ReadFloat(k[KRadius], 0, kTab));
     FTabEdge.SetValue(zvkinds::ReadFloat(k[KEdge], 0, kTab));
-    FTabColor = ReadColor(k[KColor], 0xFFDDDDDD);
+    FTabColor = ReadTabColor(k[KColor], 0xFFDDDDDD);
     TRange range(height, FTabHeight.Min(), FTabHeight.Max(), FTabHeight.Frequency());
     SetTabHeight(&range);
 }
@@ -639,7 +635,7 @@ void TZorvVerticalTabBar::XMLToProperty(pugi::xml_node ANode)
     XmlCollectChildren(props, names, k);
     FDirection = zvkinds::ReadEnum<THoriDirection>(k[KDirection], HdLeft, kVerticalTabBar);
     FTextDirection = zvkinds::ReadEnum<TDirection>(k[KTextDirection], SmHori, kVerticalTabBar);
-    FTabColor = ReadColor(k[KColor], 0xFFDDDDDD);
+    FTabColor = ReadTabColor(k[KColor], 0xFFDDDDDD);
     FTabEdge.SetValue(zvkinds::ReadFloat(k[KEdge], 0, kVerticalTabBar));
     const float height = zvkinds::ReadFloat(k[KHeight], 25, kVerticalTabBar);
     FRadius.SetValue(zvkinds::ReadFloat(k[KRadius], 0, kVerticalTabBar));
@@ -842,8 +838,8 @@ void TZorvAndroidTabs::XMLToProperty(pugi::xml_node ANode)
     FIndicatorPercentWidth.SetValue(zvkinds::ReadFloat(k[KPercentWidth], 1, kTabs));
     FIndicatorHeight.SetValue(zvkinds::ReadFloat(k[KIndicatorHeight], 3, kTabs));
     FDividerPercentHeight.SetValue(zvkinds::ReadFloat(k[KDividerHeight], 50, kTabs));
-    FSelectedTextColor = ReadColor(k[KSelectedText], 0xFF000000);
-    FDividerColor = ReadColor(k[KDividerColor], 0xFF666666);
+    FSelectedTextColor = ReadTabColor(k[KSelectedText], 0xFF000000);
+    FDividerColor = ReadTabColor(k[KDividerColor], 0xFF666666);
     Repaint();
 }
 
@@ -1145,7 +1141,7 @@ void TZorvAccordion::XMLToProperty(pugi::xml_node ANode)
         if (ok && v > 0)
             FItemHeight = float(v);
     }
-    FSeparatorColor = ReadColor(k[KSeparatorColor], BorderColor());
+    FSeparatorColor = ReadTabColor(k[KSeparatorColor], BorderColor());
     FShowSeparator = zvkinds::ReadBool(k[KShowSeparator], true, kAccordion);
     SetIsAutoDrawlSkin(BorderVisible());
     // The stored size stays: nothing to measure now but the indentation, which the next

@@ -8,6 +8,7 @@
 #include <components/UZorvPopupHookHost.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvLanguage.h>
@@ -23,19 +24,9 @@
 
 namespace {
 
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-QImage Asset(const TZorvComModel *AModel, int AIndex)
+QImage RangeAsset(const TZorvComModel *AModel, int AIndex)
 {
     return zvkinds::CataloguePicture(AModel, AIndex);
-}
-
-pugi::xml_node PropsOf(pugi::xml_node ANode)
-{
-    return zvkinds::PropertiesOf(ANode);
 }
 
 /** The number an element holds: nullopt for a missing or empty element, 0 for one that is not a number. */
@@ -52,7 +43,7 @@ std::optional<float> ReadNumber(pugi::xml_node AChild, const char *AKind)
 
 void WriteProgress(pugi::xml_node ANode, float AValue)
 {
-    XmlSetChildStr(PropsOf(ANode), "progress", FloatToStrInv(AValue));
+    XmlSetChildStr(zvkinds::PropertiesOf(ANode), "progress", FloatToStrInv(AValue));
 }
 
 constexpr quint32 kSketchSliderColor = 0xFF666666;
@@ -190,9 +181,9 @@ void TZorvSlider::PrepareDraw(QPainter &ACanvas)
 {
     TZorvComponent::PrepareDraw(ACanvas);
     if (FTintedThumb.isNull())
-        FTintedThumb = CreateRecoloredBitmap(Asset(Model(), 0), GetColor());
+        FTintedThumb = CreateRecoloredBitmap(RangeAsset(Model(), 0), GetColor());
     if (FTintedLeft.isNull())
-        FTintedLeft = CreateRecoloredBitmap(Asset(Model(), 1), GetColor());
+        FTintedLeft = CreateRecoloredBitmap(RangeAsset(Model(), 1), GetColor());
 }
 
 void TZorvSlider::DrawContent(QPainter *APainter)
@@ -210,7 +201,7 @@ void TZorvSlider::DrawContent(QPainter *APainter)
         const double b = FTintedLeft.height();
         c.drawImage(QRectF(QPointF(0, H / 2 - b / 2), QPointF(x, H / 2 + b / 2)), FTintedLeft);
     }
-    const QImage right = Asset(Model(), 2);
+    const QImage right = RangeAsset(Model(), 2);
     if (x != C.width() - H / 2 && !right.isNull()) {
         const double b = right.height();
         c.drawImage(QRectF(QPointF(x, H / 2 - b / 2), QPointF(C.width(), H / 2 + b / 2)), right);
@@ -225,7 +216,7 @@ double TZorvSlider::ThumbPictureWidth() const
 {
     if (!FTintedThumb.isNull())
         return FTintedThumb.width();
-    return Asset(Model(), 0).width();
+    return RangeAsset(Model(), 0).width();
 }
 
 void TZorvSlider::DoSetIsPreview(bool AValue)
@@ -270,14 +261,14 @@ TZorvVolumeSlider::TZorvVolumeSlider(TZorvGroupBase *AParentGroup, int AZOrder, 
     : TZorvComponent(AParentGroup, AZOrder, AComData, AComTypeID, AContext)
 {
     SetSizeModes({SmHori});
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = RangeAsset(Model(), 0);
     if (!pic.isNull())
         SetSize(QSizeF(pic.size()));
 }
 
 void TZorvVolumeSlider::DrawContent(QPainter *APainter)
 {
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = RangeAsset(Model(), 0);
     if (!APainter || pic.isNull() || !Model() || Model()->ImageAssetData().isEmpty())
         return;
     const QRectF slices = Model()->ImageAssetData()[0]->Scale9;
@@ -328,7 +319,7 @@ void TZorvScrollBarKind::DrawContent(QPainter *APainter)
         return;
     QPainter &c = *APainter;
     const QRectF C = GetSkinContentRect();
-    const QImage thumb = Asset(Model(), 0);
+    const QImage thumb = RangeAsset(Model(), 0);
     c.save();
     c.setRenderHint(QPainter::SmoothPixmapTransform, false);
     c.fillRect(C, Qt::white);
@@ -439,7 +430,7 @@ void TZorvProgressBar::DrawContent(QPainter *APainter)
             c.fillRect(QRectF(QPointF(r.left(), r.top()), QPointF(FProgress.Value() / 100 * r.right(), r.bottom())),
                        Argb(FIndicatorColor));
     } else {
-        const QImage stripe = Asset(Model(), 1);
+        const QImage stripe = RangeAsset(Model(), 1);
         if (!stripe.isNull()) {
             const int n = int(r.width() / stripe.width());
             if (n <= 1) {
@@ -466,7 +457,7 @@ void TZorvProgressBar::DrawContent(QPainter *APainter)
 void TZorvProgressBar::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "progress", FloatToStrInv(FProgress.Value()));
     XmlSetChildStr(props, "barStyle", EnumToName(FBarStyle));
     XmlSetChildStr(props, "trackColor", ColorToXmlStr(FTrackColor));
@@ -580,7 +571,7 @@ QRectF TZorvDateTimePicker::ButtonRect(const QSizeF &ASize)
 
 void TZorvDateTimePicker::DrawContent(QPainter *APainter)
 {
-    const QImage calendar = Asset(Model(), 0);
+    const QImage calendar = RangeAsset(Model(), 0);
     if (!APainter || calendar.isNull())
         return;
     QPainter &c = *APainter;
@@ -645,7 +636,7 @@ void TZorvSpinner::PrepareDraw(QPainter &ACanvas)
 {
     TZorvTextKind::PrepareDraw(ACanvas);
     if (FFrame.isNull()) {
-        const QImage pic = Asset(Model(), 0);
+        const QImage pic = RangeAsset(Model(), 0);
         FFrame = Status() == MsDisabled ? CreateRecoloredBitmap(pic, kDisabledGrey) : pic;
     }
 }

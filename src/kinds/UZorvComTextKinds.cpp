@@ -6,6 +6,7 @@
 #include <components/UZorvComFactory.h>
 #include <components/UZorvKeptXml.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
@@ -21,12 +22,7 @@ namespace {
 
 const char *const kButton = "Button";
 
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-bool ChineseUI()
+bool TextChineseUI()
 {
     const auto &services = TZorvComModelManager::TextServices();
     return services.IsChineseUI && services.IsChineseUI();
@@ -269,7 +265,7 @@ void TZorvAutoSizeTextKind::InitAutoSizeText()
 
 void TZorvAutoSizeTextKind::ApplyDefaultText()
 {
-    AssignTextField(ChineseUI() ? GetDisplayName() : TypeID());
+    AssignTextField(TextChineseUI() ? GetDisplayName() : TypeID());
 }
 
 void TZorvAutoSizeTextKind::DoMeasureSize(QPainter &ACanvas)

@@ -8,6 +8,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvInteractiveData.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -18,16 +19,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-pugi::xml_node PropsOf(pugi::xml_node ANode)
-{
-    return zvkinds::PropertiesOf(ANode);
-}
 
 /** A number element: the default for a missing, empty or unreadable one. */
 float ReadFloatOr(pugi::xml_node AChild, float ADefault)
@@ -136,7 +127,7 @@ void TZorvCircleProgresser::DrawContent(QPainter *APainter)
 void TZorvCircleProgresser::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvTextKind::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "value", FloatToStrInv(FProgress.Value()));
     XmlSetChildStr(props, "thickness", FloatToStrInv(FThickness.Value()));
     XmlSetChildStr(props, "indicatorColor", ColorToXmlStr(FIndicatorColor));
@@ -423,7 +414,7 @@ void TZorvPageControl2::PropertyToXML(pugi::xml_node ANode)
     // The dots' areas follow the size, which may have changed since the last paint.
     UpdateLinkAreas();
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildInt(props, "gap", int(FGap.Value()));
     XmlSetChildInt(props, "size", int(FSize.Value()));
     XmlSetChildInt(props, "columnCount", Count());
@@ -638,7 +629,7 @@ void TZorvSliderEx::DrawContent(QPainter *APainter)
 void TZorvSliderEx::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
-    pugi::xml_node props = PropsOf(ANode);
+    pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "progress", FloatToStrInv(FProgress.Value()));
     XmlSetChildStr(props, "sliderColor", ColorToXmlStr(FSliderColor));
     XmlSetChildStr(props, "trackColor", ColorToXmlStr(FTrackColor));

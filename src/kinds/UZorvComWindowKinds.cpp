@@ -7,6 +7,7 @@
 #include <components/UZorvKeptXml.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -20,11 +21,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
 
 /** The catalogue picture of that file name (the entries' order differs between kinds). */
 QImage AssetNamed(const TZorvComModel *AModel, const char *AName)

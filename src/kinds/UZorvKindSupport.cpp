@@ -153,7 +153,7 @@ int ReadEnumIndex(pugi::xml_node AChild, const QMetaEnum &AEnum, const char *AKi
 
 QImage CataloguePicture(const TZorvComModel *AModel, int AIndex)
 {
-    if (!AModel || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
+    if (!AModel || AIndex < 0 || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
         return QImage();
     return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
 }

@@ -2,6 +2,7 @@
 
 #include <controls/UGraphicsUtils.h>
 #include <controls/UPathData.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/UColorUtils.h>
 
 #include <QPainter>
@@ -25,11 +26,6 @@ const TShellConst &Const(TShellBox::TShellType AType)
         {491, 702, 25, 32, 67, 32, 67}, // iPad
     };
     return c[int(AType)];
-}
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
 }
 
 // Each path is read once for the run and only scaled per size.

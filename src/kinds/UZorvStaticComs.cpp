@@ -1,9 +1,12 @@
 #include "UZorvStaticComs.h"
 
+#include "UZorvKindSupport.h"
+
 #include "UZorvKindRegistry.h"
 
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvComModels.h>
+#include <foundation/ZvArgb.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QPainter>
@@ -12,18 +15,6 @@
 #include <cmath>
 
 namespace {
-
-QColor Argb(quint32 c)
-{
-    return QColor::fromRgba(c);
-}
-
-QImage Asset(const TZorvComModel *AModel, int AIndex)
-{
-    if (!AModel || AIndex >= AModel->ImageAssetData().size() || !AModel->ImageAssetData()[AIndex])
-        return QImage();
-    return AModel->ImageAssetData()[AIndex]->GetResourceBitmap();
-}
 
 struct TPictureSize
 {
@@ -84,7 +75,7 @@ TZorvCalendar::TZorvCalendar(TZorvGroupBase *AParentGroup, int AZOrder, TZorvCom
 
 void TZorvCalendar::DrawContent(QPainter *APainter)
 {
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = zvkinds::CataloguePicture(Model(), 0);
     if (!APainter || pic.isNull())
         return;
     APainter->save();
@@ -125,7 +116,7 @@ TZorvVideoPlayer::TZorvVideoPlayer(TZorvGroupBase *AParentGroup, int AZOrder, TZ
                                    const QString &AComTypeID, TZorvComContext AContext)
     : TZorvStaticCom(AParentGroup, AZOrder, AComData, AComTypeID, AContext, QSizeF())
 {
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = zvkinds::CataloguePicture(Model(), 0);
     if (!pic.isNull())
         SetSize(QSizeF(pic.size()));
 }
@@ -141,7 +132,7 @@ QRectF TZorvVideoPlayer::Slices() const
 
 void TZorvVideoPlayer::DrawContent(QPainter *APainter)
 {
-    const QImage pic = Asset(Model(), 0);
+    const QImage pic = zvkinds::CataloguePicture(Model(), 0);
     if (!APainter || pic.isNull())
         return;
     const QRectF s = Slices();
@@ -199,7 +190,7 @@ QRectF TZorvSplitter::ThumbRect(const QSizeF &AComSize, const QSize &APicture)
 
 void TZorvSplitter::DrawContent(QPainter *APainter)
 {
-    const QImage thumb = Asset(Model(), 0);
+    const QImage thumb = zvkinds::CataloguePicture(Model(), 0);
     if (!APainter || thumb.isNull())
         return;
     const QRectF T = ThumbRect(QSizeF(Width(), Height()), thumb.size());

@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int ItemHeight = 100;
+constexpr int LibItemHeight = 100;
 constexpr int TitleHeight = 25;
 constexpr int EmptyContentHeight = 20;
 constexpr int TextHeight = 17;
@@ -78,7 +78,7 @@ bool AskLibInfo(QWidget *AParent, TZorvUserLibAsset *AEditLib, TUserLibInfoAnswe
     return installed ? installed(AParent, AEditLib, AAnswer) : ShowAddLibDialog(AParent, AEditLib, AAnswer);
 }
 
-void FillBackground(QWidget *AWidget, quint32 AColor)
+void FillLibBackground(QWidget *AWidget, quint32 AColor)
 {
     AWidget->setAutoFillBackground(true);
     QPalette pal = AWidget->palette();
@@ -148,7 +148,7 @@ QVariant TItemRender::data(int ARole) const
     switch (ARole) {
     case RenderRole: return QVariant::fromValue(static_cast<void *>(const_cast<TItemRender *>(this)));
     case Qt::ToolTipRole: return FName;
-    case Qt::SizeHintRole: return QSize(120, ItemHeight);
+    case Qt::SizeHintRole: return QSize(120, LibItemHeight);
     case LibItemKindRole: return int(TLibItemKind::UserLibCom);
     case LibItemValueRole: return UserLibComFile(FLibPath, FComID);
     default: return QListWidgetItem::data(ARole);
@@ -246,7 +246,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &) const override
     {
         const auto *view = qobject_cast<const QListView *>(AOption.widget);
-        return view && view->gridSize().isValid() ? view->gridSize() : QSize(120, ItemHeight);
+        return view && view->gridSize().isValid() ? view->gridSize() : QSize(120, LibItemHeight);
     }
 
 private:
@@ -295,7 +295,7 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
       FDelegate(new TItemDelegate(this)), FDragThumb(std::make_unique<TDragThumb>())
 {
     setObjectName(QStringLiteral("Pnl_Libs"));
-    FillBackground(this, PanelColor);
+    FillLibBackground(this, PanelColor);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -304,7 +304,7 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
 
     CalloutRectangle_MyComs = new QWidget(this);
     CalloutRectangle_MyComs->setObjectName(QStringLiteral("CalloutRectangle_MyComs"));
-    FillBackground(CalloutRectangle_MyComs, PanelColor);
+    FillLibBackground(CalloutRectangle_MyComs, PanelColor);
     auto *callout = new QVBoxLayout(CalloutRectangle_MyComs);
     callout->setContentsMargins(0, 0, 0, 0);
     ScrollBox_Coms = new QScrollArea(CalloutRectangle_MyComs);
@@ -312,7 +312,7 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget *AParent, TZorvUserLibManager *AManager
     ScrollBox_Coms->setFrameShape(QFrame::NoFrame);
     ScrollBox_Coms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox_Coms->setWidgetResizable(false);
-    FillBackground(ScrollBox_Coms->viewport(), PanelColor);
+    FillLibBackground(ScrollBox_Coms->viewport(), PanelColor);
     ScrollBox_Coms->viewport()->installEventFilter(this);
     callout->addWidget(ScrollBox_Coms);
     lay->addWidget(CalloutRectangle_MyComs, 1);
@@ -495,7 +495,7 @@ TVaskListBox *TFrame_UserLibs::NewListBox(TZorvUserLibAsset *ALib)
     list->SetDragThumbType(TbLeftTop);
     list->SetThumbSize(QSize(50, 50));
     list->RegisterItemDragThumb(FDragThumb.get());
-    FillBackground(list, PanelColor);
+    FillLibBackground(list, PanelColor);
     list->viewport()->setAutoFillBackground(false);
     list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
@@ -518,7 +518,7 @@ void TFrame_UserLibs::CreateDrawers(const QString &AShowLibGuid)
         delete old;
     FUserLibDrawer = new TZorvDrawerStrip;
     FUserLibDrawer->setObjectName(QStringLiteral("FUserLibDrawer"));
-    FillBackground(FUserLibDrawer, PanelColor);
+    FillLibBackground(FUserLibDrawer, PanelColor);
     FUserLibDrawer->SetTitleHeight(TitleHeight);
     FUserLibDrawer->SetLineColor(0xFFB9B9B9u);
     FUserLibDrawer->resize(ScrollBox_Coms->viewport()->width(), ScrollBox_Coms->viewport()->height());
@@ -664,10 +664,10 @@ void TFrame_UserLibs::AdjustDrawerHeight()
         const int columns = ColumnsFor(ScrollBox_Coms->width());
         if (FCurrentListBox->property("Columns").toInt() != columns)
             FCurrentListBox->setProperty("Columns", columns);
-        FCurrentListBox->setGridSize(QSize(std::max(1, (width - 1) / columns), ItemHeight));
+        FCurrentListBox->setGridSize(QSize(std::max(1, (width - 1) / columns), LibItemHeight));
         const int count = FCurrentListBox->count();
         content = count == 0 ? EmptyContentHeight
-                             : int(std::trunc(std::ceil(double(count) / columns) * ItemHeight));
+                             : int(std::trunc(std::ceil(double(count) / columns) * LibItemHeight));
     }
     FUserLibDrawer->setProperty("ContentHeight", content);
     const int titles = FUserLibDrawer->TitleHeight() * FUserLibDrawer->Count();

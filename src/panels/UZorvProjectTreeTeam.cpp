@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char *RenameAlertName = "__PROJECT_RENAME_ALERT__";
 
-bool IsTeamProject()
+bool TreeIsTeamProject()
 {
     return CurrentProjectType == ptTeamProject;
 }
@@ -68,7 +68,7 @@ bool TZorvProjectTree::HasSyncID() const
 
 bool TZorvProjectTree::CanLockPage()
 {
-    if (!IsTeamProject() || !HasSyncID() || IsRunningWorker())
+    if (!TreeIsTeamProject() || !HasSyncID() || IsRunningWorker())
         return false;
     TZorvTreeViewItem *click = CurrentClickItem();
     if (!click || !click->DataSource() || click->DataSource()->NodeDataType() == ndtMainModuleData)
@@ -83,7 +83,7 @@ bool TZorvProjectTree::CanLockPage()
 
 bool TZorvProjectTree::CanUnLockPage()
 {
-    if (!IsTeamProject() || !HasSyncID() || IsRunningWorker())
+    if (!TreeIsTeamProject() || !HasSyncID() || IsRunningWorker())
         return false;
     TZorvTreeViewItem *click = CurrentClickItem();
     return click && click->DataSource() && !MultiSelected().isEmpty() && click->DataSource()->IsLockedEditor();
@@ -91,7 +91,7 @@ bool TZorvProjectTree::CanUnLockPage()
 
 bool TZorvProjectTree::HasMyLockedPages()
 {
-    if (!IsTeamProject())
+    if (!TreeIsTeamProject())
         return false;
     TZorvDocument *doc = ProjectManager()->Document();
     if (!doc || !doc->GetMainModule())
@@ -105,7 +105,7 @@ bool TZorvProjectTree::HasMyLockedPages()
 void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
 {
     TZorvDocument *doc = ProjectManager()->Document();
-    if (!IsTeamProject() || !doc || !doc->GetMainModule())
+    if (!TreeIsTeamProject() || !doc || !doc->GetMainModule())
         return;
     // The chain holds IDs and guards: a reply after the project closed, or for a
     // node that is gone, does nothing.
@@ -252,7 +252,7 @@ void TZorvProjectTree::UpdateItemLockInfo(TZorvAbstractNode *ANode)
 
 void TZorvProjectTree::RequestLockOfNewNode(TZorvAbstractNode *ANode, bool AWithChildren)
 {
-    if (!IsTeamProject() || !ANode)
+    if (!TreeIsTeamProject() || !ANode)
         return;
     QStringList ids{ANode->ID()};
     if (AWithChildren)
@@ -302,7 +302,7 @@ void TZorvProjectTree::DisplayThumbInZoomer(TZorvPage *APage, const QRectF &ADen
     FZoomerPage = APage;
     FPageZoomer->SetBitmap(&APage->Thumb());
     FPageZoomer->SetTitle(APage->Title());
-    if (IsTeamProject()) {
+    if (TreeIsTeamProject()) {
         const TZorvAccountUser me = CurrentAccountUser();
         QString name;
         if (me.IDAsInteger() != 0 && APage->LastEditor() == me.IDAsInteger())

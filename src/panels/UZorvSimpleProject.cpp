@@ -20,7 +20,7 @@
 
 namespace {
 
-bool IsTeam()
+bool SimpleIsTeam()
 {
     return CurrentProjectType == ptTeamProject;
 }
@@ -48,7 +48,7 @@ TZorvSimpleProjectTree::TZorvSimpleProjectTree(QWidget *AOwner, TProjectManager 
     SetIsDragAllowed(false);
     SetIsUseRepeatClickRename(false);
     SetDragFlagColor(QColor::fromRgba(0xFF41C7D6u));
-    SetDisableDragPromptColor(QColor::fromRgba(IsTeam() ? 0xFFFF461Fu : 0xFF41C7D6u));
+    SetDisableDragPromptColor(QColor::fromRgba(SimpleIsTeam() ? 0xFFFF461Fu : 0xFF41C7D6u));
     RegisterDefaultBitmaps();
 }
 
@@ -76,7 +76,7 @@ TZorvTreeViewItem *TZorvSimpleProjectTree::CreatePageItem(TZorvAbstractNode *ANo
     item->IsClickHooked = FClickTypes.testFlag(tctClick);
     item->IsDoubleClickHooked = FClickTypes.testFlag(tctDoubleClick);
     item->SetIsModified(false);
-    if (IsTeam())
+    if (SimpleIsTeam())
         item->OnLockImageClick = [this](TZorvTreeViewItem *I) { DoLockImageClick(I); };
     if (AParent) {
         if (AParent == invisibleRootItem())
@@ -101,7 +101,7 @@ TZorvTreeViewItem *TZorvSimpleProjectTree::CreatePageItem(TZorvAbstractNode *ANo
     item->SetDataSource(ANode);
     item->IsClickHooked = FClickTypes.testFlag(tctClick);
     item->IsDoubleClickHooked = FClickTypes.testFlag(tctDoubleClick);
-    if (IsTeam())
+    if (SimpleIsTeam())
         item->OnLockImageClick = [this](TZorvTreeViewItem *I) { DoLockImageClick(I); };
     QTreeWidgetItem *parent = AParent ? AParent : invisibleRootItem();
     if (parent == invisibleRootItem()) {
@@ -149,7 +149,7 @@ void TZorvSimpleProjectTree::FlagLastOpenPage()
 
 void TZorvSimpleProjectTree::AddChildren(TZorvAbstractNode *ANode, TZorvTreeViewItem *AItem)
 {
-    const bool team = IsTeam();
+    const bool team = SimpleIsTeam();
     TZorvDocument *doc = FProjectManager->Document();
     const bool stampLocks = team && doc && doc->EnterpriseParams().SyncID.isEmpty();
     const QList<TZorvAbstractNode *> &children = team ? ANode->AllNodeItems() : ANode->NodeItems();
@@ -202,7 +202,7 @@ void TZorvSimpleProjectTree::OpenInitialPage()
     TZorvDocument *doc = FProjectManager->Document();
     if (!doc)
         return;
-    auto firstPage = [&]() -> TZorvPage * { return IsTeam() ? doc->GetFirstVisiblePage() : doc->GetFirstPage(); };
+    auto firstPage = [&]() -> TZorvPage * { return SimpleIsTeam() ? doc->GetFirstVisiblePage() : doc->GetFirstPage(); };
     if (!Selected())
         if (TZorvTreeViewItem *i = FindTreeViewItem(firstPage()))
             SetSelected(i);

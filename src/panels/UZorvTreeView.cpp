@@ -31,7 +31,7 @@
 
 namespace {
 
-bool IsTeam()
+bool TreeIsTeam()
 {
     return CurrentProjectType == ptTeamProject;
 }
@@ -322,7 +322,7 @@ void TZorvTreeViewItem::ChangeItemLockInfo()
 {
     FLockVisible = false;
     FLockHint.clear();
-    if (!IsTeam() || !FTree || !FDataSource || IsMainModuleNode(FDataSource))
+    if (!TreeIsTeam() || !FTree || !FDataSource || IsMainModuleNode(FDataSource))
         return;
     const TEnterprisePageLockInfo &lock = FDataSource->LockEidtorInfo();
     if (lock.UserID == 0) {
@@ -1720,7 +1720,7 @@ bool TZorvTreeView::CanDropItems()
             if (a == d)
                 return false;
     }
-    if (!IsTeam() || IsMainModuleNode(dest->DataSource()))
+    if (!TreeIsTeam() || IsMainModuleNode(dest->DataSource()))
         return true;
     TZorvAbstractNode *first = FDragList.first()->DataSource();
     TZorvAbstractNode *oldParent = first ? first->ParentNode() : nullptr;

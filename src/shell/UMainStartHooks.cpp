@@ -78,7 +78,7 @@ QString OpenProjectFile(const TFrm_Main &AWindow)
     return AWindow.ProjectManager() ? QFileInfo(AWindow.ProjectManager()->FileName()).absoluteFilePath() : QString();
 }
 
-bool SamePath(const QString &A, const QString &B)
+bool SameProjectPath(const QString &A, const QString &B)
 {
     return !A.isEmpty() && !B.isEmpty() && QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
 }
@@ -416,7 +416,7 @@ void TFrm_Main::BuildRecentMenu()
         bool any = false;
         int number = 0;
         for (const QString &path : list) {
-            if (SamePath(path, open))
+            if (SameProjectPath(path, open))
                 continue;
             any = true;
             if (!QFileInfo(path).isFile())

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<TZorvErrorFeedBackManager> &Instance()
+std::unique_ptr<TZorvErrorFeedBackManager> &FeedbackInstance()
 {
     static std::unique_ptr<TZorvErrorFeedBackManager> manager;
     return manager;
@@ -61,14 +61,14 @@ void TZorvErrorFeedBackManager::ShowFeedback(const QString &AText, const QString
 
 TZorvErrorFeedBackManager &ErrorFeedBackManager()
 {
-    if (!Instance())
-        Instance() = std::make_unique<TZorvErrorFeedBackManager>();
-    return *Instance();
+    if (!FeedbackInstance())
+        FeedbackInstance() = std::make_unique<TZorvErrorFeedBackManager>();
+    return *FeedbackInstance();
 }
 
 void ReleaseErrorFeedBackManager()
 {
-    Instance().reset();
+    FeedbackInstance().reset();
 }
 
 void InstallExceptionHandler()

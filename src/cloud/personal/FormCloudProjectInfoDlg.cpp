@@ -26,7 +26,7 @@ namespace {
 
 constexpr int VersionWidth = 70;
 constexpr int TimeWidth = 150;
-constexpr int RowHeight = 34;
+constexpr int InfoRowHeight = 34;
 
 QLabel *Cell(QWidget *AParent, const char *AName, int AWidth)
 {
@@ -94,7 +94,7 @@ TFrm_CloudProjectInfoDlg::TItemRender::TItemRender(QListWidget *AList,
     : QListWidgetItem(AList)
     , FProjectInfo(AInfo)
 {
-    setSizeHint(QSize(0, RowHeight));
+    setSizeHint(QSize(0, InfoRowHeight));
     FRender = new TFrame_CloudProjectInfoRender;
     FRender->SetProjectInfo(AInfo);
     FRender->FOnDownLoad = [this] {

@@ -32,7 +32,7 @@ namespace {
 
 enum TColumn { ColName, ColType, ColDate, ColURL, ColKey, ColPassword, ColState, ColPublished, ColAction, ColCount };
 
-constexpr int RowHeight = 40;
+constexpr int ProjectRowHeight = 40;
 /** Wide enough for "Publish and share" on its button. */
 constexpr int PublishedWidth = 130;
 constexpr int CellGap = 10;
@@ -83,7 +83,7 @@ public:
         , FWidths(AWidths)
     {
     }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, RowHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, ProjectRowHeight}; }
     void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
     {
         const auto *item = static_cast<const TFrm_CloudList::TItemRender *>(FList->item(AIndex.row()));

@@ -38,7 +38,7 @@ int Ask(const std::function<int()> &APrompt)
 }
 
 /** A download address from a reply must be a web address, never a local file. */
-bool IsWebAddress(const QString &AURL)
+bool IsDownloadAddress(const QString &AURL)
 {
     const QUrl url(AURL);
     return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
@@ -391,7 +391,7 @@ void TSyncManager::Pull()
     CloudRequests::Pull(
         this, FProjectInfo.Name, FPullInfo,
         [this](const QString &AID, const QString &AURL) {
-            if (!IsWebAddress(AURL)) {
+            if (!IsDownloadAddress(AURL)) {
                 Fail(MessageTable[msgCloudSyncErrorByDisconnect]);
                 return;
             }
@@ -630,7 +630,7 @@ void TSyncManager::DownloadSyncProject(QObject *AOwner, const QString &AID,
     CloudRequests::DownloadProject(
         AOwner, AID,
         [ASuccess, AFailure](const QString &AURL) {
-            if (!IsWebAddress(AURL)) {
+            if (!IsDownloadAddress(AURL)) {
                 if (AFailure)
                     AFailure();
             } else if (ASuccess) {

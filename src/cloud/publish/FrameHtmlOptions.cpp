@@ -30,13 +30,13 @@
 
 namespace {
 
-constexpr int RowHeight = 30;
+constexpr int OptionRowHeight = 30;
 
 QWidget *Row(QWidget *AParent, const char *AName, QVBoxLayout *AColumn)
 {
     auto *row = new QWidget(AParent);
     row->setObjectName(QLatin1String(AName));
-    row->setFixedHeight(RowHeight);
+    row->setFixedHeight(OptionRowHeight);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);

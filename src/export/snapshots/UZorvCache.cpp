@@ -43,7 +43,7 @@ bool ReadBool(const pugi::xml_node &N, const char *AName)
 
 void WriteBool(pugi::xml_node N, const char *AName, bool AValue) { N.append_attribute(AName) = AValue ? "True" : "False"; }
 
-QString Num(double AValue) { return QString::number(AValue, 'g', QLocale::FloatingPointShortest); }
+QString CacheNum(double AValue) { return QString::number(AValue, 'g', QLocale::FloatingPointShortest); }
 
 /** An enumeration value by its name; false when the attribute holds none of its names. */
 template <typename E>
@@ -84,7 +84,7 @@ bool ReadNumbers(const QString &AText, int ACount, QList<double> &AOut)
 
 QString RectText(double A, double B, double C, double D)
 {
-    return QStringLiteral("(%1,%2,%3,%4)").arg(Num(A), Num(B), Num(C), Num(D));
+    return QStringLiteral("(%1,%2,%3,%4)").arg(CacheNum(A), CacheNum(B), CacheNum(C), CacheNum(D));
 }
 
 QMarginsF ReadMargin(const pugi::xml_node &N, const char *AName)
@@ -255,7 +255,7 @@ void TZorvPageCacheQueryParameter::SaveToXmlNode(pugi::xml_node ANode) const
     pugi::xml_node p = ANode.append_child("parameter");
     WriteBool(p, "transparent", FTransparent);
     WriteBool(p, "onlyContent", FOnlyContent);
-    p.append_attribute("scale") = Utf8(Num(FScale)).constData();
+    p.append_attribute("scale") = Utf8(CacheNum(FScale)).constData();
     WriteBool(p, "includeBorder", FIncludeBorder);
     WriteBool(p, "includeOverBoundsCom", FIncludeOverBoundsCom);
     WriteBool(p, "includeOverBoundsCommentCom", FIncludeOverBoundsCommentCom);
@@ -400,9 +400,9 @@ void TZorvPageCache::SaveToXmlNode(pugi::xml_node ANode) const
     TZorvPageCacheQueryParameter::SaveToXmlNode(ANode);
     ANode.append_attribute("title") = Utf8(FTitle).constData();
     ANode.append_attribute("offset") =
-        Utf8(QStringLiteral("(%1,%2)").arg(Num(FBitmapOffsetRelativeContent.x()), Num(FBitmapOffsetRelativeContent.y())))
+        Utf8(QStringLiteral("(%1,%2)").arg(CacheNum(FBitmapOffsetRelativeContent.x()), CacheNum(FBitmapOffsetRelativeContent.y())))
             .constData();
-    ANode.append_attribute("actualScale") = Utf8(Num(FActualScale)).constData();
+    ANode.append_attribute("actualScale") = Utf8(CacheNum(FActualScale)).constData();
     if (!FIncludeComData)
         return;
     pugi::xml_node data = ANode.append_child("comData");
