@@ -131,6 +131,10 @@ void TZorvPopupPanelBase::UpdateInspectorPropsEnabled()
     const bool free = FPositionPolicy == ppFree;
     SetPropEnableOnInspector(QStringLiteral("AniType"), !mobile && free);
     SetPropEnableOnInspector(QStringLiteral("AniType_Mobile"), mobile && free);
+    // The two animation rows share their caption and only one of them ever applies to the
+    // project: the other one is not shown at all.
+    SetPropVisibleOnInspector(QStringLiteral("AniType"), !mobile, false);
+    SetPropVisibleOnInspector(QStringLiteral("AniType_Mobile"), mobile, true);
     SetPropEnableOnInspector(QStringLiteral("PositionMargin"), !free);
     SetPropEnableOnInspector(QStringLiteral("PositionScreenMode"), FPositionPolicy == ppScreenFix);
     SetPropEnableOnInspector(QStringLiteral("PositionComMode"), FPositionPolicy == ppSourceCom);
