@@ -165,7 +165,9 @@ void TZorvPopupPanelBase::MakeMissingParts()
                 return;
     const TForceCreateChildScope force(this);
     try {
-        if (!FContent && (FContent = CreateContent()))
+        if (!FContent && (FContent = ContentFromReadPage()))
+            FContent->_ResetID_(MadePartID(ID(), "content"));
+        else if (!FContent && (FContent = CreateContent()))
             ResetMadePartIDs(FContent, ID(), "content");
     } catch (...) {
         // A kind that cannot be made on this platform keeps what it was read with.
@@ -181,6 +183,37 @@ void TZorvPopupPanelBase::MakeMissingParts()
             ResetComsZOrder();
         }
     }
+}
+
+TZorvComponent *TZorvPopupPanelBase::WrapReadComponent(const QStringList &AKinds, const QString &AAlias)
+{
+    // A second one made in a new content would lie over the one the page holds, and the
+    // inspector would show the new one's place for the old one drawn beneath it.
+    TZorvComponent *inner = nullptr;
+    for (TZorvComponent *c : Items())
+        if (c != FBackground && AKinds.contains(c->TypeID())) {
+            inner = c;
+            break;
+        }
+    if (!inner)
+        return nullptr;
+    auto *content = dynamic_cast<TZorvGroup *>(
+        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false, QStringLiteral("content")));
+    if (!content)
+        return nullptr;
+    const QPointF at = inner->pos();
+    const QSizeF size(inner->Width(), inner->Height());
+    RemoveItem(inner);
+    ResetComsZOrder();
+    content->InsertItem(inner, 0);
+    inner->SetPoisition(0, 0);
+    inner->SetAlias(AAlias);
+    content->SetColor(0x00FFFFFF);
+    content->SetBorderVisible(false);
+    content->SetLocked(true);
+    content->SetSize(size);
+    content->SetPoisition(float(at.x()), float(at.y()));
+    return content;
 }
 
 void TZorvPopupPanelBase::doAfterNewComCreated()
@@ -371,6 +404,11 @@ TZorvComponent *TZorvAlertWindow::CreateContent()
     const QPointF p = CentredContentPos(RootSize(), size);
     c->SetPoisition(float(p.x()), float(p.y()));
     return c;
+}
+
+TZorvComponent *TZorvAlertWindow::ContentFromReadPage()
+{
+    return WrapReadComponent({QStringLiteral("Alert")}, QStringLiteral("alert"));
 }
 
 TZorvSlidingDrawer::TZorvSlidingDrawer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,

@@ -1,16 +1,20 @@
-// The words the inspector and the catalogue show, read off the real window for every
-// kind a page can hold, in English and both Chinese interfaces: every value of an
-// enumerated row is shown by its display text (never by its value name), the captions
-// of the rows one panel shows tell them apart, and the catalogue names each kind once,
-// without a version number.
+// The words and numbers the inspector and the catalogue show, read off the real window
+// for every kind a page can hold, in English and both Chinese interfaces: every value
+// of an enumerated row is shown by its display text (never by its value name), the
+// captions of the rows one panel shows tell them apart, the catalogue names each kind
+// once, without a version number, and a popup's content is placed where it is drawn.
 #include "MainWindowFixture.h"
 
 #include "../editor/KindSweepSupport.h"
 #include "ScopedLanguage.h"
+#include "TestSupport.h"
 
 #include <components/UZorvGroup.h>
+#include <components/UZorvPopupPanel.h>
+#include <document/ZipFileEx.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
+#include <controls/VaskSmallControls.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
 #include <editor/UZorvPageWorker.h>
@@ -21,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -197,6 +202,72 @@ TEST_F(InspectorWordsTest, TheCatalogueNamesEachKindOnceWithoutAVersionNumber)
                 EXPECT_FALSE(versioned.match(m->GetDisplayName()).hasMatch())
                     << m->TypeID().toStdString() << ": " << m->GetDisplayName().toStdString();
         }
+    }
+}
+
+TEST_F(InspectorWordsTest, APopupsContentIsPlacedInTheInspectorWhereItIsDrawnOnThePage)
+{
+    // The older phone project: its alert window holds an alert the file puts at (63, 252), its
+    // pop-up menu a list at (215, 0); reading the page wraps each in a content of its own.
+    const QString file = Dir.filePath(QStringLiteral("older-phone.zv"));
+    TZipFileEx::ZipDirectoryContents(file, zvtest::DataPath(QStringLiteral("projects/older-phone")));
+    ShowWindow();
+    Window->resize(1600, 1000);
+    Window->OpenProjectFromFile(file, true);
+    ASSERT_EQ(ShownPage(), QStringLiteral("Popups"));
+    TZorvPageWorker *worker = Window->PageWorker();
+    TZorvRootGroup *root = worker->RootGroup();
+    auto spin = [this](const char *AProp) -> TVaskSpinBox * {
+        auto *box = Window->findChild<TZorvPropPanelContainer *>();
+        for (TZorvPropPanelBase *p : box->findChildren<TZorvPropPanelBase *>())
+            if (TPropLayout *row = p->RowOf(QString::fromLatin1(AProp)); row && row->isVisibleTo(box))
+                if (auto *s = qobject_cast<TVaskSpinBox *>(row->Editor()))
+                    return s;
+        return nullptr;
+    };
+    struct TCase
+    {
+        const char *Popup, *Inner;
+        QPointF Stored;
+    };
+    for (const TCase &c : {TCase{"P_ALERT", "P_ALERT_IN", QPointF(63, 252)}, TCase{"P_MENU", "P_MENU_IN", QPointF(215, 0)}}) {
+        SCOPED_TRACE(c.Popup);
+        auto *popup = qobject_cast<TZorvPopupPanelBase *>(root->GetComByID(QString::fromLatin1(c.Popup), false));
+        ASSERT_TRUE(popup && popup->Content());
+        // The designer double-clicks the popup and clicks what it holds.
+        const QPoint at = worker->mapFromScene(popup->mapToScene(popup->boundingRect().center()));
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(worker->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        TZorvComponent *inner = root->GetComByID(QString::fromLatin1(c.Inner), true);
+        ASSERT_NE(inner, nullptr);
+        const QPoint onInner = worker->mapFromScene(inner->mapToScene(QPointF(12, 12)));
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, {}, onInner);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{inner});
+        // Drawn over the page where the file puts it, and shown there.
+        const QPointF drawn = inner->mapToItem(popup, QPointF(0, 0));
+        EXPECT_EQ(drawn, c.Stored);
+        TVaskSpinBox *x = spin("X"), *y = spin("Y");
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(QPointF(x->value(), y->value()), c.Stored);
+        // A place typed into the row puts it there on the page, as one undo step.
+        x->setFocus();
+        x->selectAll();
+        const double typed = c.Stored.x() + 10;
+        QTest::keyClicks(x, QString::number(typed));
+        QTest::keyClick(x, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(inner->mapToItem(popup, QPointF(0, 0)), QPointF(typed, c.Stored.y()));
+        EXPECT_EQ(x->value(), typed);
+        worker->setFocus();
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(inner->mapToItem(popup, QPointF(0, 0)), c.Stored);
+        EXPECT_EQ(x->value(), c.Stored.x());
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Escape);
+        QTest::keyClick(static_cast<QWidget *>(worker), Qt::Key_Escape);
+        QCoreApplication::processEvents();
     }
 }
 
