@@ -82,6 +82,11 @@ TZorvComponent *TZorvPopupMenu::CreateContent()
     return c;
 }
 
+TZorvComponent *TZorvPopupMenu::ContentFromReadPage()
+{
+    return WrapReadComponent({QStringLiteral("List"), QStringLiteral("Menu")}, QStringLiteral("menu"));
+}
+
 void TZorvPopupMenu::doAfterNewComCreated()
 {
     TZorvPopupPanelBase::doAfterNewComCreated();

@@ -129,6 +129,10 @@ void TZorvPopupPanelBase::UpdateInspectorPropsEnabled()
     const bool free = FPositionPolicy == ppFree;
     SetPropEnableOnInspector(QStringLiteral("AniType"), !mobile && free);
     SetPropEnableOnInspector(QStringLiteral("AniType_Mobile"), mobile && free);
+    // The two animation rows share their caption and only one of them ever applies to the
+    // project: the other one is not shown at all.
+    SetPropVisibleOnInspector(QStringLiteral("AniType"), !mobile, false);
+    SetPropVisibleOnInspector(QStringLiteral("AniType_Mobile"), mobile, true);
     SetPropEnableOnInspector(QStringLiteral("PositionMargin"), !free);
     SetPropEnableOnInspector(QStringLiteral("PositionScreenMode"), FPositionPolicy == ppScreenFix);
     SetPropEnableOnInspector(QStringLiteral("PositionComMode"), FPositionPolicy == ppSourceCom);
@@ -159,7 +163,9 @@ void TZorvPopupPanelBase::MakeMissingParts()
                 return;
     const TForceCreateChildScope force(this);
     try {
-        if (!FContent && (FContent = CreateContent()))
+        if (!FContent && (FContent = ContentFromReadPage()))
+            FContent->_ResetID_(MadePartID(ID(), "content"));
+        else if (!FContent && (FContent = CreateContent()))
             ResetMadePartIDs(FContent, ID(), "content");
     } catch (...) {
         // A kind that cannot be made on this platform keeps what it was read with.
@@ -175,6 +181,37 @@ void TZorvPopupPanelBase::MakeMissingParts()
             ResetComsZOrder();
         }
     }
+}
+
+TZorvComponent *TZorvPopupPanelBase::WrapReadComponent(const QStringList &AKinds, const QString &AAlias)
+{
+    // A second one made in a new content would lie over the one the page holds, and the
+    // inspector would show the new one's place for the old one drawn beneath it.
+    TZorvComponent *inner = nullptr;
+    for (TZorvComponent *c : Items())
+        if (c != FBackground && AKinds.contains(c->TypeID())) {
+            inner = c;
+            break;
+        }
+    if (!inner)
+        return nullptr;
+    auto *content = dynamic_cast<TZorvGroup *>(
+        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false, QStringLiteral("content")));
+    if (!content)
+        return nullptr;
+    const QPointF at = inner->pos();
+    const QSizeF size(inner->Width(), inner->Height());
+    RemoveItem(inner);
+    ResetComsZOrder();
+    content->InsertItem(inner, 0);
+    inner->SetPoisition(0, 0);
+    inner->SetAlias(AAlias);
+    content->SetColor(0x00FFFFFF);
+    content->SetBorderVisible(false);
+    content->SetLocked(true);
+    content->SetSize(size);
+    content->SetPoisition(float(at.x()), float(at.y()));
+    return content;
 }
 
 void TZorvPopupPanelBase::doAfterNewComCreated()
@@ -365,6 +402,11 @@ TZorvComponent *TZorvAlertWindow::CreateContent()
     const QPointF p = CentredContentPos(RootSize(), size);
     c->SetPoisition(float(p.x()), float(p.y()));
     return c;
+}
+
+TZorvComponent *TZorvAlertWindow::ContentFromReadPage()
+{
+    return WrapReadComponent({QStringLiteral("Alert")}, QStringLiteral("alert"));
 }
 
 TZorvSlidingDrawer::TZorvSlidingDrawer(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AComData,

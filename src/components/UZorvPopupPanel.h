@@ -114,6 +114,12 @@ protected:
     QSizeF RootSize();
     /** A popup read without its backdrop or content (older pages) gets them made. */
     void MakeMissingParts();
+    /** The content of a popup read from an older page that holds its one component (of one of
+     *  these kinds) in the popup itself: made round that component, where the page places it,
+     *  which it keeps (with its ID) under the alias; nil when the popup holds none. */
+    TZorvComponent *WrapReadComponent(const QStringList &AKinds, const QString &AAlias);
+    /** The content made round what an older page holds, for the kinds that hold one component. */
+    virtual TZorvComponent *ContentFromReadPage() { return nullptr; }
     /** The part of the page the view shows, in the page root's coordinates; empty without a view. */
     QRectF VisibleRootRect();
 
@@ -202,6 +208,9 @@ public:
     void doAfterNewComCreated() override;
     /** Every open re-reads the alert and keeps it from becoming a target or being transformed. */
     void Open() override;
+
+protected:
+    TZorvComponent *ContentFromReadPage() override;
 };
 
 /** "PopupMenu": content holding one menu at the top-right corner ("List" on mobile and pad, else "Menu"). */
@@ -217,6 +226,9 @@ public:
     void Open() override;
     /** The menu inside the content; nil without one. */
     TZorvComponent *Menu() const;
+
+protected:
+    TZorvComponent *ContentFromReadPage() override;
 };
 
 /** "SlidingDrawer": a side panel 4/5 of the page wide (mobile and pad projects only). */

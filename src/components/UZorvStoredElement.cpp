@@ -344,6 +344,19 @@ private:
     QList<TZorvComponent *> FMade;
 };
 
+/** The read put the component into a group other than the one whose element holds
+ *  @p AStored (an older popup's alert goes into the content made round it): its place is
+ *  in that group's frame now, and the stored one would put it elsewhere. */
+bool MovedByRead(const TZorvComponent *ACom, pugi::xml_node AStored)
+{
+    const pugi::xml_node list = AStored.parent();
+    const QByteArray stored =
+        Named(list, "groupChildrenDescriptors") ? QByteArray(list.parent().parent().attribute("controlID").value()) : QByteArray();
+    const TZorvGroupBase *group = ACom->ParentGroup();
+    const QByteArray now = group && group->ParentGroup() ? group->ID().toUtf8() : QByteArray();
+    return stored != now;
+}
+
 /** A master the element names was lost and made again by the read, or an
  *  instance sized by a master page changed since the page was written: the
  *  element is mended, a real change, and is written as the component has it.
@@ -351,7 +364,8 @@ private:
  *  already): the page must name its components as the program does. */
 bool MendedByRead(const TZorvComponent *ACom, pugi::xml_node AWritten, pugi::xml_node AStored)
 {
-    return MasterIDs(AWritten) != MasterIDs(AStored) || ControlIDs(AWritten) != ControlIDs(AStored) ||
+    return MovedByRead(ACom, AStored) || MasterIDs(AWritten) != MasterIDs(AStored) ||
+           ControlIDs(AWritten) != ControlIDs(AStored) ||
            (qobject_cast<const TZorvMaster *>(ACom) && !SameStoredSize(AWritten, AStored));
 }
 

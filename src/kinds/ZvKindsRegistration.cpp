@@ -28,6 +28,28 @@
 #include "UZorvComImageCarousel.h"
 #include "UZorvComComboKinds.h"
 
+#include <foundation/UZorvStrArrays.h>
+
+void RegisterKindEnumTexts()
+{
+    RegisterEnumTexts<TZorvProgressBar::TZorvProgressStyle>({msgPropProgressBarBar, msgPropProgressBarStripe});
+    RegisterEnumTexts<TZorvIconButton::TZorvIconButtonStyle>({msgPropCircle, msgPropRectangle, msgPropRoundRectangle});
+    RegisterEnumTexts<TZorvIconButtonBase::TZorvIconButtonStyle2>({msgNone, msgPropCircle, msgPropRectangle});
+    RegisterEnumTexts<TZorvIconLabel::TZorvIconLabelDirection>(
+        {msgPropIconLabelTextBottom, msgPropIconLabelTextLeft, msgPropIconLabelTextRight});
+    RegisterEnumTexts<TZorvIconButtonBase::TZorvIconLabelDirection>(
+        {msgPropIconLabelTextBottom, msgPropIconLabelTextLeft, msgPropIconLabelTextRight});
+    RegisterEnumTexts<TZorvImageSlider::TImageSliderIndicatorType>(
+        {msgComImageSliderIndicatorTypeRectangle, msgComImageSliderIndicatorTypeDot, msgComImageSliderIndicatorTypeNumber});
+    RegisterEnumTexts<TZorvImageSlider::TImageSliderIndicatorDirection>(
+        {msgComImageSliderIndicatorDirectionTop, msgComImageSliderIndicatorDirectionBottom,
+         msgComImageSliderIndicatorDirectionLeft, msgComImageSliderIndicatorDirectionRight});
+    RegisterEnumTexts<TZorvHCurly::TZorvHCurlyDir>({msgTop, msgBottom});
+    RegisterEnumTexts<TZorvVCurly::TZorvVCurlyDir>({msgLeft, msgRight});
+    RegisterEnumTexts<TZorvSliderEx::TSliderShapeType>(
+        {msgPropSliderShapeCircle, msgPropSliderShapeIncisive, msgPropSliderShapeSquare});
+}
+
 void ZvRegisterKinds()
 {
     ZvRegisterTextKinds();
@@ -57,4 +79,5 @@ void ZvRegisterKinds()
     ZvRegisterToolbarKinds();
     ZvRegisterImageCarouselKinds();
     ZvRegisterComboKinds();
+    RegisterKindEnumTexts();
 }

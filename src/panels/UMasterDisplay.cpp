@@ -345,21 +345,30 @@ void TFrame_MasterDisplay::BuildItemMenu()
     FItemMenu = new QMenu(this);
     FRenameAction = FItemMenu->addAction(QString());
     FDeleteAction = FItemMenu->addAction(QString());
+    // The entries act on the tile the menu was opened on, which a right click selects alone;
+    // opened beside the tiles they act on none (not on a selection out of the pointer's way).
     connect(FItemMenu, &QMenu::aboutToShow, this, [this] {
-        const bool Any = !FList->selectedItems().isEmpty();
+        const bool Any = ItemOfID(FMenuMasterID) != nullptr;
         FRenameAction->setEnabled(Any);
         FDeleteAction->setEnabled(Any);
     });
     connect(FRenameAction, &QAction::triggered, this, [this] {
-        if (QListWidgetItem *I = FList->selectedItems().value(0))
+        if (QListWidgetItem *I = ItemOfID(FMenuMasterID))
             StartRename(I);
     });
     connect(FDeleteAction, &QAction::triggered, this, [this] {
-        if (QListWidgetItem *I = FList->selectedItems().value(0))
+        if (QListWidgetItem *I = ItemOfID(FMenuMasterID))
             DeleteMaster(MasterOf(I));
     });
-    connect(FList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &P) { FItemMenu->popup(FList->viewport()->mapToGlobal(P)); });
+    connect(FList, &QWidget::customContextMenuRequested, this, [this](const QPoint &P) {
+        QListWidgetItem *I = FList->itemAt(P);
+        FMenuMasterID = I ? I->data(KMasterIDRole).toString() : QString();
+        if (I) {
+            FList->setCurrentItem(I);
+            I->setSelected(true);
+        }
+        FItemMenu->popup(FList->viewport()->mapToGlobal(P));
+    });
 }
 
 TFrame_MasterDisplay::~TFrame_MasterDisplay()
@@ -418,8 +427,13 @@ TZorvMasterPage *TFrame_MasterDisplay::MasterOf(QListWidgetItem *AItem) const
 
 QListWidgetItem *TFrame_MasterDisplay::ItemOf(const TZorvMasterPage *AMaster) const
 {
-    for (int i = 0; AMaster && i < FList->count(); ++i)
-        if (FList->item(i)->data(KMasterIDRole).toString() == AMaster->ID())
+    return AMaster ? ItemOfID(AMaster->ID()) : nullptr;
+}
+
+QListWidgetItem *TFrame_MasterDisplay::ItemOfID(const QString &AID) const
+{
+    for (int i = 0; !AID.isEmpty() && i < FList->count(); ++i)
+        if (FList->item(i)->data(KMasterIDRole).toString() == AID)
             return FList->item(i);
     return nullptr;
 }

@@ -101,6 +101,8 @@ public:
     /** The master a row shows. */
     TZorvMasterPage *MasterOf(QListWidgetItem *AItem) const;
     QListWidgetItem *ItemOf(const TZorvMasterPage *AMaster) const;
+    /** The tile of the master with this ID, or none. */
+    QListWidgetItem *ItemOfID(const QString &AID) const;
     /** The rename box while a row is renamed, else null. */
     QLineEdit *RenameEdit() const { return FRenameEdit; }
 
@@ -142,6 +144,8 @@ private:
     QMenu *FItemMenu = nullptr;
     QAction *FRenameAction = nullptr;
     QAction *FDeleteAction = nullptr;
+    /** The master whose tile the item menu was opened on; empty beside the tiles. */
+    QString FMenuMasterID;
     QLineEdit *FRenameEdit = nullptr;
     QListWidgetItem *FRenameItem = nullptr;
     bool FHasExited = false;

@@ -811,9 +811,14 @@ void RefreshPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWor
     // deleted, and a later property change of another component reaches every panel.
     if (sel.isEmpty())
         AContainer->ClearBuilderComListAfterSelComsDelete();
-    if (!sel.isEmpty())
+    if (!sel.isEmpty()) {
         AContainer->LoadComProperties(AWorker->CurrentPage(), sel);
-    else if (AWorker->ActiveGroup() == AWorker->RootGroup())
+        // Components of one kind say which of the rows just shown apply to them (a popup's
+        // rows follow its position policy, some kinds hide their size): the rows as loaded
+        // are all shown and enabled.
+        if (AWorker->ActiveGroup()->GetComSelecionMode() == CsSameType)
+            sel.last()->SetPropInitiaToInspector();
+    } else if (AWorker->ActiveGroup() == AWorker->RootGroup())
         AContainer->LoadPageProperties(AWorker->CurrentPage());
     else
         ShowEditedGroupMembers(AContainer, AWorker);

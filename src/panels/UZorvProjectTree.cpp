@@ -1174,10 +1174,11 @@ void TZorvProjectTree::CalcCurrentClickItem(const QPoint &AViewportPoint)
 {
     TZorvTreeViewItem *item = ItemAtPoint(QPointF(AViewportPoint));
     SetCurrentClickItem(item);
-    if (item && !item->isSelected())
-        SetSelected(item);
-    else if (item && !MultiSelected().contains(item))
-        SetSelected(item);
+    // A row outside the selection becomes the selection alone, whatever mode a held key
+    // left behind: the menu then offers what a click on that row would. A row of the
+    // selection keeps it, for the commands on them all.
+    if (item && (!item->isSelected() || !MultiSelected().contains(item)))
+        SelectOnly(item);
 }
 
 // ---- hooks -------------------------------------------------------------------------------
@@ -1243,8 +1244,9 @@ TZorvTreeViewItem *TZorvProjectTree::CreatePageItem(TZorvAbstractNode *ANode, QT
 
 void TZorvProjectTree::keyPressEvent(QKeyEvent *event)
 {
+    const bool typing = IsRenameBoxKey();
     TZorvSimpleProjectTree::keyPressEvent(event);
-    if (!FIsFunctionEnabled)
+    if (!FIsFunctionEnabled || typing)
         return;
     const bool ctrl = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     switch (event->key()) {
@@ -1277,8 +1279,9 @@ void TZorvProjectTree::keyPressEvent(QKeyEvent *event)
 
 void TZorvProjectTree::keyReleaseEvent(QKeyEvent *event)
 {
+    const bool typing = IsRenameBoxKey();
     TZorvSimpleProjectTree::keyReleaseEvent(event);
-    if (FIsFunctionEnabled && event->key() == Qt::Key_Delete && !event->isAutoRepeat())
+    if (FIsFunctionEnabled && !typing && event->key() == Qt::Key_Delete && !event->isAutoRepeat())
         DeleteItem();
 }
 

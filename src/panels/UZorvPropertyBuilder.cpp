@@ -7,6 +7,7 @@
 #include <components/UZorvAlertButtonTexts.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <components/UZorvPopupPanel.h>
 #include <components/UZorvTextComponent.h>
 #include <controls/UZorvColorsManager.h>
 #include <controls/VaskNumbers.h>
@@ -640,25 +641,26 @@ void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj,
     if (!spin)
         Mismatch(AControl, name);
     spin->setSingleStep(1);
+    const double shift = PositionShift(name);
     if (TZorvPageWorker *w = Worker(); w && (name == QLatin1String("X") || name == QLatin1String("Y") ||
                                              name == QLatin1String("Width") || name == QLatin1String("Height"))) {
         const QRectF area = w->GetComsAvailablePositionArea();
         const QSizeF min = last->GetMinSize();
         if (name == QLatin1String("X"))
-            spin->setRange(area.left(), area.right());
+            spin->setRange(area.left() + shift, area.right() + shift);
         else if (name == QLatin1String("Y"))
-            spin->setRange(area.top(), area.bottom());
+            spin->setRange(area.top() + shift, area.bottom() + shift);
         else if (name == QLatin1String("Width"))
             spin->setRange(std::trunc(min.width()), area.right());
         else
             spin->setRange(std::trunc(min.height()), area.bottom());
     }
     ValidateBoundValue(spin, name, AValue);
-    FBindings[spin].append(connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin](double v) {
+    FBindings[spin].append(connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, shift](double v) {
              if (FIsAssginValueDoing || float(v) == spin->PreValue())
                  return;
              spin->SetPreValue(float(v));
-             Changed(spin, v);
+             Changed(spin, v - shift);
          }));
     AObj->Value = spin->value();
     Q_UNUSED(AProp);
@@ -888,13 +890,27 @@ std::optional<double> TPropertyValueBuidler::CommonNumber(const QString &APropNa
     return common;
 }
 
+double TPropertyValueBuidler::PositionShift(const QString &APropName) const
+{
+    const bool x = APropName == QLatin1String("X");
+    if ((!x && APropName != QLatin1String("Y")) || ComList().isEmpty())
+        return 0;
+    // The selection lies in one group: the last component's tells where they all are.
+    TZorvGroupBase *content = ComList().last()->ParentGroup();
+    auto *popup = content ? qobject_cast<TZorvPopupPanelBase *>(content->ParentGroup()) : nullptr;
+    if (!popup || popup->Content() != content)
+        return 0;
+    return x ? content->X() : content->Y();
+}
+
 void TPropertyValueBuidler::ValidateBoundValue(TVaskSpinBox *ASpnBox, const QString &APropName,
                                                const QVariant &APropValue)
 {
     ASpnBox->setSpecialValueText(QString());
     ASpnBox->setProperty("zvEmpty", false);
+    const double shift = PositionShift(APropName);
     if (ComList().size() <= 1) {
-        ASpnBox->SetValue(APropValue.toFloat());
+        ASpnBox->SetValue(float(APropValue.toDouble() + shift));
         return;
     }
     const bool geometry = APropName == QLatin1String("X") || APropName == QLatin1String("Y") ||
@@ -907,12 +923,12 @@ void TPropertyValueBuidler::ValidateBoundValue(TVaskSpinBox *ASpnBox, const QStr
                              : APropName == QLatin1String("Y")     ? r.top()
                              : APropName == QLatin1String("Width") ? r.width()
                                                                    : r.height();
-            ASpnBox->SetValue(float(v));
+            ASpnBox->SetValue(float(v + shift));
             return;
         }
     }
     if (const std::optional<double> common = CommonNumber(APropName)) {
-        ASpnBox->SetValue(float(*common));
+        ASpnBox->SetValue(float(*common + shift));
         return;
     }
     // Values differ: an empty box, which shows the minimum's special text until the user types.

@@ -106,6 +106,11 @@ public:
      *  Raises when the editor does not suit the property. */
     void AssignValueToPropControl(QWidget *APropControl, TZorvPropObject *APropObject);
     void ValidateBoundValue(TVaskSpinBox *ASpnBox, const QString &APropName, const QVariant &APropValue);
+    /** What the row of X or Y adds to the components' own coordinate: a component of a
+     *  popup's content is shown where it is drawn over the page (the alert of an alert
+     *  window lies at (0, 0) of a content placed where the window shows it), and a value
+     *  typed there is taken back to the content's frame. 0 for every other row. */
+    double PositionShift(const QString &APropName) const;
     /** Announces a state checked or unchecked (no undo value, no selection update). */
     void DispatchPropStateChange(TZorvPropObject *AObj);
     /** Whether the name passes the fixed, include-only and exclude lists (any letter case). */

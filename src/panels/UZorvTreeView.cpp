@@ -1344,8 +1344,18 @@ bool TZorvTreeView::viewportEvent(QEvent *event)
 
 // ---- keys ----------------------------------------------------------------------------
 
+bool TZorvTreeView::IsRenameBoxKey() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    return FEdit && FEdit->isVisible() && focus && (focus == FEdit || FEdit->isAncestorOf(focus));
+}
+
 void TZorvTreeView::keyPressEvent(QKeyEvent *event)
 {
+    if (IsRenameBoxKey()) {
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
     if (FMultiSelect && (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier))) {
@@ -1411,6 +1421,10 @@ void TZorvTreeView::keyPressEvent(QKeyEvent *event)
 
 void TZorvTreeView::keyReleaseEvent(QKeyEvent *event)
 {
+    if (IsRenameBoxKey()) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control || event->key() == Qt::Key_Meta)
         FMultiSelectMode = false;
     QTreeWidget::keyReleaseEvent(event);

@@ -257,6 +257,11 @@ public:
     TTreeTimer &SlowDoubleClickTimer() { return *FTimerSlowDoubleClick; }
     TTreeTimer &ContentSlideTimer() { return *FContentSlideTimer; }
 
+    /** Whether a key the tree gets is one its rename box left unused (Qt hands such keys
+     *  up to the parents): it belongs to the typing, never to the tree's commands or its
+     *  selection (a capital's Shift, Up, Down, the release of Delete). */
+    bool IsRenameBoxKey() const;
+
     // ---- hooks for descendants ---------------------------------------------------
     virtual bool CanAutoExpand(TZorvTreeViewItem *AItem) const;
     virtual int GetSlideStep() const { return 30; }

@@ -28,7 +28,7 @@ const TSlotInfo Slots[msSlotCount] = {
     {"Act_ComTopAlign", false}, {"Act_ComVertCenterAlign", false}, {"Act_ComBottomAlign", false},
     {"Act_ComSpaceHori", false}, {"Act_ComSpaceVert", false},
     {"Mu_Export", false}, {"Mu_Sp_ImageComFit", true}, {"Mu_Sp_ImageComFit", false}, {"Mu_Sp_Group", true},
-    {"MenuItem_Sp_Master", true},
+    {"MenuItem_Sp_Master", true}, {"Act_Master", false},
     {"Act_EnterpriseUpdateToTeamFile", true}, {"Act_EnterpriseUpdateToTeamFile", false},
     {"Act_EnterpriseExportZV", false}, {"Act_EnterpriseSync", false}, {"Act_EnterpriseShare", false},
     {"Act_EnterpriseRevision", false}, {"Act_EnterpriseContributors", false}};
@@ -40,6 +40,27 @@ TAnswer Is(bool AValue)
 
 } // namespace
 
+const std::vector<const char *> &MainEditorCommandNames()
+{
+    // Each acts on the page, its selection, the canvas's view or the open project: without a
+    // project there is nothing for it to act on, and a command offered there would do nothing.
+    static const std::vector<const char *> names = {
+        "Act_DeleteCom", "Act_MoveComUp", "Act_MoveComLeft", "Act_MoveComRight", "Act_MoveComDown",
+        "Act_MoveComSnapGridUp", "Act_MoveComSnapGridLeft", "Act_MoveComSnapGridRight", "Act_MoveComSnapGridDown",
+        "Act_SizeComByOnePixelUp", "Act_SizeComByOnePixelLeft", "Act_SizeComByOnePixelRight",
+        "Act_SizeComByOnePixelDown", "Act_SetComSizeLarge", "Act_SetComSizeSmall", "Act_CopyCom", "Act_CutCom",
+        "Act_PasteComFromMousePoint", "Act_CloneCom", "Act_AddComToUserlib", "Act_LockCom", "Act_UnLockCom",
+        "Act_UnlockAllComs", "Act_LockComSizeSwitch", "Act_UnSelAllCom", "Act_TextComBold", "Act_TextComItalic",
+        "Act_TextComUnderline", "Act_ImageComFitToWidth", "Act_ImageComFitToHeight", "Act_ImageComFitToActualSize",
+        "Act_UnMaster", "Act_TranstoPopupPanel", "Act_TranstoRepeater", "Act_Remark", "Act_ImportControlFragment",
+        "Act_ProjectNewPage", "Act_ProjectNewModule", "Act_Run", "Act_ZoomIn", "Act_ZoomOut", "Act_ZoomNone",
+        "Act_DisplayGrid", "Act_AlignGrid", "Act_DisplayTextinputer", "Act_ChangeScreenOrint", "Act_ShowPropWindow",
+        "Act_RulerModePixel", "Act_RulerModePercent", "Act_LockGuideLine", "Act_DeleteGuideline",
+        "Act_DeleteAllGuidelines", "Act_ExportImages", "Act_ExportHtml", "Act_ExportApp", "Act_ExportTree"};
+    return names;
+}
+
+
 const char *MainActionSlotName(TMainActionSlot ASlot, bool &AVisible)
 {
     AVisible = Slots[ASlot].Visible;
@@ -50,6 +71,7 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
 {
     for (TAnswer &a : A.Slot)
         a = TAnswer::Keep;
+    A.EditorCommands = Is(S.Editor);
     const bool sel = S.Editor && S.SelCount > 0;
     const bool single = sel && S.SelCount == 1;
     const bool image = single && S.SingleImage;
@@ -83,6 +105,8 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
         // One of the two shows, so their separator does.
         A.Slot[msMasterSeparatorVisible] = TAnswer::On;
     }
+    // A master is made of components of the page itself (the component menu asks the same).
+    A.Slot[msMasterEnabled] = Is(sel && S.SelCanBecomeMaster);
     // Converting to an image and copying as one.
     if (!sel) {
         A.Slot[msTransToImgVisible] = TAnswer::Off;
@@ -96,14 +120,18 @@ void MainActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
     }
     A.Slot[msCloudSyncEnabled] = A.Slot[msCloudShareEnabled] = A.Slot[msCloudVersionEnabled] =
         Is(S.Editor && S.Project);
-    // Z-order: a single component at the top cannot rise, at the bottom cannot sink.
+    // Z-order: a single component at the top cannot rise, at the bottom cannot sink; without a
+    // page there is nothing to restack.
     const bool oneAlone = S.Editor && S.SelCount == 1;
-    A.Slot[msBringToFrontEnabled] = A.Slot[msMoveUpEnabled] = Is(!(oneAlone && S.SingleAtTop));
-    A.Slot[msSendToBackEnabled] = A.Slot[msMoveDownEnabled] = Is(!(oneAlone && S.SingleAtBottom));
+    A.Slot[msBringToFrontEnabled] = A.Slot[msMoveUpEnabled] = Is(S.Editor && !(oneAlone && S.SingleAtTop));
+    A.Slot[msSendToBackEnabled] = A.Slot[msMoveDownEnabled] = Is(S.Editor && !(oneAlone && S.SingleAtBottom));
+    // The preview plays the open project: none, nothing to play.
     if (S.Viewer)
         A.Slot[msPreviewEnabled] = TAnswer::On;
+    else if (!S.Project)
+        A.Slot[msPreviewEnabled] = TAnswer::Off;
     else if (S.TeamProject)
-        A.Slot[msPreviewEnabled] = Is(!(S.Project && S.TeamSyncRunning));
+        A.Slot[msPreviewEnabled] = Is(!S.TeamSyncRunning);
     else
         A.Slot[msPreviewEnabled] = Is(!S.PersonalSyncRunning);
     A.Slot[msPasteStyleEnabled] = Is(S.Editor && S.HasStyleSource);
@@ -132,10 +160,15 @@ void EnterpriseActionAnswers(const TMainActionState &S, TMainActionAnswers &A)
 {
     for (TAnswer &a : A.Slot)
         a = TAnswer::Keep;
+    A.EditorCommands = TAnswer::Keep;
     if (!S.TeamProject) {
         A.Slot[msTeamUpdateToTeamFileVisible] = TAnswer::On;
         A.Slot[msTeamUpdateToTeamFileEnabled] = Is(S.Project);
         A.Slot[msTeamExportZVEnabled] = TAnswer::Off;
+        // The team commands act on an open team project: without a project they are off.
+        if (!S.Project)
+            A.Slot[msTeamSyncEnabled] = A.Slot[msTeamShareEnabled] = A.Slot[msTeamRevisionEnabled] =
+                A.Slot[msTeamContributorsEnabled] = TAnswer::Off;
         return;
     }
     A.Slot[msTeamSyncEnabled] = A.Slot[msTeamShareEnabled] = Is(S.Project);
@@ -164,6 +197,9 @@ void ApplyMainActionAnswers(const TMainActionTargets &T, const TMainActionAnswer
         else
             a->setEnabled(on);
     }
+    if (A.EditorCommands != TAnswer::Keep)
+        for (QAction *a : T.EditorCommands)
+            a->setEnabled(A.EditorCommands == TAnswer::On);
 }
 
 TMainActionUpdateData::~TMainActionUpdateData()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 class QAction;
 class TZorvGroup;
 
@@ -27,7 +29,7 @@ struct TMainActionState
     // The group commands: a master instance among the selection; the one selected is a group,
     // a composite one, one that may be entered; the active group takes a new group of the
     // selection; the active group is a group being edited.
-    bool AnySelMaster = false, SingleIsGroup = false, SingleIsComposite = false, SingleGroupEditable = false;
+    bool AnySelMaster = false, SelCanBecomeMaster = false, SingleIsGroup = false, SingleIsComposite = false, SingleGroupEditable = false;
     bool GroupAcceptsGrouping = false, EditingChildGroup = false;
     // Team projects:
     bool HasDocument = false, HasTeamSyncID = false;
@@ -50,6 +52,8 @@ enum TMainActionSlot {
     // menu entries of the window's own (the export submenu, the image's fit submenu, the
     // component menu's separators before group and before master)
     msExportMenuEnabled, msImageFitVisible, msImageFitEnabled, msGroupSeparatorVisible, msMasterSeparatorVisible,
+    // a master is made of selected components of the page itself
+    msMasterEnabled,
     // the team-project list
     msTeamUpdateToTeamFileVisible, msTeamUpdateToTeamFileEnabled, msTeamExportZVEnabled, msTeamSyncEnabled,
     msTeamShareEnabled, msTeamRevisionEnabled, msTeamContributorsEnabled,
@@ -59,6 +63,9 @@ enum TMainActionSlot {
 struct TMainActionAnswers
 {
     TAnswer Slot[msSlotCount];
+    /** The commands that act only on an open page and have no rule of their own: on with a
+     *  page editor, off without one. */
+    TAnswer EditorCommands = TAnswer::Keep;
     /** The tags of Group (0 group, 1 ungroup) and Edit group (0 enter, 1 end); -1 keeps them. */
     signed char GroupTag = -1, EditGroupTag = -1;
 };
@@ -73,7 +80,10 @@ struct TMainActionTargets
 {
     QAction *Action[msSlotCount] = {};
     bool Visible[msSlotCount] = {};
+    std::vector<QAction *> EditorCommands;
 };
+/** The names of the commands of TMainActionAnswers::EditorCommands. */
+const std::vector<const char *> &MainEditorCommandNames();
 /** Resolves the slots with a lookup of actions by name. */
 template <typename F> void ResolveMainActionTargets(TMainActionTargets &T, F AFind);
 /** The action name and property ("Enabled"/"Visible") of a slot. */
@@ -89,6 +99,10 @@ template <typename F> void ResolveMainActionTargets(TMainActionTargets &T, F AFi
         T.Action[i] = AFind(QString::fromLatin1(name));
         T.Visible[i] = visible;
     }
+    T.EditorCommands.clear();
+    for (const char *name : MainEditorCommandNames())
+        if (QAction *a = AFind(QString::fromLatin1(name)))
+            T.EditorCommands.push_back(a);
 }
 
 /** What the group commands need to know of a selection that takes a walk over it, kept
@@ -100,7 +114,7 @@ struct TSelectionFacts
     quint64 Serial = ~quint64(0);
     qsizetype Size = -1;
     const void *Data = nullptr, *First = nullptr, *Last = nullptr;
-    bool AnyMaster = false;
+    bool AnyMaster = false, CanBecomeMaster = false;
 };
 
 /** What the window keeps for its passes: the record, the answers and the resolved actions. */

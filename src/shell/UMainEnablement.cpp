@@ -8,6 +8,7 @@
 #include "UMainCommandServices.h"
 
 #include <components/UZorvComCoverFlow.h>
+#include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
@@ -86,24 +87,37 @@ void TFrm_Main::GatherActionState(TMainActionState &S) const
     if (sel.isEmpty())
         return;
     // Master instances are made only as their own type: the type name answers without a class
-    // test per selected component, and the answer holds until the selection changes.
-    auto anyMaster = [&sel] {
-        for (TZorvComponent *c : sel)
-            if (c->TypeID() == QLatin1String("Master"))
-                return true;
-        return false;
+    // test per selected component, and the answer holds until the selection changes. A master
+    // is made of components of the page itself (the component menu asks the same).
+    auto facts = [&sel, g, w] {
+        TSelectionFacts f;
+        f.CanBecomeMaster = g == static_cast<TZorvGroup *>(w->RootGroup());
+        for (TZorvComponent *c : sel) {
+            f.AnyMaster = f.AnyMaster || c->TypeID() == QLatin1String("Master");
+            f.CanBecomeMaster = f.CanBecomeMaster && TZorvFactory::CanTranstlateToMaster(c);
+        }
+        return f;
     };
+    TSelectionFacts f;
     if (FActionUpdate) {
         FActionUpdate->WatchSelection(g);
-        TSelectionFacts &f = FActionUpdate->Facts;
-        if (f.Group != g || f.Serial != FActionUpdate->SelectionSerial || f.Size != sel.size() ||
-            f.Data != sel.constData() || f.First != sel.first() || f.Last != sel.last())
-            f = TSelectionFacts{g, FActionUpdate->SelectionSerial, sel.size(), sel.constData(), sel.first(),
-                                sel.last(), anyMaster()};
-        S.AnySelMaster = f.AnyMaster;
+        TSelectionFacts &kept = FActionUpdate->Facts;
+        if (kept.Group != g || kept.Serial != FActionUpdate->SelectionSerial || kept.Size != sel.size() ||
+            kept.Data != sel.constData() || kept.First != sel.first() || kept.Last != sel.last()) {
+            kept = facts();
+            kept.Group = g;
+            kept.Serial = FActionUpdate->SelectionSerial;
+            kept.Size = sel.size();
+            kept.Data = sel.constData();
+            kept.First = sel.first();
+            kept.Last = sel.last();
+        }
+        f = kept;
     } else {
-        S.AnySelMaster = anyMaster();
+        f = facts();
     }
+    S.AnySelMaster = f.AnyMaster;
+    S.SelCanBecomeMaster = f.CanBecomeMaster;
     S.GroupAcceptsGrouping = g == w->RootGroup() || g->IsAllowEmpty() || sel.size() < g->Items().size();
     if (S.SelCount != 1)
         return;

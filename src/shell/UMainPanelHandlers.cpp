@@ -265,6 +265,10 @@ void TFrm_Main::SetWorkAreaVisible(bool AVisible)
     if (TMainToolMenus *m = ToolMenus()) {
         TZorvPageWorker *w = PageWorker();
         m->Btn_QRCode->setVisible(AVisible && w && w->ProjectParams().IsMobilePlatform());
+        // The centre bar's buttons (links shown, export, share, sync) act on the open
+        // project: the start page shows none of them.
+        m->Lay_Toolbar_center->setVisible(AVisible);
+        m->Lay_Toolbar_center->setEnabled(AVisible);
         m->Lay_WorkAreaResize();
     }
 }

@@ -406,6 +406,25 @@ TEST_F(AccountDialogsTest, TheStartPanelInvitesToTheChatGroupOnlyWithItsNumber)
             EXPECT_FALSE(t.endsWith(QStringLiteral("：")) || t.endsWith(QLatin1Char(':'))) << t.toStdString();
         EXPECT_EQ(texts.contains(QStringLiteral("欢迎加入用户群：123456789")), !group.isEmpty())
             << texts.join(QLatin1Char('|')).toStdString();
+        // Each line of text starts at the same left edge as the first: the third line is a
+        // row of its own (the invitation and the text), whose margins must not indent it.
+        const auto textLeft = [&welcome](QWidget *AText) {
+            return AText->mapTo(&welcome, AText->contentsRect().topLeft()).x();
+        };
+        QList<int> lineStarts;
+        for (QWidget *line : welcome.Lay_Start->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!line->isVisible() || line == welcome.Btn_Start)
+                continue;
+            int left = INT_MAX;
+            for (QWidget *w : QList<QWidget *>{line} + line->findChildren<QWidget *>())
+                if (w->isVisible() && (qobject_cast<QLabel *>(w) || qobject_cast<QPushButton *>(w)))
+                    left = std::min(left, textLeft(w));
+            if (left != INT_MAX)
+                lineStarts << left;
+        }
+        ASSERT_EQ(lineStarts.size(), 3) << "three lines of text";
+        for (int i = 1; i < lineStarts.size(); ++i)
+            EXPECT_EQ(lineStarts[i], lineStarts[0]) << "line " << i + 1;
         welcome.hide();
     }
 }

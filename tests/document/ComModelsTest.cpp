@@ -367,7 +367,7 @@ TEST_F(ComModels, ChineseMatchTextUsesThePinyinInitialsOfTheTitle)
         // Latin letters of a title stay as they are, lower-cased in the pinyin.
         {"SwitchIOS", "SwitchIOS,iOSKG,iOS开关,ioskaiguan,iOS switch", "iOS switch"},
         {"StatusBar(IOS)", "StatusBar(IOS),ZTL（iOS）,状态栏（iOS）,zhuangtailanios,Status bar (iOS)", "Status bar (iOS)"},
-        {"IconButton2", "IconButton2,TBAN2,图标按钮2,tubiaoanniu2,Icon button 2", "Icon button 2"},
+        {"IconButton2", "IconButton2,TBAN,图标按钮,tubiaoanniu,Icon button", "Icon button"},
         // A title without Chinese characters has no pinyin, and its English name is the same.
         {"Android", "Android,Android,Android,", "Android"},
     };
@@ -612,7 +612,7 @@ TEST(ComModelPictures, SearchTextCheckCatchesTypos)
         {"TextArea", "duoxingwenben", false}, // the reading the title means, not the filed one
         {"PopupMenu", "tanchucaidan", true},
         {"SwitchIOS", "kaiguan", false},    // Latin letters of the title are kept
-        {"IconButton2", "tubiaoanniu", false}, // and so are digits
+        {"IPhone", "jingdian", false},      // also after Chinese characters
         {"StatusBar(IOS)", "zhuangtailanios", true}, // brackets give nothing
         {"Android", "", true},              // no Chinese, nothing needed
     };

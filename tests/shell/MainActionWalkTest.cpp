@@ -13,6 +13,8 @@
 #include <shell/UHistoryProjectManager.h>
 #include <shell/UMainActionTable.h>
 #include <shell/UShellPreview.h>
+#include <shell/UMainActionLinks.h>
+#include <shell/UMainToolMenus.h>
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
@@ -541,6 +543,140 @@ TEST_F(MainActionWalkTest, EveryCommandRunOnAProjectLeavesTheTraceItsEntryPromis
         if (Window && Window->ProjectManager())
             Window->CloseProject(false);
         CurrentProjectType = ptPersonalProject;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The start page: with no project open, the commands that need one are off, and each
+// command still offered does what its entry says.
+
+/** A command the start page offers, and what running it there changes. */
+struct TNoProjectRow
+{
+    const char *Name;
+    unsigned Traces;
+    void (*Before)(TFrm_Main &) = nullptr;
+};
+
+const TNoProjectRow NoProjectRows[] = {
+    {"Act_ProjectNew", tDialog},
+    {"Act_ProjectOpen", tFileAsk},
+    {"Act_ProjectHistory", tDialog},
+    {"Act_Sketch", tView, [](TFrm_Main &W) { Run(W, "Act_Wireframe"); }},
+    {"Act_Wireframe", tView, [](TFrm_Main &W) { Run(W, "Act_Sketch"); }},
+    {"Act_Exit", tWindow},
+    {"Act_CleanRecent", tWindow},
+    {"Act_Display_Setting", tDialog},
+    {"Act_FullScreen", tWindow},
+    {"Act_ZorvWechat", tOther | tDialog | tAddress},
+    {"Act_Tutorial", tAddress},
+    {"Act_shortCuts", tDialog},
+    {"Act_About", tDialog},
+    {"Act_CheckForUpdate", tMessage | tDialog},
+    {"Act_HomePage", tAddress},
+    {"Act_Blog", tAddress},
+    {"Act_Support", tAddress},
+    {"Act_CloudProjectManage", tMessage | tDialog | tAddress},
+    {"Act_CloudProjectHelp", tMessage | tAddress},
+    {"Act_EnterpriseProjects", tMessage | tDialog},
+    {"Act_EnterpriseHelp", tMessage | tAddress},
+};
+
+/** Every entry of the menu and of its submenus that the user can click. */
+void LiveEntries(QMenu *AMenu, QList<QAction *> &AOut)
+{
+    for (QAction *a : AMenu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+            continue;
+        if (a->menu())
+            LiveEntries(a->menu(), AOut);
+        else
+            AOut << a;
+    }
+}
+
+TEST_F(MainActionWalkTest, WithNoProjectTheCommandsThatNeedOneAreOffAndTheOthersDoWhatTheySay)
+{
+    QHash<QString, const TNoProjectRow *> offered;
+    for (const TNoProjectRow &r : NoProjectRows)
+        offered.insert(QString::fromLatin1(r.Name), &r);
+    // A project opened and closed once: the start page lists it, so cleaning the list changes it.
+    Open(0);
+    if (HasFatalFailure())
+        return;
+    Window->CloseProject(false);
+    QCoreApplication::processEvents();
+
+    // What the start page shows: no centre bar (links, export, share, sync), and every live
+    // entry of the application menu runs a command the start page offers.
+    Window->UpdateActionsNow();
+    TMainToolMenus *bars = Window->ToolMenus();
+    ASSERT_NE(bars, nullptr);
+    EXPECT_FALSE(bars->Lay_Toolbar_center->isVisibleTo(Window.get())) << "the centre bar on the start page";
+    EXPECT_FALSE(Window->Mu_Export->menuAction()->isEnabled()) << "the export menu on the start page";
+    QList<QAction *> entries;
+    LiveEntries(Window->Mnu_App, entries);
+    ASSERT_FALSE(entries.isEmpty());
+    for (QAction *entry : entries) {
+        // An entry of the window's own (a language, the help panel) runs no command.
+        QAction *command = Window->Action(entry->objectName());
+        // (The link has no meta object of its own: findChildren would take any object for one.)
+        for (QObject *o : Window->findChildren<QObject *>())
+            if (auto *link = dynamic_cast<TMainActionLink *>(o); link && link->Item() == entry)
+                command = link->Action();
+        if (command) {
+            EXPECT_TRUE(offered.contains(command->objectName()))
+                << entry->text().toStdString() << " (" << command->objectName().toStdString()
+                << ") is live in the application menu with no project";
+        }
+    }
+
+    // Every command of the table: off, or offered and doing what it says.
+    for (const TMainActionRow &row : MainActionTable()) {
+        if (row.Internal)
+            continue;
+        SCOPED_TRACE(row.Name);
+        if (!Window || !Window->isVisible()) {
+            Window.reset();
+            ShowWindow();
+        }
+        if (Window->IsFullScreen())
+            Window->Action(QStringLiteral("Act_FullScreen"))->trigger();
+        ASSERT_EQ(Window->ProjectManager(), nullptr);
+        QAction *a = Window->Action(QString::fromLatin1(row.Name));
+        ASSERT_NE(a, nullptr);
+        const TNoProjectRow *r = offered.value(QString::fromLatin1(row.Name));
+        TUpCloser closer;
+        if (r && r->Before)
+            r->Before(*Window);
+        Boxes.Texts.clear();
+        Window->UpdateActionsNow();
+        if (!r) {
+            EXPECT_FALSE(a->isEnabled()) << "offered with no project open";
+            continue;
+        }
+        ASSERT_TRUE(a->isEnabled()) << "off with no project open, where it has work to do";
+        const QStringList before = State(closer);
+        a->trigger();
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        const QStringList after = State(closer);
+        QStringList changed;
+        bool promised = false;
+        for (int i = 0; i < before.size(); ++i)
+            if (before[i] != after[i]) {
+                changed << QString::fromLatin1(TraceNames[i]);
+                promised = promised || (r->Traces & (1u << i));
+            }
+        EXPECT_TRUE(promised) << "changed: " << changed.join(QStringLiteral(", ")).toStdString()
+                              << "; messages: " << after[7].toStdString() << "; dialogs: " << after[5].toStdString();
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t != Window.get() && t->isVisible() && !qobject_cast<QMenu *>(t))
+                t->close();
+        QCoreApplication::processEvents();
+        // A command that opened a project (none should) would leave it for the next row.
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
     }
 }
 

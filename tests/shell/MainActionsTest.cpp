@@ -217,6 +217,9 @@ TEST_F(MainActionsTest, CtrlF5ReachesTheSyncOfTheOpenProjectKindAndTheNeighbours
     // A team project: the key moves to the team sync.
     CurrentProjectType = ptTeamProject;
     w.BindSyncActions();
+    // As after a team project opens: its commands are on (with no project or a personal one
+    // the team sync is off).
+    w.UpdateActionsNow();
     EXPECT_FALSE(cloud->IsUseShortCut());
     EXPECT_EQ(cloud->WinShortCut(), 0);
     EXPECT_TRUE(team->IsUseShortCut());

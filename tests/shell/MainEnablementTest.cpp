@@ -47,9 +47,11 @@ TEST(MainActionUpdateTest, TheAnswersOfTheUpdatePassForEachState)
          TMainActionState(),
          {{msProjectNewEnabled, On}, {msSelAllEnabled, Off}, {msPasteEnabled, Off}, {msPrintAllEnabled, Off},
           {msPrintCurrentEnabled, Off}, {msUndoEnabled, Off}, {msRedoEnabled, Off}, {msPasteVisible, Off},
-          {msCloseVisible, Off}, {msSaveEnabled, Off}, {msPreviewEnabled, On}, {msAddToUserLibVisible, Keep},
+          {msCloseVisible, Off}, {msSaveEnabled, Off}, {msPreviewEnabled, Off}, {msAddToUserLibVisible, Keep},
+          {msBringToFrontEnabled, Off}, {msSendToBackEnabled, Off}, {msMoveUpEnabled, Off}, {msMoveDownEnabled, Off},
           {msMasterVisible, Keep}, {msTransToImgVisible, Off}, {msExportMenuEnabled, Off}, {msImageFitVisible, Off},
-          {msImageFitEnabled, Keep}, {msGroupSeparatorVisible, Off}, {msMasterSeparatorVisible, Keep}}},
+          {msImageFitEnabled, Keep}, {msGroupSeparatorVisible, Off}, {msMasterSeparatorVisible, Keep},
+          {msMasterEnabled, Off}}},
         {"an editor with undo steps",
          Editing([](TMainActionState &) {}),
          {{msSelAllEnabled, On}, {msPasteEnabled, On}, {msUndoEnabled, On}, {msRedoEnabled, On}, {msPasteVisible, On},
@@ -62,10 +64,13 @@ TEST(MainActionUpdateTest, TheAnswersOfTheUpdatePassForEachState)
          Editing([](TMainActionState &s) { s.ColorPopupOpen = true; }),
          {{msUndoEnabled, Off}, {msRedoEnabled, Off}, {msSelAllEnabled, On}}},
         {"one component at the top",
-         Editing([](TMainActionState &s) { s.SelCount = 1; s.SingleAtTop = true; s.SingleCanTrans = true; }),
+         Editing([](TMainActionState &s) {
+             s.SelCount = 1;
+             s.SingleAtTop = s.SingleCanTrans = s.SelCanBecomeMaster = true;
+         }),
          {{msBringToFrontEnabled, Off}, {msMoveUpEnabled, Off}, {msSendToBackEnabled, On}, {msMoveDownEnabled, On},
           {msTransToImgVisible, On}, {msCopyToBitmapEnabled, On}, {msMasterVisible, On}, {msUnMasterVisible, Off},
-          {msFormatPainterEnabled, On}}},
+          {msFormatPainterEnabled, On}, {msMasterEnabled, On}}},
         {"one component at the bottom",
          Editing([](TMainActionState &s) { s.SelCount = 1; s.SingleAtBottom = true; }),
          {{msBringToFrontEnabled, On}, {msMoveUpEnabled, On}, {msSendToBackEnabled, Off}, {msMoveDownEnabled, Off}}},
@@ -89,7 +94,7 @@ TEST(MainActionUpdateTest, TheAnswersOfTheUpdatePassForEachState)
           {msGroupSeparatorVisible, Off}, {msMasterSeparatorVisible, On}}},
         {"a component in an alert window",
          Editing([](TMainActionState &s) { s.SelCount = 1; s.SingleCanTrans = s.SingleInHostOnlyGroup = true; }),
-         {{msTransToImgVisible, Off}, {msCopyToBitmapEnabled, On}}},
+         {{msTransToImgVisible, Off}, {msCopyToBitmapEnabled, On}, {msMasterEnabled, Off}}},
         {"a hot spot",
          Editing([](TMainActionState &s) { s.SelCount = 1; s.SingleCanTrans = s.SingleInvisual = true; }),
          {{msTransToImgVisible, Off}, {msCopyToBitmapEnabled, Off}, {msFormatPainterEnabled, Off}}},
@@ -112,6 +117,8 @@ TEST(MainActionUpdateTest, TheAnswersOfTheUpdatePassForEachState)
     for (const TCase &c : cases) {
         TMainActionAnswers a;
         MainActionAnswers(c.State, a);
+        // The commands that act only on an open page follow the editor.
+        EXPECT_EQ(int(a.EditorCommands), int(c.State.Editor ? On : Off)) << c.Name;
         for (const auto &[slot, expected] : c.Expected) {
             bool visible = false;
             EXPECT_EQ(int(a.Slot[slot]), int(expected)) << c.Name << ": " << MainActionSlotName(slot, visible);
@@ -192,9 +199,10 @@ TEST_F(MainEnablementTest, WithoutAProjectOnlyTheProjectCommandsAreOffered)
     TFrm_Main &w = ShowWindow();
     w.ActionListUpdate();
     // (The new-project command stays hidden until its dialog exists; Qt keeps hidden actions disabled.)
-    EXPECT_TRUE(Enabled("Act_Preview"));
+    // With nothing to play or export, the preview and the exports are off too.
     for (const char *name : {"Act_SelAllCom", "Act_PasteCom", "Act_PrintAllPages", "Act_Undo", "Act_Redo",
-                             "Act_ProjectSave", "Act_ShowRuler"})
+                             "Act_ProjectSave", "Act_ShowRuler", "Act_Preview", "Act_ExportImages", "Act_ExportHtml",
+                             "Act_ExportApp", "Act_ExportTree"})
         EXPECT_FALSE(Enabled(name)) << name;
     EXPECT_FALSE(Visible("Act_PasteCom"));
     EXPECT_FALSE(Visible("Act_ProjectClose"));

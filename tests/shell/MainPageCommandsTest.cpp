@@ -37,6 +37,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -491,6 +494,65 @@ TEST_F(MainPageCommandsTest, AMastersTileDraggedOntoThePagePlacesTheMasterWhereI
     // A plain click on the tile starts no drag.
     QTest::mouseClick(lv, Qt::LeftButton, {}, p);
     EXPECT_FALSE(Window->IsDragDrop());
+}
+
+TEST_F(MainPageCommandsTest, TheMastersMenuActsOnTheTileItWasOpenedOnAndOnNoneBesideThem)
+{
+    OpenPage();
+    for (const char *id : {"A", "B"}) {
+        Select({id});
+        Boxes.Answers << arOk;
+        Boxes.Inputs << QString::fromLatin1(id == QByteArray("A") ? "Top bar" : "Footer");
+        Trigger("Act_Master");
+    }
+    Window->SwitchLibType(LtMaster);
+    QCoreApplication::processEvents();
+    auto *panel = dynamic_cast<TFrame_MasterDisplay *>(Window->ProjectManager()->Masters());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->List()->count(), 2);
+    QListWidget *list = panel->List();
+    QWidget *lv = list->viewport();
+    auto tile = [list](const QString &ATitle) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == ATitle)
+                return list->item(i);
+        return static_cast<QListWidgetItem *>(nullptr);
+    };
+    auto rightClick = [lv](QPoint AAt) {
+        QTest::mousePress(lv, Qt::RightButton, {}, AAt);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, AAt, lv->mapToGlobal(AAt));
+        QApplication::sendEvent(lv, &e);
+        QTest::mouseRelease(lv, Qt::RightButton, {}, AAt);
+        QCoreApplication::processEvents();
+    };
+    auto selected = [list] {
+        QStringList titles;
+        for (QListWidgetItem *i : list->selectedItems())
+            titles << i->text();
+        return titles;
+    };
+    // The top bar clicked, then the footer right-clicked: the menu's rename renames the footer.
+    QTest::mouseClick(lv, Qt::LeftButton, {}, list->visualItemRect(tile(QStringLiteral("Top bar"))).center());
+    rightClick(list->visualItemRect(tile(QStringLiteral("Footer"))).center());
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->ItemMenu()->isVisible(); }, 2000));
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Footer")});
+    EXPECT_TRUE(panel->RenameItem()->isEnabled());
+    panel->RenameItem()->trigger();
+    panel->ItemMenu()->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->RenameEdit()->isVisible());
+    EXPECT_EQ(panel->RenameEdit()->text(), QStringLiteral("Footer"));
+    QTest::keyClick(panel->RenameEdit(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    // Beside the tiles the menu offers nothing to rename or delete: no tile is under it.
+    QTest::mouseClick(lv, Qt::LeftButton, {}, list->visualItemRect(tile(QStringLiteral("Top bar"))).center());
+    rightClick(QPoint(lv->width() - 5, lv->height() - 5));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->ItemMenu()->isVisible(); }, 2000));
+    EXPECT_FALSE(panel->RenameItem()->isEnabled());
+    EXPECT_FALSE(panel->DeleteItem()->isEnabled());
+    panel->ItemMenu()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->count(), 2);
 }
 
 TEST_F(MainPageCommandsTest, TheGroupCommandHidesWhileAMasterIsSelectedHoweverTheSelectionChanges)

@@ -46,6 +46,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 using zvtest::MainWindowFixture;
@@ -147,6 +149,90 @@ void TypeNumber(QAbstractSpinBox *ABox, const QString &AText)
  *  selected rows, the inspector shows what the selection shares and an empty box where it
  *  differs, before and after edits, and the link section, which only one component shows,
  *  holds the one component clicked. */
+TEST_F(MainPanelExtrasTest, ARightClickOnAnOutlineRowSelectsItAloneWhateverCameBefore)
+{
+    TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Label", 10, 100) +
+                                     Com("C", "TextInput", 200, 200)));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvGroup *root = worker->RootGroup();
+    TZorvComponent *a = root->GetComByID(QStringLiteral("A"), false);
+    TZorvComponent *b = root->GetComByID(QStringLiteral("B"), false);
+    TZorvComponent *c = root->GetComByID(QStringLiteral("C"), false);
+    ASSERT_TRUE(a && b && c);
+    TOutlineTreeView *outline = Outline()->OutlineTree();
+    QWidget *rows = outline->ScrollArea()->viewport();
+    auto rowPoint = [&](TZorvComponent *ACom) {
+        TOutlineTreeItem *item = outline->RootItem()->FindItemByCom(ACom);
+        return item ? outline->ItemRect(item).center() : QPoint();
+    };
+    auto marks = [&] {
+        QList<TZorvComponent *> marked;
+        for (TZorvComponent *com : {a, b, c})
+            if (TOutlineTreeItem *item = outline->RootItem()->FindItemByCom(com); item && item->IsSelected())
+                marked << com;
+        return marked;
+    };
+    auto clickOnPage = [&](QPoint AAt, Qt::KeyboardModifiers AKeys = {}) {
+        QTest::mouseClick(worker->viewport(), Qt::LeftButton, AKeys, AAt);
+        QCoreApplication::processEvents();
+    };
+    const QPoint empty = worker->mapFromScene(worker->Content()->mapToScene(QPointF(300, 600)));
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Do;
+        qsizetype Selected;
+    } ways[] = {
+        {"a click on A on the page", [&] { clickOnPage(ViewPointOf(worker, a)); }, 1},
+        {"A and B Shift+clicked on the page",
+         [&] {
+             clickOnPage(ViewPointOf(worker, a));
+             clickOnPage(ViewPointOf(worker, b), Qt::ShiftModifier);
+         },
+         2},
+        {"A clicked and B Ctrl+clicked in the outline",
+         [&] {
+             QTest::mouseClick(rows, Qt::LeftButton, {}, rowPoint(a));
+             QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, rowPoint(b));
+         },
+         2},
+        {"A and B framed by a drag on the page",
+         [&] {
+             const QPoint from = worker->mapFromScene(worker->Content()->mapToScene(QPointF(2, 2)));
+             const QPoint to = worker->mapFromScene(worker->Content()->mapToScene(QPointF(150, 160)));
+             QTest::mousePress(worker->viewport(), Qt::LeftButton, {}, from);
+             QTest::mouseMove(worker->viewport(), (from + to) / 2);
+             QTest::mouseMove(worker->viewport(), to);
+             QTest::mouseRelease(worker->viewport(), Qt::LeftButton, {}, to);
+             QCoreApplication::processEvents();
+         },
+         2},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        clickOnPage(empty);
+        way.Do();
+        ASSERT_EQ(root->SelItems().size(), way.Selected);
+        ASSERT_FALSE(root->SelItems().contains(c));
+        // The right click on C's row, as the system delivers it.
+        const QPoint at = rowPoint(c);
+        QTest::mousePress(rows, Qt::RightButton, {}, at);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, rows->mapToGlobal(at));
+        QApplication::sendEvent(rows, &e);
+        QTest::mouseRelease(rows, Qt::RightButton, {}, at);
+        QMenu *menu = outline->ItemPopupMenu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{c});
+        EXPECT_EQ(marks(), QList<TZorvComponent *>{c});
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{c});
+        EXPECT_EQ(marks(), QList<TZorvComponent *>{c});
+        QApplication::setActiveWindow(&w);
+    }
+}
+
 TEST_F(MainPanelExtrasTest, TheOutlineInspectorAndLinkSectionFollowSelectAllAndOneClick)
 {
     TFrm_Main &w = Open(WithControls(Com("A", "Button", 10, 10) + Com("B", "Label", 10, 100) +

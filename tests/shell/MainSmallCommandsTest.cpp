@@ -214,6 +214,14 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     EXPECT_EQ(badge->SyncState(), SyNone);
     EXPECT_EQ(badge->size(), QSize(20, 20));
     EXPECT_TRUE(badge->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The start page shows no centre bar, and so no badge.
+    EXPECT_FALSE(badge->isVisibleTo(w.Rect_Toolbar));
+    // Opening a personal project syncs it once the open has been handled.
+    const QString file = MakeProject(QStringLiteral("cloud.zv"), {"Home"});
+    w.OpenProjectFromFile(file, true);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Sync->Log.isEmpty(); }));
+    EXPECT_EQ(Sync->Log, (QStringList{"Init 1 1", "Execute cloud.zv 0 1"}));
+    EXPECT_TRUE(badge->isVisibleTo(w.Rect_Toolbar));
     // Over the button's top-right corner, partly outside it, but whole within the tool bar
     // and above the centre bar that holds the button.
     QToolButton *button = w.ToolMenus()->Btn_SyncProject;
@@ -231,11 +239,6 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     EXPECT_EQ(badge->mapTo(w.Rect_Toolbar, QPoint(0, 0)).x(), button->mapTo(w.Rect_Toolbar, QPoint(button->width() - 15, 0)).x());
     EXPECT_GT(w.Rect_Toolbar->children().indexOf(badge), w.Rect_Toolbar->children().indexOf(w.ToolMenus()->Lay_Toolbar_center));
 
-    // Opening a personal project syncs it once the open has been handled.
-    const QString file = MakeProject(QStringLiteral("cloud.zv"), {"Home"});
-    w.OpenProjectFromFile(file, true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Sync->Log.isEmpty(); }));
-    EXPECT_EQ(Sync->Log, (QStringList{"Init 1 1", "Execute cloud.zv 0 1"}));
     // The badge follows the engine's state, except while a cloud project is closed.
     Sync->OnSyncStateChanged(SyPush);
     EXPECT_EQ(badge->SyncState(), SyPush);

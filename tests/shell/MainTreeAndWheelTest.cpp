@@ -24,7 +24,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -119,6 +122,44 @@ protected:
         QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : Window.get();
         QTest::keyClick(to, AKey, AMods);
         QApplication::processEvents();
+    }
+    /** Text typed as the system delivers it: a capital comes with its Shift pressed first (a
+     *  modifier's own press is made with the keys held before it, its release with them held),
+     *  and a key the focused box leaves unused goes on to the box's parents. */
+    void TypeAsTheSystemDoes(const QString &AText)
+    {
+        for (const QChar c : AText) {
+            QWidget *to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            const Qt::KeyboardModifiers shift = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            auto send = [to](QEvent::Type AType, int AKey, Qt::KeyboardModifiers AMods, const QString &AText) {
+                QKeyEvent e(AType, AKey, AMods, AText);
+                QApplication::sendEvent(to, &e);
+            };
+            if (c.isUpper())
+                send(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, QString());
+            send(QEvent::KeyPress, c.toUpper().unicode(), shift, QString(c));
+            send(QEvent::KeyRelease, c.toUpper().unicode(), shift, QString(c));
+            if (c.isUpper())
+                send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, QString());
+        }
+        QApplication::processEvents();
+    }
+    /** A right click on the row as the system delivers it; the tree's menu is left open. */
+    QMenu *RightClickRow(const QString &ATitle)
+    {
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        if (!item)
+            return nullptr;
+        Tree()->scrollToItem(item);
+        const QRect r = Tree()->visualItemRect(item);
+        const QPoint at(r.left() + 30, r.center().y());
+        QTest::mousePress(Tree()->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Tree()->viewport(), &e);
+        QTest::mouseRelease(Tree()->viewport(), Qt::RightButton, {}, at);
+        QMenu *menu = Window->PopupMenus()->Pop_Projects;
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
     }
     QStringList SelectedRows() const
     {
@@ -244,6 +285,126 @@ TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage
     EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
     QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
     EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+}
+
+TEST_F(MainTreeAndWheelTest, ARightClickOnARowSelectsItAloneWhateverCameBefore)
+{
+    // Each way ends with About's row made, renamed or selected; the right click then goes to
+    // Home, which is not selected.
+    auto renameTo = [this](const QString &ATitle) {
+        ASSERT_TRUE(Tree()->RenameEditor()->isVisible());
+        Tree()->RenameEditor()->selectAll();
+        TypeAsTheSystemDoes(ATitle);
+        Key(Qt::Key_Return);
+    };
+    int n = 0;
+    const TMakeWay ways[] = {
+        {"Ctrl+Enter in the tree and a title typed",
+         [&] {
+             ClickRow(QStringLiteral("About"));
+             Key(Qt::Key_Return, Qt::ControlModifier);
+             renameTo(QStringLiteral("Made By Keys %1").arg(++n));
+         }},
+        {"F2 and a title typed",
+         [&] {
+             ClickRow(QStringLiteral("Contact"));
+             Key(Qt::Key_F2);
+             renameTo(QStringLiteral("Contact Us"));
+             Key(Qt::Key_F2);
+             renameTo(QStringLiteral("Contact"));
+         }},
+        {"the menu's new page and a title typed",
+         [&] {
+             TreeMenu(QStringLiteral("About"), "Mu_ProjectNewPage");
+             renameTo(QStringLiteral("Made By Menu %1").arg(++n));
+         }},
+        {"the panel's new folder button and a title typed",
+         [&] {
+             ClickRow(QStringLiteral("About"));
+             QTest::mouseClick(Window->ProjectPanel()->BtnNewFolder, Qt::LeftButton);
+             renameTo(QStringLiteral("Folder By Button %1").arg(++n));
+         }},
+        {"two rows Ctrl+clicked, then one clicked",
+         [&] {
+             ClickRow(QStringLiteral("About"));
+             ClickRow(QStringLiteral("Contact"), Qt::ControlModifier);
+             ClickRow(QStringLiteral("About"));
+         }},
+        {"Shift+Down from a row",
+         [&] {
+             ClickRow(QStringLiteral("About"));
+             Key(Qt::Key_Down, Qt::ShiftModifier);
+         }},
+    };
+    Open();
+    for (const TMakeWay &way : ways) {
+        SCOPED_TRACE(way.Name);
+        way.Do();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(Tree()->RenameEditor()->isVisible());
+        QMenu *menu = RightClickRow(QStringLiteral("Home"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("Home")});
+        // The menu offers what a plain click on Home would.
+        for (const char *entry : {"Mu_ProjectNewChildPage", "Mu_ProjectNewChildModule", "Mu_ProjectRename",
+                                  "Mu_ProjectNewPage", "Mu_ProjectClone", "Mu_ProjectDelete"})
+            EXPECT_TRUE(Window->PopupMenus()->ProjectItem(QString::fromLatin1(entry))->isEnabled()) << entry;
+        // Escape closes the menu and leaves Home alone selected.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("Home")});
+        // The menu's new sub-page goes under Home.
+        menu = RightClickRow(QStringLiteral("Home"));
+        ASSERT_NE(menu, nullptr);
+        const QSet<QString> before = NodeIDs();
+        ASSERT_TRUE(zvtest::ClickMenuPath(menu, {QStringLiteral("Mu_ProjectNewChildPage")}));
+        menu->close();
+        QApplication::processEvents();
+        const QSet<QString> made = NodeIDs() - before;
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(Doc()->MainModule()->FindNodeByID(*made.begin())->ParentNode(), Node(QStringLiteral("Home")));
+        Key(Qt::Key_Escape);
+        QApplication::setActiveWindow(Window.get());
+    }
+}
+
+TEST_F(MainTreeAndWheelTest, KeysTypedIntoTheRenameBoxStayThere)
+{
+    Open();
+    ClickRow(QStringLiteral("About"));
+    TZorvTreeViewItem *about = Tree()->FindTreeViewItem(Node(QStringLiteral("About")));
+    const QSet<QString> nodes = NodeIDs();
+    // Keys a text box leaves unused go up to the tree as the system delivers them: none of
+    // them moves the selection, opens another box, deletes a page or starts a multi-selection.
+    for (const Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_F2,
+                              Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
+                              Qt::Key_End}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Key(Qt::Key_F2);
+        QLineEdit *box = Tree()->RenameEditor();
+        ASSERT_TRUE(box->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        Boxes.Texts.clear();
+        // Alone, then with Shift held (a modifier's own press is made without it).
+        for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            QKeyEvent press(QEvent::KeyPress, key, mods);
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, mods);
+            QApplication::sendEvent(box, &release);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(box->isVisible()) << "the box closed";
+        EXPECT_EQ(Tree()->EditItem(), about);
+        EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+        EXPECT_FALSE(Tree()->IsMultiSelectMode());
+        EXPECT_EQ(NodeIDs(), nodes);
+        EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+        Key(Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(Node(QStringLiteral("About"))->Title(), QStringLiteral("About"));
+    }
 }
 
 /** Buttons of 100 x 40 in a grid over the first page, which gets that size. */

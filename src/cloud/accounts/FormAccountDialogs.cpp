@@ -643,6 +643,8 @@ TFormWelcome1::TFormWelcome1(QWidget *AParent)
     start->addWidget(new QLabel(MessageTable[msgUserWelcomeStartSecond], Lay_Start));
     Layout3 = new QWidget(Lay_Start);
     auto *group = new QHBoxLayout(Layout3);
+    // A line of text like the two above it: no margins of its own to indent it.
+    group->setContentsMargins(0, 0, 0, 0);
     Text1 = LinkButton(Layout3);
     group->addWidget(Text1);
     group->addWidget(new QLabel(MessageTable[msgUserWelcomeStartThrid], Layout3));
