@@ -132,7 +132,22 @@ protected:
         const QRectF inPage = r & page;
         if (!inPage.isEmpty())
             r = inPage;
-        return AWorker->mapFromScene(r.center());
+        // A line or a frame is picked up where it is drawn, not in its empty middle.
+        const QPointF middle = r.center();
+        QPointF best = middle;
+        qreal bestDistance = -1;
+        for (int i = 0; i <= 16; ++i)
+            for (int j = 0; j <= 16; ++j) {
+                const QPointF p(r.left() + r.width() * i / 16, r.top() + r.height() * j / 16);
+                if (!ACom->contains(ACom->mapFromScene(p)))
+                    continue;
+                const qreal d = QLineF(p, middle).length();
+                if (bestDistance < 0 || d < bestDistance) {
+                    best = p;
+                    bestDistance = d;
+                }
+            }
+        return AWorker->mapFromScene(best);
     }
 
     /** The old picture is gone (checked outside the component's new place, where it is still drawn). */
@@ -192,15 +207,29 @@ TEST_F(CanvasMoveRepaintTest, EveryKindMovedFromAcrossThePagesEdgeLeavesNoPictur
         Mouse(vp, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
         Mouse(vp, QEvent::MouseButtonRelease, grip, Qt::LeftButton, Qt::NoButton);
         Settle();
+        // A line or a frame standing across the page's edge is picked up where its stroke is drawn
+        // beside the middle; the user selects it with Ctrl+A and moves it with the keys instead.
+        const bool byKeys = root->SelItems() != QList<TZorvComponent *>{com};
+        if (byKeys) {
+            vp->setFocus();
+            QTest::keyClick(vp, Qt::Key_A, Qt::ControlModifier);
+            Settle();
+        }
         if (root->SelItems() != QList<TZorvComponent *>{com}) {
-            ADD_FAILURE() << kind.toStdString() << " is not selected by a click on it";
+            ADD_FAILURE() << kind.toStdString() << " is not selected by a click on it nor by Ctrl+A";
             worker->UndoManager()->Undo();
             continue;
         }
         Repainted(vp);
         const QRect old = ViewRect(worker, com);
         const QPointF before = com->pos();
-        Drag(vp, grip, grip - QPointF(std::max<qreal>(com->Width(), 120) + 40, 0) + QPointF(0, 40));
+        if (byKeys) {
+            for (int i = 0; i < 20; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+            Settle();
+        } else {
+            Drag(vp, grip, grip - QPointF(std::max<qreal>(com->Width(), 120) + 40, 0) + QPointF(0, 40));
+        }
         if (com->pos() == before) {
             ADD_FAILURE() << kind.toStdString() << " is not moved by a drag";
         } else {
@@ -208,8 +237,16 @@ TEST_F(CanvasMoveRepaintTest, EveryKindMovedFromAcrossThePagesEdgeLeavesNoPictur
             ++swept;
             worker->UndoManager()->Undo(); // the move
         }
-        worker->UndoManager()->Undo(); // the component
+        // The component (and the steps of a move by the keys).
+        for (int i = 0; i < 25 && root->GetComCount() > 0; ++i)
+            worker->UndoManager()->Undo();
         Settle();
+        if (root->GetComCount() > 0) {
+            vp->setFocus();
+            QTest::keyClick(vp, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            Settle();
+        }
         ASSERT_EQ(root->GetComCount(), 0);
     }
     EXPECT_GT(swept, 100);

@@ -282,8 +282,9 @@ TEST_F(MainCatalogueListsTest, PlacingRowsOfComponentsKeepsEachOnTheSeenPageOfEv
                 wrapped = true;
         }
         // On a page smaller than 40 steps the row starts again at the corner.
-        if (seen.width() < 24 * 41 + 120 || seen.height() < 24 * 41 + 48)
+        if (seen.width() < 24 * 41 + 120 || seen.height() < 24 * 41 + 48) {
             EXPECT_TRUE(wrapped);
+        }
         // A popup panel picked in the search after them lands on the page as well.
         TVaskSearchEdit *edit = w.Edt_SearchCom;
         edit->setFocus();
@@ -304,7 +305,7 @@ TEST_F(MainCatalogueListsTest, PlacingRowsOfComponentsKeepsEachOnTheSeenPageOfEv
         ASSERT_EQ(popup->TypeID(), QStringLiteral("PopupPanel"));
         EXPECT_TRUE(seen.contains(QRectF(popup->pos(), QSizeF(popup->Width(), popup->Height()))))
             << "popup panel placed at " << popup->X() << "," << popup->Y();
-        w.CloseProject();
+        w.CloseProject(false);
         Window.reset();
     }
 }

@@ -132,7 +132,7 @@ protected:
     {
         for (int i = 0; i < ACom->Links().Count(); ++i)
             ACom->Links().Items(i)->SetTargetPageID(APageID);
-        ACom->Repaint();
+        ACom->update();
     }
 
     /** The first pixel of the content's area where the two pictures differ, or "". */
@@ -248,8 +248,11 @@ TEST_F(PopupContentEditingTest, NoKindOfThePageShowsThroughOrOverTheEditedConten
         EXPECT_EQ(Difference(shown, alone, ContentOnScreen(worker)), "") << kind.toStdString();
         LeavePopup();
         ASSERT_FALSE(FPopup->IsOpened());
-        worker->UndoManager()->Undo();
-        Settle();
+        // A kind made of several steps (a group) takes more than one undo.
+        for (int i = 0; i < 3 && root->GetComCount() > before; ++i) {
+            worker->UndoManager()->Undo();
+            Settle();
+        }
         ASSERT_EQ(root->GetComCount(), before);
         ++swept;
     }
