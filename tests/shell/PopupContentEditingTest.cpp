@@ -186,6 +186,11 @@ TEST_F(PopupContentEditingTest, TheEditedContentIsDrawnAboveThePageAndThePanelSh
     ASSERT_EQ(content->GetComCount(), 1) << "the label went into the content";
     TZorvComponent *placed = content->Items().first();
     ASSERT_TRUE(worker->mapToScene(worker->viewport()->rect()).boundingRect().contains(placed->sceneBoundingRect()));
+    auto *box = w.findChild<TZorvPropPanelContainer *>();
+    ASSERT_NE(box, nullptr);
+    // Placed, it is selected and the panel shows it at once.
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->CurrentComs(), QList<TZorvComponent *>{placed});
 
     // The page does not show through the content nor draw over the label.
     QWidget *vp = worker->viewport();
@@ -203,8 +208,6 @@ TEST_F(PopupContentEditingTest, TheEditedContentIsDrawnAboveThePageAndThePanelSh
     Settle();
     Click(vp, worker->mapFromScene(placed->mapToScene(placed->LocalRect().center())));
     ASSERT_EQ(content->SelItems(), QList<TZorvComponent *>{placed});
-    auto *box = w.findChild<TZorvPropPanelContainer *>();
-    ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->CurrentComs(), QList<TZorvComponent *>{placed});
     TPropLayout *row = box->PositionPanel()->RowOf("X");
