@@ -68,6 +68,8 @@ public:
     virtual int PageFontSize() const { return 0; }
     /** The current page's own font family, empty when the page sets none. */
     virtual QString PageFontFamily() const { return QString(); }
+    /** The colour the page is shown in (ARGB; white without an editor). */
+    virtual quint32 PageBackgroundColor() const { return 0xFFFFFFFF; }
 };
 
 /**

@@ -107,6 +107,17 @@ void TZorvAfterPaintLayer::TouchRect(const QRectF &ASceneRect)
     update(ASceneRect);
 }
 
+void TZorvAfterPaintLayer::SetCover(TZorvComponent *ACom, const TZorvComponent *AOwner)
+{
+    if (!ACom && FCover != AOwner)
+        return;
+    if (FCover == ACom)
+        return;
+    FCover = ACom;
+    // Marks appear or go all over the page and beside it.
+    update();
+}
+
 void TZorvAfterPaintLayer::SyncBounds()
 {
     QGraphicsScene *s = scene();
@@ -130,9 +141,12 @@ void TZorvAfterPaintLayer::paint(QPainter *APainter, const QStyleOptionGraphicsI
     // such a query can miss items whose index entry is still pending.)
     const QRectF exposed = AOption ? AOption->exposedRect : FBounds;
     const QList<QGraphicsItem *> items = s->items(Qt::AscendingOrder);
+    const TZorvComponent *cover = FCover.data();
     for (QGraphicsItem *item : items) {
         TZorvComponent *com = AsComponent(item);
         if (!com || !com->isVisible() || !com->sceneBoundingRect().intersects(exposed))
+            continue;
+        if (cover && com != cover && !cover->isAncestorOf(com))
             continue;
         APainter->save();
         APainter->setWorldTransform(com->sceneTransform(), true);

@@ -4,6 +4,7 @@
 #include <QRectF>
 
 #include <QList>
+#include <QPointer>
 
 class QGraphicsScene;
 class TZorvComponent;
@@ -58,6 +59,10 @@ public:
     void SyncBounds();
     /** Makes the layer cover a scene rectangle too, without repainting it. */
     void Cover(const QRectF &ARect);
+    /** A component drawn above the whole page (a popup opened for editing): only its own
+     *  marks and those of what it holds are drawn, the page's lie under it. Nil (from the
+     *  component that set it, AOwner) draws every component's marks again. */
+    void SetCover(TZorvComponent *ACom, const TZorvComponent *AOwner);
 
     QRectF boundingRect() const override { return FBounds; }
     QPainterPath shape() const override { return QPainterPath(); }
@@ -68,4 +73,5 @@ private:
 
     QRectF FBounds;
     QList<IZorvOverlayPainter *> FOverlayPainters;
+    QPointer<TZorvComponent> FCover;
 };

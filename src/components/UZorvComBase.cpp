@@ -17,6 +17,7 @@
 #include <foundation/ZvValueForms.h>
 
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPainterPath>
@@ -190,6 +191,8 @@ TZorvComponent::TZorvComponent(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
     InitHiddenEnums();
     setAcceptHoverEvents(true);
+    // Moves and turns pass through itemChange, which clears the old picture first.
+    setFlag(QGraphicsItem::ItemSendsGeometryChanges, true);
 }
 
 void TZorvComponent::AfterConstruction()
@@ -365,6 +368,7 @@ void TZorvComponent::SetWidth(float AValue)
         return;
     if (AValue == FWidth)
         return;
+    RepaintWhereDrawn();
     prepareGeometryChange();
     FWidth = AValue;
     ApplyTransform();
@@ -379,6 +383,7 @@ void TZorvComponent::SetHeight(float AValue)
         return;
     if (AValue == FHeight)
         return;
+    RepaintWhereDrawn();
     prepareGeometryChange();
     FHeight = AValue;
     ApplyTransform();
@@ -502,7 +507,30 @@ bool TZorvComponent::contains(const QPointF &APoint) const
 
 void TZorvComponent::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    FDrawn = true;
     PaintComponent(*APainter);
+}
+
+QVariant TZorvComponent::itemChange(GraphicsItemChange AChange, const QVariant &AValue)
+{
+    if (AChange == ItemPositionChange || AChange == ItemTransformChange)
+        RepaintWhereDrawn();
+    return QGraphicsObject::itemChange(AChange, AValue);
+}
+
+void TZorvComponent::RepaintWhereDrawn()
+{
+    // Never drawn (a page being built): nothing on the canvas to clear.
+    if (!FDrawn || !isVisible())
+        return;
+    QGraphicsScene *s = scene();
+    if (!s)
+        return;
+    QRectF r = boundingRect();
+    if (!childItems().isEmpty())
+        r |= childrenBoundingRect();
+    // The scene hands the rectangle to its views now, not when it next handles its items.
+    s->update(mapRectToScene(r));
 }
 
 void TZorvComponent::SetSizeModes(TComSizeModes AValue)
@@ -1552,7 +1580,7 @@ void TZorvGroupBase::InsertItem(TZorvComponent *ACom, int AIndex)
     ACom->FZOrder = AIndex;
     // Drawing follows the list; the stored z-orders are renumbered by the group's own operations.
     for (int i = 0; i < ItemCount(); ++i)
-        FItems[i]->setZValue(i);
+        FItems[i]->setZValue(FItems[i]->StackZValue(i));
 }
 
 void TZorvGroupBase::RemoveItem(TZorvComponent *ACom)
@@ -1569,14 +1597,14 @@ void TZorvGroupBase::MoveItem(int AFrom, int ATo)
         return;
     FItems.move(AFrom, ATo);
     for (int i = 0; i < ItemCount(); ++i)
-        FItems[i]->setZValue(i);
+        FItems[i]->setZValue(FItems[i]->StackZValue(i));
 }
 
 void TZorvGroupBase::ResetComsZOrder()
 {
     for (int i = 0; i < ItemCount(); ++i) {
         FItems[i]->FZOrder = i;
-        FItems[i]->setZValue(i);
+        FItems[i]->setZValue(FItems[i]->StackZValue(i));
     }
 }
 

@@ -256,6 +256,9 @@ public:
     bool CanMove() const { return FCanMove; }
     void SetCanMove(bool AValue);
     int ZOrder() const { return FZOrder; }
+    /** Where it is drawn among its siblings when it stands at AIndex of its group's list
+     *  (the index; a popup opened for editing lies above the whole page). */
+    virtual qreal StackZValue(int AIndex) const { return AIndex; }
     void SetZOrder(int AValue) { FZOrder = AValue; }
     bool CanEdited() const { return FCanEdited; }
     void SetCanEdited(bool AValue) { FCanEdited = AValue; }
@@ -564,6 +567,17 @@ public:
     void paint(QPainter *APainter, const QStyleOptionGraphicsItem *AOption, QWidget *AWidget) override;
 
 protected:
+    /** Before a move or a turn, repaints where it is drawn now (see RepaintWhereDrawn). */
+    QVariant itemChange(GraphicsItemChange AChange, const QVariant &AValue) override;
+    /**
+     * Repaints the scene where the component and its children are drawn now, at
+     * once: called before its place, size or transform changes, so the view clears
+     * what it drew there. Qt clears a moved item's old place only after it handled
+     * the scene's pending updates, and a view painted before that (any update
+     * request sent first) forgets where the item was; the old picture stayed on
+     * the canvas.
+     */
+    void RepaintWhereDrawn();
     virtual void DoSetIsShow(bool AValue);
     virtual void DoSetSizeLocked(bool AValue);
     virtual void DoSetIsAutoSize(bool) {}
@@ -653,6 +667,8 @@ private:
     bool FSizeLocked = false;
     bool FIsAutoSize = false;
     float FBoundGap = 1;
+    /** Painted at least once: a change of place has a picture to clear (see RepaintWhereDrawn). */
+    bool FDrawn = false;
     QMarginsF FCanvasPadding;
     int FMeasuredW = 0, FMeasuredH = 0;
     TRectRatios FRectRatiosInGroup;

@@ -1041,7 +1041,7 @@ void TZorvGroup::InsertItem(TZorvComponent *ACom, int AIndex)
     ACom->setParentItem(this);
     ACom->SetZOrder(AIndex);
     for (int i = AIndex; i <= count; ++i)
-        FItems[i]->setZValue(i);
+        FItems[i]->setZValue(FItems[i]->StackZValue(i));
 }
 
 bool TZorvGroup::SetInvisualComsBringtoFront()

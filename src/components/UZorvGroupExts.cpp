@@ -1,5 +1,7 @@
 #include "UZorvGroupExts.h"
 
+#include "UZorvAfterPaintLayer.h"
+
 #include "UZorvComFactory.h"
 #include "UZorvStoredElement.h"
 
@@ -147,7 +149,38 @@ void TZorvInvisualInteractiveCom::Open()
             c->setVisible(true);
     }
     Repaint();
+    prepareGeometryChange();
     FIsOpened = true;
+    // Edited, its content is a sheet above the page; in preview its content takes its own place.
+    if (!IsPreview() && !IsEditorPreview())
+        SetRaisedForEditing(true);
+}
+
+QRectF TZorvInvisualInteractiveCom::boundingRect() const
+{
+    const QRectF r = TZorvCreateChildableGroup::boundingRect();
+    if (FIsOpened)
+        return r;
+    // The caption band of DrawContent: 50 to each side, 4 + 30 below.
+    return r | QRectF(-50, 0, Width() + 100, Height() + 4 + 30);
+}
+
+qreal TZorvInvisualInteractiveCom::StackZValue(int AIndex) const
+{
+    return FRaisedForEditing ? EditedZValue : TZorvCreateChildableGroup::StackZValue(AIndex);
+}
+
+void TZorvInvisualInteractiveCom::SetRaisedForEditing(bool AValue)
+{
+    if (FRaisedForEditing == AValue)
+        return;
+    FRaisedForEditing = AValue;
+    TZorvGroupBase *parent = ParentGroup();
+    setZValue(StackZValue(parent ? int(parent->Items().indexOf(this)) : ZOrder()));
+    // The marks of the page's components (link flags, frames) are drawn above every
+    // component, so the layer is told to leave out those under this one.
+    if (TZorvAfterPaintLayer *layer = TZorvAfterPaintLayer::Find(scene()))
+        layer->SetCover(AValue ? this : nullptr, this);
 }
 
 QByteArray TZorvInvisualInteractiveCom::WholeWrite()
@@ -211,8 +244,10 @@ void TZorvInvisualInteractiveCom::Close()
         for (TZorvComponent *c : parent->Items())
             if (c != this && c->Locked())
                 c->SetHitTest(false);
-    Repaint();
+    SetRaisedForEditing(false);
+    prepareGeometryChange();
     FIsOpened = false;
+    Repaint();
     FOpenedContent.clear();
 }
 

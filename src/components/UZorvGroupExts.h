@@ -86,6 +86,14 @@ public:
     virtual QRectF GetEditingRect();
     /** The absolute rectangle widened for the caption under the placeholder. */
     QRectF GetPlaceholderAbsoluteRect() const;
+    /** Open for editing: drawn above every other component of the page (an open list,
+     *  a kind that lifts itself), their marks (link flags, frames) under it. */
+    bool IsRaisedForEditing() const { return FRaisedForEditing; }
+    qreal StackZValue(int AIndex) const override;
+    /** Closed, the caption under the placeholder is part of what it draws (and repaints). */
+    QRectF boundingRect() const override;
+    /** The stacking value while open for editing. */
+    static constexpr qreal EditedZValue = 1.0e7;
 
     void doAfterNewComCreated() override;
     /** Stores the placeholder's bounds, also while it is open for editing. */
@@ -118,6 +126,8 @@ protected:
 
 private:
     QByteArray WholeWrite();
+    void SetRaisedForEditing(bool AValue);
+    bool FRaisedForEditing = false;
     /** Its whole write as it was opened. */
     QByteArray FOpenedContent;
 };

@@ -371,6 +371,18 @@ QString TZorvPopupPanelContent::HintText() const
 
 void TZorvPopupPanelContent::DrawContent(QPainter *APainter)
 {
+    // Edited, the content is a sheet laid on the page: what the page holds under it does not
+    // show through, across the components put into it (a transparent content shows the page
+    // in preview, where the popup is not edited).
+    const auto *popup = dynamic_cast<const TZorvInvisualInteractiveCom *>(ParentGroup());
+    if (popup && popup->IsRaisedForEditing() && !IsPreview() && !IsEditorPreview()) {
+        const IPageWorker *w = GetPageWorker();
+        APainter->save();
+        APainter->setOpacity(1);
+        APainter->fillRect(LocalRect(), Qt::white);
+        APainter->fillRect(LocalRect(), QColor::fromRgba(w ? w->PageBackgroundColor() : 0xFFFFFFFFu));
+        APainter->restore();
+    }
     TZorvCanEmptyGroup::DrawContent(APainter);
     const THint hint = Hint();
     if (hint == HintNone)

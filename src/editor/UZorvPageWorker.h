@@ -246,6 +246,7 @@ public:
     QImage CreateScreenShotByScale(double AScale, TZorvPage *APage, bool IsBgTransparent);
     int PageFontSize() const override;
     QString PageFontFamily() const override;
+    quint32 PageBackgroundColor() const override;
     /** The part of the page the view shows, in page pixels. */
     QRectF GetActualVisualWorkContentRect() const;
     /** Runs OnAutoScrollStep every 10 ms until StopAutoScroll (the step itself is the mouse handling's). */

@@ -333,6 +333,11 @@ QString TZorvPageWorker::PageFontFamily() const
     return doc ? doc->FontFamily() : QString();
 }
 
+quint32 TZorvPageWorker::PageBackgroundColor() const
+{
+    return FContent ? FContent->BackgroundColor() : 0xFFFFFFFFu;
+}
+
 QRectF TZorvPageWorker::GetActualVisualWorkContentRect() const
 {
     const QRectF sceneRect = mapToScene(viewport()->rect()).boundingRect();

@@ -177,18 +177,18 @@ TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAt
         return nullptr;
     TZorvPageWorker *w = Worker();
     QPointF at(std::round(AX), std::round(AY));
+    QRectF area;
     if (AAtViewCorner) {
-        // 24 pixels inside the visible corner of the page.
-        const QPointF scroll = w->PosValue();
-        const QMarginsF padding = w->ShellFramePadding();
-        at = QPointF(scroll.x() > 0 ? std::round(scroll.x() - padding.left()) + 24 : 24,
-                     scroll.y() > 0 ? std::round(scroll.y() - padding.top()) + 24 : 24);
+        // 24 pixels inside the corner of what the user sees of the page: its top left when it
+        // is all in view, the view's top left once it is scrolled into the page.
+        area = VisiblePlacingArea();
+        at = QPointF(std::round(area.left()) + 24, std::round(area.top()) + 24);
     }
     TZorvComponent *com = nullptr;
     try {
         com = CreateComAt(ATypeID, at, false);
         if (com && AAtViewCorner) {
-            const QPointF next = NextCornerPlace(com, com->pos());
+            const QPointF next = NextCornerPlace(com, com->pos(), area);
             if (next != com->pos())
                 com->SetPoisition(float(next.x()), float(next.y()));
         }
@@ -212,13 +212,28 @@ TZorvComponent *TMainPlacing::PlaceCatalogueCom(const QString &ATypeID, bool AAt
     return com;
 }
 
-QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) const
+QRectF TMainPlacing::VisiblePlacingArea() const
+{
+    TZorvPageWorker *w = Worker();
+    TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
+    TZorvGroup *root = w ? w->RootGroup() : nullptr;
+    if (!group || !root)
+        return QRectF();
+    // The page, or the group being edited (it covers what it holds while edited), and of
+    // that what the view shows.
+    QRectF area = group->mapRectToScene(group->LocalRect());
+    if (group != root)
+        area &= root->mapRectToScene(root->LocalRect());
+    const QRectF seen = area & w->mapToScene(w->viewport()->rect()).boundingRect();
+    return group->mapRectFromScene(seen.isEmpty() ? area : seen);
+}
+
+QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner, const QRectF &AArea) const
 {
     // The step follows what the page holds, not a record of the last one placed: a page
     // left and opened again is built anew, and such a record would point at nothing.
-    TZorvPageWorker *w = Worker();
     auto *group = dynamic_cast<TZorvGroupBase *>(ACom->parentObject());
-    if (!w || !group)
+    if (!group)
         return ACorner;
     QList<QPointF> taken;
     for (TZorvComponent *c : group->Items())
@@ -231,9 +246,6 @@ QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) con
     };
     const TWorkerData *o = GetAppOption()->Worker();
     const int grid = o->IsSnapToGrid && o->GridSize > 0 ? o->GridSize : 0;
-    const QGraphicsItem *parent = ACom->parentItem();
-    const QRectF seen = w->mapToScene(w->viewport()->rect()).boundingRect();
-    const QRectF view = parent ? parent->mapRectFromScene(seen) : seen;
     QPointF at = ACorner;
     while (isTaken(at)) {
         QPointF next = at + QPointF(24, 24);
@@ -243,7 +255,8 @@ QPointF TMainPlacing::NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) con
             if (next.x() <= at.x() || next.y() <= at.y())
                 next = at + QPointF(grid, grid);
         }
-        if (!view.contains(QRectF(next, QSizeF(ACom->Width(), ACom->Height()))))
+        // The page's edge, not the view's: a phone page is narrower than the view around it.
+        if (!AArea.contains(QRectF(next, QSizeF(ACom->Width(), ACom->Height()))))
             return ACorner;
         at = next;
     }

@@ -80,11 +80,14 @@ private:
     void PasteComponents(QPointF APoint);
     void AddUndo(const QList<TZorvComponent *> &AComs);
 
+    /** What the user sees of the page (of the group edited, when one is), in the active
+     *  group's coordinates; the whole page (group) when none of it is in view. */
+    QRectF VisiblePlacingArea() const;
     /** Where the next catalogue entry placed at the view's corner goes: a step on down the
      *  diagonal from the corner past every place a component of its group already holds, so
      *  that several in a row do not hide one another, back at the corner when the step would
-     *  leave the visible part of the page. */
-    QPointF NextCornerPlace(TZorvComponent *ACom, QPointF ACorner) const;
+     *  leave the part of the page in view (AArea). */
+    QPointF NextCornerPlace(TZorvComponent *ACom, QPointF ACorner, const QRectF &AArea) const;
 
     TFrm_Main &FWindow;
 };

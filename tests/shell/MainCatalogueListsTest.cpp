@@ -17,6 +17,8 @@
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
+#include <controls/VaskSearchEdit.h>
+#include <shell/FormNewProject2.h>
 #include <shell/UMainPlacing.h>
 
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QImage>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -198,6 +201,113 @@ TEST_F(MainCatalogueListsTest, ACatalogueItemDroppedAfterTheViewScrolledLandsUnd
     ASSERT_EQ(root->GetComCount(), 2);
     EXPECT_EQ(root->Items().last()->TypeID(), QStringLiteral("Button"));
     EXPECT_EQ(root->Items().last()->pos(), QPointF(std::round(target.x()), std::round(target.y())));
+}
+
+/** A page size a new project offers, on its platform. */
+struct TPagePreset
+{
+    TZorvPlatform Platform;
+    QSize Size;
+};
+
+/** Every page size of the new-project presets, phones and tablets turned both ways. */
+QList<TPagePreset> PagePresets()
+{
+    QList<TPagePreset> all;
+    for (const auto &[platform, sizes] : {std::pair{MtMobile, MobileAppSizes()}, std::pair{MtPad, PadAppSizes()}})
+        for (const TMobileSize &m : sizes)
+            if (m.Width > 0 && m.Height > 0) {
+                all.append({platform, QSize(int(m.Width), int(m.Height))});
+                all.append({platform, QSize(int(m.Height), int(m.Width))});
+            }
+    // A web page as the tests make it, the desktop window and the blank sheet.
+    all.append({MtWeb, QSize(1200, 800)});
+    all.append({MtDesktop, QSize(800, 600)});
+    all.append({MtBlank, QSize(6000, 6000)});
+    return all;
+}
+
+/** What the user sees of the page, in its own pixels. */
+QRectF SeenOfPage(TZorvPageWorker *AWorker)
+{
+    TZorvGroup *root = AWorker->RootGroup();
+    return root->LocalRect() & root->mapRectFromScene(AWorker->mapToScene(AWorker->viewport()->rect()).boundingRect());
+}
+
+TEST_F(MainCatalogueListsTest, PlacingRowsOfComponentsKeepsEachOnTheSeenPageOfEveryPresetSize)
+{
+    int files = 0;
+    for (const TPagePreset &preset : PagePresets()) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 (platform %3)")
+                         .arg(preset.Size.width())
+                         .arg(preset.Size.height())
+                         .arg(int(preset.Platform))
+                         .toStdString());
+        const QSize size = preset.Size;
+        const bool turns = preset.Platform == MtMobile || preset.Platform == MtPad;
+        const QString file = MakeProject(
+            QStringLiteral("presets%1.zv").arg(++files), {"Home"},
+            [size, turns](TZorvDocument *D) {
+                TZorvPageDocument *page = D->GetFirstPage()->PageDocument();
+                if (turns && size.width() > size.height())
+                    page->SetScreenOrientation(MoLandscape);
+                page->SetPageSize(size);
+                D->GetFirstPage()->SetIsModified(true);
+            },
+            preset.Platform);
+        TFrm_Main &w = ShowWindow();
+        w.resize(1600, 1000);
+        w.OpenProjectFromFile(file, true);
+        QCoreApplication::processEvents();
+        TZorvPageWorker *worker = w.PageWorker();
+        ASSERT_NE(worker, nullptr);
+        ASSERT_EQ(worker->RootGroup()->LocalRect().size(), QSizeF(size));
+        TVaskListBox *basic = w.CatalogueLists().first();
+        QListWidgetItem *button = ItemOfType(basic, QStringLiteral("Button"));
+        ASSERT_NE(button, nullptr);
+        TZorvGroup *root = worker->RootGroup();
+        const QRectF seen = SeenOfPage(worker);
+        ASSERT_FALSE(seen.isEmpty());
+        bool wrapped = false;
+        for (int i = 0; i < 40; ++i) {
+            DoubleClick(basic->viewport(), basic->visualItemRect(button).center());
+            ASSERT_EQ(root->GetComCount(), i + 1);
+            TZorvComponent *made = root->Items().last();
+            const QRectF box(made->pos(), QSizeF(made->Width(), made->Height()));
+            EXPECT_TRUE(seen.contains(box)) << "button " << i + 1 << " placed at " << made->X() << "," << made->Y()
+                                            << " beside the seen page " << seen.right() << " x " << seen.bottom();
+            if (i == 0)
+                EXPECT_EQ(made->pos(), seen.topLeft() + QPointF(24, 24));
+            else if (made->pos() == root->Items().first()->pos())
+                wrapped = true;
+        }
+        // On a page smaller than 40 steps the row starts again at the corner.
+        if (seen.width() < 24 * 41 + 120 || seen.height() < 24 * 41 + 48) {
+            EXPECT_TRUE(wrapped);
+        }
+        // A popup panel picked in the search after them lands on the page as well.
+        TVaskSearchEdit *edit = w.Edt_SearchCom;
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("popup"));
+        edit->SearchTimer()->stop();
+        edit->RunSearch();
+        ASSERT_TRUE(edit->IsDropDownOpen());
+        int row = -1;
+        for (int i = 0; i < edit->SearchResults().size(); ++i)
+            if (edit->SearchResults().at(i)->GetKey() == QLatin1String("PopupPanel"))
+                row = i;
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(edit->ListView(), Qt::LeftButton, {}, edit->ListView()->ItemRect(row).topLeft() + QPoint(20, 5));
+        QCoreApplication::processEvents();
+        TZorvComponent *popup = root->GetComCount() > 40 ? root->Items().last() : nullptr;
+        ASSERT_NE(popup, nullptr);
+        ASSERT_EQ(popup->TypeID(), QStringLiteral("PopupPanel"));
+        EXPECT_TRUE(seen.contains(QRectF(popup->pos(), QSizeF(popup->Width(), popup->Height()))))
+            << "popup panel placed at " << popup->X() << "," << popup->Y();
+        w.CloseProject(false);
+        Window.reset();
+    }
 }
 
 TEST_F(MainCatalogueListsTest, ADoubleClickPlacesInsideTheVisibleCornerOfAScrolledPage)
