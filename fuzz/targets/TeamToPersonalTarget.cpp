@@ -5,8 +5,9 @@
 //  - a success writes a container whose index reads, has no "enterprise" element, no
 //    team attribute and no node flagged "isdeleted", whose project type (when given)
 //    is the personal one, and whose other entries are the source's, byte for byte (an
-//    entry the zip reader cannot take is copied as it is: it cannot be read in the
-//    target either, and that is no fault of the conversion);
+//    entry the zip reader cannot take is copied as its stored bytes; the copy writes its
+//    headers anew, so one the reader refused for headers that disagree may read in the
+//    target, and one that stays unreadable is no fault of the conversion);
 //  - the source file is never changed; no crash, sanitizer report or hang.
 //
 // Linked with the export targets: the conversion is an entry point of the export library.
@@ -118,7 +119,10 @@ int ZvFuzz_team_to_personal(const uint8_t *data, size_t size)
     const std::optional<QByteArray> index = written.take(QStringLiteral("Main.zvk"));
     original.remove(sourceIndex);
     Check(index.has_value(), "the written index reads");
-    Check(written == original, "the other entries are the source's");
+    Check(written.keys() == original.keys(), "the other entries are the source's");
+    for (auto it = original.cbegin(); it != original.cend(); ++it)
+        if (it.value())
+            Check(written.value(it.key()) == it.value(), "the other entries are the source's");
     pugi::xml_document doc;
     Check(bool(doc.load_buffer(index->constData(), size_t(index->size()))), "the written index parses");
     const pugi::xml_node top = doc.document_element();

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -261,7 +262,9 @@ void MigrateOptionValues(QJsonObject &newObj, const QJsonObject &oldObj, QString
             Put(newObj, row.Section, key, BoolToStr(AsBool(old)));
             break;
         case TKind::Int:
-            Put(newObj, row.Section, key, static_cast<double>(AsInt(old)));
+            // As a whole number: a double past 2^53 is written with an exponent, which
+            // the options' reader takes for no number and refuses the whole file for.
+            Put(newObj, row.Section, key, QJsonValue(AsInt(old)));
             break;
         case TKind::Text:
             Put(newObj, row.Section, key, old.isString() ? QJsonValue(old.toString()) : old);
@@ -279,7 +282,9 @@ void MigrateOptionValues(QJsonObject &newObj, const QJsonObject &oldObj, QString
             break;
         case TKind::CropSize: {
             const qint64 width = AsInt(JsonGet(old.toObject(), QStringLiteral("width")));
-            Put(newObj, row.Section, key, QStringLiteral("(%1,%1)").arg(width));
+            // A side no size holds is left out: the new file keeps its default.
+            if (width >= 0 && width <= std::numeric_limits<int>::max())
+                Put(newObj, row.Section, key, QStringLiteral("(%1,%1)").arg(width));
             break;
         }
         case TKind::BoolAlways:
