@@ -215,7 +215,8 @@ TEST_F(PopupContentEditingTest, TheEditedContentIsDrawnAboveThePageAndThePanelSh
     auto *x = qobject_cast<TVaskSpinBox *>(row->Editor());
     ASSERT_NE(x, nullptr);
     EXPECT_TRUE(x->isVisible());
-    EXPECT_EQ(x->value(), double(placed->X()));
+    // The rows of a component in a popup's content say where it lies over the page.
+    EXPECT_EQ(x->value(), double(content->X() + placed->X()));
 
     // Left, the page is drawn as before: the popup's placeholder among the components, the marks back.
     LeavePopup();
