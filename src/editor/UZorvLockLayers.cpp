@@ -70,11 +70,24 @@ void TZorvLockLayer::SetIsLocked(bool AValue)
 {
     FIsLocked = AValue;
     setAttribute(Qt::WA_TransparentForMouseEvents, !AValue);
+    // Being transparent is not enough: a layer that has a native window of its own gets the
+    // presses over it from the window system, before any widget is asked.
+    if (!AValue)
+        QWidget::setVisible(false);
+    else if (FHiddenByUnlock && !FOwnerHidden)
+        QWidget::setVisible(true);
+    FHiddenByUnlock = !AValue;
     if (AValue)
         raise();
     setFocusPolicy(AValue ? Qt::StrongFocus : Qt::NoFocus);
     DoLockChanged(AValue);
     update();
+}
+
+void TZorvLockLayer::setVisible(bool AVisible)
+{
+    FOwnerHidden = !AVisible;
+    QWidget::setVisible(AVisible && FIsLocked);
 }
 
 void TZorvLockLayer::mousePressEvent(QMouseEvent *AEvent) { AEvent->accept(); }

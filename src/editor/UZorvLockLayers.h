@@ -15,7 +15,8 @@ class TZorvComponent;
 /**
  * A transparent layer that blocks a panel the user may not work in: while
  * locked it takes every click and shows the not-allowed cursor; unlocked,
- * the mouse passes through to what lies below. Draws nothing itself.
+ * it lies hidden, so the mouse reaches what is below whatever way the
+ * window system delivers it. Draws nothing itself.
  */
 class TZorvLockLayer : public QWidget
 {
@@ -23,8 +24,10 @@ class TZorvLockLayer : public QWidget
 public:
     explicit TZorvLockLayer(QWidget *AOwner);
     bool IsLocked() const { return FIsLocked; }
-    /** Locked layers take the mouse and come to the front. */
+    /** Locked layers take the mouse and come to the front; unlocked ones hide. */
     void SetIsLocked(bool AValue);
+    /** What the owner asks is kept for the next lock: an unlocked layer stays hidden. */
+    void setVisible(bool AVisible) override;
 
 protected:
     virtual void DoLockChanged(bool) {}
@@ -33,6 +36,10 @@ protected:
     void wheelEvent(QWheelEvent *AEvent) override;
 
     bool FIsLocked = false;
+
+private:
+    bool FOwnerHidden = false;
+    bool FHiddenByUnlock = false;
 };
 
 /**

@@ -622,7 +622,10 @@ void TZorvSelectFrame::MouseDown(TMouseButton AButton, TShiftState AShift, QPoin
         if (AShift == TShiftState(ssRight))
         {
             SetMouseDown(false);
-            G->SelOneItem(C);
+            // A right click on a component of the selection keeps the selection: the menu it
+            // opens acts on all of it (a master made of several components, say).
+            if (!C || !C->IsSelected())
+                G->SelOneItem(C);
         }
         else if (AShift.testFlag(ssAlt))
             FCloning = true;

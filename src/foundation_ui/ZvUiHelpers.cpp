@@ -73,10 +73,14 @@ QRect PopupScreenArea(QWidget *APopup, const QPoint &ADesired, const QWidget *AO
         screen = QGuiApplication::primaryScreen();
     const QSize size = APopup->isVisible() || APopup->testAttribute(Qt::WA_Resized) ? APopup->size()
                                                                                      : APopup->sizeHint();
-    // The window system may draw a frame around it, which must fit as well.
+    // The window system may draw a frame around it, which must fit as well. Only a window
+    // made already has one to ask: asking for its native window here (winId) would make every
+    // sibling of the pop-up's parent native too, up to the top, and a native child takes the
+    // presses over it from the window system even while it is transparent to the mouse.
     QMargins frame;
-    if (APopup->isWindow() && APopup->winId() && APopup->windowHandle())
-        frame = APopup->windowHandle()->frameMargins();
+    if (APopup->isWindow())
+        if (const QWindow *made = APopup->windowHandle())
+            frame = made->frameMargins();
     *AOuter = size.grownBy(frame);
     return screen ? screen->availableGeometry() : QRect();
 }

@@ -339,6 +339,9 @@ void TFrame_InteractivePanel::ConnectLists()
     connect(Lst_Events, &QListWidget::itemClicked, this, [this] { EventRowSelected(); });
     connect(Lst_Targets, &QListWidget::itemClicked, this, [this] { TargetRowSelected(); });
     connect(Lst_Commands, &QListWidget::currentRowChanged, this, [this] { CommandRowSelected(); });
+    // A command picked in the list is picked to be set: its parameters come into view.
+    connect(Lst_Commands, &QListWidget::itemClicked, this, [this] { RevealParamPanel(); });
+    connect(Lst_Commands, &QListWidget::itemDoubleClicked, this, [this] { RevealParamPanel(); });
     for (TInteractiveListBox *l : {Lst_Events, Lst_Targets, Lst_Commands})
         connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem *i) { RowChecked(l, i); });
     Lst_Targets->OnRowMoved = [this](int f, int t) { RowMoved(Lst_Targets, f, t); };
@@ -398,6 +401,18 @@ void TFrame_InteractivePanel::SetTexts()
     Mu_DeleteSelTarget->setText(MessageTable[msgInteractionDeleteTarget]);
     Mu_DeleteTarget->setText(MessageTable[msgInteractionDeleteTarget]);
     Mu_DeleteAllTargets->setText(MessageTable[msgInteractionDeleteAllTarget]);
+}
+
+void TFrame_InteractivePanel::RevealParamPanel()
+{
+    if (!FParamPanel)
+        return;
+    // The frame may have come with this very event: the lists and the frame are laid out as
+    // they will be shown before the area scrolls to it.
+    Lay_main->resize(Lay_main->width(), Lay_main->maximumHeight());
+    if (QLayout *l = Lay_main->layout())
+        l->activate();
+    VertScrollBox1->ensureWidgetVisible(Lay_TargetParams, 0, 0);
 }
 
 void TFrame_InteractivePanel::FitMainHeight()
@@ -970,6 +985,8 @@ void TFrame_InteractivePanel::AddCommandToTarget(const QString &ACmdName)
     RecordUndo(snap);
     FCurrentCom->LastInteractiveRec = rec;
     Update(FCurrentCom, rec, true);
+    // A new command is added to be set: its parameters come into view.
+    RevealParamPanel();
 }
 
 void TFrame_InteractivePanel::OpenMenuBelow(QMenu *AMenu, QWidget *AButton)

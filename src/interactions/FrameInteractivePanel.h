@@ -85,6 +85,8 @@ public:
     int MinHeight() const { return TitleBarHeight(); }
     /** The parameter frame of the selected command, or null. */
     QWidget *ParamPanel() const { return FParamPanel; }
+    /** Scrolls the lists so that the parameter frame is in view (nothing without one). */
+    void RevealParamPanel();
     /** The open target picker, or null. */
     TInteractiveComSelector *TargetComSelector() const { return FTargetComSelector; }
     /** The target whose commands are listed (null when gone). */

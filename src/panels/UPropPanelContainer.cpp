@@ -160,6 +160,7 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     PageLinkAccordionItem->AddControl(FPageLinkPanel);
     FInteractivePanel = new TFrame_InteractivePanel;
     ComInteractionAccordionItem->AddControl(FInteractivePanel);
+    FPageLinkPanel->installEventFilter(this);
     FInteractionAccordion->OnExpandChange = [this](QObject *, bool, TVaskAccordionItem *) { SectionToggled(); };
 
     FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel};
@@ -572,11 +573,24 @@ void TZorvPropPanelContainer::RestoreInteractionSelection(TZorvComponent *ACom)
 
 void TZorvPropPanelContainer::FitInteractionPanel()
 {
-    if (!ComInteractionAccordionItem)
+    if (!ComInteractionAccordionItem || FFittingInteraction)
         return;
+    FFittingInteraction = true;
+    // The section's bar where it is shown: a section above may just have opened or closed,
+    // or changed its height, and the sections are stacked only by the accordion's layout.
     const int barBottom = ComInteractionAccordionItem->mapTo(this, QPoint(0, 32)).y();
     FInteractivePanel->resize(FLayout_Interaction->width(), std::max(FInteractivePanel->MinHeight(), height() - barBottom));
     FInteractionAccordion->ReCalcLayout();
+    FFittingInteraction = false;
+}
+
+bool TZorvPropPanelContainer::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    // The page-link section grows and shrinks with its rows: the interaction editor below it
+    // keeps ending at the panel's bottom, so none of it lies out of sight.
+    if (AWatched == FPageLinkPanel && AEvent->type() == QEvent::Resize)
+        FitInteractionPanel();
+    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TZorvPropPanelContainer::SectionToggled()
@@ -772,10 +786,16 @@ void BindPropPanelContainer(TZorvPropPanelContainer *AContainer, TZorvPageWorker
     };
     // The target picker's pick asks for event and command as a dropped link handle does.
     if (TFrame_InteractivePanel *panel = AContainer->InteractivePanel())
-        panel->OnInteractiveTargetSelect = [worker](QObject *, TZorvComponent *ASource, TInteractiveEntry *AEntry,
-                                                    const QString &AID, const QString &AParam, const QVariant &AValue) {
+        panel->OnInteractiveTargetSelect = [worker, panel = QPointer<TFrame_InteractivePanel>(panel)](
+                                               QObject *, TZorvComponent *ASource, TInteractiveEntry *AEntry,
+                                               const QString &AID, const QString &AParam, const QVariant &AValue) {
             if (worker)
-                PostInteractiveTargetSelect(worker, ASource, AEntry, AID, AParam, AValue);
+                PostInteractiveTargetSelect(worker, ASource, AEntry, AID, AParam, AValue,
+                                            [panel](bool AOk, const TInteractiveRecord &) {
+                                                // The command made is shown: its parameters come into view.
+                                                if (AOk && panel)
+                                                    panel->RevealParamPanel();
+                                            });
         };
     auto previousProps = AWorker->OnComPropChange;
     AWorker->OnComPropChange = [box, worker, previousProps](QObject *ASender, const QStringList &ANames) {

@@ -166,6 +166,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void LayoutTop();
@@ -214,6 +215,7 @@ private:
     int FEntryIndex = -1;
     bool FShowingTexts = true;
     bool FApplyingSections = false;
+    bool FFittingInteraction = false;
     TLinkListBox *FLinkListBox = nullptr;
     TPageLinkPanel *FPageLinkPanel = nullptr;
     QList<QPointer<TZorvLinkDragButton>> FLinkDragButtonItems;
