@@ -160,7 +160,6 @@ TZorvPropPanelContainer::TZorvPropPanelContainer(QWidget *AOwner) : QWidget(AOwn
     PageLinkAccordionItem->AddControl(FPageLinkPanel);
     FInteractivePanel = new TFrame_InteractivePanel;
     ComInteractionAccordionItem->AddControl(FInteractivePanel);
-    FPageLinkPanel->installEventFilter(this);
     FInteractionAccordion->OnExpandChange = [this](QObject *, bool, TVaskAccordionItem *) { SectionToggled(); };
 
     FPropPanelList = {FPositionPanel, FSizePanel, FTextFontNamePanel, FTextPanel2, FCommonPropPanel};
@@ -573,24 +572,11 @@ void TZorvPropPanelContainer::RestoreInteractionSelection(TZorvComponent *ACom)
 
 void TZorvPropPanelContainer::FitInteractionPanel()
 {
-    if (!ComInteractionAccordionItem || FFittingInteraction)
+    if (!ComInteractionAccordionItem)
         return;
-    FFittingInteraction = true;
-    // The section's bar where it is shown: a section above may just have opened or closed,
-    // or changed its height, and the sections are stacked only by the accordion's layout.
     const int barBottom = ComInteractionAccordionItem->mapTo(this, QPoint(0, 32)).y();
     FInteractivePanel->resize(FLayout_Interaction->width(), std::max(FInteractivePanel->MinHeight(), height() - barBottom));
     FInteractionAccordion->ReCalcLayout();
-    FFittingInteraction = false;
-}
-
-bool TZorvPropPanelContainer::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    // The page-link section grows and shrinks with its rows: the interaction editor below it
-    // keeps ending at the panel's bottom, so none of it lies out of sight.
-    if (AWatched == FPageLinkPanel && AEvent->type() == QEvent::Resize)
-        FitInteractionPanel();
-    return QWidget::eventFilter(AWatched, AEvent);
 }
 
 void TZorvPropPanelContainer::SectionToggled()

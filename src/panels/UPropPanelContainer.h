@@ -166,7 +166,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *AEvent) override;
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void LayoutTop();
@@ -215,7 +214,6 @@ private:
     int FEntryIndex = -1;
     bool FShowingTexts = true;
     bool FApplyingSections = false;
-    bool FFittingInteraction = false;
     TLinkListBox *FLinkListBox = nullptr;
     TPageLinkPanel *FPageLinkPanel = nullptr;
     QList<QPointer<TZorvLinkDragButton>> FLinkDragButtonItems;

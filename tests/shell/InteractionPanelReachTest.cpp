@@ -120,3 +120,30 @@ TEST_F(InteractionPanelReachTest, ASetColorMadeAtEitherWindowSizeShowsItsColourB
         QCoreApplication::processEvents();
     }
 }
+
+/** A lock layer that has a window of its own gets the presses over it from the window system
+ *  before any widget is asked, transparent to the mouse or not: unlocked, it is out of the way. */
+TEST(LockLayerWithAWindowOfItsOwn, UnlockedItLeavesThePressToWhatLiesBelowLockedItTakesIt)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *below = new QPushButton(QStringLiteral("below"), &window);
+    below->setGeometry(window.rect());
+    auto *layer = new TZorvLockLayer(&window);
+    layer->setGeometry(window.rect());
+    window.show();
+    QCoreApplication::processEvents();
+    (void)layer->winId();
+    const QPoint middle = window.rect().center();
+
+    layer->SetIsLocked(false);
+    EXPECT_EQ(SystemPressReceiver(&window, middle), below);
+    layer->SetIsLocked(true);
+    EXPECT_EQ(SystemPressReceiver(&window, middle), layer);
+    // What its owner asked is kept: hidden by its owner, a lock does not show it.
+    layer->hide();
+    layer->SetIsLocked(false);
+    layer->SetIsLocked(true);
+    EXPECT_FALSE(layer->isVisible());
+    EXPECT_EQ(SystemPressReceiver(&window, middle), below);
+}
