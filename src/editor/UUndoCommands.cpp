@@ -348,10 +348,16 @@ void TLockCmd::ApplyLock(bool IsUndo)
             continue;
         // Undo reverses what the designer did; redo repeats it.
         const bool lock = (LockType == LtLock) != IsUndo;
-        if (FSizeLock)
+        if (FSizeLock) {
             c->SetSizeLocked(lock);
-        else
+        } else {
             c->SetLocked(lock);
+            // The canvas finds a component by its hit test as well: the lock took it away, and
+            // the step back gives it back, as loading the page would (members of a group not
+            // being edited are never hit on their own).
+            TZorvGroupBase *g = c->ParentGroup();
+            c->SetHitTest(!lock && (!g || g->IsRootGroup() || g->IsEditing()));
+        }
         c->update();
         ids << e.ControlID;
         lastPath = e.GroupPath;
