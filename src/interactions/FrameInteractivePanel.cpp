@@ -407,6 +407,21 @@ void TFrame_InteractivePanel::RevealParamPanel()
 {
     if (!FParamPanel)
         return;
+    ScrollToParamPanel();
+    // A frame takes its last height once its own rows are laid out, which may be later in
+    // this turn of the event loop: the area follows once more when the turn is done.
+    QPointer<QWidget> frame = FParamPanel;
+    QMetaObject::invokeMethod(
+        this,
+        [this, frame] {
+            if (frame && frame == FParamPanel)
+                ScrollToParamPanel();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFrame_InteractivePanel::ScrollToParamPanel()
+{
     // The frame may have come with this very event: the lists and the frame are laid out as
     // they will be shown before the area scrolls to it.
     Lay_main->resize(Lay_main->width(), Lay_main->maximumHeight());

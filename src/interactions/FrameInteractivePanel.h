@@ -119,6 +119,7 @@ private:
     void ConnectButtonsAndMenus();
     void SetTexts();
     void FitMainHeight();
+    void ScrollToParamPanel();
     TInteractiveEntry *Entry() const;
     int EntryIndex() const;
     TInteractiveEvent *SelectedEvent() const;

@@ -262,9 +262,12 @@ void TInteractiveCommandWorker::PlayAnimations()
 {
     if (FCompiledRun) {
         // Played from the record's ends: no plan is made.
+        // The count is known once the start has run: read in the same call's arguments, it
+        // could be taken before (the run then held no animation, and a terminate never ended it).
         int ids = 0;
-        HoldCompiled(
-            TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids), ids);
+        const quint64 id =
+            TZorvInteractiveCmdParser::StartCompiled(FCompiled, FTargetCom.data(), &FTargetCom, FRunEnds, this, ids);
+        HoldCompiled(id, ids);
         return;
     }
     if (FParser->AniBeginProc)

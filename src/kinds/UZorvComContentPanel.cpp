@@ -865,6 +865,9 @@ void TZorvContentPanel::FillEventsSupported(QList<TEventReco> &AList)
 void TZorvContentPanel::InitInteractiveCmdsSupported()
 {
     TInteractiveCommandList &list = InteractiveCmdsSupported();
+    // The common parameters first, the delay among them: the switch's parameter frame edits
+    // the delay, and a parameter the command lacks takes no value.
+    list.doCreateCommandInit(QStringLiteral("Switch Stack Panel"));
     list.AssignParam(QStringLiteral("Switch Stack Panel"), QStringLiteral("SelecedIndex"), 0);
     list.AssignParam(QStringLiteral("Switch Stack Panel"), QStringLiteral("AniInterpolation"), 0);
 }

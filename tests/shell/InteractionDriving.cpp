@@ -246,17 +246,22 @@ bool InteractionDriving::InSight(const QWidget *AWidget) const
 
 ::testing::AssertionResult InteractionDriving::ClickInSight(QWidget *AWidget, QPoint ALocal)
 {
-    if (!AWidget)
-        return ::testing::AssertionFailure() << "nothing to click";
-    if (!InSight(AWidget)) {
-        const QRect r(AWidget->mapTo(Window.get(), QPoint(0, 0)), AWidget->size());
+    if (!AWidget || !AWidget->isVisible())
+        return ::testing::AssertionFailure() << "nothing shown to click";
+    const QPoint local = ALocal.x() < 0 ? AWidget->rect().center() : ALocal;
+    // Out of sight in the interaction editor, the wheel brings it in, as the designer would.
+    TFrame_InteractivePanel *panel = Window->FPropPanelContainer->InteractivePanel();
+    QWidget *lists = panel->VertScrollBox1->viewport();
+    auto at = [&] { return AWidget->mapTo(Window.get(), local); };
+    for (int turn = 0; turn < 20 && !PanelSight().contains(at()) && lists->isAncestorOf(AWidget); ++turn)
+        SystemWheel(lists, lists->rect().center(), at().y() < PanelSight().top() ? 1 : -1);
+    if (!PanelSight().contains(at())) {
         const QRect s = PanelSight();
-        return ::testing::AssertionFailure()
-               << AWidget->metaObject()->className() << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
-               << r.height() << " lies out of sight (" << s.x() << "," << s.y() << " " << s.width() << "x"
-               << s.height() << ")";
+        return ::testing::AssertionFailure() << AWidget->metaObject()->className() << "'s point " << at().x() << ","
+                                             << at().y() << " lies out of sight (" << s.x() << "," << s.y() << " "
+                                             << s.width() << "x" << s.height() << ")";
     }
-    SystemClick(AWidget, ALocal.x() < 0 ? AWidget->rect().center() : ALocal);
+    SystemClick(AWidget, local);
     return ::testing::AssertionSuccess();
 }
 
@@ -264,9 +269,16 @@ TZorvPreviewController *InteractionDriving::StartPreview()
 {
     TFrm_Main &w = *Window;
     w.activateWindow();
-    QTest::keyClick(&w, Qt::Key_F5);
-    if (!MainWindowPreview(w))
+    // The key goes where the keyboard's focus is, as a key does.
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &w ? focus : &w, Qt::Key_F5);
+    // With interactions of the last run still ending, the start waits for them.
+    if (!QTest::qWaitFor([&] { return MainWindowPreview(w) != nullptr; }, 5000)) {
+        ADD_FAILURE() << "F5 started no preview; the focus was on "
+                      << (focus ? focus->metaObject()->className() : "nothing") << "; messages: "
+                      << Boxes.Texts.join(u'|').toStdString();
         return nullptr;
+    }
     TZorvPreviewController *c = MainWindowPreview(w)->Controller();
     (void)QTest::qWaitFor([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr; }, 5000);
     return c->IsStarted() ? c : nullptr;

@@ -57,7 +57,8 @@ protected:
     QRect PanelSight() const;
     /** Whether all of AWidget lies in PanelSight. */
     bool InSight(const QWidget *AWidget) const;
-    /** A click on AWidget as the designer makes it, checked to be in sight first. */
+    /** A click on AWidget (its middle, or ALocal) as the designer makes it: out of sight in the
+     *  interaction editor, the wheel brings the point in first; fails when nothing does. */
     ::testing::AssertionResult ClickInSight(QWidget *AWidget, QPoint ALocal = QPoint(-1, -1));
 
     /** F5, waiting until the page plays. */

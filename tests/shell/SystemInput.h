@@ -141,12 +141,16 @@ inline QWidget *SystemPressReceiver(QWidget *AWidget, const QPoint &ALocal)
             return true;
         }
     } catcher;
+    // The press would also move the keyboard's focus; the probe leaves it where it was.
+    QPointer<QWidget> focus = QApplication::focusWidget();
     qApp->installEventFilter(&catcher);
     const QPoint global = AWidget->mapToGlobal(ALocal);
     QWidget *target = SystemTargetAt(AWidget, global);
     SendToWindow(target, QEvent::MouseButtonPress, global, Qt::LeftButton, Qt::LeftButton, {});
     SendToWindow(target, QEvent::MouseButtonRelease, global, Qt::LeftButton, Qt::NoButton, {});
     qApp->removeEventFilter(&catcher);
+    if (focus && QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
     return catcher.First;
 }
 
