@@ -10,6 +10,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
+#include <controls/VaskTabButtons.h>
 #include <controls/ZorvColorRules.h>
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvInteractiveData.h>
@@ -18,7 +19,9 @@
 #include <interactions/FrameCmdParams.h>
 #include <interactions/FrameInteractivePanel.h>
 #include <interactions/UInteractiveTargetComTreeSelector.h>
+#include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
+#include <panels/UZorvControls.h>
 #include <panels/UZorvTreeView.h>
 
 #include <QApplication>
@@ -119,6 +122,75 @@ TEST_F(InteractionPanelReachTest, ASetColorMadeAtEitherWindowSizeShowsItsColourB
         Window.reset();
         QCoreApplication::processEvents();
     }
+}
+
+/** The sweep over what the property panel opens: the page-link section's page tree, the target
+ *  picker, the event dialog, the colour drop-downs of a command and of a property row, and a
+ *  shape's border-sides pop-up. Each opened and closed as the designer does it leaves the panel,
+ *  the canvas and the project tree taking the mouse, with no widget given a window of its own. */
+TEST_F(InteractionPanelReachTest, EveryPopupThePropertyPanelOpensLeavesTheWindowTakingTheMouse)
+{
+    TFrm_Main &w = OpenSized(QSize(1600, 1000), [](TZorvPageWorker &W) {
+        ASSERT_NE(Make(W, QStringLiteral("Button"), QPointF(300, 300), QStringLiteral("A")), nullptr);
+        ASSERT_NE(Make(W, QStringLiteral("Shape"), QPointF(300, 450), QStringLiteral("R")), nullptr);
+    });
+    TZorvPropPanelContainer *box = w.FPropPanelContainer;
+    auto closeWithEscape = [](QWidget *APopup) {
+        if (APopup && APopup->isVisible())
+            QTest::keyClick(APopup, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    };
+    ClickOnCanvas(Com("A"));
+    TFrame_InteractivePanel *panel = ShowInteractions();
+
+    // The page-link section's page tree.
+    TPageLinkPanel *links = box->PageLinkPanel();
+    SystemClick(links->LinkSetBar()->Label(), links->LinkSetBar()->Label()->rect().center());
+    ASSERT_TRUE(links->TargetPageSelector()->isVisible()) << "the target line opens the page tree";
+    closeWithEscape(links->TargetPageSelector());
+    ExpectTakesTheMouse("after the page tree of the link");
+
+    // The target picker, closed without a pick.
+    ASSERT_TRUE(ClickInSight(panel->Btn_Add_Target));
+    ASSERT_NE(panel->TargetComSelector(), nullptr);
+    closeWithEscape(panel->TargetComSelector()->PopupWidget());
+    ExpectTakesTheMouse("after the target picker");
+
+    // The event dialog, and the colour drop-down of the command it made.
+    ASSERT_TRUE(AddCommand(nullptr, QStringLiteral("Set Color")));
+    ExpectTakesTheMouse("after the event dialog");
+    auto *frame = qobject_cast<TFrame_CmdColor *>(panel->ParamPanel());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(ClickInSight(frame->Color_Background));
+    ASSERT_TRUE(frame->Color_Background->IsDroppedDown());
+    closeWithEscape(QApplication::activePopupWidget());
+    ExpectTakesTheMouse("after the command's colour drop-down");
+
+    // The properties tab: a property row's colour drop-down.
+    QWidget *tab = box->SwitchBar()->Items()[0];
+    SystemClick(tab, tab->rect().center());
+    TVaskComboColorBox *colour = nullptr;
+    for (TVaskComboColorBox *c : box->LayoutProp()->findChildren<TVaskComboColorBox *>())
+        if (c->isVisible() && !colour)
+            colour = c;
+    ASSERT_NE(colour, nullptr);
+    SystemClick(colour, QPoint(5, 5));
+    ASSERT_TRUE(colour->IsDroppedDown());
+    closeWithEscape(QApplication::activePopupWidget());
+    ExpectTakesTheMouse("after a property row's colour drop-down");
+
+    // A shape's border sides.
+    ClickOnCanvas(Com("R"));
+    TRectangleBorderModeSelector *sides = nullptr;
+    for (TRectangleBorderModeSelector *c : box->findChildren<TRectangleBorderModeSelector *>())
+        if (c->isVisible())
+            sides = c;
+    ASSERT_NE(sides, nullptr);
+    SystemClick(sides->ButtonCtrl(), QPoint(5, 5));
+    ASSERT_TRUE(sides->Popup()->isVisible());
+    closeWithEscape(sides->Popup());
+    ExpectTakesTheMouse("after the border sides");
+    EXPECT_EQ(ErrorsText(), std::string());
 }
 
 /** A lock layer that has a window of its own gets the presses over it from the window system
