@@ -483,11 +483,13 @@ bool TVaskComboColorBox::IsDroppedDown() const
 
 void TVaskComboColorBox::DropDown(bool IsDispatchEvent)
 {
+    // The drop-down lies on the active window; with none active (a dialog just closed and the
+    // window system has not given the activation back yet) on the box's own window, which the
+    // click that opens it came to.
     QWidget *host = window();
     if (!host->isActiveWindow())
-        host = QApplication::activeWindow();
-    if (!host)
-        return;
+        if (QWidget *active = QApplication::activeWindow())
+            host = active;
     FStateButtonRect = QRectF(host->mapFromGlobal(mapToGlobal(QPoint(0, 0))), QSizeF(width(), height()));
     EnsurePopup();
     ApplyTexts();

@@ -209,8 +209,6 @@ bool InteractionDriving::AddCommand(TZorvComponent *ATarget, const QString &ACom
         SystemDoubleClick(picker->Tree()->viewport(), picker->Tree()->visualItemRect(row).center());
     }
     (void)QTest::qWaitFor([&] { return answer.Shown > 0 && !QApplication::activeModalWidget(); }, 5000);
-    // The window system gives the window back its activation when the dialog has gone.
-    QApplication::setActiveWindow(Window.get());
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     if (answer.Shown == 0) {
@@ -268,7 +266,8 @@ bool InteractionDriving::InSight(const QWidget *AWidget) const
 TZorvPreviewController *InteractionDriving::StartPreview()
 {
     TFrm_Main &w = *Window;
-    w.activateWindow();
+    // The key is typed into the window, which the window system has made the active one.
+    QApplication::setActiveWindow(&w);
     // The key goes where the keyboard's focus is, as a key does.
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == &w ? focus : &w, Qt::Key_F5);
