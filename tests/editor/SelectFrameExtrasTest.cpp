@@ -120,7 +120,12 @@ TEST_F(SelectFrameExtrasTest, RightShiftAndCtrlClicksInsideTheFrame)
     Input()->Press(S({310, 110}), mbLeft, TShiftState(ssLeft) | ssCtrl);
     Input()->Release(S({310, 110}), mbLeft, TShiftState(ssCtrl));
     EXPECT_EQ(Sel().size(), 3);
-    // A right click selects the one under the mouse alone; on an empty spot of the frame it clears.
+    // A right click on a component of the selection keeps the selection (its menu acts on all
+    // of it); on one outside it, that one alone; on an empty spot of the frame it clears.
+    Input()->Press(S({210, 260}), mbRight, ssRight);
+    Input()->Release(S({210, 260}), mbRight, TShiftState());
+    EXPECT_EQ(Sel().size(), 3);
+    Select({"A", "B"});
     Input()->Press(S({210, 260}), mbRight, ssRight);
     Input()->Release(S({210, 260}), mbRight, TShiftState());
     EXPECT_EQ(Sel(), QList<TZorvComponent *>({Com("C")}));

@@ -64,6 +64,17 @@ protected:
         ClickOnCanvas(Com("B"), Qt::LeftButton, Qt::ShiftModifier);
         ASSERT_EQ(IDs(Selected()), (QStringList{"A", "B"}));
     }
+    /** The menu's lock locks A and B and leaves C; undone with Ctrl+Z, both are unlocked again. */
+    void LockBothFromTheMenuAndUndo(QMenu *AMenu)
+    {
+        ASSERT_TRUE(ClickMenuPath(AMenu, {QStringLiteral("Act_LockCom")}));
+        EXPECT_TRUE(Com("A")->Locked() && Com("B")->Locked()) << "both locked";
+        EXPECT_FALSE(Com("C")->Locked());
+        Window->activateWindow();
+        QTest::keyClick(Window.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(Com("A")->Locked() || Com("B")->Locked()) << "undone";
+    }
     TOutlineTreeView *Outline() const { return Window->Outline()->OutlineTree(); }
     /** The outline's row of ACom, once its rows are built. */
     TOutlineTreeItem *OutlineRow(TZorvComponent *ACom) const
@@ -136,13 +147,9 @@ TEST_F(ContextMenuSelectionTest, EveryContextMenuOpenedOnASelectionOfSeveralKeep
         QMenu *menu = w.PopupMenus()->Pop_coms;
         ASSERT_TRUE(menu->isVisible());
         EXPECT_EQ(IDs(Selected()), (QStringList{"A", "B"}));
-        ASSERT_TRUE(ClickMenuPath(menu, {QStringLiteral("Act_LockCom")}));
-        EXPECT_TRUE(Com("A")->Locked() && Com("B")->Locked()) << "both locked";
-        EXPECT_FALSE(Com("C")->Locked());
-        w.activateWindow();
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(Com("A")->Locked() || Com("B")->Locked()) << "undone";
+        LockBothFromTheMenuAndUndo(menu);
+        if (HasFatalFailure())
+            return;
     }
 
     // The outline: A, then B with Ctrl, then a right click on either row.
@@ -162,13 +169,9 @@ TEST_F(ContextMenuSelectionTest, EveryContextMenuOpenedOnASelectionOfSeveralKeep
         ASSERT_TRUE(menu->isVisible());
         QCoreApplication::processEvents();
         EXPECT_EQ(IDs(Selected()), (QStringList{"A", "B"}));
-        ASSERT_TRUE(ClickMenuPath(menu, {QStringLiteral("Act_LockCom")}));
-        EXPECT_TRUE(Com("A")->Locked() && Com("B")->Locked()) << "both locked";
-        EXPECT_FALSE(Com("C")->Locked());
-        w.activateWindow();
-        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(Com("A")->Locked() || Com("B")->Locked()) << "undone";
+        LockBothFromTheMenuAndUndo(menu);
+        if (HasFatalFailure())
+            return;
     }
 
     // The project tree: both pages, then a right click on either; its clone clones both.
