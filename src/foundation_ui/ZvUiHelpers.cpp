@@ -73,14 +73,19 @@ QRect PopupScreenArea(QWidget *APopup, const QPoint &ADesired, const QWidget *AO
         screen = QGuiApplication::primaryScreen();
     const QSize size = APopup->isVisible() || APopup->testAttribute(Qt::WA_Resized) ? APopup->size()
                                                                                      : APopup->sizeHint();
-    // The window system may draw a frame around it, which must fit as well. Only a window
-    // made already has one to ask: asking for its native window here (winId) would make every
-    // sibling of the pop-up's parent native too, up to the top, and a native child takes the
-    // presses over it from the window system even while it is transparent to the mouse.
+    // The window system may draw a frame around it, which must fit as well; a window not made
+    // yet is made to ask (createWinId only makes a window). Not through winId: that marks the
+    // pop-up native, which makes every sibling of its parent native too, up to the top, and a
+    // native child takes the presses over it from the window system even while it is
+    // transparent to the mouse. Nor while the parent is not made: that would make it native.
     QMargins frame;
-    if (APopup->isWindow())
+    if (APopup->isWindow()) {
+        const QWidget *parent = APopup->parentWidget();
+        if (!APopup->windowHandle() && (!parent || parent->testAttribute(Qt::WA_WState_Created)))
+            APopup->createWinId();
         if (const QWindow *made = APopup->windowHandle())
             frame = made->frameMargins();
+    }
     *AOuter = size.grownBy(frame);
     return screen ? screen->availableGeometry() : QRect();
 }
