@@ -896,7 +896,9 @@ void TZorvProjectTree::DoItemRename(TZorvTreeViewItem *AItem, const QString &ANe
     if (!IsValidFileName(ANewText, IsMain(node))) {
         ShowRenameAlert(AItem, MessageTable[msgProjectRenamePageErrorByFormat]);
         AItem->CalcShowText();
-    } else if (ANewText.size() > MaxTitleLength) {
+    } else if (ANewText.size() > MaxTitleLength || TrimTitle(ANewText) == node->Title()) {
+        // The box closed on the title the page has (left without typing): nothing changed,
+        // and the project is not marked as if something had.
         AItem->CalcShowText();
     } else {
         node->SetTitle(TrimTitle(ANewText));

@@ -425,7 +425,7 @@ TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
         edit->clear();
         edit->setFocus();
         QTest::keyClicks(edit, AText);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 10000)) << "the search never ran";
         QStringList ids;
         for (ISearchData *d : edit->SearchResults())
             ids << d->GetKey();

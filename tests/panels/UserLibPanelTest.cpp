@@ -441,8 +441,8 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     ASSERT_NE(panel->RenameEdit(), nullptr);
     QTest::keyClicks(panel->RenameEdit(), QStringLiteral("  Panel  "));
     QTest::keyClick(panel->RenameEdit(), Qt::Key_Enter);
-    QTest::qWait(40);
-    EXPECT_GT(panel->BuildCount(), builds);
+    // The rename runs once the box has finished its own key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->BuildCount() > builds; }, 10000));
     ASSERT_EQ(lib->AssetList().size(), 1);
     EXPECT_EQ(lib->AssetList().first()->Info().Name, QStringLiteral("Panel"));
     EXPECT_NE(lib->AssetList().first()->Info().ID, oldID);

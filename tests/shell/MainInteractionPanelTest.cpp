@@ -394,8 +394,8 @@ TEST_F(MainInteractionPanelTest, TheTargetLineOfAComponentReadWithoutLinksMakesI
     tree->scrollToItem(item);
     const QRect r = tree->visualItemRect(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
-    // What the window does after the choice has had its turns of the event loop.
-    QTest::qWait(50);
+    // What the window does after the choice takes turns of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Com(w, "L_INP") && Com(w, "L_INP")->Links().Count() > 0; }, 10000));
     input = Com(w, "L_INP");
     ASSERT_TRUE(input);
     ASSERT_EQ(input->Links().Count(), 1) << "the choice makes the link";
