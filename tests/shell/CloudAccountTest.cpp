@@ -318,7 +318,7 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
         // once, with no key or click in between.
         relay.Release();
         ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        EXPECT_TRUE(zvtest::WaitFor([&] { return preview->isEnabled(); }, 3000))
+        EXPECT_TRUE(zvtest::WaitFor([&] { return preview->isEnabled(); }))
             << "the preview stays greyed after the check until the next input";
 
         // One F5 plays the page.
