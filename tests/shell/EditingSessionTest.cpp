@@ -17,6 +17,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSmallControls.h>
 #include <document/UZorvComModels.h>
@@ -387,12 +388,30 @@ const QStringList kCatalogueKinds = {QStringLiteral("Button"), QStringLiteral("L
 
 // ---------------------------------------------------------------------------
 
+/** The window's clock of click times and toasts, moved on by each step alone: a click of one
+ *  step never meets a click of an earlier one as a slow second click (a rename), however long
+ *  the steps take on the machine, so a seed does the same on every machine and in a replay. */
+class TStepClock : public IUiClock
+{
+public:
+    qint64 NowMs() const override { return Now; }
+    void Install() { FPrevious = SetUiClock(this); }
+    void Remove() { SetUiClock(FPrevious); }
+    /** Past a slow second click's six seconds and a toast's life. */
+    void NextStep() { Now += 10000; }
+    qint64 Now = 1000000;
+
+private:
+    IUiClock *FPrevious = nullptr;
+};
+
 class EditingSession : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        Clock.Install();
         ZvRegisterKinds();
         Boxes.Fallback = arYes;
         // The sessions copy components: the clipboard is put back as it was found.
@@ -405,9 +424,11 @@ protected:
         if (Window && Window->ProjectManager())
             Window->CloseProject(false);
         MainWindowFixture::TearDown();
+        Clock.Remove();
         TAppRuntimeOptions::SetValues(FRunTimeOptions); // the preview sets some
         QGuiApplication::clipboard()->setMimeData(FClipboard.release());
     }
+    TStepClock Clock;
     std::unique_ptr<QMimeData> FClipboard = std::make_unique<QMimeData>();
     QVariantMap FRunTimeOptions = TAppRuntimeOptions::Values();
 
@@ -713,6 +734,7 @@ protected:
 
     void RunStep(const TStep &S)
     {
+        Clock.NextStep();
         // What the last step left for the event loop is done before this one picks its targets.
         QApplication::processEvents();
         const bool wasModified = IsModified();
