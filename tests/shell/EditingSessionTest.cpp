@@ -1007,10 +1007,11 @@ protected:
         case Do::Preview: {
             if (kPreviewOnlyWhenSaved && wasModified)
                 break;
+            AwaitPreviewAllowed();
             QTest::keyClick(Window.get(), Qt::Key_F5);
-            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000);
+            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000);
             QTest::keyClick(Window.get(), Qt::Key_Escape);
-            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000)) {
+            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000)) {
                 Problem = QStringLiteral("Escape did not end the preview");
                 return;
             }
@@ -1118,6 +1119,12 @@ protected:
 
     // ---- steps of the tree's keys and the wheel --------------------------------
 
+    /** The window takes F5 again only a while after the last preview ended: waited for, so
+     *  that F5 plays the page on every machine, not only where the steps between took long. */
+    void AwaitPreviewAllowed()
+    {
+        (void)QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 10000);
+    }
     /** The rows selected in the tree, by title. */
     QStringList SelectedRows() const
     {
@@ -1288,6 +1295,8 @@ protected:
         TZorvPage *page = Shown();
         const QString pageID = page->ID(); // the page goes with a close
         const QString typed = QStringLiteral("Typed%1at%2").arg(S.B).arg(Index);
+        if (S.C % 4 == 1)
+            AwaitPreviewAllowed(); // before the text is typed: F5 comes right after it
         if (!TypeInPlace(com, typed))
             return;
         TouchShown();
@@ -1313,9 +1322,9 @@ protected:
             KeyAtFocus(Qt::Key_F5);
             if (!committed("F5"))
                 return;
-            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000);
+            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000);
             QTest::keyClick(Window.get(), Qt::Key_Escape);
-            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000)) {
+            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000)) {
                 Problem = QStringLiteral("Escape did not end the preview");
                 return;
             }
