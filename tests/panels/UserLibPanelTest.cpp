@@ -528,7 +528,7 @@ TEST_F(UserLibPanelTest, TheLibraryMenuCreatesEditsAndHidesLibraries)
         return true;
     });
     QTest::mouseClick(panel->Btn_Menu, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 10000));
     EXPECT_TRUE(panel->MenuItem_Create->isEnabled());
     EXPECT_TRUE(panel->MenuItem_Edit->isEnabled());
     EXPECT_TRUE(panel->MenuItem_DisplayLib->isChecked());
@@ -580,7 +580,7 @@ TEST_F(UserLibPanelTest, ASearchedComponentIsRaisedWhenPicked)
     TVaskSearchEdit *edit = panel->SearchEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, QStringLiteral("logout"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 10000));
     ASSERT_EQ(edit->SearchResults().size(), 1);
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();

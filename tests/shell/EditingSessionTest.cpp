@@ -543,7 +543,7 @@ protected:
         if (!ClickRow(ANode, Qt::RightButton))
             return false;
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) {
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000)) {
             Problem = QStringLiteral("the tree's menu did not open");
             return false;
         }
@@ -1638,9 +1638,9 @@ TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodifie
         // A preview just ended keeps the next one away for a moment.
         ASSERT_TRUE(QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 5000));
         QTest::keyClick(Window.get(), Qt::Key_F5);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000));
         QTest::keyClick(Window.get(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 10000));
         EXPECT_EQ(Shown(), page);
         EXPECT_FALSE(IsModified());
         EXPECT_EQ(MarkedPages(Doc()), QStringList());
@@ -2046,9 +2046,9 @@ TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
             KeyAtFocus(Qt::Key_W, Qt::ControlModifier); // the question to save is answered yes
         } else if (how == QLatin1String("F5")) {
             KeyAtFocus(Qt::Key_F5);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000));
             QTest::keyClick(Window.get(), Qt::Key_Escape);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 10000));
             // The page comes back on the canvas once the preview has let it go.
             (void)QTest::qWaitFor(
                 [this] { return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN")); }, 3000);

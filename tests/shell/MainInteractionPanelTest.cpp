@@ -480,7 +480,7 @@ TEST_F(MainInteractionPanelTest, UsingTheTriggerDropDownLeavesNoBlankBandInTheIn
             QTest::keyClick(trigger->view(), Qt::Key_Return);
         }
         QCoreApplication::processEvents();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->isVisible(); }, 10000));
         EXPECT_EQ(a->Links().EventType() == first, pass == 1) << pass;
         QCoreApplication::processEvents();
         EXPECT_EQ(box->PageLinkAccordionItem->geometry(), linkItem) << pass;

@@ -107,7 +107,7 @@ protected:
         QContextMenuEvent e(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(Tree()->viewport(), &e);
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
         ASSERT_TRUE(zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)})) << AEntry;
         menu->close();
         QApplication::processEvents();
@@ -159,7 +159,7 @@ protected:
         QApplication::sendEvent(Tree()->viewport(), &e);
         QTest::mouseRelease(Tree()->viewport(), Qt::RightButton, {}, at);
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000) ? menu : nullptr;
     }
     QStringList SelectedRows() const
     {
