@@ -8,6 +8,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <components/ULibItems.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <document/UZorvComModels.h>
@@ -285,6 +286,68 @@ TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage
     EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
     QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
     EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+}
+
+/** Click times the test sets, for the tree's slow second click. */
+class TClickClock : public IUiClock
+{
+public:
+    TClickClock() { FPrevious = SetUiClock(this); }
+    ~TClickClock() override { SetUiClock(FPrevious); }
+    qint64 NowMs() const override { return Now; }
+    qint64 Now = 1000000;
+
+private:
+    IUiClock *FPrevious;
+};
+
+TEST_F(MainTreeAndWheelTest, ASlowSecondClickRenamesItsRowAloneAndOnlyIfNothingCameBetween)
+{
+    Open();
+    TClickClock clock;
+    QLineEdit *box = Tree()->RenameEditor();
+    // The wait's end comes when it comes: a slow machine delivers it after what followed.
+    const auto waitEnds = [&] {
+        if (Tree()->SlowDoubleClickTimer().IsActive())
+            Tree()->SlowDoubleClickTimer().Fire();
+        QApplication::processEvents();
+    };
+    ClickRow(QStringLiteral("About"));
+    clock.Now += 1000;
+    ClickRow(QStringLiteral("About"));
+    waitEnds();
+    ASSERT_TRUE(box->isVisible()) << "a slow second click renames its row";
+    EXPECT_EQ(Tree()->EditItem(), Tree()->FindTreeViewItem(Node(QStringLiteral("About"))));
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Meanwhile;
+    };
+    const TCase cases[] = {
+        {"a click on another row", [&] { ClickRow(QStringLiteral("Contact")); }},
+        {"F2 on the row and its title given", [&] {
+             QTest::keyClick(Tree(), Qt::Key_F2);
+             QTest::keyClicks(box, QStringLiteral("Team"));
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+    };
+    for (const TCase &c : cases) {
+        ClickRow(QStringLiteral("Home"));
+        clock.Now += 10000;
+        ClickRow(QStringLiteral("About"));
+        clock.Now += 1000;
+        ClickRow(QStringLiteral("About"));
+        c.Meanwhile();
+        waitEnds();
+        EXPECT_FALSE(box->isVisible()) << c.Name << ": a rename box opened";
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(Tree())) << c.Name;
+        if (box->isVisible())
+            QTest::keyClick(box, Qt::Key_Escape);
+    }
+    EXPECT_NE(Node(QStringLiteral("Team")), nullptr);
 }
 
 TEST_F(MainTreeAndWheelTest, ARightClickOnARowSelectsItAloneWhateverCameBefore)
