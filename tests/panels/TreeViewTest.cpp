@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include <QPixmap>
 
+#include "ManualUiClock.h"
 #include "ScopedMessageTexts.h"
 
 #include <controls/UPromptWindows.h>
@@ -17,17 +18,7 @@ using zvtest::TreeFixture;
 
 const auto Standard = zvtest::StandardProject;
 
-class TManualClock : public IUiClock
-{
-public:
-    TManualClock() { FPrevious = SetUiClock(this); }
-    ~TManualClock() override { SetUiClock(FPrevious); }
-    qint64 NowMs() const override { return Now; }
-    qint64 Now = 100000;
-
-private:
-    IUiClock *FPrevious;
-};
+using TManualClock = zvtest::TManualUiClock;
 
 class TreeViewTest : public TreeFixture
 {

@@ -4,11 +4,11 @@
 // wheel keep the page point under the pointer; components placed by double click step
 // on from what the page holds, also after the page was left and opened again.
 #include "MainWindowFixture.h"
+#include "ManualUiClock.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
 #include <components/ULibItems.h>
-#include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <document/UZorvComModels.h>
@@ -288,23 +288,10 @@ TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage
     EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
 }
 
-/** Click times the test sets, for the tree's slow second click. */
-class TClickClock : public IUiClock
-{
-public:
-    TClickClock() { FPrevious = SetUiClock(this); }
-    ~TClickClock() override { SetUiClock(FPrevious); }
-    qint64 NowMs() const override { return Now; }
-    qint64 Now = 1000000;
-
-private:
-    IUiClock *FPrevious;
-};
-
 TEST_F(MainTreeAndWheelTest, ASlowSecondClickRenamesItsRowAloneAndOnlyIfNothingCameBetween)
 {
     Open();
-    TClickClock clock;
+    zvtest::TManualUiClock clock; // click times, for the tree's slow second click
     QLineEdit *box = Tree()->RenameEditor();
     // The wait's end comes when it comes: a slow machine delivers it after what followed.
     const auto waitEnds = [&] {
