@@ -101,6 +101,10 @@ public:
     void SetCommitted(const QString &AText) { FCommitted = AText; }
 
 private:
+    /** What the field says when it shows AShown for the entry ATyped; empty when
+     *  the two are the same number. */
+    QString CorrectionMessage(const QString &ATyped, const QString &AShown) const;
+
     QObject *FOwner;
     QString FCommitted;
     TNumberNotifyEvent FOldOnChange;
@@ -130,7 +134,8 @@ public:
     int Value() const { return FCore.Model.Value(); }
     int OldValue() const { return FOldValue; }
     void SetOldValue(int v) { FOldValue = v; }
-    /** The characters the field accepts. */
+    /** The characters a text set from code keeps. Typed keys are never dropped:
+     *  the entry is judged when it is committed, and a correction is said at the field. */
     const QString &FilterChar() const { return FFilterChar; }
 
 protected:
@@ -149,7 +154,7 @@ class TNumberEdit : public QLineEdit, public TNumberFieldSettings
 public:
     explicit TNumberEdit(QWidget *AParent = nullptr);
 
-    /** Also sets the characters the field takes; the MinValue in force now decides on "-". */
+    /** Also sets the characters a text set from code keeps; the MinValue in force now decides on "-". */
     void SetNumberType(TNumValueType v);
     float FloatValue() const { return FCore.Model.FloatValue(); }
     TNumberModel *NumberModel() { return &FCore.Model; }

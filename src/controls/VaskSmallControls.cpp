@@ -1,5 +1,7 @@
 #include "VaskSmallControls.h"
 
+#include "UEntryLimits.h"
+
 #include <foundation/ZvArgb.h>
 
 #include <QDialog>
@@ -41,6 +43,54 @@ QString PercentText(double p)
 } // namespace
 
 // ---- TVaskSpinBox --------------------------------------------------------------
+
+namespace {
+
+/** What both spin boxes hand the shared fixup. */
+TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax, int ADecimals, bool AAtMinimum,
+                          std::function<QString(double)> AFormat)
+{
+    TSpinEntryFacts f;
+    f.Min = AMin;
+    f.Max = AMax;
+    f.Decimals = ADecimals;
+    f.Prefix = ABox.property("prefix").toString();
+    f.Suffix = ABox.property("suffix").toString();
+    const QString point = ABox.locale().decimalPoint();
+    f.DecimalPoint = point.size() == 1 ? point.at(0) : QLatin1Char('.');
+    f.Format = std::move(AFormat);
+    const QString special = ABox.specialValueText();
+    f.Shown = AAtMinimum && !special.isEmpty() ? special : f.Prefix + f.Format(ABox.property("value").toDouble()) + f.Suffix;
+    return f;
+}
+
+} // namespace
+
+QValidator::State TVaskSpinBox::validate(QString &AText, int &APos) const
+{
+    const QValidator::State s = QDoubleSpinBox::validate(AText, APos);
+    return s == QValidator::Invalid ? QValidator::Intermediate : s;
+}
+
+void TVaskSpinBox::fixup(QString &AText) const
+{
+    AText = SpinEntryFixup(const_cast<TVaskSpinBox *>(this), AText,
+                           SpinFacts(*this, minimum(), maximum(), decimals(), value() == minimum(),
+                                     [this](double v) { return textFromValue(v); }));
+}
+
+QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
+{
+    const QValidator::State s = QSpinBox::validate(AText, APos);
+    return s == QValidator::Invalid ? QValidator::Intermediate : s;
+}
+
+void TVaskIntSpinBox::fixup(QString &AText) const
+{
+    AText = SpinEntryFixup(const_cast<TVaskIntSpinBox *>(this), AText,
+                           SpinFacts(*this, minimum(), maximum(), 0, value() == minimum(),
+                                     [this](double v) { return textFromValue(int(std::lround(v))); }));
+}
 
 void TVaskSpinBox::SetValue(float AValue)
 {

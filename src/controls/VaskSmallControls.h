@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QImage>
 #include <QList>
 #include <QPen>
@@ -20,6 +21,10 @@ class TVaskSpinBox : public QDoubleSpinBox
     Q_OBJECT
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
+    /** Never refuses a key: a text it cannot take yet stays as typed until the entry is committed. */
+    QValidator::State validate(QString &AText, int &APos) const override;
+    /** The commit of such a text: held to the range or precision, or refused, and said at the box. */
+    void fixup(QString &AText) const override;
     float Value() const { return float(value()); }
     /** Sets the value within the limits; PreValue follows. */
     void SetValue(float AValue);
@@ -31,6 +36,17 @@ public:
 private:
     float FPrevValue = 0;
     QList<float> FPrevList;
+};
+
+/** A whole-number spin box that, like TVaskSpinBox, keeps every typed key and
+ *  says at the box what it did with an entry it could not take as typed. */
+class TVaskIntSpinBox : public QSpinBox
+{
+    Q_OBJECT
+public:
+    using QSpinBox::QSpinBox;
+    QValidator::State validate(QString &AText, int &APos) const override;
+    void fixup(QString &AText) const override;
 };
 
 enum TLineType { Diagonal, Top, Left, Bottom, Right };

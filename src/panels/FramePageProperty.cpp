@@ -1,7 +1,9 @@
 #include "FramePageProperty.h"
 
+#include <controls/UEntryLimits.h>
 #include <controls/USysUtilsUi.h>
 #include <controls/VaskControls.h>
+#include <controls/VaskSmallControls.h>
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvPageDocument_new.h>
@@ -93,7 +95,7 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
 /** A number box typed into without arrows: each keystroke re-weighs the apply button. */
 QSpinBox *TFrame_PageProperty::NewSpin(QWidget *AParent, int AStep)
 {
-    auto *s = new QSpinBox(AParent);
+    auto *s = new TVaskIntSpinBox(AParent);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     s->setSingleStep(AStep);
     s->setKeyboardTracking(true);
@@ -185,14 +187,9 @@ void TFrame_PageProperty::BuildRemarkSection()
     Lab_RemarkPlaceholder = new QLabel(FRemarkBox);
     Lab_RemarkPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     Lab_RemarkPlaceholder->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
+    // Typing stops at the limit and says so; a longer stored remark is shown whole and never cut.
+    LimitTextLength(Memo_Remark, RemarkMaxLength);
     connect(Memo_Remark, &QPlainTextEdit::textChanged, this, [this] {
-        // Typing stops at the limit; a longer stored remark is shown whole and never cut.
-        if (!Memo_Remark->isReadOnly() && Memo_Remark->toPlainText().size() > RemarkMaxLength &&
-            Memo_Remark->toPlainText().size() > Memo_Remark->property("zvLoadedLength").toInt()) {
-            QTextCursor c = Memo_Remark->textCursor();
-            c.deletePreviousChar();
-            return;
-        }
         Lab_RemarkPlaceholder->setVisible(IsBlank(Memo_Remark->toPlainText()) && Memo_Remark->isReadOnly());
     });
 }
@@ -357,7 +354,6 @@ void TFrame_PageProperty::LoadFromPage()
     Chk_ApplySize->setEnabled(sizeEditable);
     ShowFamily(PageFontFamily());
     const QString remark = d->Remark();
-    Memo_Remark->setProperty("zvLoadedLength", int(remark.size()));
     Memo_Remark->setPlainText(remark);
     Lab_RemarkPlaceholder->setVisible(IsBlank(remark));
     LayoutContent();

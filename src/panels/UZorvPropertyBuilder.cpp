@@ -9,6 +9,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupPanel.h>
 #include <components/UZorvTextComponent.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UZorvColorsManager.h>
 #include <controls/VaskNumbers.h>
 #include <controls/VaskSmallControls.h>
@@ -327,7 +328,8 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
         w = new QPushButton(APropLayout);
     } else if (is("TEdit")) {
         auto *e = new QLineEdit(APropLayout);
-        e->setMaxLength(APropName == QLatin1String("ExternalURL") ? std::numeric_limits<int>::max() : 256);
+        if (APropName != QLatin1String("ExternalURL"))
+            LimitTextLength(e, 256);
         w = e;
     } else if (is("TCheckBox")) {
         w = new QCheckBox(APropLayout);

@@ -2,6 +2,7 @@
 #include "UAccountControls.h"
 
 #include <controls/UPromptWindows.h>
+#include <controls/VaskSmallControls.h>
 #include <foundation/HalvikValidate.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
@@ -338,7 +339,7 @@ TFrmNetworkProxy::TFrmNetworkProxy(QWidget *AParent)
     Cmb_ProxyType->addItems({MessageTable[msgProxyNotUseProxy], MessageTable[msgProxyUseHttpProxy],
                              MessageTable[msgProxyUseSocksProxy]});
     Edt_IpAddress = new QLineEdit(ContentArea());
-    NbEdt_Prot = new QSpinBox(ContentArea());
+    NbEdt_Prot = new TVaskIntSpinBox(ContentArea());
     NbEdt_Prot->setRange(0, 65535);
     Edt_UserName = new QLineEdit(ContentArea());
     Edt_Password = PasswordEdit(ContentArea());
