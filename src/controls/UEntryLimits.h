@@ -129,6 +129,8 @@ class TShownTextKeeper : public QObject
 public:
     explicit TShownTextKeeper(QLineEdit *AEdit);
     const QString &Kept() const { return FKept; }
+    /** A commit took the text: a later refused entry returns to it. */
+    void SetKept(const QString &AText) { FKept = AText; }
 
 private:
     QString FKept;

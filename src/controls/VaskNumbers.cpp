@@ -149,6 +149,10 @@ QString TNumberEditCore::Commit(const QString &AText)
     // as typed is said at the field.
     if (shown != AText)
         TFieldNote::Show(qobject_cast<QWidget *>(FOwner), CorrectionMessage(AText, shown));
+    // What the field shows is what a later entry that is no number returns to, as
+    // after entering the field: a value held to the range counts too.
+    if (!shown.isEmpty())
+        Model.SetOldText(Model.NormalizeText(shown));
     if (shown != FCommitted) {
         FCommitted = shown;
         if (OnChange)

@@ -77,7 +77,9 @@ private:
  * The commit and focus rules both number fields share, over the model. The
  * field commits on Enter, when it loses the focus (with IsAcceptExit) and,
  * for the preset box, when its list closes; OnChange fires only when the
- * committed text differs from the last commit.
+ * committed text differs from the last commit. A commit that shows anything
+ * but the entry as typed says so at the field, and what it shows becomes the
+ * model's OldText, the value a later entry that is no number returns to.
  */
 class TNumberEditCore
 {

@@ -461,6 +461,7 @@ float TAlphaEdit::ParseAlpha()
     const QString t = CommitWholeNumberText(this, 0, 100, FKept->Kept());
     if (t != text())
         setText(t);
+    FKept->SetKept(t);
     QString shown = t;
     return static_cast<float>(ParseAlphaText(shown)) / 100.0f;
 }
@@ -552,6 +553,7 @@ void TAngleEdit::Normalize()
     const QString t = CommitWholeNumberText(this, 0, 360, FKept->Kept());
     if (t != text())
         setText(t);
+    FKept->SetKept(t);
 }
 
 int TAngleEdit::Value() const

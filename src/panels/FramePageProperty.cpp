@@ -126,7 +126,9 @@ void TFrame_PageProperty::BuildSizeSection()
 {
     Lyt_PageSize = new QWidget(FContent);
     Spn_Width = NewSpin(Lyt_PageSize, 50);
+    Spn_Width->setObjectName(QStringLiteral("Spn_Width"));
     Spn_Height = NewSpin(Lyt_PageSize, 50);
+    Spn_Height->setObjectName(QStringLiteral("Spn_Height"));
     Chk_ApplySize = NewApplyBox(Lyt_PageSize);
 }
 
@@ -152,6 +154,7 @@ void TFrame_PageProperty::BuildFontSections()
 {
     Lyt_FontSize = new QWidget(FContent);
     Spn_FontSize = NewSpin(Lyt_FontSize, 2);
+    Spn_FontSize->setObjectName(QStringLiteral("Spn_FontSize"));
     Spn_FontSize->setRange(8, 300);
     Btn_RestoreFontSize = NewRestoreButton(Lyt_FontSize);
     Chk_ApplyFontSize = NewApplyBox(Lyt_FontSize);
@@ -179,6 +182,7 @@ void TFrame_PageProperty::BuildRemarkSection()
     FRemarkBox = new QWidget(FContent);
     FRemarkBox->setObjectName(QStringLiteral("RemarkBox"));
     Memo_Remark = new QPlainTextEdit(FRemarkBox);
+    Memo_Remark->setObjectName(QStringLiteral("Memo_Remark"));
     Memo_Remark->setReadOnly(true);
     Memo_Remark->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo_Remark->setFrameShape(QFrame::NoFrame);
