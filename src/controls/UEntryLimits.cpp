@@ -59,11 +59,13 @@ private:
         // A text the program sets comes with the memo's undo switched off.
         const bool typed = FEdit->document()->isUndoRedoEnabled() && !FEdit->isReadOnly();
         if (length > allowed && FAdded > 0 && typed) {
-            const qsizetype excess = std::min<qsizetype>(length - allowed, FAdded);
+            // A change into an empty memo counts the closing paragraph mark as added too.
+            const qsizetype end = std::min<qsizetype>(FPos + FAdded, length);
+            const qsizetype excess = std::min<qsizetype>(length - allowed, end - FPos);
             FBusy = true;
             QTextCursor c(FEdit->document());
-            c.setPosition(int(FPos + FAdded - excess));
-            c.setPosition(int(FPos + FAdded), QTextCursor::KeepAnchor);
+            c.setPosition(int(end - excess));
+            c.setPosition(int(end), QTextCursor::KeepAnchor);
             c.removeSelectedText();
             FEdit->setTextCursor(c);
             FBusy = false;

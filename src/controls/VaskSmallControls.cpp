@@ -46,8 +46,8 @@ QString PercentText(double p)
 
 namespace {
 
-/** What both spin boxes hand the shared fixup. */
-TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax, int ADecimals, bool AAtMinimum,
+/** What both spin boxes hand the shared fixup. AKept: the value a refused entry returns to. */
+TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax, int ADecimals, double AKept,
                           std::function<QString(double)> AFormat)
 {
     TSpinEntryFacts f;
@@ -60,7 +60,7 @@ TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax
     f.DecimalPoint = point.size() == 1 ? point.at(0) : QLatin1Char('.');
     f.Format = std::move(AFormat);
     const QString special = ABox.specialValueText();
-    f.Shown = AAtMinimum && !special.isEmpty() ? special : f.Prefix + f.Format(ABox.property("value").toDouble()) + f.Suffix;
+    f.Shown = AKept == AMin && !special.isEmpty() ? special : f.Prefix + f.Format(AKept) + f.Suffix;
     return f;
 }
 
@@ -74,9 +74,29 @@ QValidator::State TVaskSpinBox::validate(QString &AText, int &APos) const
 
 void TVaskSpinBox::fixup(QString &AText) const
 {
+    const double kept = FEntered && *FEntered >= minimum() && *FEntered <= maximum() ? *FEntered : value();
     AText = SpinEntryFixup(const_cast<TVaskSpinBox *>(this), AText,
-                           SpinFacts(*this, minimum(), maximum(), decimals(), value() == minimum(),
+                           SpinFacts(*this, minimum(), maximum(), decimals(), kept,
                                      [this](double v) { return textFromValue(v); }));
+}
+
+void TVaskSpinBox::focusInEvent(QFocusEvent *AEvent)
+{
+    FEntered = value();
+    QDoubleSpinBox::focusInEvent(AEvent);
+}
+
+void TVaskSpinBox::focusOutEvent(QFocusEvent *AEvent)
+{
+    QDoubleSpinBox::focusOutEvent(AEvent);
+    FEntered.reset();
+}
+
+void TVaskSpinBox::keyPressEvent(QKeyEvent *AEvent)
+{
+    QDoubleSpinBox::keyPressEvent(AEvent);
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        FEntered = value();
 }
 
 QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
@@ -87,9 +107,29 @@ QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
 
 void TVaskIntSpinBox::fixup(QString &AText) const
 {
+    const int kept = FEntered && *FEntered >= minimum() && *FEntered <= maximum() ? *FEntered : value();
     AText = SpinEntryFixup(const_cast<TVaskIntSpinBox *>(this), AText,
-                           SpinFacts(*this, minimum(), maximum(), 0, value() == minimum(),
+                           SpinFacts(*this, minimum(), maximum(), 0, kept,
                                      [this](double v) { return textFromValue(int(std::lround(v))); }));
+}
+
+void TVaskIntSpinBox::focusInEvent(QFocusEvent *AEvent)
+{
+    FEntered = value();
+    QSpinBox::focusInEvent(AEvent);
+}
+
+void TVaskIntSpinBox::focusOutEvent(QFocusEvent *AEvent)
+{
+    QSpinBox::focusOutEvent(AEvent);
+    FEntered.reset();
+}
+
+void TVaskIntSpinBox::keyPressEvent(QKeyEvent *AEvent)
+{
+    QSpinBox::keyPressEvent(AEvent);
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        FEntered = value();
 }
 
 void TVaskSpinBox::SetValue(float AValue)

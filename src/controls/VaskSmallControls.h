@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;
@@ -23,7 +24,8 @@ public:
     using QDoubleSpinBox::QDoubleSpinBox;
     /** Never refuses a key: a text it cannot take yet stays as typed until the entry is committed. */
     QValidator::State validate(QString &AText, int &APos) const override;
-    /** The commit of such a text: held to the range or precision, or refused, and said at the box. */
+    /** The commit of such a text: held to the range or precision, or refused (back to the
+     *  value the box had when it was entered), and said at the box. */
     void fixup(QString &AText) const override;
     float Value() const { return float(value()); }
     /** Sets the value within the limits; PreValue follows. */
@@ -33,9 +35,17 @@ public:
     void SetPreValue(float AValue);
     QList<float> &PrevList() { return FPrevList; }
 
+protected:
+    void focusInEvent(QFocusEvent *AEvent) override;
+    void focusOutEvent(QFocusEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
 private:
     float FPrevValue = 0;
     QList<float> FPrevList;
+    /** The value when the box took the focus or last committed: typing may move it on the
+     *  way (keyboard tracking). */
+    std::optional<double> FEntered;
 };
 
 /** A whole-number spin box that, like TVaskSpinBox, keeps every typed key and
@@ -47,6 +57,14 @@ public:
     using QSpinBox::QSpinBox;
     QValidator::State validate(QString &AText, int &APos) const override;
     void fixup(QString &AText) const override;
+
+protected:
+    void focusInEvent(QFocusEvent *AEvent) override;
+    void focusOutEvent(QFocusEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+private:
+    std::optional<int> FEntered;
 };
 
 enum TLineType { Diagonal, Top, Left, Bottom, Right };
