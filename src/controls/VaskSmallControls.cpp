@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -66,6 +67,15 @@ TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax
 
 } // namespace
 
+TVaskSpinBox::TVaskSpinBox(QWidget *AParent) : QDoubleSpinBox(AParent)
+{
+    // The first key of an entry comes before the value follows it.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!FEntered)
+            FEntered = value();
+    });
+}
+
 QValidator::State TVaskSpinBox::validate(QString &AText, int &APos) const
 {
     const QValidator::State s = QDoubleSpinBox::validate(AText, APos);
@@ -80,12 +90,6 @@ void TVaskSpinBox::fixup(QString &AText) const
                                      [this](double v) { return textFromValue(v); }));
 }
 
-void TVaskSpinBox::focusInEvent(QFocusEvent *AEvent)
-{
-    FEntered = value();
-    QDoubleSpinBox::focusInEvent(AEvent);
-}
-
 void TVaskSpinBox::focusOutEvent(QFocusEvent *AEvent)
 {
     QDoubleSpinBox::focusOutEvent(AEvent);
@@ -96,7 +100,16 @@ void TVaskSpinBox::keyPressEvent(QKeyEvent *AEvent)
 {
     QDoubleSpinBox::keyPressEvent(AEvent);
     if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        FEntered = value();
+        FEntered.reset();
+}
+
+TVaskIntSpinBox::TVaskIntSpinBox(QWidget *AParent) : QSpinBox(AParent)
+{
+    // The first key of an entry comes before the value follows it.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!FEntered)
+            FEntered = value();
+    });
 }
 
 QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
@@ -113,12 +126,6 @@ void TVaskIntSpinBox::fixup(QString &AText) const
                                      [this](double v) { return textFromValue(int(std::lround(v))); }));
 }
 
-void TVaskIntSpinBox::focusInEvent(QFocusEvent *AEvent)
-{
-    FEntered = value();
-    QSpinBox::focusInEvent(AEvent);
-}
-
 void TVaskIntSpinBox::focusOutEvent(QFocusEvent *AEvent)
 {
     QSpinBox::focusOutEvent(AEvent);
@@ -129,7 +136,7 @@ void TVaskIntSpinBox::keyPressEvent(QKeyEvent *AEvent)
 {
     QSpinBox::keyPressEvent(AEvent);
     if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        FEntered = value();
+        FEntered.reset();
 }
 
 void TVaskSpinBox::SetValue(float AValue)

@@ -21,7 +21,7 @@ class TVaskSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    explicit TVaskSpinBox(QWidget *AParent = nullptr);
     /** Never refuses a key: a text it cannot take yet stays as typed until the entry is committed. */
     QValidator::State validate(QString &AText, int &APos) const override;
     /** The commit of such a text: held to the range or precision, or refused (back to the
@@ -36,15 +36,14 @@ public:
     QList<float> &PrevList() { return FPrevList; }
 
 protected:
-    void focusInEvent(QFocusEvent *AEvent) override;
     void focusOutEvent(QFocusEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     float FPrevValue = 0;
     QList<float> FPrevList;
-    /** The value when the box took the focus or last committed: typing may move it on the
-     *  way (keyboard tracking). */
+    /** The value before the entry being typed: typing may move the value on the way
+     *  (keyboard tracking). Empty while nothing is being typed. */
     std::optional<double> FEntered;
 };
 
@@ -54,12 +53,11 @@ class TVaskIntSpinBox : public QSpinBox
 {
     Q_OBJECT
 public:
-    using QSpinBox::QSpinBox;
+    explicit TVaskIntSpinBox(QWidget *AParent = nullptr);
     QValidator::State validate(QString &AText, int &APos) const override;
     void fixup(QString &AText) const override;
 
 protected:
-    void focusInEvent(QFocusEvent *AEvent) override;
     void focusOutEvent(QFocusEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 
