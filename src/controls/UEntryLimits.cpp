@@ -194,6 +194,20 @@ TShownTextKeeper::TShownTextKeeper(QLineEdit *AEdit) : QObject(AEdit), FKept(AEd
     });
 }
 
+void TSpinEntryStart::Watch(QLineEdit *AEdit, std::function<double()> AValue)
+{
+    // The first key of an entry comes before the value follows it.
+    QObject::connect(AEdit, &QLineEdit::textEdited, AEdit, [this, AValue = std::move(AValue)] {
+        if (!FStart)
+            FStart = AValue();
+    });
+}
+
+double TSpinEntryStart::Kept(double AMin, double AMax, double ACurrent) const
+{
+    return FStart && *FStart >= AMin && *FStart <= AMax ? *FStart : ACurrent;
+}
+
 // ---- TFieldNote ------------------------------------------------------------------
 
 TFieldNote::TFieldNote(QWidget *AWindow, QWidget *AField, const QString &AText)

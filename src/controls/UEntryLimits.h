@@ -7,6 +7,7 @@
 #include <QValidator>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,23 @@ struct TSpinEntryFacts
  * for a text that is no number. What was done is said at the box.
  */
 QString SpinEntryFixup(QWidget *ABox, const QString &AInput, const TSpinEntryFacts &AFacts);
+
+/**
+ * The value of a spin box from before the entry being typed: with keyboard
+ * tracking the value follows the keys on the way, and a refused entry returns
+ * to where it began. Watch the box's line edit; End at each commit.
+ */
+class TSpinEntryStart
+{
+public:
+    void Watch(QLineEdit *AEdit, std::function<double()> AValue);
+    /** The value a refused entry returns to: the start, when it is still in range. */
+    double Kept(double AMin, double AMax, double ACurrent) const;
+    void End() { FStart.reset(); }
+
+private:
+    std::optional<double> FStart;
+};
 
 /**
  * A short message in a yellow callout under an entry field: what the field did

@@ -1,6 +1,5 @@
 #include "VaskSmallControls.h"
 
-#include "UEntryLimits.h"
 
 #include <foundation/ZvArgb.h>
 
@@ -69,11 +68,7 @@ TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax
 
 TVaskSpinBox::TVaskSpinBox(QWidget *AParent) : QDoubleSpinBox(AParent)
 {
-    // The first key of an entry comes before the value follows it.
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (!FEntered)
-            FEntered = value();
-    });
+    FEntry.Watch(lineEdit(), [this] { return double(value()); });
 }
 
 QValidator::State TVaskSpinBox::validate(QString &AText, int &APos) const
@@ -84,7 +79,7 @@ QValidator::State TVaskSpinBox::validate(QString &AText, int &APos) const
 
 void TVaskSpinBox::fixup(QString &AText) const
 {
-    const double kept = FEntered && *FEntered >= minimum() && *FEntered <= maximum() ? *FEntered : value();
+    const double kept = FEntry.Kept(minimum(), maximum(), value());
     AText = SpinEntryFixup(const_cast<TVaskSpinBox *>(this), AText,
                            SpinFacts(*this, minimum(), maximum(), decimals(), kept,
                                      [this](double v) { return textFromValue(v); }));
@@ -93,23 +88,19 @@ void TVaskSpinBox::fixup(QString &AText) const
 void TVaskSpinBox::focusOutEvent(QFocusEvent *AEvent)
 {
     QDoubleSpinBox::focusOutEvent(AEvent);
-    FEntered.reset();
+    FEntry.End();
 }
 
 void TVaskSpinBox::keyPressEvent(QKeyEvent *AEvent)
 {
     QDoubleSpinBox::keyPressEvent(AEvent);
     if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        FEntered.reset();
+        FEntry.End();
 }
 
 TVaskIntSpinBox::TVaskIntSpinBox(QWidget *AParent) : QSpinBox(AParent)
 {
-    // The first key of an entry comes before the value follows it.
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (!FEntered)
-            FEntered = value();
-    });
+    FEntry.Watch(lineEdit(), [this] { return double(value()); });
 }
 
 QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
@@ -120,7 +111,7 @@ QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
 
 void TVaskIntSpinBox::fixup(QString &AText) const
 {
-    const int kept = FEntered && *FEntered >= minimum() && *FEntered <= maximum() ? *FEntered : value();
+    const double kept = FEntry.Kept(minimum(), maximum(), value());
     AText = SpinEntryFixup(const_cast<TVaskIntSpinBox *>(this), AText,
                            SpinFacts(*this, minimum(), maximum(), 0, kept,
                                      [this](double v) { return textFromValue(int(std::lround(v))); }));
@@ -129,14 +120,14 @@ void TVaskIntSpinBox::fixup(QString &AText) const
 void TVaskIntSpinBox::focusOutEvent(QFocusEvent *AEvent)
 {
     QSpinBox::focusOutEvent(AEvent);
-    FEntered.reset();
+    FEntry.End();
 }
 
 void TVaskIntSpinBox::keyPressEvent(QKeyEvent *AEvent)
 {
     QSpinBox::keyPressEvent(AEvent);
     if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        FEntered.reset();
+        FEntry.End();
 }
 
 void TVaskSpinBox::SetValue(float AValue)

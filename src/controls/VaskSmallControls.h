@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UEntryLimits.h"
+
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -42,9 +44,7 @@ protected:
 private:
     float FPrevValue = 0;
     QList<float> FPrevList;
-    /** The value before the entry being typed: typing may move the value on the way
-     *  (keyboard tracking). Empty while nothing is being typed. */
-    std::optional<double> FEntered;
+    TSpinEntryStart FEntry;
 };
 
 /** A whole-number spin box that, like TVaskSpinBox, keeps every typed key and
@@ -62,7 +62,7 @@ protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
-    std::optional<int> FEntered;
+    TSpinEntryStart FEntry;
 };
 
 enum TLineType { Diagonal, Top, Left, Bottom, Right };

@@ -6,6 +6,7 @@
 #include "PropertyPanelsTestSupport.h"
 
 #include "../editor/KindSweepSupport.h"
+#include "EntryTestSupport.h"
 
 #include <controls/UEntryLimits.h>
 #include <controls/VaskNumbers.h>
@@ -19,6 +20,9 @@
 #include <cmath>
 
 namespace {
+
+using zvtest::NoteAt;
+using zvtest::SpinText;
 
 class InspectorEntry : public PropertyPanelFixture
 {
@@ -86,20 +90,6 @@ protected:
         QTest::keyClick(AField, Qt::Key_Backspace);
         QTest::keyClicks(AField, AText);
         QTest::keyClick(AField, Qt::Key_Return);
-    }
-    static QString NoteAt(const QWidget *AField)
-    {
-        const TFieldNote *n = TFieldNote::Current();
-        return n && n->Field() == AField ? n->Text() : QString();
-    }
-    /** A spin box's own text of a value (its locale, no group separators). */
-    static QString SpinText(const QAbstractSpinBox *ABox, double AValue)
-    {
-        QLocale l = ABox->locale();
-        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-        if (const auto *d = qobject_cast<const QDoubleSpinBox *>(ABox))
-            return l.toString(AValue, 'f', d->decimals());
-        return l.toString(qint64(std::llround(AValue)));
     }
 
     TScopedLanguage English;

@@ -6,6 +6,7 @@
 // dialog keeps a size it had to hold to the range on screen before it closes.
 #include "MainWindowFixture.h"
 
+#include "EntryTestSupport.h"
 #include "ScopedLanguage.h"
 
 #include <cloud/accounts/FormUserInfo.h>
@@ -34,6 +35,9 @@
 
 namespace {
 
+using zvtest::NoteAt;
+using zvtest::SpinText;
+
 class DialogEntrySweep : public zvtest::MainWindowFixture
 {
 protected:
@@ -60,20 +64,6 @@ protected:
         QTest::keyClick(AField, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(AField, Qt::Key_Backspace);
         QTest::keyClicks(AField, AText);
-    }
-    static QString NoteAt(const QWidget *AField)
-    {
-        const TFieldNote *n = TFieldNote::Current();
-        return n && n->Field() == AField ? n->Text() : QString();
-    }
-    /** A spin box's own text of a value, without prefix and suffix. */
-    static QString SpinText(const QAbstractSpinBox *ABox, double AValue)
-    {
-        QLocale l = ABox->locale();
-        l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-        if (const auto *d = qobject_cast<const QDoubleSpinBox *>(ABox))
-            return l.toString(AValue, 'f', d->decimals());
-        return l.toString(qint64(std::llround(AValue)));
     }
     /** Where an entry is left for: the dialog's first button (focus moves, nothing is clicked). */
     static QWidget *LeaveTarget(QWidget *ADialog)
