@@ -1923,10 +1923,17 @@ enum TZorvMessageID {
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
     msgSearchNothingFound,
+    msgNumberEntryOutOfRange,
+    msgNumberEntryRounded,
+    msgNumberEntryNotNumber,
+    msgNumberEntryEmpty,
+    msgNumberEntryEmptyDefault,
+    msgTextEntryTooLong,
+    msgPageTitleTooLong,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1917;
+constexpr int ZorvMessageCount = 1924;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2475,7 +2482,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
+    "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber", "NumberEntryEmpty",
+    "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong",
 };
 
-static_assert(ZorvMessageCount == msgSearchNothingFound + 1,
+static_assert(ZorvMessageCount == msgPageTitleTooLong + 1,
               "every identifier needs its key");
