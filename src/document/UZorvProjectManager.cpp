@@ -16,6 +16,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UMultiInstanceService.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
@@ -149,6 +150,13 @@ QString RecoverableSaveFile(const QString &APath)
     return {};
 }
 
+/** The managers of this process, for whether a file is open in one of them. */
+QList<const TProjectManager *> &LiveManagers()
+{
+    static QList<const TProjectManager *> managers;
+    return managers;
+}
+
 /** Puts ASource in ATarget's place in one step, as the save's own last step does. */
 bool ReplaceFileWith(const QString &ATarget, const QString &ASource)
 {
@@ -175,10 +183,12 @@ TProjectManager::TProjectManager()
 {
     if (const TTeamProjectHelperFactory &Make = TeamProjectHelperFactory())
         FTeamHelper = Make(this);
+    LiveManagers().append(this);
 }
 
 TProjectManager::~TProjectManager()
 {
+    LiveManagers().removeAll(this);
     // Its replies must find no half-released project.
     FTeamHelper.reset();
     SetBackupActive(false);
@@ -186,6 +196,17 @@ TProjectManager::~TProjectManager()
         ReleaseProject();
     } catch (...) {
     }
+}
+
+bool TProjectManager::IsProjectFileOpen(const QString &APath)
+{
+    if (APath.isEmpty())
+        return false;
+    for (const TProjectManager *M : LiveManagers())
+        if (M->FDocument && SamePath(M->FFileName, APath))
+            return true;
+    TMultiInstanceManager *Instances = MultiInstanceManager();
+    return Instances && Instances->Enable() && Instances->IsProjectOpened(APath);
 }
 
 QString TProjectManager::GetDefaultProjectName() { return MessageTable[msgProject]; }
@@ -364,6 +385,10 @@ void TProjectManager::DoCreateBackupManager()
     Hooks.FreeTeamLocks = [this](const QString &ASyncID) {
         if (OnFreeTeamLocks)
             OnFreeTeamLocks(ASyncID);
+    };
+    Hooks.StoreShownPage = [this] {
+        if (FDocument)
+            FEventsAdapter->DoProjectBeforeBackupEvent();
     };
     FBackupManager->SetHooks(std::move(Hooks));
 }
@@ -798,6 +823,16 @@ void TProjectManager::EndSave(TProjectSaveStorageType AStorageType)
     SetWorkerStatus(TWorkerStatus::psNormal);
 }
 
+void TProjectManager::KeepReplacedProjectFile(const QString &APath)
+{
+    try {
+        TBackupManager::KeepReplacedFile(APath, bmNormal);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager: the file replaced could not be kept: ") + MessageOf(E));
+        throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(APath).fileName()}));
+    }
+}
+
 QByteArray TProjectManager::WriteWholeDocument()
 {
     QBuffer Out;
@@ -824,6 +859,9 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         // An existing target is replaced only by the finished new file.
         if (AStorageType != sstProjectUpgrade)
             CheckWritable(AFileName);
+        // Another project's file written over stays among its own backups.
+        if (AStorageType != sstProjectUpgrade && !SamePath(AFileName, FFileName))
+            KeepReplacedProjectFile(AFileName);
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
         const QString OldMainTitle = FDocument->MainModule()->Title();
@@ -889,6 +927,11 @@ bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
         const QString Target = CurrentProjectType == ptTeamProject ? TeamFilePath() : AskSaveFileName();
         if (Target.isEmpty() || !IsIdle())
             return false;
+        // A file open for editing, here or in another instance, is that project's alone.
+        if (!SamePath(Target, FFileName) && IsProjectFileOpen(Target)) {
+            ShowAlert(FormatMsg(msgProjectIsOpenedError, {QFileInfo(Target).completeBaseName()}));
+            return false;
+        }
         const QString OldFileName = FFileName;
         // The window may refuse the name (a file another instance has open); without
         // a window nobody is asked.

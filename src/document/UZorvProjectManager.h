@@ -173,6 +173,12 @@ public:
     static QString GetDefaultProjectName();
     static QString GetDefaultHomePageName();
 
+    /** Whether a project file is open for editing: in a project manager of this process, or
+     *  in another running instance of the program (as the shared state of the running
+     *  instances last read says). Nothing may write over such a file but the manager that
+     *  holds it. Main thread. */
+    static bool IsProjectFileOpen(const QString &APath);
+
     // ---- lifecycle ----------------------------------------------------------------
     bool CreateNew(QObject *AParent, QObject *AMasterParent, const TZorvProjectParams &AParams);
     bool OpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename, bool IsAddHistory);
@@ -243,6 +249,9 @@ private:
     void HandleSaveError(const std::exception &E, const QString &AOperation);
     void CheckWritable(const QString &APath) const;
     QByteArray WriteWholeDocument();
+    /** KeepReplacedFile for a file a save is about to write over; raises (with a text for
+     *  the user) when it cannot be kept, and then the file must stay as it is. */
+    void KeepReplacedProjectFile(const QString &APath);
     void DoReopenProject();
     void RestoreFromBackup(const TBackupEntry &AEntry, QObject *AParent, QObject *AMasterParent);
     void AddHistory(const QString &AFilename);

@@ -1923,10 +1923,14 @@ enum TZorvMessageID {
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
     msgSearchNothingFound,
+    msgProjectReplacedFileNotKept,
+    msgProjectFileOpenNotReplaced,
+    msgMainProjectRecoverFromBackup,
+    msgMainNewProjectRecoverFromBackup,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1917;
+constexpr int ZorvMessageCount = 1921;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2475,7 +2479,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
+    "ProjectReplacedFileNotKept", "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup",
+    "MainNewProjectRecoverFromBackup",
 };
 
-static_assert(ZorvMessageCount == msgSearchNothingFound + 1,
+static_assert(ZorvMessageCount == msgMainNewProjectRecoverFromBackup + 1,
               "every identifier needs its key");
