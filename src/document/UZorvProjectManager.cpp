@@ -321,6 +321,27 @@ void TProjectManager::LoadProjectFile(const QString &APath)
     Stream->seek(0);
     FMemoryStream = std::move(Stream);
     FFileName = APath;
+    StampDiskFile();
+}
+
+void TProjectManager::StampDiskFile()
+{
+    const QFileInfo Info(FFileName);
+    FDiskSize = Info.exists() ? Info.size() : -1;
+    FDiskModified = Info.exists() ? Info.lastModified() : QDateTime();
+}
+
+bool TProjectManager::IsFileChangedOutside() const
+{
+    if (FFileName.isEmpty() || !FMemoryStream)
+        return false;
+    const QFileInfo Info(FFileName);
+    if (!Info.isFile())
+        return false;
+    if (Info.size() == FDiskSize && Info.lastModified() == FDiskModified)
+        return false;
+    QFile File(FFileName);
+    return !File.open(QIODevice::ReadOnly) || File.readAll() != FMemoryStream->data();
 }
 
 // ---- document, backups, displays ----------------------------------------------
@@ -702,7 +723,8 @@ TProjectCloseStatus TProjectManager::CloseProject()
     if (S != TProjectStatus::psNormal && S != TProjectStatus::psReadonly)
         return {};
     TProjectCloseStatus Result;
-    if (!CanSave()) {
+    // A file written meanwhile by someone else no longer holds what the window shows.
+    if (!CanSave() && !IsFileChangedOutside()) {
         Result = {pcsCloseOK, pcsCloseSave};
     } else {
         TAlert::YesNoCanel(MessageTable[msgMainSaveProjectQuery], MessageTable[msgSave]);
@@ -755,6 +777,7 @@ bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)
                 WriteProjectFileSafely(NewPath, FMemoryStream->data(), OnWriteProgress);
                 DeleteFileForce(FFileName, true);
                 FFileName = NewPath;
+                StampDiskFile();
                 AddHistory(FFileName);
             }
         }
@@ -785,6 +808,9 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         FProjectDisplay->BeforeSave();
         CheckWritable(FFileName);
+        // Written meanwhile by someone else: that version stays among the backups.
+        if (IsFileChangedOutside())
+            KeepReplacedProjectFile(FFileName);
 
         bool Written = false;
         if (FMemoryStream && ValidateProjectFileFormat(FMemoryStream.get())) {
@@ -810,6 +836,7 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
+        StampDiskFile();
     }
     if (!ValidateProjectFileFormat(FFileName))
         SaveProjectToFile(FFileName, AStorageType);
@@ -827,6 +854,12 @@ void TProjectManager::KeepReplacedProjectFile(const QString &APath)
 {
     try {
         TBackupManager::KeepReplacedFile(APath, bmNormal);
+    } catch (const EBackupWriteError &E) {
+        // A full disk or too little memory stops the save as it would stop the write.
+        WriteLog(QStringLiteral("TProjectManager: the file replaced could not be kept: ") + E.Message());
+        if (E.Kind != fekOther)
+            throw EProjectFileWriteError(E.Message(), E.Kind);
+        throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(APath).fileName()}));
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectManager: the file replaced could not be kept: ") + MessageOf(E));
         throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(APath).fileName()}));
@@ -1151,5 +1184,7 @@ bool TProjectManager::UpdatePagesData(const QString &AFilename, QIODevice *AStre
     if (!ValidateEnterpriseFileFormat(&Container))
         throw EHalvikError(QStringLiteral("The merged project is not a team project."));
     WriteProjectFileSafely(FFileName, Container.data(), OnWriteProgress);
+    // The merge is the open project's own doing: the reload that follows reads it.
+    StampDiskFile();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <document/UZorvTypes.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFlags>
 #include <QList>
 #include <QPointF>
@@ -157,6 +158,9 @@ public:
     TProjectWriteProgress OnWriteProgress;
     /** The in-memory copy of the project file as last read or written. */
     QByteArray MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
+    /** The project file holds something else than this manager last read or wrote there
+     *  (another program wrote it meanwhile). */
+    bool IsFileChangedOutside() const;
 
     bool CanSave() const;
     bool CanSaveAs() const;
@@ -225,6 +229,8 @@ public:
 private:
     void ShowAlert(const QString &AText);
     void LoadProjectFile(const QString &APath);
+    /** Remembers the size and time of the project file as this manager left it. */
+    void StampDiskFile();
     void CreateNewDocument();
     void DoCreateBackupManager();
     void CreateProjectDisplay(QObject *AParent);
@@ -259,6 +265,8 @@ private:
 
     QString FFileName;
     std::unique_ptr<QBuffer> FMemoryStream;
+    qint64 FDiskSize = -1;
+    QDateTime FDiskModified;
     TWorkerStatus FWorkerStatus = TWorkerStatus::psNormal;
     // Listeners before the document: the document notifies them while it goes.
     std::unique_ptr<TDocumentNotify> FDocumentNotify;

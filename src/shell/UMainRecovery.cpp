@@ -33,7 +33,12 @@ std::unique_ptr<TBackupEntry> NewestBackupOf(const TBackupManager &AFinder, cons
         } catch (const std::exception &) {
             continue; // a damaged one offers nothing
         }
-        if (entry && entry->ProjectID() == AProjectID && (!newest || entry->BackupTime() > newest->BackupTime()))
+        if (!entry || entry->ProjectID() != AProjectID)
+            continue;
+        // Times of whole seconds: two of the same second are told apart by their files.
+        if (!newest || entry->BackupTime() > newest->BackupTime() ||
+            (entry->BackupTime() == newest->BackupTime() &&
+             file.lastModified() > QFileInfo(newest->BackupFilename()).lastModified()))
             newest = std::move(entry);
     }
     return newest;
@@ -62,12 +67,6 @@ private:
     QString FFileName, FName;
 };
 
-QDateTime WholeSeconds(QDateTime ATime)
-{
-    ATime.setTime(QTime(ATime.time().hour(), ATime.time().minute(), ATime.time().second()));
-    return ATime;
-}
-
 } // namespace
 
 bool TFrm_Main::OfferAbandonedProjects()
@@ -88,8 +87,8 @@ bool TFrm_Main::OfferAbandonedProjects()
             continue;
         const QFileInfo file(project.FileName);
         const bool saved = !project.FileName.isEmpty() && file.isFile();
-        // A file saved after its newest backup holds all that backup does, and more.
-        if (saved && newest->BackupTime() < WholeSeconds(file.lastModified()))
+        // A file saved after its newest backup was written holds all that backup does.
+        if (saved && QFileInfo(newest->BackupFilename()).lastModified() < file.lastModified())
             continue;
         const QString made = TFrmProjectHistory::FormatTime(newest->BackupTime());
         TAlert::YesNo(saved ? FormatMsg(msgMainProjectRecoverFromBackup, {file.fileName(), made})

@@ -28,7 +28,10 @@
 #include <cloud/publish/FormShareOptions.h>
 #include <cloud/publish/FormReleaseAlert.h>
 #include <cloud/personal/UZorvCloudProjectManager.h>
+#include <cloud/personal/UCloudProjectNet.h>
 #include <cloud/personal/UCloudProtocol.h>
+#include <document/ZipFileEx.h>
+#include <shell/FrameProjectPanel.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UCloudMainAccount.h>
@@ -49,6 +52,8 @@
 #include <preview/UZorvPreviewSession.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QDir>
@@ -58,6 +63,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -676,6 +683,180 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
         for (const QString &f : backupsBefore)
             now.removeAll(f);
         EXPECT_EQ(now, kept);
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
+}
+
+namespace {
+
+/** Clicks Upload in the sync dialog as soon as it shows, then Finish; keeps the local
+ *  and (after the upload) cloud detail texts of each dialog. */
+class TUploadScript
+{
+public:
+    TUploadScript()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            TFrmSyncAlarmInfo *form = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible())
+                    form = f;
+            if (!form)
+                return;
+            if (!FClicked) {
+                FClicked = true;
+                LocalTexts << form->Txt_LocalInfo->text();
+                QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
+            } else if (form->Btn_Upload->isEnabled() && form->Btn_Upload->text() == MessageTable[msgFinish]) {
+                CloudTexts << form->Txt_CloudInfo->text();
+                QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
+                FClicked = false;
+            }
+        });
+        FTimer.start();
+    }
+    QStringList LocalTexts, CloudTexts;
+
+private:
+    bool FClicked = false;
+    QTimer FTimer;
+};
+
+/** The page count a detail text of the sync dialog ends with. */
+int PagesTold(const QString &AText)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)\\s*$")).match(AText);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int PagesOf(const QByteArray &AContainer)
+{
+    QByteArray copy = AContainer;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmRead);
+    int pages = 0;
+    for (const QString &name : zip.FileNames())
+        pages += name.startsWith(QStringLiteral("ZBX/")) ? 1 : 0;
+    return pages;
+}
+
+/** How many revisions the cloud holds of the project, and the pages of the newest. */
+std::pair<int, int> NewestRevision(const QString &ATitle)
+{
+    std::optional<QJsonObject> reply;
+    CloudRequests::Revisions(nullptr, ATitle, [&](const QJsonObject &AReply) { reply = AReply; });
+    if (!zvtest::WaitFor([&] { return reply.has_value(); }))
+        return {-1, -1};
+    TNetCallBackInfo info;
+    const QList<CloudRevisions::TCloudProjectInfo> list = ReadRevisionsReply(*reply, &info);
+    if (list.isEmpty())
+        return {0, 0};
+    std::optional<QByteArray> bytes;
+    CloudRequests::DownloadBytes(
+        nullptr, list.last().DownloadURL, {}, [&](const QByteArray &AData) { bytes = AData; },
+        [&](const QString &) { bytes = QByteArray(); });
+    if (!zvtest::WaitFor([&] { return bytes.has_value(); }))
+        return {int(list.size()), -1};
+    return {int(list.size()), PagesOf(*bytes)};
+}
+
+} // namespace
+
+TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatItsDialogTells)
+{
+    StoreSignedInAccount(QStringLiteral("own-file@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        const QString local = MakeProject(QStringLiteral("P.zv"), {"Home", "Two"});
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(local, true);
+        const QString title = w.ProjectManager()->Name();
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        TUploadScript uploads;
+        const auto syncButton = [&] {
+            QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
+            return zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); });
+        };
+        const auto newPageSaved = [&] {
+            QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+            QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
+            return !w.ProjectManager()->CanSave();
+        };
+        // Two revisions from the window: two pages, then three.
+        ASSERT_TRUE(syncButton());
+        ASSERT_TRUE(newPageSaved());
+        ASSERT_TRUE(syncButton());
+        ASSERT_EQ(NewestRevision(title), std::make_pair(2, 3));
+        // A fourth page, saved, not synced.
+        ASSERT_TRUE(newPageSaved());
+        const QByteArray saved = ReadFile(local);
+        ASSERT_EQ(PagesOf(saved), 4);
+
+        // The older revision downloaded onto the open project's own file: refused, and
+        // the dialog stays for another name.
+        Dialogs.SaveAnswers = {local};
+        bool refused = false;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            TFrm_CloudProjectInfoDlg *dialog = ZorvCloudProjectManager().Dialog();
+            if (!dialog || !dialog->isVisible() || dialog->IsBusy() || dialog->RowCount() < 2)
+                return;
+            if (!refused) {
+                refused = true;
+                QTest::mouseClick(dialog->Row(1)->Lab_Comments, Qt::LeftButton);
+                QTest::mouseClick(dialog->Row(1)->Btn_Download, Qt::LeftButton);
+            } else {
+                dialog->reject();
+            }
+        });
+        script.start();
+        TMainPopupMenus *p = w.PopupMenus();
+        p->UpdateProjectMenu();
+        p->Pop_Projects->popup(w.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(zvtest::ClickMenuPath(p->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return refused && !ZorvCloudProjectManager().Dialog(); }));
+        script.stop();
+        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("P.zv")})});
+        EXPECT_EQ(ReadFile(local), saved);
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+
+        // Closing uploads the saved file; its dialog says what goes up, and the cloud
+        // then holds it.
+        QTest::mouseClick(w.Btn_ProjectClose, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ProjectManager(); }));
+        ASSERT_EQ(uploads.LocalTexts.size(), 3);
+        EXPECT_EQ(PagesTold(uploads.LocalTexts.last()), 4);
+        EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 4);
+        EXPECT_EQ(NewestRevision(title), std::make_pair(3, 4));
+
+        // Opened again: a fifth page saved, a sixth one not; closed without saving, the
+        // upload is the saved file, and its dialog tells that file's five pages.
+        w.OpenProjectFromFile(local, true);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+        ASSERT_TRUE(newPageSaved());
+        QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 6);
+        Boxes.Answers = {arNo}; // "Would you like to save the current project?"
+        QTest::mouseClick(w.Btn_ProjectClose, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ProjectManager(); }));
+        ASSERT_EQ(uploads.LocalTexts.size(), 4);
+        EXPECT_EQ(PagesTold(uploads.LocalTexts.last()), 5);
+        EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 5);
+        EXPECT_EQ(NewestRevision(title), std::make_pair(4, 5));
+        EXPECT_EQ(PagesOf(ReadFile(local)), 5);
         Window.reset();
     }
     for (const QString &f : Backups())
