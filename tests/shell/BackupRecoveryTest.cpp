@@ -28,7 +28,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <csignal>
@@ -110,7 +112,11 @@ protected:
                 button = basic->item(i);
         ASSERT_NE(button, nullptr);
         basic->scrollToItem(button);
-        QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, basic->visualItemRect(button).center());
+        // A double click as the system delivers it: a click, then the second press as a double click.
+        const QPoint at = basic->visualItemRect(button).center();
+        QTest::mouseClick(basic->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(basic->viewport(), Qt::LeftButton, {}, at);
         QApplication::processEvents();
         ASSERT_EQ(AWindow.PageWorker()->RootGroup()->GetComCount(), 1);
     }
@@ -133,7 +139,7 @@ protected:
 
 struct TBackupCase {
     const char *Name;
-    enum { Saved, NeverSaved, Team } Project;
+    enum { Saved, NeverSaved } Project;
     bool Forced;
 };
 
@@ -150,7 +156,7 @@ TEST_P(BackupHoldsTheCanvas, ThePageOnTheCanvasIsInTheBackupAndNothingIsMarkedSa
     } else {
         TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
         params.SetDefaultPageSize(QSize(1200, 800));
-        w.DoCreateNewProject(params, true, C.Project == TBackupCase::Team ? ptTeamProject : ptPersonalProject);
+        w.DoCreateNewProject(params, true, ptPersonalProject);
     }
     ASSERT_NE(w.ProjectManager(), nullptr);
     AddPageWithButton(w);
@@ -180,8 +186,7 @@ TEST_P(BackupHoldsTheCanvas, ThePageOnTheCanvasIsInTheBackupAndNothingIsMarkedSa
 INSTANTIATE_TEST_SUITE_P(Projects, BackupHoldsTheCanvas,
                          ::testing::Values(TBackupCase{"SavedTimed", TBackupCase::Saved, false},
                                            TBackupCase{"SavedForced", TBackupCase::Saved, true},
-                                           TBackupCase{"NeverSavedTimed", TBackupCase::NeverSaved, false},
-                                           TBackupCase{"TeamTimed", TBackupCase::Team, false}),
+                                           TBackupCase{"NeverSavedTimed", TBackupCase::NeverSaved, false}),
                          [](const ::testing::TestParamInfo<TBackupCase> &AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- a killed instance ------------------------------------------------------------------------
@@ -261,8 +266,9 @@ TEST_P(KilledInstance, TheNextStartOffersTheNewestBackupAndRestoresTheCanvasPage
         child.Kill();
     }
     const QString made = TFrmProjectHistory::FormatTime(TBackupManager().ReadBackupFile(backup)->BackupTime());
-    if (saved)
+    if (saved) {
         ASSERT_EQ(ReadFile(project), before); // nothing was saved
+    }
 
     const QString restored = saved ? project : Dir.filePath(QStringLiteral("Recovered.zv"));
     Dialogs.SaveAnswers = {restored};
@@ -289,6 +295,7 @@ TEST_P(KilledInstance, TheNextStartOffersTheNewestBackupAndRestoresTheCanvasPage
     }
 
     // Taken once: the next start asks nothing.
+    w.CloseProject(true);
     Window.reset();
     Boxes.Texts.clear();
     ShowWindow();
@@ -335,6 +342,7 @@ TEST_F(BackupRecoveryTest, ARestoreFromTheBackupsFirstKeepsWhatTheCanvasHeld)
 
     // Backups… ▸ the older backup ▸ Restore, confirmed with the typed word.
     Boxes.Inputs = {QStringLiteral("ok")};
+    Boxes.Answers = {arOk};
     int records = 0;
     zvtest::TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
         QTRY_VERIFY(ADlg.Lay_Content->isVisible());

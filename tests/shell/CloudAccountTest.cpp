@@ -4,8 +4,7 @@
 // button's hover.
 #include "MainWindowFixture.h"
 #include "../editor/ProjectShellStubs.h"
-#include <TestSupport.h>
-
+#include <EnglishMessageTexts.h>
 #include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibManager.h>
@@ -31,11 +30,13 @@
 #include <cloud/personal/UCloudProjectNet.h>
 #include <cloud/personal/UCloudProtocol.h>
 #include <document/ZipFileEx.h>
+#include <controls/VaskControls.h>
 #include <shell/FrameProjectPanel.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UCloudMainAccount.h>
 #include <shell/UMainCommandServices.h>
+#include <shell/UMainManager.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
 #include <shell/UMainPopupMenus.h>
@@ -770,6 +771,7 @@ std::pair<int, int> NewestRevision(const QString &ATitle)
 
 TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatItsDialogTells)
 {
+    const TEnglishMessageTexts english; // the dialog's page counts are read from its texts
     StoreSignedInAccount(QStringLiteral("own-file@example.test"));
     const TCloudAgainstService against(Service->ApiBase());
     const QStringList backupsBefore = Backups();
@@ -781,16 +783,31 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         TFrm_Main &w = ShowWindow();
         w.OpenProjectFromFile(local, true);
         const QString title = w.ProjectManager()->Name();
+        // The check after opening (the cloud has no such project) starts after the open.
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
         ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
         TUploadScript uploads;
+        // The window active again once a dialog has gone, as it is for the user.
+        const auto backToWindow = [&] {
+            w.activateWindow();
+            QCoreApplication::processEvents();
+        };
+        // The sync button, its upload done and finished.
         const auto syncButton = [&] {
+            const qsizetype done = uploads.CloudTexts.size();
             QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
-            return zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); });
+            const bool finished = zvtest::WaitFor([&] {
+                return uploads.CloudTexts.size() > done && !MainCommandServices().IsPersonalSyncRunning();
+            });
+            backToWindow();
+            return finished;
         };
         const auto newPageSaved = [&] {
+            const int pages = w.ProjectManager()->Document()->GetAllPageCount();
             QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
             QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
-            return !w.ProjectManager()->CanSave();
+            return w.ProjectManager()->Document()->GetAllPageCount() == pages + 1 && !w.ProjectManager()->CanSave();
         };
         // Two revisions from the window: two pages, then three.
         ASSERT_TRUE(syncButton());
@@ -828,6 +845,7 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         ASSERT_TRUE(zvtest::ClickMenuPath(p->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
         ASSERT_TRUE(zvtest::WaitFor([&] { return refused && !ZorvCloudProjectManager().Dialog(); }));
         script.stop();
+        backToWindow();
         EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("P.zv")})});
         EXPECT_EQ(ReadFile(local), saved);
         EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
@@ -843,7 +861,10 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
 
         // Opened again: a fifth page saved, a sixth one not; closed without saving, the
         // upload is the saved file, and its dialog tells that file's five pages.
+        backToWindow();
         w.OpenProjectFromFile(local, true);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
         ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
         ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
         ASSERT_TRUE(newPageSaved());

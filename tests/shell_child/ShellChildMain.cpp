@@ -164,7 +164,10 @@ bool EditThenBackUp(TFrm_Main &AWindow, const QString &AProject)
     for (int i = 0; i < basic->count(); ++i)
         if (basic->item(i)->data(LibItemValueRole).toString() == QLatin1String("Button")) {
             basic->scrollToItem(basic->item(i));
-            QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, basic->visualItemRect(basic->item(i)).center());
+            const QPoint at = basic->visualItemRect(basic->item(i)).center();
+            QTest::mouseClick(basic->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(basic->viewport(), Qt::LeftButton, {}, at);
             QCoreApplication::processEvents();
             break;
         }
