@@ -883,7 +883,9 @@ TEST_F(ProjectManagerTest, ReloadReopensAndRestoresFromItsBackupWhenTheFileBroke
     const QString File = PM->FileName();
     ClearLogs();
     EXPECT_TRUE(PM->ReloadProject());
-    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("PageChange:1"), QStringLiteral("Clear"), QStringLiteral("Reload")}));
+    // The page shown is written back, the backup asks for what the window shows, then the reopening.
+    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("PageChange:1"), QStringLiteral("BeforeBackup"),
+                                          QStringLiteral("Clear"), QStringLiteral("Reload")}));
     EXPECT_EQ(Displays.Last->GetParent(), &Parent);
     EXPECT_EQ(BackupFiles().size(), 1);
     EXPECT_EQ(Shell.History, QStringList{File});
