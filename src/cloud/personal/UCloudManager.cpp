@@ -479,7 +479,7 @@ void TSyncManager::Push(const QString &AComment)
         Fail(e.Message());
         return;
     }
-    if (QFileInfo(patch).size() > LargePatchBytes || CloudSync::PageCountOfIndex(FProjectInfo.IndexJson) > LargePageCount) {
+    if (QFileInfo(patch).size() > LargePatchBytes || (FEditor && FEditor->PageCount() > LargePageCount)) {
         TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
         if (TAlert::LastResult() != arYes) {
             QFile::remove(patch);
@@ -699,6 +699,9 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                         CloudSync::WriteDownloadedProject(file, AData);
                     } catch (const ECloudSyncError &e) {
                         fail(e.Message());
+                        return;
+                    } catch (const std::exception &e) {
+                        fail(ExceptionMessage(e));
                         return;
                     }
                     list->SetProgressBarVisible(false);

@@ -169,11 +169,7 @@ void WriteDownloadedProject(const QString &AFileName, const QByteArray &AData)
         WriteLog(QStringLiteral("CloudSync.WriteDownloadedProject: ") + ExceptionMessage(e));
         throw ECloudSyncError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(AFileName).fileName()}));
     }
-    try {
-        WriteProjectFileSafely(AFileName, AData);
-    } catch (const std::exception &e) {
-        throw ECloudSyncError(ExceptionMessage(e));
-    }
+    WriteProjectFileSafely(AFileName, AData);
 }
 
 QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport)

@@ -87,7 +87,8 @@ bool CheckDownloadTarget(const QString &AFileName);
 /**
  * Writes a downloaded project to AFileName, whole or not at all. A project open for
  * editing is never written over; an existing project file is first kept among its own
- * backups. Raises ECloudSyncError with the text to show when it refuses or fails.
+ * backups. Raises ECloudSyncError with the text to show when it refuses, and what the
+ * write raises when that fails (bytes that are no project among them).
  */
 void WriteDownloadedProject(const QString &AFileName, const QByteArray &AData);
 
