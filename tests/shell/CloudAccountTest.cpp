@@ -586,12 +586,14 @@ QStringList Backups()
     return QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files, QDir::Name);
 }
 
-/** Clicks Download in the sync dialog as soon as it shows (after ABefore), then Finish
- *  once it completes; a refused download leaves the dialog to the engine. */
-class TDownloadScript
+/** Clicks a button of the sync dialog (Download or Upload) as soon as it shows (after
+ *  ABefore), then Finish once it completes; a refused transfer leaves the dialog to the
+ *  engine. Keeps the local and, once finished, the cloud detail texts of each dialog. */
+class TSyncDialogScript
 {
 public:
-    explicit TDownloadScript(std::function<void()> ABefore = {}) : FBefore(std::move(ABefore))
+    TSyncDialogScript(QPushButton *TFrmSyncAlarmInfo::*AButton, std::function<void()> ABefore)
+        : FButton(AButton), FBefore(std::move(ABefore))
     {
         FTimer.setInterval(20);
         QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
@@ -601,25 +603,39 @@ public:
                     form = f;
             if (!form)
                 return;
+            QPushButton *button = form->*FButton;
             if (!FClicked) {
                 FClicked = true;
                 ++Shown;
+                LocalTexts << form->Txt_LocalInfo->text();
                 if (FBefore)
                     FBefore();
-                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
-            } else if (form->Btn_Download->isEnabled() && form->Btn_Download->text() == MessageTable[msgFinish]) {
-                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (button->isEnabled() && button->text() == MessageTable[msgFinish]) {
+                CloudTexts << form->Txt_CloudInfo->text();
+                QTest::mouseClick(button, Qt::LeftButton);
                 FClicked = false;
             }
         });
         FTimer.start();
     }
     int Shown = 0;
+    QStringList LocalTexts, CloudTexts;
 
 private:
+    QPushButton *TFrmSyncAlarmInfo::*FButton;
     std::function<void()> FBefore;
     bool FClicked = false;
     QTimer FTimer;
+};
+
+class TDownloadScript : public TSyncDialogScript
+{
+public:
+    explicit TDownloadScript(std::function<void()> ABefore = {})
+        : TSyncDialogScript(&TFrmSyncAlarmInfo::Btn_Download, std::move(ABefore))
+    {
+    }
 };
 
 } // namespace
@@ -693,38 +709,10 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
 
 namespace {
 
-/** Clicks Upload in the sync dialog as soon as it shows, then Finish; keeps the local
- *  and (after the upload) cloud detail texts of each dialog. */
-class TUploadScript
+class TUploadScript : public TSyncDialogScript
 {
 public:
-    TUploadScript()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
-            TFrmSyncAlarmInfo *form = nullptr;
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible())
-                    form = f;
-            if (!form)
-                return;
-            if (!FClicked) {
-                FClicked = true;
-                LocalTexts << form->Txt_LocalInfo->text();
-                QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
-            } else if (form->Btn_Upload->isEnabled() && form->Btn_Upload->text() == MessageTable[msgFinish]) {
-                CloudTexts << form->Txt_CloudInfo->text();
-                QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
-                FClicked = false;
-            }
-        });
-        FTimer.start();
-    }
-    QStringList LocalTexts, CloudTexts;
-
-private:
-    bool FClicked = false;
-    QTimer FTimer;
+    TUploadScript() : TSyncDialogScript(&TFrmSyncAlarmInfo::Btn_Upload, {}) {}
 };
 
 /** The page count a detail text of the sync dialog ends with. */
