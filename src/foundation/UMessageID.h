@@ -1930,10 +1930,14 @@ enum TZorvMessageID {
     msgNumberEntryEmptyDefault,
     msgTextEntryTooLong,
     msgPageTitleTooLong,
+    msgProjectReplacedFileNotKept,
+    msgProjectFileOpenNotReplaced,
+    msgMainProjectRecoverFromBackup,
+    msgMainNewProjectRecoverFromBackup,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1924;
+constexpr int ZorvMessageCount = 1928;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2483,8 +2487,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
     "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber", "NumberEntryEmpty",
-    "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong",
+    "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong", "ProjectReplacedFileNotKept",
+    "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
 };
 
-static_assert(ZorvMessageCount == msgPageTitleTooLong + 1,
+static_assert(ZorvMessageCount == msgMainNewProjectRecoverFromBackup + 1,
               "every identifier needs its key");
