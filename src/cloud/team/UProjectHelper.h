@@ -98,6 +98,11 @@ private:
                          TContinuation AContinuation);
     /** Ends a sync that brought nothing: needs sync, no operation, backups on. */
     void EndSyncFailed();
+    /** Ends a sync the user declined (the dialog or a question): no operation, backups on;
+     *  while closing without a continuation, the project closes a moment later unsynced. */
+    void SyncDeclined(TContinuation AContinuation);
+    /** The titles of the pages the user holds that the check brings down from the service. */
+    QStringList HeldPagesComingDown(const TSyncCheckInfo &AInfo) const;
     /** Sets (ATaken) or clears the locks of the nodes a lock reply names; false, and the
      *  reply's message shown, when the reply failed. */
     bool MarkLocks(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo, bool ATaken);
