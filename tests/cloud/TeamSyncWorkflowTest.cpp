@@ -148,6 +148,24 @@ protected:
             Form({{"id", ACopy.Doc()->EnterpriseParams().SyncID}, {"email", AMember.Email}}));
         ASSERT_EQ(r.value("code").toInt(-1), 0) << QJsonDocument(r).toJson().toStdString();
     }
+    /** The account ends editing every page of the project (a push made them all his). */
+    void EndEditing(const TCopy &ACopy, const TTeamAccount &AAccount)
+    {
+        const QJsonObject r = zvtest::FetchJson(
+            Service->Api(QStringLiteral("/coprojectlock/freeall?Token=") + AAccount.Token),
+            Form({{"id", ACopy.Doc()->EnterpriseParams().SyncID}}));
+        ASSERT_EQ(r.value("code").toInt(-1), 0) << QJsonDocument(r).toJson().toStdString();
+    }
+    /** The account takes the lock of the page with that title, as the tree asks for it. */
+    void TakeLock(const TCopy &ACopy, const QString &ATitle, const TTeamAccount &AAccount)
+    {
+        TZorvAbstractNode *n = ACopy.Page(ATitle);
+        ASSERT_NE(n, nullptr);
+        const QJsonObject r = zvtest::FetchJson(
+            Service->Api(QStringLiteral("/coprojectlock/lock?Token=") + AAccount.Token),
+            Form({{"id", ACopy.Doc()->EnterpriseParams().SyncID}, {"pageIDs", n->ID()}}));
+        ASSERT_EQ(r.value("code").toInt(-1), 0) << QJsonDocument(r).toJson().toStdString();
+    }
     static QByteArray Bytes(const QString &APath)
     {
         QFile f(APath);
@@ -256,6 +274,7 @@ TEST_F(TeamSyncWorkflow, AnotherMembersChangeComesDownWithoutAQuestion)
     Create(mine, 2);
     Push(mine);
     ShareWith(mine, Ann);
+    EndEditing(mine, Me);
     TCopy hers;
     // Opened as Ann: a team project opens from its member's own team folder, so each
     // member's copy is a file of its own.
@@ -294,6 +313,7 @@ TEST_F(TeamSyncWorkflow, AConflictKeepsTheOtherVersionWhicheverSideIsChosen)
         Create(mine, 1);
         Push(mine);
         ShareWith(mine, Ann);
+        EndEditing(mine, Me);
         TCopy hers;
         CopyOf(mine, hers, useMine ? QStringLiteral("hers1.zvt") : QStringLiteral("hers2.zvt"));
         Use(Ann);

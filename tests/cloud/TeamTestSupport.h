@@ -10,6 +10,9 @@
 #include <cloud/team/UTeamSync.h>
 #include <foundation/UMessageTable.h>
 
+#include <document/ZipFileEx.h>
+
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -69,7 +72,7 @@ protected:
             revisions.append(QJsonObject{{"Author", r.Author},
                                          {"AddTime", r.AddTime},
                                          {"Message", r.Message},
-                                         {"Content", QString::fromUtf8(r.Content)}});
+                                         {"ContentBase64", QString::fromLatin1(r.Content.toBase64())}});
         QList<QPair<QString, QString>> fields{
             {"title", ATitle},
             {"owner", AOwner.Email},
@@ -119,6 +122,46 @@ protected:
                               + QStringLiteral("&to=");
     }
 };
+
+/** A small revision as the service keeps one: an index of one page "p1" titled "Home",
+ *  last changed in revision AChangedIn, of a project at revision ANumber, and the page's
+ *  entry holding AText. */
+inline QByteArray RevisionContainer(const QByteArray &AText, int AChangedIn, int ANumber)
+{
+    const QByteArray index =
+        QStringLiteral("<project name=\"Demo\" ID=\"P\"><pages><page name=\"Home\" ID=\"p1\" isfolder=\"False\" "
+                       "syncversion=\"%1\" ismodified=\"False\" isdeleted=\"False\" lasteditor=\"0\" author=\"0\"/>"
+                       "</pages><masters/><enterprise syncid=\"\" syncversion=\"%2\" ismodified=\"False\"/></project>")
+            .arg(AChangedIn)
+            .arg(ANumber)
+            .toUtf8();
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmWrite);
+    zip.Add(index, QStringLiteral("Main.zvk"), zcDeflate);
+    zip.Add(AText, QStringLiteral("ZBX/p1.zbx"), zcDeflate);
+    zip.Close();
+    return buffer.data();
+}
+
+/** An entry of a container; empty when it holds none or is no container. */
+inline QByteArray ContainerEntry(const QByteArray &AContainer, const QString &AName)
+{
+    QByteArray copy = AContainer;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        QByteArray bytes;
+        if (zip.IndexOf(AName) >= 0)
+            zip.Read(AName, bytes);
+        return bytes;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 /** The outcome of one request: which procedure ran and with what text. */
 struct TRequestOutcome {
