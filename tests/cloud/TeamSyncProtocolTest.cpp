@@ -303,9 +303,10 @@ TEST_F(TeamSyncProtocol, PushStoresTheFileAsRevisionOneAndAnswersItsIDAndIndex)
     EXPECT_EQ(revisions[0].toObject().value("Message").toString(), "first upload");
 }
 
-TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsWithTheRepliesMessage)
+TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsAsTheClientsOwnFailure)
 {
     Use(Ann);
+    const TLogTail log;
     for (const QByteArray &body : {QByteArray(R"({"code":0,"message":"stored, no index"})"),
                                    QByteArray(R"({"code":0,"message":"stored, no index","payload":{"projectID":"x"}})")}) {
         ReplyWith(body);
@@ -323,7 +324,9 @@ TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsWithTheRepliesMessage)
                                    WriteFile("p.zvt", "x"));
         ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
         EXPECT_EQ(result.Code, 1);
-        EXPECT_EQ(result.ServerMessage, "stored, no index");
+        // The service's English words go to the log; the user reads the client's own text.
+        EXPECT_EQ(result.ServerMessage, HttpMessage("msgEnterpriseProjectSyncFailedHint", "Sync failed."));
+        EXPECT_TRUE(log.Text().contains("stored, no index")) << log.Text().toStdString();
         EXPECT_TRUE(syncId.isEmpty());
         EXPECT_FALSE(streamGiven);
     }

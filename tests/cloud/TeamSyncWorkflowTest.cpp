@@ -305,6 +305,45 @@ TEST_F(TeamSyncWorkflow, AnotherMembersChangeComesDownWithoutAQuestion)
     EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNone);
 }
 
+TEST_F(TeamSyncWorkflow, APageTheUserHoldsIsReplacedByAnotherMembersVersionOnlyWhenHeSaysSo)
+{
+    TCopy mine;
+    Create(mine, 2);
+    Push(mine);
+    ShareWith(mine, Ann);
+    EndEditing(mine, Me);
+    TCopy hers;
+    Use(Ann);
+    CopyOf(mine, hers, QStringLiteral("hers-held.zvt"));
+    hers.Change(QStringLiteral("P1"), QStringLiteral("P1 by Ann"));
+    Answer = {true, QStringLiteral("renamed"), true};
+    Sync(hers);
+    ASSERT_EQ(hers.Helper->LastMessage(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+
+    // I take P1's lock again before syncing: the page is mine to edit, Ann's version is newer.
+    Use(Me);
+    TakeLock(mine, QStringLiteral("P1"), Me);
+    const QByteArray before = Bytes(mine.Manager->FileName());
+    Alerts.Texts.clear();
+    Alerts.Answers = {arNo};
+    Dialogs.clear();
+    Sync(mine);
+    const QString question = FormatMsg(msgEnterpriseSyncHeldPagesComeDown, {QStringLiteral("\u201CP1\u201D")});
+    EXPECT_EQ(Alerts.Texts, QStringList{question});
+    EXPECT_TRUE(Dialogs.isEmpty());
+    EXPECT_EQ(Bytes(mine.Manager->FileName()), before) << "declined: the file is as it was";
+    EXPECT_NE(mine.Page(QStringLiteral("P1")), nullptr);
+    EXPECT_TRUE(mine.Page(QStringLiteral("P1"))->IsLockedEditor());
+
+    // Yes: Ann's version comes in, mine stays in the backup made before the merge.
+    Alerts.Texts.clear();
+    Alerts.Answers = {arYes};
+    Sync(mine);
+    EXPECT_EQ(Alerts.Texts, QStringList{question});
+    EXPECT_NE(mine.Page(QStringLiteral("P1 by Ann")), nullptr);
+    EXPECT_EQ(mine.Helper->LastMessage(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+}
+
 TEST_F(TeamSyncWorkflow, AConflictKeepsTheOtherVersionWhicheverSideIsChosen)
 {
     for (const bool useMine : {true, false}) {

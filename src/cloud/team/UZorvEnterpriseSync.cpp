@@ -426,11 +426,11 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
         const QString url = payload.value(QLatin1String("indexURL")).toString();
         const QString syncId = payload.value(QLatin1String("projectID")).toString();
         if (result.Code == 0 && (url.isEmpty() || syncId.isEmpty())) {
-            // Nothing to store in the file: the push ends here as a failure with the
-            // reply's own words, so the caller never waits for a download that won't come.
-            result.Code = 1;
-            if (result.ServerMessage.isEmpty())
-                result.ServerMessage = SyncFailed().ServerMessage;
+            // Nothing to store in the file: the push ends here as the client's own failure
+            // (the service's words, English, go to the log), so the caller never waits for a
+            // download that won't come.
+            WriteLog(QStringLiteral("team push answered without an index: ") + result.ServerMessage);
+            result = SyncFailed();
         }
         if (result.Code != 0) {
             if (AUpdateIndexProc)
