@@ -1000,8 +1000,9 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     if (!held)
         return Refused(500, QStringLiteral("Cannot read the locks"));
     for (const TMoves *moves : {&pages, &masters})
+        // Named as the member's own tree names it.
         if (const auto first = FirstHeld(moves->Remote.Add + moves->Remote.Update + moves->Remote.Remove, *held,
-                                         {&service.Pages, &service.Masters, &client.Pages, &client.Masters}))
+                                         {&client.Pages, &client.Masters, &service.Pages, &service.Masters}))
             return HeldRefusal(first->first, first->second);
     // The revision the client came from tells what the client changed in the index and
     // what it only has not seen yet.
@@ -1024,7 +1025,7 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
             // A page coming down takes the service's entry whole; otherwise an entry the
             // client changed is an upload of it.
             if (!moves.Local.Update.contains(it.key()) && judge.Changed(it.key())) {
-                const TNodeState &n = s.Nodes[it.key()];
+                const TNodeState &n = c.Nodes.contains(it.key()) ? c.Nodes[it.key()] : s.Nodes[it.key()];
                 return HeldRefusal(n.Name.isEmpty() ? n.ID : n.Name, it.value());
             }
             place.insert(it.key());

@@ -12,7 +12,8 @@
 #include <cloud/team/UTeamSyncDialogHost.h>
 #include <cloud/team/UZorvEnterpriseSync.h>
 #include <components/UZorvGroup.h>
-#include <controls/VaskRadioButton.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskListBox.h>
 #include <document/UEnterpriseFileManager.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
@@ -34,10 +35,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <pugixml.hpp>
 
@@ -339,10 +342,14 @@ protected:
         TZorvPageWorker *w = Window->PageWorker();
         const int before = w->RootGroup()->GetComCount();
         w->setFocus();
+        // A move to where the pointer already is reaches nobody: it goes somewhere else first.
+        QTest::mouseMove(w->viewport(), QPoint(190, 140));
         QTest::mouseMove(w->viewport(), QPoint(200, 150));
         QTest::keyClick(w, 'b');
         QCoreApplication::processEvents();
-        ASSERT_EQ(w->RootGroup()->GetComCount(), before + 1) << "the page did not take the button";
+        ASSERT_EQ(w->RootGroup()->GetComCount(), before + 1)
+            << "the page did not take the button; shown " << ShownPage().toStdString() << ", mine "
+            << (Node(ShownPage()) && Node(ShownPage())->IsLockedEditor());
     }
     /** Ctrl+Enter on the page's row and Enter on the name: a page after it. */
     void AddPageAfter(const QString &ATitle)
@@ -358,6 +365,16 @@ protected:
         ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
     }
     void Save() { QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier); }
+    /** Waits past what the window asks of the service a moment after a team project opened
+     *  (the state check with its lock list, the members: timers of 100 and 200 ms started
+     *  before this one) and the answers: a lock list answered later would replace the locks
+     *  the test takes. */
+    void SettleAfterOpen()
+    {
+        bool passed = false;
+        QTimer::singleShot(250, Window.get(), [&passed] { passed = true; });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return passed && NetworkServiceGroup().Count() == 0; }));
+    }
     /** Ctrl+F5, waited for to its end. */
     void SyncInWindow()
     {
@@ -407,11 +424,13 @@ TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothin
     TFrm_Main &window = ShowWindow();
     window.OpenProjectFromFile(file, true);
     ASSERT_NE(Doc(), nullptr);
-    const QString annsFile = Keep(window.ProjectManager()->FileName());
+    SettleAfterOpen();
     TakeLock(QStringLiteral("Tides"));
     OpenPage(QStringLiteral("Tides"));
     PlaceButton();
     Save();
+    // Saving names a team file after its project.
+    const QString annsFile = Keep(window.ProjectManager()->FileName());
     window.CloseProject(false);
     ASSERT_EQ(Doc(), nullptr);
 
@@ -428,6 +447,7 @@ TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothin
     w.SignInAs(ann);
     window.OpenProjectFromFile(annsFile, true);
     ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
     AddPageAfter(QStringLiteral("Map"));
     const QString added = Doc()->GetMainModule()->GetAllVisibleNodes(false).last()->Title();
     ASSERT_TRUE(zvtest::WaitFor([&] { return Node(added) && Node(added)->IsLockedEditor(); }));
@@ -535,6 +555,7 @@ TEST_F(TeamSyncWindowTest, ARestoredRevisionIsWhatTheNextSyncKeepsAndTheUnsynced
     window.OpenProjectFromFile(file, true);
     ASSERT_NE(Doc(), nullptr);
     Keep(window.ProjectManager()->FileName());
+    SettleAfterOpen();
     // Work not synced: a page renamed and saved, a page added, a button not saved.
     TakeLock(QStringLiteral("Home"));
     Rename(QStringLiteral("Home"), QStringLiteral("Home edited"));
