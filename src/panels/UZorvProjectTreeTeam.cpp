@@ -257,18 +257,8 @@ void TZorvProjectTree::RequestLockOfNewNode(TZorvAbstractNode *ANode, bool AWith
     QStringList ids{ANode->ID()};
     if (AWithChildren)
         AppendDescendantIDs(ANode, ids);
-    // Without the note of a lock taken by hand, but the new nodes are the creator's to edit
-    // at once, not only after the next lock list.
-    QPointer<TZorvProjectTree> self(this);
     TeamPageLocks()->EnterpriseLockPages(ids.join(QLatin1Char(',')),
-                                         [self](const QString &AIDs, const TEnterpriseCallBackInfo &AInfo) {
-                                             TZorvDocument *doc = self ? self->ProjectManager()->Document() : nullptr;
-                                             if (AInfo.Code != 0 || !doc || !doc->GetMainModule())
-                                                 return;
-                                             for (const QString &id : AIDs.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                                                 if (TZorvAbstractNode *n = doc->GetMainModule()->FindNodeByID(id))
-                                                     n->SetLockInfoIsMine();
-                                         });
+                                         [](const QString &, const TEnterpriseCallBackInfo &) {});
 }
 
 void TZorvProjectTree::ShowToast(const QString &AText, int ADuration)

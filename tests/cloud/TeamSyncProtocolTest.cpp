@@ -571,11 +571,12 @@ TEST_F(TeamSyncProtocol, AnUploadThatWouldChangeAPageAnotherMemberHoldsIsRefused
         ASSERT_EQ(check.Result.Code, 0) << check.Result.ServerMessage.toStdString();
         QList<QPair<QString, QByteArray>> entries{{"Main.zvk", index}};
         entries += c.Patch;
+        // The page is named as the member's own tree names it.
+        const QString name = c.Pages.contains("Renamed") ? QStringLiteral("Renamed") : QStringLiteral("Two");
         for (const char *choice : {"mine", "theirs"}) {
             const TMerge merge = RunMerge(id, Zip(entries), c.Diff, check.Info.BaseVersion, choice);
             EXPECT_EQ(merge.Result.Code, 409) << choice;
-            EXPECT_EQ(merge.Result.ServerMessage,
-                      FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Two"), Ann.Email}))
+            EXPECT_EQ(merge.Result.ServerMessage, FormatMsg(msgTeamPageHeldNotUploaded, {name, Ann.Email}))
                 << merge.Result.ServerMessage.toStdString();
         }
         EXPECT_EQ(Revisions(id, Bob).size(), 1) << "a refused merge stores nothing";

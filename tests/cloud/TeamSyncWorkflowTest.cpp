@@ -332,7 +332,7 @@ TEST_F(TeamSyncWorkflow, APageTheUserHoldsIsReplacedByAnotherMembersVersionOnlyW
     EXPECT_EQ(Alerts.Texts, QStringList{question});
     EXPECT_TRUE(Dialogs.isEmpty());
     EXPECT_EQ(Bytes(mine.Manager->FileName()), before) << "declined: the file is as it was";
-    EXPECT_NE(mine.Page(QStringLiteral("P1")), nullptr);
+    ASSERT_NE(mine.Page(QStringLiteral("P1")), nullptr);
     EXPECT_TRUE(mine.Page(QStringLiteral("P1"))->IsLockedEditor());
 
     // Yes: Ann's version comes in, mine stays in the backup made before the merge.

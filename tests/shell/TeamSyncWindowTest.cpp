@@ -614,4 +614,15 @@ TEST_F(TeamSyncWindowTest, ARestoredRevisionIsWhatTheNextSyncKeepsAndTheUnsynced
     const TStoredProject reopened(ReadFile(window.ProjectManager()->FileName()));
     EXPECT_TRUE(reopened.IDs.contains(QStringLiteral("Map")));
     EXPECT_FALSE(reopened.IDs.contains(QStringLiteral("Map 3")));
+
+    // A change made elsewhere comes down with the next sync, which uploads nothing and so
+    // stores no revision of its own.
+    RenameAs(owner, id, {{QStringLiteral("Map"), QStringLiteral("Map from elsewhere")}});
+    w.SignInAs(owner);
+    SyncInWindow();
+    EXPECT_TRUE(dialog.States.isEmpty());
+    EXPECT_NE(Node(QStringLiteral("Map from elsewhere")), nullptr);
+    revisions = Revisions(id);
+    ASSERT_EQ(revisions.size(), 5);
+    EXPECT_EQ(revisions[0].toObject().value("Message").toString(), QStringLiteral("renamed"));
 }
