@@ -12,6 +12,7 @@
 #include <cloud/team/UTeamSyncDialogHost.h>
 #include <cloud/team/UZorvEnterpriseSync.h>
 #include <components/UZorvGroup.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <document/UEnterpriseFileManager.h>
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -43,6 +45,8 @@
 #include <QTimer>
 
 #include <pugixml.hpp>
+
+#include <optional>
 
 using namespace teamtest;
 
@@ -104,6 +108,27 @@ struct TStoredProject {
         return int(page.count(QStringLiteral("controlTypeID=\"%1\"").arg(AKind).toUtf8()));
     }
 };
+
+/** A clock that stands still while it lives: toasts stay until the test has read them. */
+struct TStillClock : IUiClock {
+    TStillClock() { FOld = SetUiClock(this); }
+    ~TStillClock() override { SetUiClock(FOld); }
+    qint64 NowMs() const override { return 0; }
+
+private:
+    IUiClock *FOld = nullptr;
+};
+
+/** The texts of the toasts shown now, each with the class of the window it is over. */
+QStringList ShownToasts()
+{
+    QStringList toasts;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (TToast *t : top->findChildren<TToast *>())
+            if (t->isVisible())
+                toasts << t->Label()->text() + QStringLiteral(" over ") + top->metaObject()->className();
+    return toasts;
+}
 
 /** The team sync dialog answered by a double while it lives (the other member's syncs and
  *  the uploads of set-ups); the program's own dialog comes back afterwards. */
@@ -463,11 +488,16 @@ TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothin
     Boxes.Texts.clear();
     Boxes.Inputs = {QStringLiteral("mine")};
     Boxes.Answers = {arOk};
+    std::optional<TStillClock> still(std::in_place);
     SyncInWindow();
     ASSERT_EQ(conflicts.size(), 1);
     EXPECT_TRUE(conflicts[0].contains(FormatMsg(msgTeamConflictHeldBy, {owner.Name}))) << conflicts[0].toStdString();
-    // Refused, and told why.
-    EXPECT_EQ(LastNote(), FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name}));
+    // Refused, and told why, over the window.
+    const QString refused = FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name});
+    EXPECT_EQ(LastNote(), refused);
+    EXPECT_TRUE(ShownToasts().contains(refused + QStringLiteral(" over TFrm_Main")))
+        << ShownToasts().join('|').toStdString();
+    still.reset();
     EXPECT_EQ(Revisions(id).size(), 2);
     EXPECT_EQ(TStoredProject(Newest(id)).IDs.value(QStringLiteral("Tides by Olga")), first.IDs.value("Tides"));
     // Her file, read again, holds all of her work; so does the backup made before the merge.

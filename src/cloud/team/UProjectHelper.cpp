@@ -171,7 +171,9 @@ void TProjectHelper::Message(const QString &AText)
     if (AText.isEmpty())
         return;
     FLastMessage = AText;
-    TToast::Show(AText);
+    // Over the project's window: the outcome of a sync comes when the dialogs that asked
+    // for it have gone, perhaps with no window active at all.
+    TToast::ShowOver(MainForm(), AText);
 }
 
 QWidget *TProjectHelper::MainForm() const
