@@ -166,14 +166,14 @@ bool TProjectHelper::IsSameProject(const QPointer<TZorvAbstractNode> &AMain) con
     return AMain && MainModule() == AMain.data();
 }
 
-void TProjectHelper::Message(const QString &AText)
+void TProjectHelper::Message(const QString &AText, int ADuration)
 {
     if (AText.isEmpty())
         return;
     FLastMessage = AText;
     // Over the project's window: the outcome of a sync comes when the dialogs that asked
     // for it have gone, perhaps with no window active at all.
-    TToast::ShowOver(MainForm(), AText);
+    TToast::ShowOver(MainForm(), AText, true, ADuration);
 }
 
 QWidget *TProjectHelper::MainForm() const
@@ -704,7 +704,8 @@ void TProjectHelper::AfterMerge(const std::shared_ptr<TMergeState> &AState, QIOD
         return;
     }
     if (AResult.Code != 0) {
-        Message(AResult.ServerMessage);
+        // A refusal says what the user has to do: it stays long enough to be read.
+        Message(AResult.ServerMessage, 5000);
         FManager->SetEnterpriseSyncState(psNeedSync);
     } else {
         QFile::remove(AState->JsonFilePath);

@@ -109,7 +109,8 @@ private:
     /** A backup before a merge; false (and the user told) when it could not be made. */
     bool BackupBeforeMerge();
     void SetBackups(bool AOn);
-    void Message(const QString &AText);
+    /** A toast over the project's window; ADuration 0: the toast's own. */
+    void Message(const QString &AText, int ADuration = 0);
     QWidget *MainForm() const;
     TZorvAbstractNode *MainModule() const;
     QString SyncID() const;
