@@ -313,6 +313,18 @@ bool IsMember(const TServiceContext &context, const QString &projectId, qint64 u
     return Exec(select, {projectId, userId}) && select.next();
 }
 
+/** The refusal of a caller who names no plain project ID or is no member of it; none for
+ *  a member (a direct call refuses as the route's admission does). */
+std::optional<QHttpServerResponse> RefuseUnlessMember(const TServiceContext &context, const TAccount &me,
+                                                      const QString &projectId)
+{
+    if (!IsPlainId(projectId))
+        return Refuse(context, TeamFamily(), TRefusal::MissingId);
+    if (!IsMember(context, projectId, me.UserID))
+        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    return std::nullopt;
+}
+
 /** The file part of that name; none when absent. */
 const TFormPart *FilePart(const TServiceInput &input, const char *name)
 {
@@ -913,10 +925,8 @@ QHttpServerResponse TeamSyncCheck(const TServiceContext &context, const TAccount
                                   const QString &AShareBase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (!IsPlainId(id))
-        return Refuse(context, TeamFamily(), TRefusal::MissingId);
-    if (!IsMember(context, id, me.UserID))
-        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    if (auto refused = RefuseUnlessMember(context, me, id))
+        return std::move(*refused);
     const TFormPart *file = FilePart(input, "file");
     if (!file)
         return Refused(400, QStringLiteral("Missing project index"));
@@ -949,10 +959,8 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
                                   const QString &ABase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (!IsPlainId(id))
-        return Refuse(context, TeamFamily(), TRefusal::MissingId);
-    if (!IsMember(context, id, me.UserID))
-        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    if (auto refused = RefuseUnlessMember(context, me, id))
+        return std::move(*refused);
     bool ok = false;
     const qint64 baseVersion = input.FieldValue(QStringLiteral("baseVersion")).toLongLong(&ok);
     const QString choose = input.FieldValue(QStringLiteral("choose")).toLower();
@@ -1085,10 +1093,8 @@ QHttpServerResponse TeamSyncRestore(const TServiceContext &context, const TAccou
                                     const QString &ABase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (!IsPlainId(id))
-        return Refuse(context, TeamFamily(), TRefusal::MissingId);
-    if (!IsMember(context, id, me.UserID))
-        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    if (auto refused = RefuseUnlessMember(context, me, id))
+        return std::move(*refused);
     bool ok = false;
     const qint64 wanted = input.FieldValue(QStringLiteral("revision")).toLongLong(&ok);
     if (!ok || wanted <= 0)

@@ -105,6 +105,17 @@ protected:
             .toArray();
     }
 
+    /** The project's local file, where the file manager finds it, holding AContent. */
+    QString LocalCopy(const QString &AName, const QByteArray &AContent)
+    {
+        const QString path = Folder.filePath(AName);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AContent);
+        Files->Existing = path;
+        return path;
+    }
+
     std::unique_ptr<TFormTeamProjectRevisions> OpenWindow(const QString &projectId, int rows)
     {
         auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
@@ -165,12 +176,7 @@ TEST_F(TeamRevisions, ColumnWidthsFollowTheHeads)
 
 TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
 {
-    const QString target = Folder.filePath("existing.zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("local");
-    f.close();
-    Files->Existing = target;
+    const QString target = LocalCopy("existing.zvt", "local");
     Prompts->Answer = false;
     auto form = OpenWindow(P1, 3);
     form->Row(0)->ItemRender()->Btn_Download->click();
@@ -184,12 +190,7 @@ TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
 TEST_F(TeamRevisions, ARestoredRevisionBecomesTheNextOneAndReplacesTheLocalFile)
 {
     const QString id = SeedRestorable();
-    const QString target = Folder.filePath("Demo__" + id + ".zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("local changes");
-    f.close();
-    Files->Existing = target;
+    const QString target = LocalCopy("Demo__" + id + ".zvt", "local changes");
     auto form = OpenWindow(id, 3);
     QString downloaded;
     form->OnDownloaded = [&](const QString &path) { downloaded = path; };
@@ -250,12 +251,7 @@ TEST_F(TeamRevisions, ARestoreOverAPageAnotherMemberHoldsIsRefusedAndChangesNoth
     const TTeamAccount holder = NewAccount("revholder");
     const QString id = SeedRestorable();
     SeedLock(id, "p1", holder);
-    const QString target = Folder.filePath("held.zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("mine");
-    f.close();
-    Files->Existing = target;
+    const QString target = LocalCopy("held.zvt", "mine");
     auto form = OpenWindow(id, 3);
     bool called = false;
     form->OnDownloaded = [&](const QString &) { called = true; };
@@ -271,12 +267,7 @@ TEST_F(TeamRevisions, ARestoreOverAPageAnotherMemberHoldsIsRefusedAndChangesNoth
 TEST_F(TeamRevisions, UnsyncedWorkIsNamedInTheQuestionAndKeptBeforeAnythingIsReplaced)
 {
     const QString id = SeedRestorable();
-    const QString target = Folder.filePath("guarded.zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("unsynced");
-    f.close();
-    Files->Existing = target;
+    const QString target = LocalCopy("guarded.zvt", "unsynced");
     auto form = OpenWindow(id, 3);
     form->Guard.HasLocalChanges = true;
     int kept = 0;
@@ -344,12 +335,7 @@ TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
 TEST_F(TeamRevisions, AFailedRestoreShowsAnAlertAndKeepsTheFile)
 {
     const QString id = SeedRestorable();
-    const QString target = Folder.filePath("keep.zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("keep me");
-    f.close();
-    Files->Existing = target;
+    const QString target = LocalCopy("keep.zvt", "keep me");
     auto form = OpenWindow(id, 3);
     // A revision the service does not have.
     TProjectHistoryVersionInfo missing = form->Row(0)->HistoryVersion();

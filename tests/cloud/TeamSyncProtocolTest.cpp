@@ -3,6 +3,7 @@
 // and one small file per page.
 #include "TeamTestSupport.h"
 
+#include <ContainerEntries.h>
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
 
@@ -62,30 +63,12 @@ QByteArray IndexXml(const QList<TNode> &APages, const QList<TNode> &AMasters = {
 
 QByteArray Zip(const QList<QPair<QString, QByteArray>> &AEntries)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    for (const auto &e : AEntries)
-        zip.Add(e.second, e.first, zcDeflate);
-    zip.Close();
-    return buffer.data();
+    return zvtest::ZipOf(AEntries);
 }
 
 QHash<QString, QByteArray> Unzip(const QByteArray &AData)
 {
-    QHash<QString, QByteArray> entries;
-    QByteArray copy = AData;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmRead);
-    for (int i = 0; i < zip.FileCount(); ++i) {
-        QByteArray bytes;
-        zip.Read(i, bytes);
-        entries.insert(zip.GetFileName(i), bytes);
-    }
-    return entries;
+    return zvtest::EntriesOf(AData);
 }
 
 /** The container of a project: its index and a file per page with the given content. */

@@ -10,9 +10,8 @@
 #include <cloud/team/UTeamSync.h>
 #include <foundation/UMessageTable.h>
 
-#include <document/ZipFileEx.h>
+#include <ContainerEntries.h>
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -135,32 +134,13 @@ inline QByteArray RevisionContainer(const QByteArray &AText, int AChangedIn, int
             .arg(AChangedIn)
             .arg(ANumber)
             .toUtf8();
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    zip.Add(index, QStringLiteral("Main.zvk"), zcDeflate);
-    zip.Add(AText, QStringLiteral("ZBX/p1.zbx"), zcDeflate);
-    zip.Close();
-    return buffer.data();
+    return zvtest::ZipOf({{QStringLiteral("Main.zvk"), index}, {QStringLiteral("ZBX/p1.zbx"), AText}});
 }
 
 /** An entry of a container; empty when it holds none or is no container. */
 inline QByteArray ContainerEntry(const QByteArray &AContainer, const QString &AName)
 {
-    QByteArray copy = AContainer;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        TZipFileEx zip;
-        zip.Open(&buffer, zmRead);
-        QByteArray bytes;
-        if (zip.IndexOf(AName) >= 0)
-            zip.Read(AName, bytes);
-        return bytes;
-    } catch (const std::exception &) {
-        return {};
-    }
+    return zvtest::EntriesOf(AContainer).value(AName);
 }
 
 /** The outcome of one request: which procedure ran and with what text. */

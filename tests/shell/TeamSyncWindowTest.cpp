@@ -3,7 +3,7 @@
 // project. Every step is checked afterwards apart from the window: the project file read
 // again, the backup folder, and the service's revisions and locks.
 #include "MainWindowFixture.h"
-#include "../editor/ProjectShellStubs.h"
+#include "TeamFileSupport.h"
 
 #include "../cloud/TeamDialogsSupport.h"
 
@@ -44,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ContainerEntries.h>
 #include <pugixml.hpp>
 
 #include <optional>
@@ -52,44 +53,15 @@ using namespace teamtest;
 
 namespace {
 
-QHash<QString, QByteArray> Entries(const QByteArray &AContainer)
-{
-    QHash<QString, QByteArray> entries;
-    QByteArray copy = AContainer;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    try {
-        TZipFileEx zip;
-        zip.Open(&buffer, zmRead);
-        for (int i = 0; i < zip.FileCount(); ++i) {
-            QByteArray bytes;
-            zip.Read(i, bytes);
-            entries.insert(zip.GetFileName(i), bytes);
-        }
-    } catch (const std::exception &) {
-        return {};
-    }
-    return entries;
-}
-
-QByteArray Zip(const QList<QPair<QString, QByteArray>> &AEntries)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    for (const auto &e : AEntries)
-        zip.Add(e.second, e.first, zcDeflate);
-    zip.Close();
-    return buffer.data();
-}
+using zvtest::EntriesOf;
+using zvtest::ZipOf;
 
 /** A project as its file (or a backup, or a revision) holds it, read apart from the window:
  *  its pages by title, and the component kinds each page's document names. */
 struct TStoredProject {
     QHash<QString, QByteArray> Files;
     QMap<QString, QString> IDs; // title -> ID of the pages not removed
-    explicit TStoredProject(const QByteArray &AContainer) : Files(Entries(AContainer))
+    explicit TStoredProject(const QByteArray &AContainer) : Files(EntriesOf(AContainer))
     {
         pugi::xml_document index;
         const QByteArray text = Files.value(QStringLiteral("Main.zvk"));
@@ -182,22 +154,8 @@ protected:
      *  its sync ID. */
     QString PushNew(const TAccount &AOwner, const QStringList &APages)
     {
-        TProjectManager pm;
-        TTestProjectShell shell;
-        pm.SetShell(&shell);
-        TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
-        params.SetDefaultPageSize(QSize(1200, 800));
-        EXPECT_TRUE(pm.CreateNew(nullptr, nullptr, params));
-        TZorvDocument *doc = pm.Document();
-        CurrentProjectType = ptTeamProject;
-        doc->ProjectParam().ProjectType = ptTeamProject;
-        doc->ProjectParam().Title = QStringLiteral("Harbour");
-        doc->EnterpriseParams().Author = qint32(AOwner.ID);
-        doc->GetFirstPage()->SetTitle(APages.value(0));
-        for (int i = 1; i < APages.size(); ++i)
-            doc->AddPage(doc->GetMainModule(), APages[i]);
         const QString path = Dir.filePath(QStringLiteral("made.zvt"));
-        pm.SaveProjectToFile(path, sstNormal);
+        zvtest::WriteTeamProjectFile(path, QString(), AOwner.ID, 0, APages);
         World->SignInAs(AOwner);
         QString id;
         bool done = false;
@@ -230,7 +188,7 @@ protected:
     /** AAs renames pages of the newest revision (old title to new) and uploads them. */
     void RenameAs(const TAccount &AAs, const QString &AID, const QMap<QString, QString> &ARenames)
     {
-        QHash<QString, QByteArray> files = Entries(Newest(AID));
+        QHash<QString, QByteArray> files = EntriesOf(Newest(AID));
         pugi::xml_document index;
         const QByteArray text = files.value(QStringLiteral("Main.zvk"));
         ASSERT_TRUE(index.load_buffer(text.constData(), size_t(text.size())));
@@ -255,7 +213,7 @@ protected:
         const QString diffPath = Dir.filePath(QStringLiteral("diff.json"));
         QFile p(patchPath), d(diffPath);
         ASSERT_TRUE(p.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
-        p.write(Zip(patch));
+        p.write(ZipOf(patch));
         p.close();
         const QJsonObject none{{"add", QJsonArray()}, {"update", QJsonArray()}, {"remove", QJsonArray()}};
         const QJsonObject up{{"add", QJsonArray()}, {"update", QJsonArray::fromStringList(ids)}, {"remove", QJsonArray()}};
@@ -545,7 +503,7 @@ TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothin
     {
         QFile f(indexPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Entries(zvtest::FetchRaw(Revisions(id)[1].toObject().value("URL").toString())).value("Main.zvk"));
+        f.write(EntriesOf(zvtest::FetchRaw(Revisions(id)[1].toObject().value("URL").toString())).value("Main.zvk"));
     }
     TZorvEnterpriseSync().Check(
         nullptr, indexPath, nullptr,

@@ -529,13 +529,8 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
         QPointer<TZorvAbstractNode> guard(MainModule());
         const std::weak_ptr<bool> alive = FAlive;
         TAlert::YesNo(FormatMsg(msgEnterpriseSyncHeldPagesComeDown, {held.join(QStringLiteral(", "))}));
-        if (alive.expired())
+        if (alive.expired() || !StillOpenAfterAsking(guard))
             return;
-        if (!IsSameProject(guard)) {
-            FSyncOperationState = psoNone;
-            DropSyncFolder();
-            return;
-        }
         if (TAlert::LastResult() != arYes)
             return SyncDeclined(std::move(AContinuation));
     }
@@ -553,13 +548,8 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
     const std::weak_ptr<bool> alive = FAlive;
     const TTeamSyncDialogAnswer answer =
         ShowTeamSyncDialog(MainForm(), ssSync, AInfo, FManager->Document()->ProjectParam().Title);
-    if (alive.expired())
+    if (alive.expired() || !StillOpenAfterAsking(guard))
         return;
-    if (!IsSameProject(guard)) {
-        FSyncOperationState = psoNone;
-        DropSyncFolder();
-        return;
-    }
     if (answer.Accepted) {
         if (!BackupBeforeMerge()) {
             EndSyncFailed();
@@ -571,6 +561,15 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
         return;
     }
     SyncDeclined(std::move(AContinuation));
+}
+
+bool TProjectHelper::StillOpenAfterAsking(const QPointer<TZorvAbstractNode> &AMain)
+{
+    if (IsSameProject(AMain))
+        return true;
+    FSyncOperationState = psoNone;
+    DropSyncFolder();
+    return false;
 }
 
 void TProjectHelper::SyncDeclined(TContinuation AContinuation)

@@ -101,6 +101,8 @@ private:
     /** Ends a sync the user declined (the dialog or a question): no operation, backups on;
      *  while closing without a continuation, the project closes a moment later unsynced. */
     void SyncDeclined(TContinuation AContinuation);
+    /** After a modal question: false, and the sync ended, when the project went meanwhile. */
+    bool StillOpenAfterAsking(const QPointer<TZorvAbstractNode> &AMain);
     /** The titles of the pages the user holds that the check brings down from the service. */
     QStringList HeldPagesComingDown(const TSyncCheckInfo &AInfo) const;
     /** Sets (ATaken) or clears the locks of the nodes a lock reply names; false, and the
