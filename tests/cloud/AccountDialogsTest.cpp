@@ -5,6 +5,7 @@
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
 #include <cloud/accounts/FormAccountDialogs.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 
@@ -276,6 +277,29 @@ TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndClosesAsANewUser)
     EXPECT_TRUE(Presenter->FIsNewRegisterUser);
     ASSERT_NE(m.CurrentUser(), nullptr);
     EXPECT_EQ(m.CurrentUser()->Email(), email);
+}
+
+// The sign-up's names stop at their limits and say so; nothing typed is cut unseen.
+TEST_F(AccountDialogsTest, TheSignUpsNamesStopAtTheirLimitsAndSaySo)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    MakeManager();
+    TFormLoginRegister1 &form = OpenLogin(TLoginDialogType::stRegister, TLoginCallFrom::CfRegistOneMinute);
+    const struct
+    {
+        QLineEdit *Field;
+        int Limit;
+    } fields[] = {{form.Edt_TeamName, 100}, {form.Edt_WorkingTime->lineEdit(), 10}, {form.Edt_Post->lineEdit(), 50}};
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.Limit);
+        TypeInto(f.Field, QString(f.Limit + 4, QLatin1Char('n')));
+        EXPECT_EQ(f.Field->text(), QString(f.Limit, QLatin1Char('n')));
+        ASSERT_NE(TFieldNote::Current(), nullptr);
+        EXPECT_EQ(TFieldNote::Current()->Field(), f.Field);
+        EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {f.Limit}));
+        TFieldNote::Hide();
+    }
 }
 
 TEST_F(AccountDialogsTest, ThePictureTurnsColouredUnderTheMouse)

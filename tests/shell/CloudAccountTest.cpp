@@ -4,8 +4,7 @@
 // button's hover.
 #include "MainWindowFixture.h"
 #include "../editor/ProjectShellStubs.h"
-#include <TestSupport.h>
-
+#include <EnglishMessageTexts.h>
 #include <HeldRelay.h>
 #include <TestSupport.h>
 #include <ZvLocalService.h>
@@ -29,11 +28,16 @@
 #include <cloud/publish/FormShareOptions.h>
 #include <cloud/publish/FormReleaseAlert.h>
 #include <cloud/personal/UZorvCloudProjectManager.h>
+#include <cloud/personal/UCloudProjectNet.h>
 #include <cloud/personal/UCloudProtocol.h>
+#include <document/ZipFileEx.h>
+#include <controls/VaskControls.h>
+#include <shell/FrameProjectPanel.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UCloudMainAccount.h>
 #include <shell/UMainCommandServices.h>
+#include <shell/UMainManager.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
 #include <shell/UMainPopupMenus.h>
@@ -50,6 +54,8 @@
 #include <preview/UZorvPreviewSession.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QDir>
@@ -59,6 +65,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -606,12 +614,14 @@ QStringList Backups()
     return QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files, QDir::Name);
 }
 
-/** Clicks Download in the sync dialog as soon as it shows (after ABefore), then Finish
- *  once it completes; a refused download leaves the dialog to the engine. */
-class TDownloadScript
+/** Clicks a button of the sync dialog (Download or Upload) as soon as it shows (after
+ *  ABefore), then Finish once it completes; a refused transfer leaves the dialog to the
+ *  engine. Keeps the local and, once finished, the cloud detail texts of each dialog. */
+class TSyncDialogScript
 {
 public:
-    explicit TDownloadScript(std::function<void()> ABefore = {}) : FBefore(std::move(ABefore))
+    TSyncDialogScript(QPushButton *TFrmSyncAlarmInfo::*AButton, std::function<void()> ABefore)
+        : FButton(AButton), FBefore(std::move(ABefore))
     {
         FTimer.setInterval(20);
         QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
@@ -621,25 +631,39 @@ public:
                     form = f;
             if (!form)
                 return;
+            QPushButton *button = form->*FButton;
             if (!FClicked) {
                 FClicked = true;
                 ++Shown;
+                LocalTexts << form->Txt_LocalInfo->text();
                 if (FBefore)
                     FBefore();
-                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
-            } else if (form->Btn_Download->isEnabled() && form->Btn_Download->text() == MessageTable[msgFinish]) {
-                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (button->isEnabled() && button->text() == MessageTable[msgFinish]) {
+                CloudTexts << form->Txt_CloudInfo->text();
+                QTest::mouseClick(button, Qt::LeftButton);
                 FClicked = false;
             }
         });
         FTimer.start();
     }
     int Shown = 0;
+    QStringList LocalTexts, CloudTexts;
 
 private:
+    QPushButton *TFrmSyncAlarmInfo::*FButton;
     std::function<void()> FBefore;
     bool FClicked = false;
     QTimer FTimer;
+};
+
+class TDownloadScript : public TSyncDialogScript
+{
+public:
+    explicit TDownloadScript(std::function<void()> ABefore = {})
+        : TSyncDialogScript(&TFrmSyncAlarmInfo::Btn_Download, std::move(ABefore))
+    {
+    }
 };
 
 } // namespace
@@ -704,6 +728,172 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
         for (const QString &f : backupsBefore)
             now.removeAll(f);
         EXPECT_EQ(now, kept);
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
+}
+
+namespace {
+
+class TUploadScript : public TSyncDialogScript
+{
+public:
+    TUploadScript() : TSyncDialogScript(&TFrmSyncAlarmInfo::Btn_Upload, {}) {}
+};
+
+/** The page count a detail text of the sync dialog ends with. */
+int PagesTold(const QString &AText)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)\\s*$")).match(AText);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int PagesOf(const QByteArray &AContainer)
+{
+    QByteArray copy = AContainer;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmRead);
+    int pages = 0;
+    for (const QString &name : zip.FileNames())
+        pages += name.startsWith(QStringLiteral("ZBX/")) ? 1 : 0;
+    return pages;
+}
+
+/** How many revisions the cloud holds of the project, and the pages of the newest. */
+std::pair<int, int> NewestRevision(const QString &ATitle)
+{
+    std::optional<QJsonObject> reply;
+    CloudRequests::Revisions(nullptr, ATitle, [&](const QJsonObject &AReply) { reply = AReply; });
+    if (!zvtest::WaitFor([&] { return reply.has_value(); }))
+        return {-1, -1};
+    TNetCallBackInfo info;
+    const QList<CloudRevisions::TCloudProjectInfo> list = ReadRevisionsReply(*reply, &info);
+    if (list.isEmpty())
+        return {0, 0};
+    std::optional<QByteArray> bytes;
+    CloudRequests::DownloadBytes(
+        nullptr, list.last().DownloadURL, {}, [&](const QByteArray &AData) { bytes = AData; },
+        [&](const QString &) { bytes = QByteArray(); });
+    if (!zvtest::WaitFor([&] { return bytes.has_value(); }))
+        return {int(list.size()), -1};
+    return {int(list.size()), PagesOf(*bytes)};
+}
+
+} // namespace
+
+TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatItsDialogTells)
+{
+    const TEnglishMessageTexts english; // the dialog's page counts are read from its texts
+    StoreSignedInAccount(QStringLiteral("own-file@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        const QString local = MakeProject(QStringLiteral("P.zv"), {"Home", "Two"});
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(local, true);
+        const QString title = w.ProjectManager()->Name();
+        // The check after opening (the cloud has no such project) starts after the open.
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        TUploadScript uploads;
+        // The window active again once a dialog has gone, as it is for the user.
+        const auto backToWindow = [&] {
+            w.activateWindow();
+            QCoreApplication::processEvents();
+        };
+        // The sync button, its upload done and finished.
+        const auto syncButton = [&] {
+            const qsizetype done = uploads.CloudTexts.size();
+            QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
+            const bool finished = zvtest::WaitFor([&] {
+                return uploads.CloudTexts.size() > done && !MainCommandServices().IsPersonalSyncRunning();
+            });
+            backToWindow();
+            return finished;
+        };
+        const auto newPageSaved = [&] {
+            const int pages = w.ProjectManager()->Document()->GetAllPageCount();
+            QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+            QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
+            return w.ProjectManager()->Document()->GetAllPageCount() == pages + 1 && !w.ProjectManager()->CanSave();
+        };
+        // Two revisions from the window: two pages, then three.
+        ASSERT_TRUE(syncButton());
+        ASSERT_TRUE(newPageSaved());
+        ASSERT_TRUE(syncButton());
+        ASSERT_EQ(NewestRevision(title), std::make_pair(2, 3));
+        // A fourth page, saved, not synced.
+        ASSERT_TRUE(newPageSaved());
+        const QByteArray saved = ReadFile(local);
+        ASSERT_EQ(PagesOf(saved), 4);
+
+        // The older revision downloaded onto the open project's own file: refused, and
+        // the dialog stays for another name.
+        Dialogs.SaveAnswers = {local};
+        bool refused = false;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            TFrm_CloudProjectInfoDlg *dialog = ZorvCloudProjectManager().Dialog();
+            if (!dialog || !dialog->isVisible() || dialog->IsBusy() || dialog->RowCount() < 2)
+                return;
+            if (!refused) {
+                refused = true;
+                QTest::mouseClick(dialog->Row(1)->Lab_Comments, Qt::LeftButton);
+                QTest::mouseClick(dialog->Row(1)->Btn_Download, Qt::LeftButton);
+            } else {
+                dialog->reject();
+            }
+        });
+        script.start();
+        TMainPopupMenus *p = w.PopupMenus();
+        p->UpdateProjectMenu();
+        p->Pop_Projects->popup(w.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(zvtest::ClickMenuPath(p->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return refused && !ZorvCloudProjectManager().Dialog(); }));
+        script.stop();
+        backToWindow();
+        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("P.zv")})});
+        EXPECT_EQ(ReadFile(local), saved);
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+
+        // Closing uploads the saved file; its dialog says what goes up, and the cloud
+        // then holds it.
+        QTest::mouseClick(w.Btn_ProjectClose, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ProjectManager(); }));
+        ASSERT_EQ(uploads.LocalTexts.size(), 3);
+        EXPECT_EQ(PagesTold(uploads.LocalTexts.last()), 4);
+        EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 4);
+        EXPECT_EQ(NewestRevision(title), std::make_pair(3, 4));
+
+        // Opened again: a fifth page saved, a sixth one not; closed without saving, the
+        // upload is the saved file, and its dialog tells that file's five pages.
+        backToWindow();
+        w.OpenProjectFromFile(local, true);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+        ASSERT_TRUE(newPageSaved());
+        QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 6);
+        Boxes.Answers = {arNo}; // "Would you like to save the current project?"
+        QTest::mouseClick(w.Btn_ProjectClose, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ProjectManager(); }));
+        ASSERT_EQ(uploads.LocalTexts.size(), 4);
+        EXPECT_EQ(PagesTold(uploads.LocalTexts.last()), 5);
+        EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 5);
+        EXPECT_EQ(NewestRevision(title), std::make_pair(4, 5));
+        EXPECT_EQ(PagesOf(ReadFile(local)), 5);
         Window.reset();
     }
     for (const QString &f : Backups())

@@ -332,7 +332,10 @@ void TSyncManager::ShowSyncAlarm()
     form->SetSyncType(FSyncType);
     form->SetIsNewProject(FIsNewProject);
     form->AutoUpload = FAutoUploadByRelease;
-    form->InitMsg(FSyncVersionPageCount, FEditor ? FEditor->PageCount() : 0, LocalFileTime(), FLastVersionTime);
+    // The local side as it goes up: the file whose index the service was asked about (an
+    // upload sends exactly that), not the window, which may hold changes not saved.
+    form->InitMsg(FSyncVersionPageCount, CloudSync::PageCountOfIndex(FProjectInfo.IndexJson), LocalFileTime(),
+                  FLastVersionTime);
     form->OnUploadProc = [this](const QString &AComment) { Push(AComment); };
     form->OnDownloadProc = [this] { Pull(); };
     form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
@@ -669,7 +672,7 @@ QString TSyncManager::SelectSaveFile(const QString &AName)
 void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, const QString &AName, bool AOpenAfter)
 {
     const QString file = SelectSaveFile(AName);
-    if (file.isEmpty())
+    if (file.isEmpty() || !CloudSync::CheckDownloadTarget(file))
         return;
     QPointer<TFrm_CloudList> list(AList);
     const auto fail = [list](const QString &AMessage) {
@@ -702,7 +705,10 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                         return;
                     }
                     try {
-                        WriteProjectFileSafely(file, AData);
+                        CloudSync::WriteDownloadedProject(file, AData);
+                    } catch (const ECloudSyncError &e) {
+                        fail(e.Message());
+                        return;
                     } catch (const std::exception &e) {
                         fail(ExceptionMessage(e));
                         return;
