@@ -432,7 +432,8 @@ TEST_F(UserLibPanelTest, ALongNameIsNeverCutAndTypingPastTheLimitIsSaid)
     ASSERT_NE(TFieldNote::Current(), nullptr);
     EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {50}));
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::qWait(40);
+    // The rename runs once the box has finished its own key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().first()->Info().Name != longName; }, 10000));
     EXPECT_EQ(lib->AssetList().first()->Info().Name, QString(50, QLatin1Char('n')));
     TFieldNote::Hide();
 }

@@ -797,12 +797,9 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
         const QString local = MakeProject(QStringLiteral("P.zv"), {"Home", "Two"});
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(local, true);
-        const QString title = w.ProjectManager()->Name();
         // The check after opening (the cloud has no such project) starts after the open.
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
+        const QString title = w.ProjectManager()->Name();
         TUploadScript uploads;
         // The window active again once a dialog has gone, as it is for the user.
         const auto backToWindow = [&] {
@@ -878,10 +875,7 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         // Opened again: a fifth page saved, a sixth one not; closed without saving, the
         // upload is the saved file, and its dialog tells that file's five pages.
         backToWindow();
-        w.OpenProjectFromFile(local, true);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
         ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
         ASSERT_TRUE(newPageSaved());
         QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
