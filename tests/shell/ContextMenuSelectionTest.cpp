@@ -14,6 +14,7 @@
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
 #include <panels/UOutlineTree.h>
+#include <panels/UPageZoomer.h>
 #include <panels/UZorvProjectTree.h>
 #include <panels/UZorvTreeView.h>
 #include <shell/UMainOutline.h>
@@ -219,4 +220,65 @@ TEST_F(ContextMenuSelectionTest, AComponentWhoseLockIsUndoneTakesClicksAgainAndL
     SystemClick(Worker()->viewport(), EmptySpot());
     ClickOnCanvas(Com("A"));
     EXPECT_TRUE(Selected().isEmpty()) << "locked, a click passes it by";
+}
+
+/** A plain click on an outline row beside a selection of several selects that row's component
+ *  alone; on a row of the selection it keeps the other rows, as the outline's selection by click
+ *  does. */
+TEST_F(ContextMenuSelectionTest, APlainClickOnAnOutlineRowBesideASelectionOfSeveralNarrowsItToThatRow)
+{
+    OpenThree();
+    TOutlineTreeView *outline = Outline();
+    QWidget *rows = outline->ScrollArea()->viewport();
+    SelectAAndB();
+    if (HasFatalFailure())
+        return;
+    TOutlineTreeItem *c = OutlineRow(Com("C"));
+    ASSERT_NE(c, nullptr);
+    SystemClick(rows, outline->NameRect(c).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IDs(Selected()) == QStringList{"C"}; }, 2000))
+        << "selected: " << IDs(Selected()).join(QLatin1Char(',')).toStdString();
+
+    SelectAAndB();
+    if (HasFatalFailure())
+        return;
+    TOutlineTreeItem *a = OutlineRow(Com("A"));
+    ASSERT_NE(a, nullptr);
+    SystemClick(rows, outline->NameRect(a).center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IDs(Selected()) == QStringList({"A", "B"}); }, 2000))
+        << "selected: " << IDs(Selected()).join(QLatin1Char(',')).toStdString();
+}
+
+/** A page picked in the project tree, the pointer going from its row (where the page's hover
+ *  thumbnail may show beside the tree, over the canvas) to a component: the first click selects
+ *  it. */
+TEST_F(ContextMenuSelectionTest, TheFirstClickOnTheCanvasAfterAPageIsPickedInTheTreeSelects)
+{
+    OpenThree();
+    auto *tree = dynamic_cast<TZorvProjectTree *>(ProjectTree());
+    ASSERT_NE(tree, nullptr);
+    const QList<TZorvPage *> pages = Doc()->GetAllPages();
+    ASSERT_EQ(pages.size(), 2);
+    TZorvPage *first = Worker()->CurrentPage();
+    TZorvPage *other = first == pages[0] ? pages[1] : pages[0];
+    auto rowOf = [&](TZorvPage *P) { return tree->ItemRect(P).toRect().center() + QPoint(20, 0); };
+    SystemClick(tree->viewport(), rowOf(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker() && Worker()->CurrentPage() == other; }, 3000));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SystemMove(tree->viewport(), rowOf(first));
+        SystemClick(tree->viewport(), rowOf(first));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Worker() && Worker()->CurrentPage() == first && Com("A"); }, 3000));
+        // The pointer goes to the canvas straight, over whatever lies on the way.
+        QWidget *vp = Worker()->viewport();
+        const QPoint onA = Worker()->mapFromScene(Com("A")->mapToScene(Com("A")->boundingRect().center()));
+        SystemMove(vp, onA);
+        EXPECT_FALSE(tree->PageZoomer()->isVisible()) << "the thumbnail went with the pointer";
+        SystemClick(vp, onA);
+        EXPECT_EQ(IDs(Selected()), QStringList{"A"}) << "the first click selected";
+        SystemClick(vp, EmptySpot());
+        ASSERT_TRUE(Selected().isEmpty());
+    }
+    EXPECT_EQ(ErrorsText(), std::string());
 }
