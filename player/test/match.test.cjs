@@ -22,15 +22,20 @@ function differingPixels(pngA, pngB, tolerance) {
   if (Math.abs(a.width - b.width) > 1 || Math.abs(a.height - b.height) > 1) return { count: -1, at: null };
   const w = Math.min(a.width, b.width), h = Math.min(a.height, b.height);
   let count = 0, at = null;
+  const A = a.data, B = b.data;
   for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const i = (y * a.width + x) * 4, j = (y * b.width + x) * 4;
-      let d = 0;
-      for (let c = 0; c < 3; c++) {
+    for (let x = 0, i = y * a.width * 4, j = y * b.width * 4; x < w; x++, i += 4, j += 4) {
+      let d;
+      if (A[i + 3] === 255 && B[j + 3] === 255) {
+        d = Math.max(Math.abs(A[i] - B[j]), Math.abs(A[i + 1] - B[j + 1]), Math.abs(A[i + 2] - B[j + 2]));
+      } else {
         // Each pixel as it shows over white.
-        const va = (a.data[i + c] * a.data[i + 3] + 255 * (255 - a.data[i + 3])) / 255;
-        const vb = (b.data[j + c] * b.data[j + 3] + 255 * (255 - b.data[j + 3])) / 255;
-        d = Math.max(d, Math.abs(va - vb));
+        d = 0;
+        for (let c = 0; c < 3; c++) {
+          const va = (A[i + c] * A[i + 3] + 255 * (255 - A[i + 3])) / 255;
+          const vb = (B[j + c] * B[j + 3] + 255 * (255 - B[j + 3])) / 255;
+          d = Math.max(d, Math.abs(va - vb));
+        }
       }
       if (d > tolerance) {
         if (!at) at = { x, y };
