@@ -490,7 +490,7 @@ TEST_F(MainPrintTest, EveryPageOrientationAndOrientationSettingPrintsAsTheDialog
             // The picture on it stands upright, where and as large as the preview shows it.
             const QRect ink = zvtest::Inked(sheet);
             ASSERT_FALSE(ink.isEmpty()) << name;
-            EXPECT_TRUE(zvtest::StandsUpright(sheet, ink)) << name;
+            EXPECT_TRUE(zvtest::StandsUpright(sheet)) << name;
             EXPECT_NEAR(double(ink.width()) / sheet.width(), pictureShown.width() / sheetShown.width(), 0.03) << name;
             EXPECT_NEAR(double(ink.height()) / sheet.height(), pictureShown.height() / sheetShown.height(), 0.03) << name;
             EXPECT_NEAR((ink.center().x() + 0.5) / sheet.width(),

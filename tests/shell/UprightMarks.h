@@ -12,7 +12,7 @@
 
 namespace zvtest {
 
-/** The controls of a page of that size: light all over, a dark bar across its top eighth. */
+/** The controls of a page of that size: light green all over, a red bar across its top eighth. */
 inline QString UprightMarkedPage(QSize APage)
 {
     const auto shape = [](const QString &AID, int AZ, int AY, int AW, int AH, quint32 AColour) {
@@ -23,8 +23,8 @@ inline QString UprightMarkedPage(QSize APage)
                            R"(rotation="0"/><shapeBorderType>SbRectangle</shapeBorderType></controlProperties>)")
                 .arg(AColour));
     };
-    return shape(QStringLiteral("Ground"), 0, 0, APage.width(), APage.height(), 0xFFC8D0D8) +
-           shape(QStringLiteral("Top"), 1, 0, APage.width(), APage.height() / 8, 0xFF203040);
+    return shape(QStringLiteral("Ground"), 0, 0, APage.width(), APage.height(), 0xFFA8E0A0) +
+           shape(QStringLiteral("Top"), 1, 0, APage.width(), APage.height() / 8, 0xFFE02020);
 }
 
 /** Where the picture is not white. */
@@ -38,23 +38,38 @@ inline QRect Inked(const QImage &APicture)
     return r;
 }
 
-/** Whether the marked page inside AInk stands upright: its darkest edge band is the top one. */
-inline bool StandsUpright(const QImage &APicture, const QRect &AInk)
+/** Where the page's red bar and its green ground lie in a picture of it (empty when not found). */
+inline void FindMarks(const QImage &APicture, QRect &ABar, QRect &AGround)
 {
-    const auto mean = [&](const QRect &ABand) {
-        double sum = 0;
-        int n = 0;
-        for (int y = ABand.top(); y <= ABand.bottom(); ++y)
-            for (int x = ABand.left(); x <= ABand.right(); ++x, ++n)
-                sum += qGray(APicture.pixel(x, y));
-        return n ? sum / n : 255.0;
-    };
-    const int bw = std::max(1, AInk.width() / 12), bh = std::max(1, AInk.height() / 12);
-    const double top = mean(QRect(AInk.left(), AInk.top(), AInk.width(), bh));
-    const double bottom = mean(QRect(AInk.left(), AInk.bottom() - bh + 1, AInk.width(), bh));
-    const double left = mean(QRect(AInk.left(), AInk.top() + bh, bw, AInk.height() - 2 * bh));
-    const double right = mean(QRect(AInk.right() - bw + 1, AInk.top() + bh, bw, AInk.height() - 2 * bh));
-    return top + 40 < bottom && top + 40 < left && top + 40 < right;
+    ABar = AGround = QRect();
+    for (int y = 0; y < APicture.height(); ++y)
+        for (int x = 0; x < APicture.width(); ++x) {
+            const QRgb c = APicture.pixel(x, y);
+            if (qRed(c) > 170 && qGreen(c) < 100 && qBlue(c) < 100)
+                ABar |= QRect(x, y, 1, 1);
+            else if (std::abs(qRed(c) - 0xA8) < 16 && std::abs(qGreen(c) - 0xE0) < 16 && std::abs(qBlue(c) - 0xA0) < 16)
+                AGround |= QRect(x, y, 1, 1);
+        }
+}
+
+/** The marked page's rectangle in the picture: its bar and its ground. */
+inline QRect MarkedPage(const QImage &APicture)
+{
+    QRect bar, ground;
+    FindMarks(APicture, bar, ground);
+    return bar | ground;
+}
+
+/** Whether the marked page stands upright in the picture: its bar lies along the top of its ground. */
+inline bool StandsUpright(const QImage &APicture)
+{
+    QRect bar, ground;
+    FindMarks(APicture, bar, ground);
+    if (bar.isEmpty() || ground.isEmpty())
+        return false;
+    const int slack = std::max(2, ground.width() / 25);
+    return bar.bottom() <= ground.top() + 1 && std::abs(bar.left() - ground.left()) <= slack &&
+           std::abs(bar.right() - ground.right()) <= slack && bar.height() < ground.height();
 }
 
 } // namespace zvtest
