@@ -214,6 +214,10 @@ void TFrmAppSetting::BuildSystemPage(QVBoxLayout *APages)
     NumberEdit_BackupInternal->setObjectName(QStringLiteral("NumberEdit_BackupInternal"));
     NumberEdit_BackupInternal->SetNumberType(TNumValueType::Integer);
     NumberEdit_BackupInternal->SetIsAllowEmpty(true);
+    // The backups keep to 5 to 60 minutes: the field shows, and stores, the nearest of them.
+    NumberEdit_BackupInternal->SetMinValue(5);
+    NumberEdit_BackupInternal->SetMaxValue(60);
+    NumberEdit_BackupInternal->SetDefaultValue(10);
     NumberEdit_BackupInternal->setFixedWidth(60);
     auto *minutes = new QLabel(Lay_System);
     FTexts << every << minutes;

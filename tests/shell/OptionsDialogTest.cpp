@@ -139,6 +139,32 @@ TEST_F(OptionsDialogTest, BackupRowsSizeBoxFollowsItsTickAndAnEmptyIntervalStore
     EXPECT_EQ(backups->BackupTimerInterval(), 30 * 60000);
 }
 
+TEST_F(OptionsDialogTest, ABackupIntervalBeyondFiveToSixtyMinutesShowsAndStoresTheNearestOfThem)
+{
+    Dialogs.OpenAnswers << MakeProject(QStringLiteral("every.zv"), {QStringLiteral("Home")});
+    TFrm_Main &win = ShowWindow();
+    win.OpenProjectFromFile();
+    ASSERT_NE(win.ProjectManager(), nullptr);
+    TBackupManager *backups = win.ProjectManager()->BackupManager();
+    ASSERT_NE(backups, nullptr);
+    TProjectData *p = GetAppOption()->Project();
+    p->AutoBackupInternal = 10;
+    TFrmAppSetting dlg;
+    dlg.SetProjectManager(win.ProjectManager());
+    dlg.show();
+    // What the field shows is what is stored and what the backups keep to, also after a restart.
+    const struct {
+        const char *Typed;
+        int Kept;
+    } cases[] = {{"1", 5}, {"4", 5}, {"5", 5}, {"60", 60}, {"90", 60}, {"25", 25}};
+    for (const auto &c : cases) {
+        Type(dlg.NumberEdit_BackupInternal, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(dlg.NumberEdit_BackupInternal->text(), QString::number(c.Kept)) << c.Typed;
+        EXPECT_EQ(p->AutoBackupInternal, c.Kept) << c.Typed;
+        EXPECT_EQ(backups->BackupTimerInterval(), c.Kept * 60000) << c.Typed;
+    }
+}
+
 TEST_F(OptionsDialogTest, GridSizeTheSameAgainChangesNothingAndAnotherReachesTheEditor)
 {
     Dialogs.OpenAnswers << MakeProject(QStringLiteral("shop.zv"), {QStringLiteral("Home")});
