@@ -1923,10 +1923,11 @@ enum TZorvMessageID {
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
     msgSearchNothingFound,
+    msgAppSettingBackupTimeRange,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1917;
+constexpr int ZorvMessageCount = 1918;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2475,7 +2476,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
+    "AppSettingBackupTimeRange",
 };
 
-static_assert(ZorvMessageCount == msgSearchNothingFound + 1,
+static_assert(ZorvMessageCount == msgAppSettingBackupTimeRange + 1,
               "every identifier needs its key");

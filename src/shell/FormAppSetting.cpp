@@ -4,6 +4,7 @@
 #include "UMainCommandServices.h"
 
 #include <controls/UDialogRows.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskNumbers.h>
 #include <controls/ZorvColorboxs.h>
@@ -349,7 +350,8 @@ void TFrmAppSetting::LoadOptions()
     chk_System_AutoBackup->setChecked(pr->IsAutoBackup);
     NumberEdit_BackupInternal->SetMinValue(5);
     NumberEdit_BackupInternal->SetMaxValue(60);
-    NumberEdit_BackupInternal->SetText(QString::number(pr->AutoBackupInternal));
+    // The interval the backups keep to: a stored one they do not take runs as their default.
+    NumberEdit_BackupInternal->SetText(QString::number(TBackupManager::BackupIntervalMs(pr->AutoBackupInternal) / 60000));
     NumberEdit_BackupInternal->CommitEntry();
 
     Chk_Prompty_with_Open->setChecked(a->IsPromptySyncWithOpenProject);
@@ -531,6 +533,11 @@ void TFrmAppSetting::ConnectSystemControls()
         GetAppOption()->Project()->IsAutoBackup = AOn;
         if (FProjectManager && FProjectManager->BackupManager())
             FProjectManager->BackupManager()->SetBackupEnable(AOn);
+    });
+    // An interval the backups do not keep to is shown as the nearest they do, and said so.
+    NumberEdit_BackupInternal->SetOnVerify([this](TNumberModel *, bool AAsTyped) {
+        if (!FLoading && !AAsTyped && !NumberEdit_BackupInternal->text().isEmpty())
+            TPromptMessage::Show(NumberEdit_BackupInternal, MessageTable[msgAppSettingBackupTimeRange]);
     });
     NumberEdit_BackupInternal->SetOnChange([this](QObject *) {
         // An emptied field keeps its last accepted value: nothing new to store.

@@ -362,6 +362,29 @@ protected:
     std::unique_ptr<TFormPopupHookHost> FHost;
 };
 
+TEST_F(RangeKindsPreview, AVolumeSliderIsAFixedPictureThatADragInThePreviewLeavesAsItIs)
+{
+    TZorvComponent *v = New(QStringLiteral("VolumeSlider"), QPointF(20, 20));
+    ASSERT_TRUE(v);
+    v->SetSize(QSizeF(200, v->Height()));
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    HookTheForm();
+    const int formHooks = RootUI().Manager()->HookCount();
+    EnterPreview();
+    // It watches no input of its own in the preview.
+    EXPECT_EQ(RootUI().Manager()->HookCount(), formHooks);
+    const QRectF region(10, 10, 230, 40);
+    const QImage before = Render(region);
+    QWidget *vp = Worker->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(v, QPointF(20, 9)));
+    QTest::mouseMove(vp, ViewPoint(v, QPointF(180, 9)));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(v, QPointF(180, 9)));
+    EXPECT_EQ(Render(region), before);
+    LeavePreview();
+    EXPECT_LE(RootUI().Manager()->HookCount(), formHooks);
+    EXPECT_GE(RootUI().Manager()->HookCount(), hooksBefore);
+}
+
 TEST_F(RangeKindsPreview, SliderDragsInPreviewOnlyFromAPressOnItAndUnhooksOnLeaving)
 {
     const QString id = New(QStringLiteral("Slider"), QPointF(20, 20))->ID();
