@@ -4,7 +4,6 @@
 #include "UMainCommandServices.h"
 
 #include <controls/UDialogRows.h>
-#include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskNumbers.h>
 #include <controls/ZorvColorboxs.h>
@@ -215,10 +214,6 @@ void TFrmAppSetting::BuildSystemPage(QVBoxLayout *APages)
     NumberEdit_BackupInternal->setObjectName(QStringLiteral("NumberEdit_BackupInternal"));
     NumberEdit_BackupInternal->SetNumberType(TNumValueType::Integer);
     NumberEdit_BackupInternal->SetIsAllowEmpty(true);
-    // The backups keep to 5 to 60 minutes: the field shows, and stores, the nearest of them.
-    NumberEdit_BackupInternal->SetMinValue(5);
-    NumberEdit_BackupInternal->SetMaxValue(60);
-    NumberEdit_BackupInternal->SetDefaultValue(10);
     NumberEdit_BackupInternal->setFixedWidth(60);
     auto *minutes = new QLabel(Lay_System);
     FTexts << every << minutes;
@@ -533,11 +528,6 @@ void TFrmAppSetting::ConnectSystemControls()
         GetAppOption()->Project()->IsAutoBackup = AOn;
         if (FProjectManager && FProjectManager->BackupManager())
             FProjectManager->BackupManager()->SetBackupEnable(AOn);
-    });
-    // An interval the backups do not keep to is shown as the nearest they do, and said so.
-    NumberEdit_BackupInternal->SetOnVerify([this](TNumberModel *, bool AAsTyped) {
-        if (!FLoading && !AAsTyped && !NumberEdit_BackupInternal->text().isEmpty())
-            TPromptMessage::Show(NumberEdit_BackupInternal, MessageTable[msgAppSettingBackupTimeRange]);
     });
     NumberEdit_BackupInternal->SetOnChange([this](QObject *) {
         // An emptied field keeps its last accepted value: nothing new to store.
