@@ -258,8 +258,8 @@ QList<QImage> WithDrawnThumbs(const TBackupEntry &AEntry)
 {
     QList<QImage> out = AEntry.ThumbList();
     try {
+        // Read whole: a backup's own reading leaves the pages' components out.
         TZorvDocument doc;
-        doc.SetDocumentType(dtBackup);
         doc.SuspendNotification();
         doc.Open(AEntry.BackupFilename());
         const QList<TZorvPage *> pages = doc.GetAllPages();
@@ -272,6 +272,8 @@ QList<QImage> WithDrawnThumbs(const TBackupEntry &AEntry)
                 continue;
             if (!worker) {
                 worker = std::make_unique<TZorvPageWorker>(params);
+                // Drawn only, never shown: a loaded page makes its editor visible.
+                worker->setAttribute(Qt::WA_DontShowOnScreen, true);
                 worker->resize(800, 600);
                 worker->SetDocument(&doc);
             }

@@ -479,8 +479,9 @@ TEST_F(BackupDialogsTest, TheBrowsersThumbnailsShowEveryPageOfTheBackupWithoutTh
     for (int i = 0; i < thumbs.size(); ++i) {
         const QImage &t = thumbs[i];
         int red = 0, grey = 0;
-        for (int y = 0; y < t.height(); ++y)
-            for (int x = 0; x < t.width(); ++x) {
+        // Inside the light border of the thumbnail's card.
+        for (int y = 4; y < t.height() - 4; ++y)
+            for (int x = 4; x < t.width() - 4; ++x) {
                 const QColor c = t.pixelColor(x, y);
                 if (c.alpha() < 200)
                     continue;
