@@ -140,7 +140,10 @@ class Player {
     const main = parseXml(this.docs.get('main') ?? '');
     if (main) this.project = readProject(main);
     document.title = this.project.name;
-    if (this.config.showControlPanel) app.insertBefore(this.buildPanel(), this.stage);
+    if (this.config.showControlPanel) {
+      app.insertBefore(this.buildPanel(), this.stage);
+      this.fitStage();
+    }
     if (this.config.iOSGuide && /iPhone|iPad|iPod/.test(navigator.userAgent)) {
       document.body.appendChild(el('div', 'zv-ios-guide', IOS_GUIDE));
     }
@@ -157,6 +160,7 @@ class Player {
       this.flashLinks();
     });
     window.addEventListener('scroll', () => this.placeComments());
+    window.addEventListener('resize', () => this.fitStage());
     await shown;
     await early;
     const first = this.firstPage(this.project.tree) ?? [...this.docs.keys()].find((k) => k !== 'main');
@@ -197,6 +201,7 @@ class Player {
       this.screen.classList.remove('zv-in-shell');
       this.screen.style.left = this.screen.style.top = '';
       this.stage.appendChild(this.screen);
+      this.fitStage();
       return;
     }
     const scale = pictureScale(shell.scale);
@@ -214,6 +219,29 @@ class Player {
     frame.appendChild(this.screen);
     this.stage.appendChild(frame);
     this.frame = frame;
+    this.fitStage();
+  }
+
+  /** A frame wider than the room beside the control panel is drawn smaller, so the whole device
+   *  or window shows; the stage then takes the smaller size and stays centred. A frame that fits,
+   *  and a page without a frame (a web page, a whiteboard), keep their own size. */
+  fitStage(): void {
+    const frame = this.frame;
+    const stage = this.stage.style;
+    if (!frame) {
+      stage.width = stage.height = '';
+      return;
+    }
+    frame.style.transform = '';
+    const w = frame.offsetWidth, h = frame.offsetHeight;
+    const app = this.stage.parentElement;
+    const panel = app && this.panel.parentElement === app ? this.panel.offsetWidth : 0;
+    const room = (app ? app.clientWidth : document.documentElement.clientWidth) - panel;
+    const k = w > room && room > 0 ? room / w : 1;
+    frame.style.transformOrigin = '0 0';
+    frame.style.transform = k < 1 ? `scale(${k})` : '';
+    stage.width = `${w * k}px`;
+    stage.height = `${h * k}px`;
   }
 
   /** A desktop page shows in its own window, painted at the page's size with its title; the

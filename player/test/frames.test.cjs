@@ -21,7 +21,8 @@ test('the exported frame and page look as the program\'s preview', { skip: looks
       const page = await browser.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(String(e)));
-      await page.setViewport({ width: 1600, height: 1600, deviceScaleFactor: look.scale });
+      // Room for the widest frame at its own size: a wider one would be drawn smaller.
+      await page.setViewport({ width: 2000, height: 1600, deviceScaleFactor: look.scale });
       await page.goto('file://' + path.join(look.dir, 'index.html'), { waitUntil: 'load' });
       await page.waitForFunction(() => window.zvPlayer !== undefined);
       await page.evaluate(() => window.zvPlayer.ready());

@@ -83,7 +83,7 @@ void TZorvAfterPaintLayer::Touch(TZorvComponent *ACom)
 {
     if (!ACom)
         return;
-    const QRectF r = ACom->sceneBoundingRect();
+    const QRectF r = ACom->MarksSceneRect();
     Cover(r);
     update(r);
 }
@@ -125,8 +125,8 @@ void TZorvAfterPaintLayer::SyncBounds()
         return;
     QRectF all;
     for (QGraphicsItem *item : s->items()) {
-        if (AsComponent(item))
-            all = all.isNull() ? item->sceneBoundingRect() : all.united(item->sceneBoundingRect());
+        if (TZorvComponent *com = AsComponent(item))
+            all = all.isNull() ? com->MarksSceneRect() : all.united(com->MarksSceneRect());
     }
     Cover(all);
 }
@@ -144,7 +144,7 @@ void TZorvAfterPaintLayer::paint(QPainter *APainter, const QStyleOptionGraphicsI
     const TZorvComponent *cover = FCover.data();
     for (QGraphicsItem *item : items) {
         TZorvComponent *com = AsComponent(item);
-        if (!com || !com->isVisible() || !com->sceneBoundingRect().intersects(exposed))
+        if (!com || !com->isVisible() || !com->MarksSceneRect().intersects(exposed))
             continue;
         if (cover && com != cover && !cover->isAncestorOf(com))
             continue;

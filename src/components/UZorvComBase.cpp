@@ -529,8 +529,9 @@ void TZorvComponent::RepaintWhereDrawn()
     QRectF r = boundingRect();
     if (!childItems().isEmpty())
         r |= childrenBoundingRect();
-    // The scene hands the rectangle to its views now, not when it next handles its items.
-    s->update(mapRectToScene(r));
+    // The scene hands the rectangle to its views now, not when it next handles its items; the
+    // marks beside the component go with it.
+    s->update(mapRectToScene(r) | MarksSceneRect());
 }
 
 void TZorvComponent::SetSizeModes(TComSizeModes AValue)

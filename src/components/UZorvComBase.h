@@ -545,8 +545,14 @@ public:
      *  layer calls it, in the component's coordinates, after all components
      *  were painted. */
     void AfterPaint(QPainter &ACanvas);
-    /** The 16 x 16 rectangle at the bottom-right corner of the link's area. */
+    /** Where the link's mark is drawn (and hovered): beside the component's right edge, level
+     *  with the bottom of the link's area, when the area reaches that edge, so the mark never
+     *  covers what the component shows; else in the area's bottom-right corner. In the
+     *  component's coordinates; empty without a link. */
     QRectF GetLinkFlagRect(const TZorvLink *ALink) const;
+    /** The scene rectangle the component's marks may take: its own and the room beside its right
+     *  edge where link marks are drawn. */
+    QRectF MarksSceneRect() const;
     bool IsFillSelectedBackground() const { return FIsFillSelectedBackground; }
     void SetIsFillSelectedBackground(bool AValue) { FIsFillSelectedBackground = AValue; }
     bool CanDrawModelSkin() const { return FCanDrawModelSkin; }

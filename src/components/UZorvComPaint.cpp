@@ -307,12 +307,41 @@ void TZorvComponent::DrawSelectedFrame(QPainter &ACanvas)
     DrawHoverFrame(ACanvas);
 }
 
+namespace {
+
+/** Screen pixels between a component's right edge and a link mark beside it: clear of the
+ *  selection's resize grips there. */
+constexpr double kMarkGap = 5;
+
+/** The link mark's picture for the link. */
+QImage LinkFlagPicture(const TZorvLink *ALink)
+{
+    return ResourceManager().GetPicRes(ALink->IsBackCommand() ? QStringLiteral("linkedSource") : QStringLiteral("linkFlag"));
+}
+
+} // namespace
+
 QRectF TZorvComponent::GetLinkFlagRect(const TZorvLink *ALink) const
 {
     if (!ALink)
         return QRectF();
-    const QRectF a = ALink->Area().Coords;
-    return QRectF(a.right() - 16, a.bottom() - 16, 16, 16);
+    const double z = EditorScaleValue();
+    const QImage img = LinkFlagPicture(ALink);
+    // The mark keeps its screen size at every zoom.
+    const QSizeF size(std::nearbyint((img.isNull() ? 12 : img.width()) / z),
+                      std::nearbyint((img.isNull() ? 12 : img.height()) / z));
+    const QRectF area = ALink->Area().Coords;
+    const QRectF local = LocalRect();
+    // A mark inside the component would cover its label (a small button's text runs to its corner).
+    if (area.right() >= local.right() - 0.5)
+        return QRectF(local.right() + kMarkGap / z, area.bottom() - size.height(), size.width(), size.height());
+    return QRectF(area.right() - size.width() - 2, area.bottom() - size.height() - 2, size.width(), size.height());
+}
+
+QRectF TZorvComponent::MarksSceneRect() const
+{
+    const double z = EditorScaleValue();
+    return mapRectToScene(boundingRect().adjusted(0, 0, (kMarkGap + 16) / z, 0));
 }
 
 void TZorvComponent::DrawLinkFlags(QPainter &ACanvas, int AIndex)
@@ -333,12 +362,10 @@ void TZorvComponent::DrawLinkFlags(QPainter &ACanvas, int AIndex)
     ACanvas.save();
     ACanvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (link && !IsZeroRect(link->Area().Coords) && FLinkFlagVisible && !preview && !link->TargetPageID().isEmpty()) {
-        const QImage img = ResourceManager().GetPicRes(link->IsBackCommand() ? QStringLiteral("linkedSource")
-                                                                             : QStringLiteral("linkFlag"));
-        const QRectF area = link->Area().Coords;
-        const QSizeF size = flagSize(img);
-        const QRectF r(area.right() - size.width() - 2, area.bottom() - size.height() - 2, size.width(), size.height());
-        if (!img.isNull() && local.contains(r))
+        const QImage img = LinkFlagPicture(link);
+        const QRectF r = GetLinkFlagRect(link);
+        // Beside the component, or inside the area when that holds it.
+        if (!img.isNull() && (r.left() >= local.right() || local.contains(r)))
             ACanvas.drawImage(r, img);
     }
     if (entry && !IsZeroRect(entry->Area().Coords) && FInteractiveFlagVisible &&

@@ -399,11 +399,61 @@ private:
     QList<QPointer<TZorvComponent>> FComs;
 };
 
+/** A page thumbnail shows the page, not the editor: the grid, the marks above the components
+ *  (selection, link and interaction flags) and the editing aids beside them stay out of it. */
+class TThumbScope
+{
+public:
+    TThumbScope(QGraphicsScene *AScene, TZorvShellFrame *AFrame, QGraphicsItem *AContent, QGraphicsItem *ARoot)
+        : FFrame(AFrame)
+    {
+        if (FFrame && FFrame->IsShowGrid()) {
+            FFrame->SetIsShowGrid(false);
+            FGrid = true;
+        }
+        // Top-level items beside the page and its frame, and what the page holds beside its
+        // components, are the editor's.
+        auto hide = [this](QGraphicsItem *AItem) {
+            if (AItem && AItem->isVisible()) {
+                AItem->setVisible(false);
+                FHidden << AItem;
+            }
+        };
+        if (AScene)
+            for (QGraphicsItem *item : AScene->items())
+                if (!item->parentItem() && item != FFrame && item != AContent)
+                    hide(item);
+        if (AContent)
+            for (QGraphicsItem *child : AContent->childItems())
+                if (child != ARoot)
+                    hide(child);
+        if (FFrame)
+            for (QGraphicsItem *child : FFrame->childItems())
+                if (child != AContent)
+                    hide(child);
+    }
+    ~TThumbScope()
+    {
+        for (QGraphicsItem *item : std::as_const(FHidden))
+            item->setVisible(true);
+        if (FGrid)
+            FFrame->SetIsShowGrid(true);
+    }
+    TThumbScope(const TThumbScope &) = delete;
+    TThumbScope &operator=(const TThumbScope &) = delete;
+
+private:
+    TZorvShellFrame *FFrame;
+    bool FGrid = false;
+    QList<QGraphicsItem *> FHidden;
+};
+
 } // namespace
 
 QImage TZorvPageWorker::CreatePageThumb()
 {
     TSnapshotScope scope(FActiveGroup);
+    const TThumbScope thumb(FScene, dynamic_cast<TZorvShellFrame *>(FShellFrame), FContent, FRootGroup);
     QRectF source = FShellFrame ? FShellFrame->sceneBoundingRect() : FContent->sceneBoundingRect();
     const TZorvPlatform platform = FProjectParams.ZorvPlatform;
     const bool wholeWorker = platform == MtMobile || platform == MtPad || platform == MtDesktop;

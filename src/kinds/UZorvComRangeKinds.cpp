@@ -17,6 +17,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -554,7 +555,11 @@ TZorvDateTimePicker::TZorvDateTimePicker(TZorvGroupBase *AParentGroup, int AZOrd
     SetSizeModes({SmHori, SmVert});
     SetMinSize(QSizeF(10, 24));
     const float h = GetDefaultInputHeight();
-    SetSize(QSizeF(4 * h, h));
+    // Four heights wide, and wider when that would cut the date it starts with: the text runs
+    // from a quarter height in to a quarter height before the calendar button.
+    const double button = std::min(double(h), 64.0), pad = h / 4.0;
+    const double text = std::ceil(QFontMetricsF(CanvasFont()).horizontalAdvance(Text()));
+    SetSize(QSizeF(std::max(4.0 * h, text + 2 * pad + button + 2), h));
 }
 
 void TZorvDateTimePicker::ApplyDefaultText()

@@ -345,7 +345,8 @@ void TFrmAppSetting::LoadOptions()
     chk_System_AutoBackup->setChecked(pr->IsAutoBackup);
     NumberEdit_BackupInternal->SetMinValue(5);
     NumberEdit_BackupInternal->SetMaxValue(60);
-    NumberEdit_BackupInternal->SetText(QString::number(pr->AutoBackupInternal));
+    // The interval the backups keep to: a stored one they do not take runs as their default.
+    NumberEdit_BackupInternal->SetText(QString::number(TBackupManager::BackupIntervalMs(pr->AutoBackupInternal) / 60000));
     NumberEdit_BackupInternal->CommitEntry();
 
     Chk_Prompty_with_Open->setChecked(a->IsPromptySyncWithOpenProject);

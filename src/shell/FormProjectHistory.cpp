@@ -3,6 +3,10 @@
 #include "UBackupUtils.h"
 
 #include <document/UZorvBackup.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvPages.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -246,6 +250,45 @@ void TFrmProjectHistory::ShowGroup(int AIndex)
     Lst_HistoryRecord->setCurrentRow(0);
 }
 
+namespace {
+
+/** The backup's page pictures: those it holds, and those of pages it holds none of (a page its
+ *  project never pictured, a new one) drawn from the page itself as the editor draws a thumbnail. */
+QList<QImage> WithDrawnThumbs(const TBackupEntry &AEntry)
+{
+    QList<QImage> out = AEntry.ThumbList();
+    try {
+        // Read whole: a backup's own reading leaves the pages' components out.
+        TZorvDocument doc;
+        doc.SuspendNotification();
+        doc.Open(AEntry.BackupFilename());
+        const QList<TZorvPage *> pages = doc.GetAllPages();
+        if (pages.size() != out.size())
+            return out;
+        const TZorvProjectParams &params = doc.ProjectParam().Params;
+        std::unique_ptr<TZorvPageWorker> worker;
+        for (int i = 0; i < pages.size(); ++i) {
+            if (!pages[i]->Thumb().isNull())
+                continue;
+            if (!worker) {
+                worker = std::make_unique<TZorvPageWorker>(params);
+                // Drawn only, never shown: a loaded page makes its editor visible.
+                worker->setAttribute(Qt::WA_DontShowOnScreen, true);
+                worker->resize(800, 600);
+                worker->SetDocument(&doc);
+            }
+            // A page that does not load keeps the blank picture.
+            if (worker->LoadPage(pages[i], false, false))
+                out[i] = MakeBackupThumb(worker->CreatePageThumb(), params.ZorvPlatform);
+        }
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("backup thumbnails: ") + QString::fromUtf8(e.what()));
+    }
+    return out;
+}
+
+} // namespace
+
 void TFrmProjectHistory::SelectRecord(int ARow)
 {
     Lst_HistoryThumb->clear();
@@ -270,9 +313,10 @@ void TFrmProjectHistory::SelectRecord(int ARow)
     }
     Lab_BackupProperites->setText(MessageTable[msgBackupModeType] + QLatin1Char(' ') +
                                   BackupModeText(entry->BackupMode()));
-    for (int i = 0; i < entry->ThumbList().size(); ++i) {
-        auto *thumb = new QListWidgetItem(QIcon(QPixmap::fromImage(entry->ThumbList()[i])),
-                                          entry->NameList().value(i), Lst_HistoryThumb);
+    const QList<QImage> thumbs = WithDrawnThumbs(*entry);
+    for (int i = 0; i < thumbs.size(); ++i) {
+        auto *thumb = new QListWidgetItem(QIcon(QPixmap::fromImage(thumbs[i])), entry->NameList().value(i),
+                                          Lst_HistoryThumb);
         Q_UNUSED(thumb);
     }
     FCurrentProjectHistoryEntry = entry;

@@ -44,6 +44,7 @@ public:
         QSize Bitmap;
         QRect Target;
         QRgb Colour = 0;
+        TPrinterOrientation Orient = poPortrait; ///< the way the sheet stood when it began
     };
 
     QStringList PrinterNames() const override { return {QStringLiteral("Office"), QStringLiteral("Desk")}; }
@@ -70,14 +71,15 @@ public:
     }
     bool BeginDoc() override
     {
-        Sheets = {TSheet()};
+        Sheets = {TSheet{{}, {}, 0, Orient}};
         Begun = true;
         return true;
     }
-    void NewPage() override { Sheets << TSheet(); }
+    void NewPage() override { Sheets << TSheet{{}, {}, 0, Orient}; }
     void DrawBitmap(const QImage &ABitmap, const QRect &ATarget) override
     {
-        Sheets.last() = {ABitmap.size(), ATarget, ABitmap.pixel(ABitmap.width() / 2, ABitmap.height() / 2)};
+        Sheets.last() = {ABitmap.size(), ATarget, ABitmap.pixel(ABitmap.width() / 2, ABitmap.height() / 2),
+                         Sheets.last().Orient};
     }
     bool EndDoc() override
     {
@@ -287,16 +289,18 @@ TEST_F(PrintTest, ASecondPrintTakesEveryPictureFromTheCache)
     EXPECT_EQ(Recorder->Sheets[2].Bitmap.width(), 100);
 }
 
-TEST_F(PrintTest, OnlyWideLandscapePicturesAreTurnedWithAutoRotation)
+TEST_F(PrintTest, AutoRotationTurnsTheSheetOfAWideLandscapePictureAndKeepsThePictureUpright)
 {
     const struct {
         QSize Page;
         bool AutoRotate;
-        QSize Drawn;
+        TPrinterOrientation Chosen;
+        TPrinterOrientation Sheet;
     } cases[] = {
-        {QSize(1200, 800), true, QSize(800, 1200)},
-        {QSize(900, 500), true, QSize(900, 500)},
-        {QSize(1200, 800), false, QSize(1200, 800)},
+        {QSize(1200, 800), true, poPortrait, poLandscape},
+        {QSize(900, 500), true, poLandscape, poPortrait},
+        {QSize(1200, 800), false, poPortrait, poPortrait},
+        {QSize(600, 800), false, poLandscape, poLandscape},
     };
     int n = 0;
     for (const auto &c : cases) {
@@ -306,10 +310,36 @@ TEST_F(PrintTest, OnlyWideLandscapePicturesAreTurnedWithAutoRotation)
         printer->FContents = {page};
         printer->PrintOption().FPrintType = PtCurrentPage;
         printer->PrintOption().FAutoRotate = c.AutoRotate;
+        printer->PrintOption().FOrientation = c.Chosen;
         printer->DoPrint();
         ASSERT_EQ(Recorder->Sheets.size(), 1);
-        EXPECT_EQ(Recorder->Sheets[0].Bitmap, c.Drawn) << c.Page.width() << " " << c.AutoRotate;
-        EXPECT_EQ(Recorder->Orient, poPortrait);
+        // The picture is never turned: the sheet is.
+        EXPECT_EQ(Recorder->Sheets[0].Bitmap, c.Page) << c.Page.width() << " " << c.AutoRotate;
+        EXPECT_EQ(Recorder->Sheets[0].Orient, c.Sheet) << c.Page.width() << " " << c.AutoRotate;
+        const QSize paper = QPageSize(QPageSize::A4).sizePixels(Recorder->Dpi);
+        const QSize sheet = c.Sheet == poLandscape ? paper.transposed() : paper;
+        EXPECT_TRUE(QRect(QPoint(), sheet).contains(Recorder->Sheets[0].Target)) << c.Page.width();
+    }
+}
+
+TEST_F(PrintTest, WithAutoRotationEachSheetOfTheProjectStandsAsItsOwnPicture)
+{
+    // The fixture's pages stand upright; a wide one among them, and a tall one after it.
+    TZorvPage *wide = AddPage(QStringLiteral("Wide"), QSize(1400, 700), Green);
+    AddPage(QStringLiteral("Tall"), QSize(500, 900), Blue);
+    auto printer = Printer();
+    printer->PrintOption().FPrintType = PtProject;
+    printer->PrintOption().FCopies = 2;
+    printer->DoPrint();
+    QList<TPrinterOrientation> ways;
+    for (const auto &sheet : Recorder->Sheets)
+        ways << sheet.Orient;
+    const int count = Doc->GetAllPageCount();
+    ASSERT_EQ(Recorder->Sheets.size(), 2 * count);
+    for (int i = 0; i < Recorder->Sheets.size(); ++i) {
+        const bool isWide = Doc->GetAllPages().at(i % count) == wide;
+        EXPECT_EQ(ways[i], isWide ? poLandscape : poPortrait) << i;
+        EXPECT_EQ(Recorder->Sheets[i].Target.width() > Recorder->Sheets[i].Target.height(), isWide) << i;
     }
 }
 
@@ -417,7 +447,7 @@ TEST_F(PrintTest, ThePdfPrinterWritesEverySheetAndAFailedJobLeavesNoFile)
 
 TEST_F(PrintTest, APrintFromTheCacheMatchesTheFirstSheetForSheetInOrderWithCopies)
 {
-    // More pages than are read ahead, a page without a picture among them, and a wide one turned.
+    // More pages than are read ahead, a page without a picture among them, and a wide one on a sheet turned.
     const struct {
         const char *Title;
         QSize Size;
@@ -454,8 +484,13 @@ TEST_F(PrintTest, APrintFromTheCacheMatchesTheFirstSheetForSheetInOrderWithCopie
         const QRect ink = Inked(again[i]);
         EXPECT_TRUE(Near(again[i].pixel(ink.center()), order[i % 6])) << i;
     }
-    // The wide page stands upright on its sheet.
-    EXPECT_GT(Inked(again[4]).height(), Inked(again[4]).width());
+    // The wide page lies on a sheet turned for it, upright; the others' sheets stand.
+    for (int i = 0; i < 12; ++i) {
+        const bool wide = i % 6 == 4;
+        EXPECT_EQ(again[i].width() > again[i].height(), wide) << i;
+        if (wide)
+            EXPECT_GT(Inked(again[i]).width(), Inked(again[i]).height()) << i;
+    }
 }
 
 TEST_F(PrintTest, AStoredPictureThatDoesNotDecodeLeavesItsPageOutAndNamed)

@@ -1,11 +1,13 @@
 #include "KindsPreview.h"
 
 #include <components/UWorkerInterface.h>
+#include <components/UZorvTextComponent.h>
 #include <controls/URootUI.h>
 #include <editor/UPopupHookHost.h>
 #include <kinds/UZorvComRangeKinds.h>
 #include <kinds/UZorvComWidgetKinds.h>
 
+#include <QFontMetricsF>
 #include <QTest>
 
 class RangeKinds : public KindsFixture
@@ -23,8 +25,7 @@ TEST_F(RangeKinds, NewKindsTakeTheirSizes)
     for (const Case &c : {Case{"Slider", MtWeb, {240, 26}}, Case{"VolumeSlider", MtWeb, {68, 18}},
                           Case{"HorizontalScrollBar", MtWeb, {200, 14}}, Case{"VerticalScrollbar", MtWeb, {14, 200}},
                           Case{"ProgressBar", MtWeb, {100, 20}}, Case{"NumericStepper", MtWeb, {75, 24}},
-                          Case{"NumericStepper", MtMobile, {75, 39}}, Case{"DateTimePicker", MtWeb, {96, 24}},
-                          Case{"DateTimePicker", MtMobile, {156, 39}}, Case{"Spinner", MtWeb, {340, 24}},
+                          Case{"NumericStepper", MtMobile, {75, 39}}, Case{"Spinner", MtWeb, {340, 24}},
                           Case{"Spinner", MtMobile, {375, 39}}, Case{"CircleProgressBar", MtWeb, {60, 60}},
                           Case{"ColumnChart", MtWeb, {190, 176}}, Case{"BarChart", MtWeb, {190, 176}},
                           Case{"PageControl", MtWeb, {80, 12}}, Case{"PageControlEx", MtWeb, {200, 40}},
@@ -34,6 +35,23 @@ TEST_F(RangeKinds, NewKindsTakeTheirSizes)
         ASSERT_TRUE(com) << c.Type;
         EXPECT_EQ(QSizeF(com->Width(), com->Height()), c.Size) << c.Type << " " << int(c.Platform);
     }
+}
+
+TEST_F(RangeKinds, ANewDatePickerIsAnInputHighAndWideEnoughForItsDate)
+{
+    // Four input heights wide at least; the date, drawn from a quarter height in to a quarter height
+    // before the calendar button, is never cut, in either skin's font.
+    for (TZorvComponentSkinType skin : {McWireframe, McSketch})
+        for (const auto &[platform, height] : {std::pair{MtWeb, 24.0}, std::pair{MtMobile, 39.0}}) {
+            Open(platform, skin, QSize(375, 667));
+            auto *picker = qobject_cast<TZorvTextComponent *>(New(QStringLiteral("DateTimePicker")));
+            ASSERT_TRUE(picker);
+            EXPECT_EQ(picker->Height(), height);
+            EXPECT_GE(picker->Width(), 4 * height);
+            const double room = picker->Width() - std::min(height, 64.0) - height / 2;
+            EXPECT_LE(QFontMetricsF(picker->CanvasFont()).horizontalAdvance(picker->Text()), room)
+                << int(skin) << " " << int(platform) << ": " << picker->Width();
+        }
 }
 
 TEST_F(RangeKinds, SliderThumbFollowsTheProgressInsideTheContent)
@@ -343,6 +361,29 @@ protected:
     QObject *FFilter = nullptr;
     std::unique_ptr<TFormPopupHookHost> FHost;
 };
+
+TEST_F(RangeKindsPreview, AVolumeSliderIsAFixedPictureThatADragInThePreviewLeavesAsItIs)
+{
+    TZorvComponent *v = New(QStringLiteral("VolumeSlider"), QPointF(20, 20));
+    ASSERT_TRUE(v);
+    v->SetSize(QSizeF(200, v->Height()));
+    const int hooksBefore = RootUI().Manager()->HookCount();
+    HookTheForm();
+    const int formHooks = RootUI().Manager()->HookCount();
+    EnterPreview();
+    // It watches no input of its own in the preview.
+    EXPECT_EQ(RootUI().Manager()->HookCount(), formHooks);
+    const QRectF region(10, 10, 230, 40);
+    const QImage before = Render(region);
+    QWidget *vp = Worker->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, ViewPoint(v, QPointF(20, 9)));
+    QTest::mouseMove(vp, ViewPoint(v, QPointF(180, 9)));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, ViewPoint(v, QPointF(180, 9)));
+    EXPECT_EQ(Render(region), before);
+    LeavePreview();
+    EXPECT_LE(RootUI().Manager()->HookCount(), formHooks);
+    EXPECT_GE(RootUI().Manager()->HookCount(), hooksBefore);
+}
 
 TEST_F(RangeKindsPreview, SliderDragsInPreviewOnlyFromAPressOnItAndUnhooksOnLeaving)
 {

@@ -1,7 +1,14 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
+#include "../editor/PageXmlHelpers.h"
 
 #include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
+#include <document/UZorvPages.h>
+#include <document/UZorvProjectManager.h>
+#include <editor/UZorvPageWorker.h>
+#include <editor/UZorvShellFrame.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvDataDirs.h>
 #include <shell/FormCleanBackup.h>
@@ -419,6 +426,74 @@ TEST_F(BackupDialogsTest, TheWindowsBackupCommandShowsTheOpenProjectsBackupsAfte
     ASSERT_EQ(answer.Shown, 1);
     EXPECT_EQ(alert, MessageTable[msgBackupCurrentProjectNotBackup]);
     EXPECT_FALSE(switcher);
+}
+
+TEST_F(BackupDialogsTest, TheBrowsersThumbnailsShowEveryPageOfTheBackupWithoutTheEditorsGrid)
+{
+    ZvRegisterKinds(); // the shapes drawn as the program draws them
+    // Two pages that were never pictured, each holding two red squares apart.
+    const auto squares = [](TZorvDocument *D) {
+        for (TZorvPage *page : D->GetAllPages()) {
+            page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
+            const auto shape = [](const char *AID, int AX, int AY) {
+                return pagexml::ControlWith(
+                    QString::fromLatin1(AID), QStringLiteral("Shape"), 0, AX, AY, 100, 100,
+                    QStringLiteral(R"(<controlProperties><basic color="4292878368" borderVisible="False" )"
+                                   R"(isAutoSize="False" status="MsEnabled" opacity="1" isCommentCom="False" )"
+                                   R"(canMove="True" alias="" rotation="0"/><shapeBorderType>SbRectangle)"
+                                   R"(</shapeBorderType></controlProperties>)"));
+            };
+            pagexml::AppendControls(page->PageDocument()->ControlsData(), shape("A", 40, 40) + shape("B", 400, 400));
+            page->SetIsModified(true);
+        }
+    };
+    Dialogs.OpenAnswers << MakeProject(QStringLiteral("pictured.zv"), {QStringLiteral("Home"), QStringLiteral("Second")},
+                                       squares);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile();
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    // The grid shown (Ctrl+,), and the open page pictured as the pointer enters the page tree.
+    w.activateWindow();
+    w.PageWorker()->setFocus();
+    QTest::keyClick(w.PageWorker(), Qt::Key_Comma, Qt::ControlModifier);
+    auto *grid = dynamic_cast<TZorvShellFrame *>(w.PageWorker()->ShellFrame());
+    ASSERT_TRUE(grid && grid->IsShowGrid());
+    QWidget *tree = qobject_cast<QWidget *>(w.ProjectManager()->Display()->GetControl());
+    ASSERT_NE(tree, nullptr);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), tree->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(tree, &enter);
+    ASSERT_FALSE(Doc()->GetFirstPage()->Thumb().isNull());
+    ASSERT_NE(w.ProjectManager()->BackupManager()->ForceBackup(bmNormal), nullptr);
+
+    QList<QImage> thumbs;
+    TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+        QTRY_VERIFY(ADlg.Lst_HistoryThumb->count() > 0);
+        for (int i = 0; i < ADlg.Lst_HistoryThumb->count(); ++i)
+            thumbs << ADlg.Lst_HistoryThumb->item(i)->icon().pixmap(TBackupEntry::ThumbSize).toImage();
+        SaveShot(ADlg.grab(), QStringLiteral("backup-thumbnails.png"));
+        ADlg.reject();
+    });
+    w.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+    ASSERT_EQ(answer.Shown, 1);
+    ASSERT_EQ(thumbs.size(), 2);
+    for (int i = 0; i < thumbs.size(); ++i) {
+        const QImage &t = thumbs[i];
+        int red = 0, grey = 0;
+        // Inside the light border of the thumbnail's card.
+        for (int y = 4; y < t.height() - 4; ++y)
+            for (int x = 4; x < t.width() - 4; ++x) {
+                const QColor c = t.pixelColor(x, y);
+                if (c.alpha() < 200)
+                    continue;
+                if (c.red() > 150 && c.green() < 120 && c.blue() < 120)
+                    ++red;
+                else if (c.red() < 235 && std::abs(c.red() - c.green()) < 24 && std::abs(c.green() - c.blue()) < 24)
+                    ++grey;
+            }
+        EXPECT_GT(red, 50) << "page " << i << " shows nothing of itself";
+        // Between the squares the page is white: no line of the editor's grid.
+        EXPECT_LT(grey, 20) << "page " << i << ": " << grey << " grey pixels";
+    }
 }
 
 TEST_F(BackupDialogsTest, TheProgramsFirstShowOfTheWindowStartsTheSizeCheck)

@@ -33,6 +33,7 @@
 #include <preview/FramePreviewPanels.h>
 #include <preview/UZorvPreviewController.h>
 #include <preview/UZorvPreviewSession.h>
+#include <preview/UTextInputManager.h>
 #include <shell/FrameStartup.h>
 #include <shell/UHistoryProjectManager.h>
 #include <shell/UShellPreview.h>
@@ -40,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QToolButton>
+#include <QApplication>
 #include <QTest>
 
 using namespace zvtest;
@@ -275,4 +277,51 @@ TEST_F(DemoProjectTest, ItsPreviewPlaysTheLinksTransitionsPopupMasterAndPressedL
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
     EXPECT_FALSE(w.ProjectManager()->CanSave()) << "a preview alone changes nothing";
+}
+
+TEST_F(DemoProjectTest, InItsPreviewTheEmailFieldTakesWhatIsTypedAndThePasswordShowsNoneOfIt)
+{
+    TFrm_Main &w = ShowWindow();
+    PrepareMainWindowPreview(w);
+    QTest::mouseClick(w.StartupFrame()->Lab_OpenDemo, Qt::LeftButton, {}, QPoint(5, 5));
+    ExpectDemoOpen("the link");
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_F5);
+    TZorvPreviewSession *s = MainWindowPreview(w);
+    ASSERT_NE(s, nullptr);
+    TZorvPreviewController *c = s->Controller();
+    // Input is taken once the "Loading..." notice is gone.
+    ASSERT_TRUE(WaitUntil([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr && !RunTime.IsRunning(); }));
+    Click(QStringLiteral("GetStarted"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ShownPage() == QStringLiteral("Sign in") && c->PageView() && !c->PageView()->isVisible() &&
+               !RunTime.IsRunning();
+    }));
+    auto *email = qobject_cast<TZorvTextComponent *>(Com(QStringLiteral("Email")));
+    auto *password = qobject_cast<TZorvTextComponent *>(Com(QStringLiteral("Password")));
+    ASSERT_TRUE(email && password);
+    const QString dots = password->Text();
+    // No text of its own to type after: the field holds what is typed, its caption stays beside it.
+    EXPECT_TRUE(email->Text().isEmpty()) << email->Text().toStdString();
+    const auto type = [&](const QString &AAlias, const QString &AText, bool ATakesTyping) {
+        Click(AAlias);
+        QCoreApplication::processEvents();
+        // Typed into the box the press opened over the field, when it opened one.
+        EXPECT_EQ(TTextInputManager::Instance().OpenOverlay() != nullptr, ATakesTyping) << AAlias.toStdString();
+        if (QWidget *edit = TTextInputManager::Instance().OpenOverlay())
+            QTest::keyClicks(edit, AText);
+        // A press elsewhere ends the typing.
+        QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, CentreOf(QStringLiteral("Heading")));
+        QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("Email"), QStringLiteral("me@x.io"), true);
+    EXPECT_EQ(email->Text(), QStringLiteral("me@x.io"));
+    // The password shows dots, and takes no typing that would show in clear.
+    type(QStringLiteral("Password"), QStringLiteral("secret"), false);
+    EXPECT_EQ(password->Text(), dots);
+    EXPECT_FALSE(dots.isEmpty());
+    for (const QChar ch : dots)
+        EXPECT_EQ(ch, QChar(0x2022)) << password->Text().toStdString();
+    QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return MainWindowPreview(w) == nullptr; }));
 }

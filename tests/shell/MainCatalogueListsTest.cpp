@@ -13,12 +13,14 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
 #include <components/UZorvComImage.h>
+#include <components/UZorvTextComponent.h>
 #include <editor/UCropTool.h>
 #include <editor/UUndo.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <controls/VaskSearchEdit.h>
 #include <shell/FormNewProject2.h>
+#include <kinds/ZvKindsRegistration.h>
 #include <shell/UMainPlacing.h>
 
 #include <QApplication>
@@ -418,3 +420,44 @@ TEST_F(MainCatalogueListsTest, ADoubleClickPlacesNothingWhileThePictureIsBeingCu
 }
 
 } // namespace
+
+TEST_F(MainCatalogueListsTest, ADatePickerPickedFromTheCatalogueShowsItsWholeDate)
+{
+    ZvRegisterKinds(); // the program's kinds, as at its start
+    // The input height differs: 24 on a desktop page, 39 on a phone's.
+    for (TZorvPlatform platform : {MtDesktop, MtMobile}) {
+        SCOPED_TRACE(int(platform));
+        const QString file = MakeProject(QStringLiteral("date%1.zv").arg(int(platform)), {"Home"}, {}, platform);
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(file, true);
+        TZorvPageWorker *worker = w.PageWorker();
+        ASSERT_NE(worker, nullptr);
+        TVaskSearchEdit *edit = w.Edt_SearchCom;
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("date"));
+        edit->SearchTimer()->stop();
+        edit->RunSearch();
+        ASSERT_TRUE(edit->IsDropDownOpen());
+        int row = -1;
+        for (int i = 0; i < edit->SearchResults().size(); ++i)
+            if (edit->SearchResults().at(i)->GetKey() == QLatin1String("DateTimePicker"))
+                row = i;
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(edit->ListView(), Qt::LeftButton, {}, edit->ListView()->ItemRect(row).topLeft() + QPoint(20, 5));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(worker->RootGroup()->GetComCount(), 1);
+        auto *picker = qobject_cast<TZorvTextComponent *>(worker->RootGroup()->Items().last());
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->TypeID(), QStringLiteral("DateTimePicker"));
+        // The date is drawn from a quarter height in to a quarter height before the calendar
+        // button, clipped there: all of it fits.
+        const double h = picker->Height(), button = std::min(h, 64.0);
+        const double room = picker->Width() - button - h / 2;
+        const double date = QFontMetricsF(picker->CanvasFont()).horizontalAdvance(picker->Text());
+        EXPECT_EQ(picker->Text(), QStringLiteral("03 / 10 / 2014"));
+        EXPECT_LE(date, room) << "a date " << date << " wide in " << room << " (" << picker->Width() << " x " << h << ")";
+        w.CloseProject(false);
+        Window.reset();
+    }
+}

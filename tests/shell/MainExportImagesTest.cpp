@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "../editor/PageXmlHelpers.h"
 #include "ExportChoices.h"
+#include "UprightMarks.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
@@ -11,8 +12,10 @@
 #include <export/snapshots/UZorvCache.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvaneOptions.h>
 #include <editor/UZorvPageWorker.h>
+#include <panels/UZorvTreeView.h>
 #include <shell/UProgramCommandServices.h>
 
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -107,6 +111,86 @@ TEST_F(MainExportImagesTest, CtrlEExportsThePagesChosenInTheDialog)
 
     w.CloseProject(false);
     EXPECT_EQ(ZorvCacheManager().CacheAdapter(), nullptr);
+}
+
+TEST_F(MainExportImagesTest, EveryPageOrientationIsExportedStandingAsTheDialogsPreviewShowsIt)
+{
+    // A phone page standing and one turned, each with a bar along its top edge.
+    const QString file = MakeProject(
+        "turns.zv", {"Standing", "Turned"},
+        [](TZorvDocument *D) {
+            for (TZorvPage *page : D->GetAllPages()) {
+                const bool turned = page->Title() == QLatin1String("Turned");
+                const QSize size = turned ? QSize(667, 375) : QSize(375, 667);
+                if (turned)
+                    page->PageDocument()->SetScreenOrientation(MoLandscape);
+                page->PageDocument()->SetPageSize(size);
+                page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
+                pugi::xml_node controls = page->PageDocument()->ControlsData();
+                XmlClearNode(controls);
+                pagexml::AppendControls(controls, zvtest::UprightMarkedPage(size));
+            }
+        },
+        MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    auto *tree = w.ProjectTreeHost()->findChild<TZorvTreeView *>();
+    ASSERT_NE(tree, nullptr);
+    int run = 0;
+    for (const char *title : {"Standing", "Turned"}) {
+        QTreeWidgetItem *row = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (auto *item = static_cast<TZorvTreeViewItem *>(*it);
+                item->DataSource() && item->DataSource()->Title() == QLatin1String(title))
+                row = item;
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+        QApplication::processEvents();
+        ASSERT_EQ(w.PageWorker()->CurrentPage()->Title(), QLatin1String(title));
+        for (bool frame : {false, true}) {
+            const std::string name = std::string(title) + (frame ? " in its frame" : " alone");
+            TExportData &h = *GetAppOption()->ExportData();
+            h.PicTargetDir.clear();
+            h.PicZoomScale = 1;
+            h.IsPicAllProject = h.IsPicAfterOpenFolder = h.IsPicAddPageNumber = h.IsPicIncludeChildPage = false;
+            h.IsPicDisplayEquipment = frame;
+            h.IsPicTransparent = h.IsPicAddBorder = false;
+            h.PicPictureExtension = QStringLiteral(".png");
+            const QString out = Dir.filePath(QStringLiteral("turns/%1").arg(++run));
+            ASSERT_TRUE(QDir().mkpath(out));
+            Folder.Answer = out;
+            QImage shown;
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                auto *dlg = qobject_cast<TExportSettingDlg *>(QApplication::activeModalWidget());
+                if (!dlg)
+                    return;
+                seen = true;
+                QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
+                EXPECT_EQ(dlg->Chk_ShowFrame->isChecked(), frame) << name;
+                shown = dlg->Img_Preview->pixmap().toImage();
+                QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+            });
+            QTest::keyClick(static_cast<QWidget *>(w.PageWorker()), Qt::Key_E, Qt::ControlModifier);
+            QApplication::processEvents();
+            ASSERT_TRUE(seen) << name;
+            ASSERT_FALSE(shown.isNull()) << name;
+            const QImage written(QDir(out).filePath(QString::fromLatin1(title) + QStringLiteral(".png")));
+            ASSERT_FALSE(written.isNull()) << name;
+            // The picture and the page in it stand as the preview shows them, of the same proportions.
+            EXPECT_TRUE(zvtest::StandsUpright(shown)) << name;
+            EXPECT_TRUE(zvtest::StandsUpright(written)) << name;
+            EXPECT_NEAR(double(written.width()) / written.height(), double(shown.width()) / shown.height(), 0.03) << name;
+            const QRect pageShown = zvtest::MarkedPage(shown), pageWritten = zvtest::MarkedPage(written);
+            EXPECT_NEAR(double(pageWritten.width()) / pageWritten.height(), double(pageShown.width()) / pageShown.height(),
+                        0.05)
+                << name;
+            EXPECT_EQ(pageWritten.width() > pageWritten.height(), QLatin1String(title) == QLatin1String("Turned")) << name;
+            // With its frame the picture is the frame's, larger than the page; alone, the page's.
+            EXPECT_EQ(written.size() == pageWritten.size(), !frame) << name;
+        }
+    }
 }
 
 namespace {

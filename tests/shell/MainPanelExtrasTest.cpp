@@ -704,6 +704,50 @@ TEST_F(MainPanelExtrasTest, TheLinkFlagSwitchHidesEveryComponentsFlagsAndFollows
     EXPECT_FALSE(flag->isChecked());
 }
 
+TEST_F(MainPanelExtrasTest, TheLinkMarkOfASmallButtonLiesBesideItNotOverItsLabel)
+{
+    ZvRegisterKinds(); // a button with its label, as the program makes it
+    // A 70 x 28 button, its label as wide as it, linked over its whole area.
+    const QString link = QStringLiteral(
+        R"(<controlProperties><links eventType="AtClick" animate="AmNone" animateAutoDelay="0" animateDuration="300">)"
+        R"(<link targetPageID="command:back" linkType="ltPageLink" isApplyIncludePage="False" title="Back">)"
+        R"x(<area shape="0" alt="" ID="{L1}" coords="(0,0,70,28)"/></link></links></controlProperties>)x");
+    TFrm_Main &w = Open(WithControls(pagexml::ControlWith(QStringLiteral("B"), QStringLiteral("Button"), 0, 40, 40, 70,
+                                                          28, link)));
+    TZorvPageWorker *worker = w.PageWorker();
+    TZorvComponent *button = worker->RootGroup()->GetComByID(QStringLiteral("B"), false);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->LinkFlagVisible());
+    worker->RootGroup()->SelNone(true);
+    QToolButton *flag = Menus()->Btn_ShowComLinksFlag;
+    ASSERT_TRUE(flag->isChecked());
+    const auto shot = [&] {
+        QCoreApplication::processEvents();
+        return worker->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage marked = shot();
+    QTest::mouseClick(flag, Qt::LeftButton);
+    ASSERT_FALSE(button->LinkFlagVisible());
+    const QImage plain = shot();
+    QTest::mouseClick(flag, Qt::LeftButton);
+    ASSERT_EQ(marked.size(), plain.size());
+    // What the mark changes: nothing of the button, a mark beside its right edge.
+    const QRect inside = MapWorkRect(worker, button->sceneBoundingRect(), TZorvCoordSpace::Scene,
+                                     TZorvCoordSpace::Viewport)
+                             .toAlignedRect()
+                             .adjusted(1, 1, -1, -1);
+    QRect changed;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x)
+            if (marked.pixel(x, y) != plain.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty()) << "no mark";
+    EXPECT_FALSE(changed.intersects(inside)) << "the mark at " << changed.x() << "," << changed.y() << " "
+                                             << changed.width() << " x " << changed.height() << " covers the button";
+    EXPECT_GT(changed.left(), inside.right());
+    EXPECT_LE(changed.bottom(), inside.bottom() + 2);
+}
+
 TEST_F(MainPanelExtrasTest, TheGroupBackgroundSwitchSetsTheEditorsFreezeState)
 {
     TFrm_Main &w = Open(WithControls(pagexml::SizedControl(QStringLiteral("G"), QStringLiteral("__group__"), 0, 100, 100,

@@ -3,6 +3,7 @@
 // save dialog, and the PDF's sheets counted by pdftoppm.
 #include "MainWindowFixture.h"
 #include "ExportChoices.h"
+#include "UprightMarks.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
@@ -11,6 +12,7 @@
 #include <export/snapshots/UZorvCache.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvaneOptions.h>
 #include <panels/UZorvTreeView.h>
 #include <shell/UProgramCommandServices.h>
@@ -313,15 +315,16 @@ TEST_F(MainPrintTest, EveryScopeAndOrientationFromEitherCommandPrintsWhatTheDial
                 const QList<QImage> sheets = PdfPictures(Names.Answer);
                 ASSERT_EQ(sheets.size(), announced) << name;
                 for (const QImage &sheet : sheets) {
-                    // Landscape sheets when chosen; auto rotation turns the wide page upright on a portrait one.
-                    EXPECT_EQ(sheet.width() > sheet.height(), turn == Landscape) << name;
+                    // Landscape sheets when chosen, and with auto rotation for the wide pages; the
+                    // picture stands upright on every sheet.
+                    EXPECT_EQ(sheet.width() > sheet.height(), turn != Portrait) << name;
                     QRect ink;
                     for (int y = 0; y < sheet.height(); ++y)
                         for (int x = 0; x < sheet.width(); ++x)
                             if (qGray(sheet.pixel(x, y)) < 200)
                                 ink |= QRect(x, y, 1, 1);
                     ASSERT_FALSE(ink.isEmpty()) << name;
-                    EXPECT_EQ(ink.height() > ink.width(), turn == Auto) << name;
+                    EXPECT_GT(ink.width(), ink.height()) << name;
                 }
             }
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
@@ -370,7 +373,12 @@ TEST_F(MainPrintTest, EveryChoiceOfThePrintDialogWritesAnotherPdf)
             zvtest::Choose(&f, choice);
             then = zvtest::Offered(&f, {});
         });
-        EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what was written without it";
+        // Auto rotation let go keeps the orientation it had chosen, on the buttons and on the sheet:
+        // only a button clicked then turns the sheet.
+        if (choice == QLatin1String("chb_AutoRotate"))
+            EXPECT_TRUE(chosen == plain) << "auto rotation let go turns the sheet by itself";
+        else
+            EXPECT_TRUE(chosen != plain) << choice.toStdString() << " writes what was written without it";
         for (const QString &next : std::as_const(then)) {
             if (!offered.contains(next)) {
                 EXPECT_TRUE(printed([&](TPrintForm &f) {
@@ -407,4 +415,91 @@ TEST_F(MainPrintTest, EveryChoiceOfThePrintDialogWritesAnotherPdf)
         });
         EXPECT_TRUE(pdf != plain) << edit << " writes what was written without it";
     }
+}
+
+TEST_F(MainPrintTest, EveryPageOrientationAndOrientationSettingPrintsAsTheDialogsPreviewShows)
+{
+    // A page standing, a wide one (wider than 1000: auto rotation turns its sheet) and a landscape
+    // one too narrow to be turned, each with a bar along its top edge.
+    const struct {
+        const char *Title;
+        QSize Size;
+    } pages[] = {{"Standing", {600, 900}}, {"Wide", {1400, 800}}, {"Small landscape", {800, 500}}};
+    const QString file = MakeProject(
+        "orientations.zv", {"Standing", "Wide", "Small landscape"},
+        [&](TZorvDocument *D) {
+            for (const auto &p : pages)
+                for (TZorvPage *page : D->GetAllPages())
+                    if (page->Title() == QLatin1String(p.Title)) {
+                        page->PageDocument()->SetPageSize(p.Size);
+                        page->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
+                        pugi::xml_node controls = page->PageDocument()->ControlsData();
+                        XmlClearNode(controls);
+                        pagexml::AppendControls(controls, zvtest::UprightMarkedPage(p.Size));
+                    }
+        },
+        MtDesktop);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    auto *tree = w.ProjectTreeHost()->findChild<TZorvTreeView *>();
+    ASSERT_NE(tree, nullptr);
+
+    enum TTurn { Auto, Portrait, Landscape };
+    int n = 0;
+    for (const auto &page : pages) {
+        // The page opened with a click on its row.
+        QTreeWidgetItem *row = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (auto *item = static_cast<TZorvTreeViewItem *>(*it);
+                item->DataSource() && item->DataSource()->Title() == QLatin1String(page.Title))
+                row = item;
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+        QApplication::processEvents();
+        ASSERT_EQ(w.PageWorker()->CurrentPage()->Title(), QLatin1String(page.Title));
+        for (TTurn turn : {Auto, Portrait, Landscape}) {
+            const std::string name = std::string(page.Title) +
+                                     (turn == Auto ? " auto" : turn == Portrait ? " portrait" : " landscape");
+            Names.Answer = Dir.filePath(QStringLiteral("turned%1.pdf").arg(++n));
+            QRectF sheetShown, pictureShown;
+            QSizeF pictureBox;
+            PrintByKeys(w, Qt::ControlModifier, [&](TPrintForm &f) {
+                if (turn != Auto) {
+                    const auto click = [](QAbstractButton *b) {
+                        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                    };
+                    click(f.chb_AutoRotate);
+                    click(turn == Portrait ? f.rb_portrait : f.rb_landscape);
+                }
+                sheetShown = f.Preview()->PageRect();
+                pictureShown = f.Preview()->PictureRect();
+                pictureBox = f.Preview()->size();
+            });
+            ASSERT_TRUE(Seen) << name;
+            ASSERT_FALSE(pictureShown.isEmpty()) << name;
+            const QList<QImage> sheets = PdfPictures(Names.Answer);
+            ASSERT_EQ(sheets.size(), 1) << name;
+            const QImage &sheet = sheets.first();
+            // The sheet lies as the preview's, of the same proportions (the preview stretches its square
+            // space over its own box, each way on its own).
+            const QSizeF box = pictureBox;
+            const double shownRatio = sheetShown.width() / sheetShown.height() * box.height() / box.width();
+            EXPECT_EQ(sheet.width() > sheet.height(), shownRatio > 1) << name;
+            EXPECT_NEAR(double(sheet.width()) / sheet.height(), shownRatio, 0.03) << name;
+            // The picture on it stands upright, where and as large as the preview shows it.
+            const QRect ink = zvtest::Inked(sheet);
+            ASSERT_FALSE(ink.isEmpty()) << name;
+            EXPECT_TRUE(zvtest::StandsUpright(sheet)) << name;
+            EXPECT_NEAR(double(ink.width()) / sheet.width(), pictureShown.width() / sheetShown.width(), 0.03) << name;
+            EXPECT_NEAR(double(ink.height()) / sheet.height(), pictureShown.height() / sheetShown.height(), 0.03) << name;
+            EXPECT_NEAR((ink.center().x() + 0.5) / sheet.width(),
+                        (pictureShown.center().x() - sheetShown.left()) / sheetShown.width(), 0.03)
+                << name;
+            // Auto rotation turns only the wide page's sheet; a chosen orientation is the sheet's.
+            const bool landscape = turn == Landscape || (turn == Auto && page.Size.width() > 1000);
+            EXPECT_EQ(sheet.width() > sheet.height(), landscape) << name;
+        }
+    }
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
 }

@@ -9,6 +9,7 @@
 #include <controls/VaskControls.h>
 #include <controls/VaskNumbers.h>
 #include <controls/ZorvColorboxs.h>
+#include <controls/UEntryLimits.h>
 #include <document/UZorvBackup.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvSelectFrame.h>
@@ -137,6 +138,44 @@ TEST_F(OptionsDialogTest, BackupRowsSizeBoxFollowsItsTickAndAnEmptyIntervalStore
     Type(dlg.NumberEdit_BackupInternal, QString());
     EXPECT_EQ(p->AutoBackupInternal, 30) << "an empty field stores nothing";
     EXPECT_EQ(backups->BackupTimerInterval(), 30 * 60000);
+}
+
+TEST_F(OptionsDialogTest, ABackupIntervalBeyondFiveToSixtyMinutesShowsAndStoresTheNearestOfThem)
+{
+    Dialogs.OpenAnswers << MakeProject(QStringLiteral("every.zv"), {QStringLiteral("Home")});
+    TFrm_Main &win = ShowWindow();
+    win.OpenProjectFromFile();
+    ASSERT_NE(win.ProjectManager(), nullptr);
+    TBackupManager *backups = win.ProjectManager()->BackupManager();
+    ASSERT_NE(backups, nullptr);
+    TProjectData *p = GetAppOption()->Project();
+    p->AutoBackupInternal = 10;
+    TFrmAppSetting dlg;
+    dlg.SetProjectManager(win.ProjectManager());
+    dlg.show();
+    // What the field shows is what is stored and what the backups keep to, also after a restart;
+    // an interval they do not keep to is said at the field at once.
+    const struct {
+        const char *Typed;
+        int Kept;
+    } cases[] = {{"1", 5}, {"25", 25}, {"4", 5}, {"5", 5}, {"60", 60}, {"90", 60}};
+    for (const auto &c : cases) {
+        TFieldNote::Hide();
+        Type(dlg.NumberEdit_BackupInternal, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(dlg.NumberEdit_BackupInternal->text(), QString::number(c.Kept)) << c.Typed;
+        EXPECT_EQ(p->AutoBackupInternal, c.Kept) << c.Typed;
+        EXPECT_EQ(backups->BackupTimerInterval(), c.Kept * 60000) << c.Typed;
+        const bool told = TFieldNote::Current() && TFieldNote::Current()->Field() == dlg.NumberEdit_BackupInternal;
+        EXPECT_EQ(told, QString::number(c.Kept) != QLatin1String(c.Typed)) << c.Typed;
+    }
+    TFieldNote::Hide();
+    // A stored interval the backups do not take is shown as the one they run at, saying nothing.
+    p->AutoBackupInternal = 1;
+    TFrmAppSetting again;
+    again.SetProjectManager(win.ProjectManager());
+    again.show();
+    EXPECT_EQ(again.NumberEdit_BackupInternal->text(), QString::number(TBackupManager::BackupIntervalMs(1) / 60000));
+    EXPECT_EQ(TFieldNote::Current(), nullptr);
 }
 
 TEST_F(OptionsDialogTest, GridSizeTheSameAgainChangesNothingAndAnotherReachesTheEditor)

@@ -39,6 +39,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/ZvFoundationRegistration.h>
+#include <kinds/UZorvComInputKinds.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <platform/ZvPlatformRegistration.h>
 
@@ -282,13 +283,22 @@ void MakeDemo(const QString &AOut)
     MakePage(worker, signIn, [&](TPageMaker &m) {
         m.PlaceMaster(titleBar);
         m.Text("Label", "Heading", QRectF(Margin, 96, ContentWidth, 36), QStringLiteral("Sign in"), 26);
-        m.Text("TextInput", "Email", QRectF(Margin, 148, ContentWidth, 40), QStringLiteral("E-mail"), 14,
-               0xFF999999);
-        m.Text("TextInput", "Password", QRectF(Margin, 200, ContentWidth, 40), QStringLiteral("Password"), 14,
-               0xFF999999);
-        TZorvComponent *go = m.MainButton("SignIn", QRectF(Margin, 264, ContentWidth, 44), QStringLiteral("Sign in"));
+        // Each field under its caption: a text input holds what is typed into it, so it starts empty.
+        m.Text("Label", "EmailCaption", QRectF(Margin, 144, ContentWidth, 20), QStringLiteral("E-mail"), 13,
+               0xFF666666);
+        m.Text("TextInput", "Email", QRectF(Margin, 166, ContentWidth, 40), QString(), 14);
+        m.Text("Label", "PasswordCaption", QRectF(Margin, 216, ContentWidth, 20), QStringLiteral("Password"), 13,
+               0xFF666666);
+        // A text input shows what is typed as it is: the password field shows one already given,
+        // its dots, and takes no typing that would show a password in clear.
+        auto *password = qobject_cast<TZorvTextInput *>(
+            m.Text("TextInput", "Password", QRectF(Margin, 238, ContentWidth, 40),
+                   QString(8, QChar(0x2022)), 14));
+        Check(password != nullptr, "the password field");
+        password->SetCanInput(false);
+        TZorvComponent *go = m.MainButton("SignIn", QRectF(Margin, 302, ContentWidth, 44), QStringLiteral("Sign in"));
         TPageMaker::Link(go, home->ID(), AmSlideUp, 400);
-        TZorvComponent *back = m.Text("Button", "Back", QRectF(Margin, 320, ContentWidth, 44), QStringLiteral("Back"), 16);
+        TZorvComponent *back = m.Text("Button", "Back", QRectF(Margin, 358, ContentWidth, 44), QStringLiteral("Back"), 16);
         TPageMaker::Link(back, welcome->ID(), AmPushRight, 400);
     });
 

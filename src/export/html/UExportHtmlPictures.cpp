@@ -92,7 +92,8 @@ bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
 /** As the page starts: the editor shows every panel of a stacked panel, the run time the current one. */
 bool StartsVisible(TZorvComponent *ACom)
 {
-    if (!ACom->isVisible())
+    // A component hidden by design shows once a command shows it.
+    if (!ACom->isVisible() || !ACom->IsShow())
         return false;
     if (auto *stack = qobject_cast<TZorvStackPanel *>(ParentCom(ACom)))
         return stack->GetPanelItems().indexOf(ACom) == stack->GetItemIndex();
@@ -472,10 +473,14 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
             QImage picture;
             QRectF before, after;
             if (command && target && entryIDs.contains(targetID)) {
-                before = InPage(AWorker, target);
-                if (PlayToEnd(command, target)) {
-                    after = InPage(AWorker, target);
-                    picture = SnapEntry(target, scale, entryIDs);
+                {
+                    // Played and painted as the preview plays and draws it.
+                    const TExportPreviewScope preview(AWorker, true);
+                    before = InPage(AWorker, target);
+                    if (PlayToEnd(command, target)) {
+                        after = InPage(AWorker, target);
+                        picture = SnapEntry(target, scale, entryIDs);
+                    }
                 }
                 if (!AWorker.LoadPage(page, false, false))
                     PaintFailed();

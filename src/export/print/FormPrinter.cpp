@@ -449,13 +449,15 @@ void TPrintForm::ReloadPreviewBitmap()
         auto query = TZorvPageCacheQueryParameter::Create(page);
         TZorvPrinter::SetPrintQuery(*query, FPrintOption->FImageScale);
         TZorvCacheManager &cache = FCache ? *FCache : ZorvCacheManager();
-        if (std::unique_ptr<TZorvPageCache> entry = cache.FindPageCache(*query, true))
+        if (std::unique_ptr<TZorvPageCache> entry = cache.FindPageCache(*query, true)) {
             FBitmap = entry->GetBitmap();
+            FBitmapScale = entry->FActualScale > 0 ? entry->FActualScale : FPrintOption->FImageScale;
+        }
     }
     FPrintPreview->SetBitmap(FBitmap.isNull() ? nullptr : &FBitmap);
     // Auto rotation takes the orientation from the picture; an orientation the user chose stays.
     if (FPrintOption->FAutoRotate)
-        FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
+        FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, FBitmapScale);
     FPrintPreview->update();
 }
 
@@ -503,7 +505,7 @@ void TPrintForm::OrientationClicked(TPrinterOrientation AValue)
 void TPrintForm::AutoRotateChanged(bool AChecked)
 {
     FPrintOption->FAutoRotate = AChecked;
-    FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, 1);
+    FPrintOption->FOrientation = TZorvPrinter::GetOrientationByBitmap(FBitmap, FBitmapScale);
     rb_portrait->setEnabled(!AChecked);
     rb_landscape->setEnabled(!AChecked);
     // Ticked, the buttons cannot be changed but still tell which way the page will print.

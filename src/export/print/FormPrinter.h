@@ -114,6 +114,8 @@ private:
     TZorvCacheManager *FCache;
     std::vector<std::unique_ptr<TPrintPaperSize>> FPaperSizeList;
     QImage FBitmap;
+    /** Picture pixels per page unit of FBitmap. */
+    double FBitmapScale = 1;
     TPrintPreview *FPrintPreview = nullptr;
     QButtonGroup *FOrientationGroup = nullptr;
     QLabel *Lbl_Printer = nullptr, *Lbl_Paper = nullptr, *Lbl_Orientation = nullptr, *Lbl_Margin = nullptr;

@@ -111,7 +111,8 @@ public:
     }
     void NewPage() override
     {
-        FWriter.NewPage();
+        // A sheet turned since the last one (auto rotation) is of the paper turned.
+        FWriter.NewPage(FPrinter->pageLayout().fullRectPoints().size());
         if (FPainter && !FPrinter->newPage())
             throw std::runtime_error("The printer refused a new sheet.");
     }

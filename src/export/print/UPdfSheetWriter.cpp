@@ -216,11 +216,13 @@ bool TPdfSheetWriter::Open(const QString &AFileName, const QSizeF &ASheet)
     return !FFailed;
 }
 
-void TPdfSheetWriter::NewPage()
+void TPdfSheetWriter::NewPage(const QSizeF &ASheet)
 {
     if (!FFile.isOpen())
         return;
     FinishPage();
+    if (!ASheet.isEmpty())
+        FSheet = ASheet;
     FPageOpen = true;
 }
 

@@ -48,7 +48,8 @@ public:
     /** ASheet: the sheet's size in points. False when the file cannot be written. */
     bool Open(const QString &AFileName, const QSizeF &ASheet);
     bool IsOpen() const { return FFile.isOpen(); }
-    void NewPage();
+    /** Finishes the sheet and starts the next, of ASheet's size in points (empty: the last sheet's). */
+    void NewPage(const QSizeF &ASheet = QSizeF());
     /** ATarget in points from the sheet's top left corner. */
     void DrawImage(const TPdfImage &APicture, const QRectF &ATarget);
     /** Finishes the file; false when any of it could not be written. */

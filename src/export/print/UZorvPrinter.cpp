@@ -16,7 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTransform>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -31,17 +31,10 @@ int RoundEven(double AValue) { return int(std::nearbyint(AValue)); }
 /** Sheets whose stored pictures are read while one is drawn: enough to keep the PDF busy, few in memory. */
 constexpr int ReadAheadSheets = 3;
 
-/** Whether a picture of that size is turned upright on its sheet: a wide landscape one, when asked. */
-bool TurnsUpright(QSize APicture, double AScale, bool AAutoRotate)
+/** The scale a stored picture was painted at: the one asked, lower where the picture's size cap lowered it. */
+double PictureScale(const TZorvPageCache &AEntry)
 {
-    return AAutoRotate && APicture.width() > AScale * 1000 && APicture.width() > APicture.height();
-}
-
-QImage TurnedForSheet(QImage APicture, bool AAutoRotate)
-{
-    if (TurnsUpright(APicture.size(), 1, AAutoRotate))
-        return APicture.transformed(QTransform().rotate(90));
-    return APicture;
+    return AEntry.FActualScale > 0 ? AEntry.FActualScale : std::max(1.0, double(AEntry.FScale));
 }
 
 } // namespace
@@ -130,9 +123,50 @@ bool TZorvPrinter::IsPrinting() { return GRunningJobs > 0; }
 
 TPrinterOrientation TZorvPrinter::GetOrientationByBitmap(const QImage &ABitmap, double AScale)
 {
-    if (!ABitmap.isNull() && TurnsUpright(ABitmap.size(), AScale, true))
-        return poLandscape;
-    return poPortrait;
+    return ABitmap.isNull() ? poPortrait : GetOrientationBySize(ABitmap.size(), AScale);
+}
+
+TPrinterOrientation TZorvPrinter::GetOrientationBySize(QSize APicture, double AScale)
+{
+    return APicture.width() > AScale * 1000 && APicture.width() > APicture.height() ? poLandscape : poPortrait;
+}
+
+TPrinterOrientation TZorvPrinter::SheetOrientation(QSize APicture, double AScale) const
+{
+    return FPrintOption->FAutoRotate ? GetOrientationBySize(APicture, AScale) : FPrintOption->FOrientation;
+}
+
+TPrinterOrientation TZorvPrinter::FirstSheetOrientation(const QList<TZorvPage *> &ASheets)
+{
+    for (TZorvPage *page : ASheets) {
+        if (!FPrintOption->FAutoRotate)
+            break;
+        auto query = TZorvPageCacheQueryParameter::Create(page);
+        SetPrintQuery(*query, FPrintOption->FImageScale);
+        // Made now when the cache has none: the sheet would make it anyway.
+        std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, true);
+        if (!entry)
+            continue;
+        const QSize size = QImageReader(entry->PictureFile()).size();
+        if (size.isValid())
+            return SheetOrientation(size, PictureScale(*entry));
+        const QImage picture = entry->GetBitmap();
+        if (!picture.isNull())
+            return SheetOrientation(picture.size(), PictureScale(*entry));
+    }
+    return FPrintOption->FAutoRotate ? poPortrait : FPrintOption->FOrientation;
+}
+
+void TZorvPrinter::TurnSheets(TPrinterOrientation AValue)
+{
+    FSheetOrientation = AValue;
+    FBackEnd->SetOrientation(AValue);
+    const double c = FBackEnd->Resolution() / 2.54;
+    const QSize page = FBackEnd->PageSizePixels();
+    const int l = RoundEven(c * FPrintOption->FMarginLeft), t = RoundEven(c * FPrintOption->FMarginTop);
+    const int r = RoundEven(page.width() - c * FPrintOption->FMarginRight);
+    const int b = RoundEven(page.height() - c * FPrintOption->FMarginBottom);
+    FPrintArea = QRect(l, t, std::max(0, r - l), std::max(0, b - t));
 }
 
 void TZorvPrinter::SetPrintQuery(TZorvPageCacheQueryParameter &AQuery, double AImageScale)
@@ -192,7 +226,6 @@ void TZorvPrinter::DoPrint()
     TZorvDocument *doc = FPageWorker ? dynamic_cast<TZorvDocument *>(FPageWorker->WorkerDocument()) : nullptr;
     std::unique_ptr<TFullScreenAlertWindow> overlay;
     try {
-        FBackEnd->SetOrientation(FPrintOption->FAutoRotate ? poPortrait : FPrintOption->FOrientation);
         if (FPrintOption->FPrintPaperSize)
             FBackEnd->SetPaper(*FPrintOption->FPrintPaperSize);
         switch (FPrintOption->FPrintType) {
@@ -217,15 +250,6 @@ void TZorvPrinter::DoPrint()
         }
 
         FBackEnd->SetResolution(1200);
-        const double c = FBackEnd->Resolution() / 2.54;
-        const QSize page = FBackEnd->PageSizePixels();
-        const int l = RoundEven(c * FPrintOption->FMarginLeft), t = RoundEven(c * FPrintOption->FMarginTop);
-        const int r = RoundEven(page.width() - c * FPrintOption->FMarginRight);
-        const int b = RoundEven(page.height() - c * FPrintOption->FMarginBottom);
-        FPrintArea = QRect(l, t, std::max(0, r - l), std::max(0, b - t));
-
-        if (!FBackEnd->BeginDoc())
-            throw EIngoreInfoError(MessageTable[msgPrintCannotGetPrinterInfo]);
         // What the scope names, whatever the command opened the dialog with: the dialog's scope
         // buttons change the type, not the contents.
         QList<TZorvPage *> pages;
@@ -237,6 +261,12 @@ void TZorvPrinter::DoPrint()
         QList<TZorvPage *> sheets;
         for (int copy = std::max(1, FPrintOption->FCopies); copy > 0; --copy)
             sheets << pages;
+        // Auto rotation turns each sheet the way its picture stands, the picture upright on it, as
+        // the dialog's preview shows the first; the printer takes the first sheet's way before it begins.
+        TurnSheets(FirstSheetOrientation(sheets));
+
+        if (!FBackEnd->BeginDoc())
+            throw EIngoreInfoError(MessageTable[msgPrintCannotGetPrinterInfo]);
         FReads.clear();
         FReadNext = 0;
         ReadAhead(sheets, ReadAheadSheets - 1);
@@ -265,7 +295,7 @@ void TZorvPrinter::DoPrint()
 
 void TZorvPrinter::ReadAhead(const QList<TZorvPage *> &ASheets, int ALast)
 {
-    const bool turn = FPrintOption->FAutoRotate, pdf = FBackEnd->TakesPdfImages();
+    const bool pdf = FBackEnd->TakesPdfImages();
     for (; FReadNext <= ALast && FReadNext < ASheets.size(); ++FReadNext) {
         TPictureRead read;
         // Only a picture the cache holds already: making one needs the editor, which is the main thread's.
@@ -273,21 +303,21 @@ void TZorvPrinter::ReadAhead(const QList<TZorvPage *> &ASheets, int ALast)
         SetPrintQuery(*query, FPrintOption->FImageScale);
         if (std::unique_ptr<TZorvPageCache> entry = Cache().FindPageCache(*query, false)) {
             read.File = entry->PictureFile();
-            read.Picture = std::async(std::launch::async, [file = read.File, turn, pdf] {
+            read.Picture = std::async(std::launch::async, [file = read.File, pdf] {
                 TSheetPicture out;
                 QFile f(file);
                 if (!f.open(QIODevice::ReadOnly))
                     return out;
                 const QByteArray bytes = f.readAll();
                 if (pdf) {
-                    // An opaque picture that stays upright goes in as stored; any other is decoded here,
-                    // and compressed here too, so the sheets are only written on the main thread.
+                    // An opaque picture goes in as stored; any other is decoded here, and compressed
+                    // here too, so the sheets are only written on the main thread.
                     out.Pdf = PdfImageFromPng(bytes);
-                    if (out.Pdf.IsNull() || TurnsUpright(out.Pdf.Size, 1, turn))
-                        out.Pdf = PdfImage(TurnedForSheet(QImage::fromData(bytes, "PNG"), turn));
+                    if (out.Pdf.IsNull())
+                        out.Pdf = PdfImage(QImage::fromData(bytes, "PNG"));
                     return out;
                 }
-                out.Image = TurnedForSheet(QImage::fromData(bytes, "PNG"), turn);
+                out.Image = QImage::fromData(bytes, "PNG");
                 return out;
             });
         }
@@ -324,7 +354,7 @@ void TZorvPrinter::PrintPage(const QList<TZorvPage *> &ASheets, int AIndex)
     if (entry && read.Picture.valid() && read.File == entry->PictureFile())
         picture = read.Picture.get();
     if (entry && picture.IsNull())
-        picture.Image = TurnedForSheet(entry->GetBitmap(), FPrintOption->FAutoRotate);
+        picture.Image = entry->GetBitmap();
     if (picture.IsNull()) {
         // No picture, or a stored one that does not decode: named once, after the job, however
         // many copies left it out.
@@ -332,8 +362,13 @@ void TZorvPrinter::PrintPage(const QList<TZorvPage *> &ASheets, int AIndex)
             FSkippedPages << page->Title();
         return;
     }
-    if (FPageNumber > 0)
+    // The first sheet stands as the job began it (the same picture decided it).
+    if (FPageNumber > 0) {
+        const TPrinterOrientation turn = SheetOrientation(picture.Size(), PictureScale(*entry));
+        if (turn != FSheetOrientation)
+            TurnSheets(turn);
         FBackEnd->NewPage();
+    }
     ++FPageNumber;
     const QRect target = PrintTargetRect(FPrintArea, picture.Size(), FPrintOption->FZoomScale,
                                          FPrintOption->FPositionCenter);

@@ -81,6 +81,8 @@ public:
     virtual QString OutputFile() const = 0;
     virtual void SetPaper(const TPrintPaperSize &APaper) = 0;
     virtual TPrinterOrientation Orientation() const = 0;
+    /** The orientation of the sheets begun from now on: set before BeginDoc for the first sheet,
+     *  between sheets for the sheets after NewPage. */
     virtual void SetOrientation(TPrinterOrientation AValue) = 0;
     /** Asks for a resolution; the printer may settle on another, which Resolution tells. */
     virtual void SetResolution(int ADpi) = 0;
@@ -124,7 +126,10 @@ public:
 
     /** Whether a print job of the program runs now. */
     static bool IsPrinting();
+    /** Landscape for a picture wider than it is high and wider than AScale x 1000 pixels (1000 page
+     *  units at the picture's scale): the way auto rotation turns the sheet that picture is printed on. */
     static TPrinterOrientation GetOrientationByBitmap(const QImage &ABitmap, double AScale);
+    static TPrinterOrientation GetOrientationBySize(QSize APicture, double AScale);
     /** The page picture a print uses: content only, opaque, comments, effective area. */
     static void SetPrintQuery(TZorvPageCacheQueryParameter &AQuery, double AImageScale);
 
@@ -167,8 +172,16 @@ private:
         std::future<TSheetPicture> Picture;
     };
 
+
     /** The sheet of ASheets[AIndex]; the stored pictures of the sheets after it are read meanwhile. */
     void PrintPage(const QList<TZorvPage *> &ASheets, int AIndex);
+    /** The way the sheet of a picture of that size and scale stands: the picture's own way with
+     *  auto rotation, else the orientation chosen. */
+    TPrinterOrientation SheetOrientation(QSize APicture, double AScale) const;
+    /** The orientation of the first sheet that will be printed, found before the job begins. */
+    TPrinterOrientation FirstSheetOrientation(const QList<TZorvPage *> &ASheets);
+    /** The sheets begin in that orientation from now on; the printable area follows. */
+    void TurnSheets(TPrinterOrientation AValue);
     /** Starts reading the stored pictures of the sheets up to ALast, in order. */
     void ReadAhead(const QList<TZorvPage *> &ASheets, int ALast);
     void UpdatePrompt();
@@ -182,6 +195,7 @@ private:
     std::unique_ptr<IPrintBackEnd> FBackEnd;
     TZorvCacheManager *FCache;
     QRect FPrintArea;
+    TPrinterOrientation FSheetOrientation = poPortrait;
     QStringList FSkippedPages;
     /**
      * The stored pictures of the sheets that follow the one drawn, oldest first: decoding a picture

@@ -67,6 +67,23 @@ QImage SnapWithout(TZorvComponent *ACom, double AScale, const QList<TZorvCompone
     return img;
 }
 
+/** A component hidden by design, painted as a command that shows it shows it. */
+QImage SnapShown(TZorvComponent *ACom, double AScale, const QList<TZorvComponent *> &AOwnPictures)
+{
+    if (ACom->IsShow())
+        return SnapWithout(ACom, AScale, AOwnPictures);
+    ACom->SetIsShow(true);
+    QImage img;
+    try {
+        img = SnapWithout(ACom, AScale, AOwnPictures);
+    } catch (...) {
+        ACom->SetIsShow(false);
+        throw;
+    }
+    ACom->SetIsShow(false);
+    return img;
+}
+
 } // namespace
 
 TComCacheSelector SetComCacheSelector(TComCacheSelector ASelector)
@@ -139,6 +156,8 @@ std::unique_ptr<TZorvPageCache> TZorvCacheAdapter::SnapPageBitmap(const TZorvPag
         double scale = Q.FScale;
         const QList<TZorvComponent *> selected =
             Q.FIncludeComData ? SelectComponents(w.RootGroup()) : QList<TZorvComponent *>();
+        // The HTML package's pictures, the page's and its components', are what the preview shows.
+        const TExportPreviewScope preview(w, Q.FIsExportHtml);
         if (Q.FIsExportHtml || Q.FIncludeComData) {
             o.UseType = UsHtml;
             picture = TExportBitmapUtil::SnapBitmapWithExport(w, o, offset, selected);
@@ -218,6 +237,7 @@ void TZorvCacheAdapter::AddComEntries(TZorvPageCache &E, const QList<TZorvCompon
         entry->FIsCommentCom = c->IsCommentCom();
         entry->FIsOverBoundsComment = c->IsCommentCom() && !page.contains(inPage);
         entry->AddLinksXml(c->Links().Count() > 0 ? c->GetLinkListXMLStr() : QString());
-        entry->SetBitmap(SnapWithout(c, E.FScale, ASelected));
+        entry->SetBitmap(FPageWorker->GetIsPreview() ? SnapShown(c, E.FScale, ASelected)
+                                                     : SnapWithout(c, E.FScale, ASelected));
     }
 }

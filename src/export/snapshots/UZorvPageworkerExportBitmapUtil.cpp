@@ -267,6 +267,15 @@ void TExportEditorState::Restore()
     FWorker.Content()->SetBackgroundColor(FBackground);
 }
 
+TExportPreviewScope::TExportPreviewScope(TZorvPageWorker &AWorker, bool AWanted)
+{
+    if (!AWanted || AWorker.GetIsPreview())
+        return;
+    FState = std::make_unique<TExportEditorState>(AWorker);
+    ForEachBelow(AWorker.RootGroup(), [this](TZorvComponent *c) { FState->Keep(c); });
+    AWorker.SetIsPreview(true);
+}
+
 // ---- components ---------------------------------------------------------------------
 
 QImage TExportBitmapUtil::SnapBitmap(TZorvComponent *AControl, double AScale)
@@ -334,10 +343,14 @@ void TExportBitmapUtil::PrepareGroupForExport(TZorvPageWorker &AWorker, TZorvGro
     const QSizeF cs = AWorker.Content()->Size();
     const QRectF page(0, 0, cs.width() + 1, cs.height() + 1);
     const bool root = AGroup == AWorker.RootGroup();
+    // The HTML package shows a page as the preview first draws it: what the preview hides (a
+    // closed popup's panel, its backdrop) stays hidden.
+    const bool asPreviewShows = AOptions.UseType == UsHtml;
     for (TZorvComponent *c : AGroup->Items()) {
         AState.Keep(c);
         SetFlags(c, false);
-        c->setVisible(true);
+        if (!asPreviewShows)
+            c->setVisible(true);
         if (!AOptions.IsIncludeCommentComs && c->IsCommentCom()) {
             c->setVisible(false);
             continue;
@@ -554,10 +567,15 @@ QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExport
     const QMarginsF pad = W.ShellFramePadding();
     const bool transparent = O.IsTransparentBackground();
 
-    // U: what all components cover, groups by their children.
+    // U: what all components cover, groups by their children. For the HTML package only what
+    // the preview draws at first: a closed popup's panel and backdrop, hidden until shown, and
+    // components hidden by design are no part of the page's picture.
+    const bool asPreviewShows = O.UseType == UsHtml;
     double ul = 6000, ut = 6000, ur = -1, ub = -1;
     std::function<void(TZorvGroupBase *, QPointF)> unite = [&](TZorvGroupBase *g, QPointF off) {
         for (TZorvComponent *c : g->Items()) {
+            if (asPreviewShows && (!c->isVisible() || !c->IsShow()))
+                continue;
             const QRectF v = c->GetValidBound().translated(off);
             auto *cg = qobject_cast<TZorvGroupBase *>(c);
             if (cg && cg->ItemCount() > 0) {

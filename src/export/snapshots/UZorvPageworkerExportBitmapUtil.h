@@ -65,6 +65,22 @@ private:
     bool FRestored = false;
 };
 
+/**
+ * The page as the preview shows it, while this lives: the HTML package's pictures are the
+ * preview's. Nothing when not wanted or when the editor is in preview already. The editor's
+ * state, every component's visibility and opacity with it, comes back after, also after a failure.
+ */
+class TExportPreviewScope
+{
+public:
+    TExportPreviewScope(TZorvPageWorker &AWorker, bool AWanted);
+    TExportPreviewScope(const TExportPreviewScope &) = delete;
+    TExportPreviewScope &operator=(const TExportPreviewScope &) = delete;
+
+private:
+    std::unique_ptr<TExportEditorState> FState;
+};
+
 /** The renderers of page and component pictures. */
 class TExportBitmapUtil
 {
