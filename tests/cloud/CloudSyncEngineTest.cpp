@@ -140,8 +140,10 @@ TEST_F(CloudSyncEngine, OpeningNeverDownloadsOverChangesTheWindowHoldsUnasked)
 {
     for (const bool beforeTheAnswer : {true, false}) {
         SCOPED_TRACE(beforeTheAnswer ? "changed before the answer" : "changed during the download");
+        // A cloud project of each case's own.
+        Editor.Name = beforeTheAnswer ? QStringLiteral("Shop") : QStringLiteral("Stall");
         Upload(Base);
-        Upload(With(Base, "ZBX/p2.xml", beforeTheAnswer ? "two, theirs" : "two, theirs again"));
+        Upload(With(Base, "ZBX/p2.xml", "two, theirs"));
         const QString file = Project(Base);
         const QByteArray before = ReadFile(file);
         Engine->Record().Ensure(Editor.Name);

@@ -914,7 +914,7 @@ void TSyncBaseRecord::Set(const QString &APath, const QString &AName, const QStr
 void TSyncBaseRecord::TakeRestored(const QString &APath)
 {
     try {
-        const QByteArray container = ReadWholeFile(APath);
+        const QByteArray container = CloudSync::ReadWholeFile(APath);
         const std::optional<TBackupProjectInfo> project = TBackupManager::ProjectInfoOf(container);
         if (!project || project->ProjectType == ptTeamProject)
             return;
