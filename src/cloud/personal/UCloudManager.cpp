@@ -96,6 +96,15 @@ void TSyncManager::SetState(TSyncState AState)
         OnSyncStateChanged(AState);
 }
 
+void TSyncManager::SetRunning(bool AValue)
+{
+    if (FIsRuning == AValue)
+        return;
+    FIsRuning = AValue;
+    if (OnRunningChanged)
+        OnRunningChanged(AValue);
+}
+
 void TSyncManager::Publish(const QString &APath, bool AShowCloudInfoForm)
 {
     if (FIsRuning)
@@ -156,12 +165,12 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
             return;
         if (FRecord.IndexOf(FProjectInfo.Name) < 0) {
             // Only a project the cloud holds is synced on opening.
-            FIsRuning = true;
+            SetRunning(true);
             const QString name = FProjectInfo.Name;
             CloudRequests::Exists(
                 this, name,
                 [this, name](bool AExists) {
-                    FIsRuning = false;
+                    SetRunning(false);
                     if (AExists) {
                         FRecord.Ensure(name);
                         StartPreSync();
@@ -170,7 +179,7 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
                     }
                 },
                 [this](const QString &) {
-                    FIsRuning = false;
+                    SetRunning(false);
                     SetState(SyNone);
                 });
             return;
@@ -197,7 +206,7 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
             FAutoUploadByRelease = true;
             const TZorvPlatform platform = FEditor->Platform();
             if (!Confirmed(Prompts.PublishIntroduction ? Prompts.PublishIntroduction(platform) : mrOk)) {
-                FIsRuning = false;
+                SetRunning(false);
                 return;
             }
         }
@@ -206,13 +215,13 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
     FShowCloudInfoForm = true;
     if (ASyncType == StNormal || ASyncType == StRelease) {
         if (!Confirmed(Prompts.VersionNotice ? Prompts.VersionNotice(ASyncType) : mrOk)) {
-            FIsRuning = false;
+            SetRunning(false);
             return;
         }
         const QString fileName = QFileInfo(APath).completeBaseName();
         if (FProjectInfo.Name != fileName && Prompts.NameNotice &&
             !Confirmed(Prompts.NameNotice(FProjectInfo.Name, FProjectInfo.Name, fileName))) {
-            FIsRuning = false;
+            SetRunning(false);
             return;
         }
     }
@@ -221,15 +230,15 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
 
 bool TSyncManager::GetCloudProjectInfo(const QString &APath)
 {
-    FIsRuning = true;
+    SetRunning(true);
     try {
         FProjectInfo.IndexJson = CloudSync::GetProjectIndex(APath);
     } catch (const ECloudSyncError &e) {
-        FIsRuning = false;
+        SetRunning(false);
         TAlert::Ok(e.Message(), MessageTable[msgError]);
         return false;
     }
-    FIsRuning = false;
+    SetRunning(false);
     FProjectInfo.Name = FEditor->ProjectName();
     FProjectInfo.Path = APath;
     FProjectInfo.ID.clear();
@@ -250,7 +259,7 @@ void TSyncManager::StartPreSync()
     }
     if (FIsRuning)
         return;
-    FIsRuning = true;
+    SetRunning(true);
     FPullInfo = QJsonObject();
     FPushInfo = QJsonObject();
     CloudRequests::PreSync(
@@ -269,7 +278,7 @@ void TSyncManager::StartPreSync()
             DoPreSyncComplete(isNew);
         },
         [this](const QString &AMessage) {
-            FIsRuning = false;
+            SetRunning(false);
             // Opening and closing never bother the user with a failed check.
             if (FSyncType == StNormal)
                 TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage,
@@ -290,11 +299,11 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
     if (!FEditor || FProjectInfo.Path.isEmpty()) {
         if (FSyncType == StClosing)
             RunCloseFlow();
-        FIsRuning = false;
+        SetRunning(false);
         return;
     }
     if (FState == SyFinish || FState == SyChange || FState == SyNone) {
-        FIsRuning = false;
+        SetRunning(false);
         if (FSyncType == StNormal)
             TAlert::Ok(MessageTable[msgCloudProjectNoDiff]);
         else if (FSyncType == StClosing)
@@ -304,7 +313,7 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
         return;
     }
     if (FSyncType == StOpened && FState == SyPush) {
-        FIsRuning = false; // opening never uploads
+        SetRunning(false); // opening never uploads
         return;
     }
     // A download at opening goes without a question only while the window holds nothing
@@ -317,7 +326,7 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
     }
     if (FSyncType == StClosing && (FState == SyPull || FState == SyConflict)) {
         RunCloseFlow(); // closing never downloads
-        FIsRuning = false;
+        SetRunning(false);
         return;
     }
     FIsNewProject = AIsNewProject;
@@ -341,7 +350,7 @@ void TSyncManager::ShowSyncAlarm()
     form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
     const int result = form->exec();
     const bool download = form->ChoseDownload();
-    FIsRuning = false;
+    SetRunning(false);
     FSyncAlarmForm = nullptr;
     delete form;
     const int index = FRecord.IndexOf(FProjectInfo.Name);
@@ -382,7 +391,7 @@ void TSyncManager::SetAlarmProgress(int AValue)
 
 void TSyncManager::Fail(const QString &AMessage, const QString &ATitle)
 {
-    FIsRuning = false;
+    SetRunning(false);
     CloseSyncAlarm(mrCancel);
     TAlert::Ok(AMessage, ATitle);
 }
@@ -399,7 +408,7 @@ bool TSyncManager::BackupBeforeMerge()
 
 void TSyncManager::Pull()
 {
-    FIsRuning = true;
+    SetRunning(true);
     CloudRequests::Pull(
         this, FProjectInfo.Name, FPullInfo,
         [this](const QString &AID, const QString &AURL) {
@@ -448,7 +457,7 @@ void TSyncManager::DownloadPatch(const QString &AURL)
                 Fail(e.Message());
                 return;
             }
-            FIsRuning = false;
+            SetRunning(false);
             if (FSyncAlarmForm && FSyncType != StRelease)
                 FSyncAlarmForm->IsComplete();
             else
@@ -478,13 +487,13 @@ void TSyncManager::DoPullFinished()
 
 void TSyncManager::Push(const QString &AComment)
 {
-    FIsRuning = true;
+    SetRunning(true);
     QString patch;
     try {
         const QStringList names =
             CloudSync::ExistingNames(FProjectInfo.Path, CloudSync::PushNames(FPushInfo));
         if (names.isEmpty()) {
-            FIsRuning = false;
+            SetRunning(false);
             CloseSyncAlarm(mrCancel);
             TAlert::Ok(MessageTable[msgCloudProjectNoDiff]);
             return;
@@ -498,7 +507,7 @@ void TSyncManager::Push(const QString &AComment)
         TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
         if (TAlert::LastResult() != arYes) {
             QFile::remove(patch);
-            FIsRuning = false;
+            SetRunning(false);
             CloseSyncAlarm(mrCancel);
             return;
         }
@@ -508,7 +517,7 @@ void TSyncManager::Push(const QString &AComment)
         this, FProjectInfo.Name, patch, FPushInfo, AComment,
         [this, patch](const QString &AID) {
             QFile::remove(patch);
-            FIsRuning = false;
+            SetRunning(false);
             FProjectInfo.ID = AID;
             // The service stored the index the pre-sync sent (it refuses any other patch).
             RecordBase(FProjectInfo.IndexJson);
@@ -566,7 +575,7 @@ void TSyncManager::Reset()
 {
     if (FState != SyNone)
         SetState(SyNone);
-    FIsRuning = false;
+    SetRunning(false);
     FCureentFilePath.clear();
     FSyncType = StNormal;
     FPullInfo = QJsonObject();
