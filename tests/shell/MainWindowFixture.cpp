@@ -7,6 +7,7 @@
 
 #include <components/ULibItems.h>
 #include <components/UZorvGroup.h>
+#include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <editor/UZorvPageWorker.h>
 
