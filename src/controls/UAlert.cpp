@@ -290,7 +290,9 @@ TAlertResult TControlsAlertDisplay::ShowAlert(TDialogButtonTypes AType, const QS
                                               int AWidth, int AHeight, int ACloseResult)
 {
     GCloseResult = ACloseResult;
-    TFrm_ConfirmDlg dlg;
+    // Over the program's window even when none of its windows is active: a box without one
+    // would stand alone, wherever the window system puts it.
+    TFrm_ConfirmDlg dlg(MessageOwnerForm());
     if (AWidth != 0)
         dlg.resize(AWidth, dlg.height());
     if (AHeight != 0)
@@ -340,7 +342,7 @@ void TControlsAlertDisplay::ShowLanguageStringError(const QString &ACaption, con
 void TControlsAlertDisplay::OkWithLink(const QString &AText, const QString &ALinkText, const QString &ALinkURL,
                                        const QString &ATitle)
 {
-    TFrmAlert dlg;
+    TFrmAlert dlg(MessageOwnerForm());
     dlg.ConfigDlg(TDialogButtonTypes{BtOk}, AText, OrPrompt(ATitle), ALinkText, ALinkURL);
     dlg.exec();
 }
@@ -349,7 +351,7 @@ QString TControlsAlertDisplay::InputText(bool AIsMultiLine, const QString &AText
                                          const QString &ACaption, TAlertResult &AResult)
 {
     auto &box = Alive<TFrm_Input>();
-    box = std::make_unique<TFrm_Input>(ApplicationMainForm());
+    box = std::make_unique<TFrm_Input>(MessageOwnerForm());
     box->SetTitle(MessageTable[msgPleaseInput]);
     box->SetIsMultiLine(AIsMultiLine);
     box->SetText(AText);
@@ -371,7 +373,7 @@ QString TControlsAlertDisplay::InputTextToMatch(const QString &AText, const QStr
                                                 TAlertResult &AResult)
 {
     auto &box = Alive<TFrm_Input>();
-    box = std::make_unique<TFrm_Input>(ApplicationMainForm());
+    box = std::make_unique<TFrm_Input>(MessageOwnerForm());
     box->SetIsMultiLine(false);
     box->SetText(AText);
     box->SetLabelText(ALabelText);
@@ -390,7 +392,7 @@ TAlertResult TControlsAlertDisplay::PromptAgain(TDialogButtonTypes AButtons, con
                                                 const QString &AHelpURL, const QString &ATitle)
 {
     auto &box = Alive<TFrm_PromptAgain>();
-    box = std::make_unique<TFrm_PromptAgain>(ApplicationMainForm());
+    box = std::make_unique<TFrm_PromptAgain>(MessageOwnerForm());
     box->Text1->setText(AText);
     box->SetHelpText(AHelpText);
     box->SetHelpUrl(AHelpURL);

@@ -29,13 +29,6 @@ QPointer<TPromptMessage> GPrompt;
 QPointer<TPopInfo> GPopInfo;
 QPointer<QWidget> GPopInfoForm;
 
-QWidget *MainFormOrActive()
-{
-    if (QWidget *main = ApplicationMainForm())
-        return main;
-    return QApplication::activeWindow();
-}
-
 /** A turning ring, the activity indicator of the busy indicator and the overlay. */
 class TAniIndicator : public QWidget
 {
@@ -92,9 +85,7 @@ qint64 UiClockNow()
 
 QWidget *TToast::OwnerForm()
 {
-    if (QWidget *modal = QApplication::activeModalWidget())
-        return modal;
-    return MainFormOrActive();
+    return MessageOwnerForm();
 }
 
 TToast *TToast::Show(const QString &AText, bool AIsTextHoriCenter, int ADuration)
@@ -439,7 +430,7 @@ void TProgressIndicator::Hide()
 void TProgressIndicator::ShowIndicator(QObject *Owner)
 {
     QWidget *w = qobject_cast<QWidget *>(Owner);
-    Show(w ? w : QApplication::activeWindow());
+    Show(w ? w : MessageOwnerForm());
 }
 
 void TProgressIndicator::HideIndicator()

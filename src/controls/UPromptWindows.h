@@ -30,7 +30,8 @@ class TToast : public QWidget
 {
     Q_OBJECT
 public:
-    /** ADuration 0: 1,200 ms. Nothing without an active or main window; returns the toast. */
+    /** ADuration 0: 1,200 ms. Over MessageOwnerForm: the program's main window when none
+     *  of its windows is active; nothing when it shows no window. Returns the toast. */
     static TToast *Show(const QString &AText, bool AIsTextHoriCenter = true, int ADuration = 0);
     /** Over AWindow whatever window is active (the outcome of work that window started,
      *  reported while another has the focus or none has); without one as Show. */
@@ -41,7 +42,8 @@ public:
     double BoxOpacity() const { return FBoxOpacity; }
     bool Fading() const { return FFadeStart >= 0; }
     QLabel *Label() const { return FLabel; }
-    /** The window of the toasts: the active modal window, else the main window. */
+    /** The window of the toasts: MessageOwnerForm (the active modal window, the active
+     *  window, else the program's main window). */
     static QWidget *OwnerForm();
 
 protected:

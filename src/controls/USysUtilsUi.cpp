@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
@@ -39,6 +40,12 @@ const QHash<QString, QString> &PictureIndex()
 }
 
 QPointer<QWidget> &MainFormRef()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+QPointer<QWidget> &MessageFormRef()
 {
     static QPointer<QWidget> form;
     return form;
@@ -106,13 +113,46 @@ QWidget *ApplicationMainForm()
     return MainFormRef().data();
 }
 
-QWidget *GetActiveModalOrMainForm()
+QWidget *SetMessageMainForm(QWidget *Form)
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !QApplication::activeWindow())
+    QWidget *old = MessageFormRef().data();
+    MessageFormRef() = Form;
+    return old;
+}
+
+QWidget *MessageMainForm()
+{
+    return MessageFormRef().data();
+}
+
+QWidget *MessageOwnerForm()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
-    return ApplicationMainForm();
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    // No window of the program is active (the user is in another program): the message
+    // goes to the program's main window rather than nowhere.
+    for (QWidget *main : {ApplicationMainForm(), MessageMainForm()})
+        if (main)
+            return main->window();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(top) && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+QWidget *GetActiveModalOrMainForm()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *main = ApplicationMainForm())
+        return main;
+    return MessageOwnerForm();
 }
 
 QWidget *FindParentForm(QObject *Object)

@@ -35,7 +35,23 @@ QString GetDefaultFontFamily();
 void SetApplicationMainForm(QWidget *Form);
 QWidget *ApplicationMainForm();
 
-/** The active modal window, else the main form; none without an active window. */
+/** The window the program's messages go to when none of its windows is active (the
+ *  shell's main window registers itself). Apart from ApplicationMainForm, which also
+ *  decides how drags from the lists run. Returns the window registered before. */
+QWidget *SetMessageMainForm(QWidget *Form);
+QWidget *MessageMainForm();
+
+/**
+ * The window a message of the program (a toast, an alert box) goes over: the active modal
+ * window, else the active window, else the main form (ApplicationMainForm, then
+ * MessageMainForm), else a shown main window of the program. None only when the program
+ * shows no window: a message that ends work while the user is in another program still
+ * reaches the program's window.
+ */
+QWidget *MessageOwnerForm();
+
+/** The active modal window, else the main form, else the active window or a shown main
+ *  window (MessageOwnerForm); none when the program shows no window. */
 QWidget *GetActiveModalOrMainForm();
 
 /** Object itself when it is a window, else the nearest window among its

@@ -2,6 +2,7 @@
 
 #include "UDocumentParams.h"
 #include "UEnterpriseFileManager.h"
+#include "UTeamRestoreBase.h"
 #include "UZorvDocument.h"
 #include "UZorvDocumentDefaultFactory.h"
 #include "UZorvProjectFile.h"
@@ -800,36 +801,42 @@ TBackupEntry *TBackupManager::SaveBackupFile(QIODevice *container, TBackupMode m
     return AdoptEntry(std::move(job->Entry));
 }
 
+std::optional<TBackupProjectInfo> TBackupManager::ProjectInfoOf(const QByteArray &container)
+{
+    QByteArray bytes = container;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (!ValidateProjectFileFormat(&buffer))
+        return std::nullopt;
+    buffer.seek(0);
+    QByteArray index;
+    {
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        zip.Read(QString::fromLatin1(kMainIndexEntry), index);
+    }
+    TBackupProjectInfo info;
+    pugi::xml_document xml;
+    if (XmlLoadFromBytes(xml, index)) {
+        const pugi::xml_node root = xml.document_element();
+        info.ID = ZvTrimControl(XmlGetAttrStr(root, "ID", QString()));
+        info.Name = ZvTrimControl(XmlGetAttrStr(root, "name", QString()));
+        const QString type = XmlGetAttrStr(root.child("params").child("projectParam"), "projectType", QString());
+        info.ProjectType = type.compare(QLatin1String("ptTeamProject"), Qt::CaseInsensitive) == 0 ? ptTeamProject
+                                                                                                   : ptPersonalProject;
+    }
+    return info;
+}
+
 QString TBackupManager::KeepReplacedFile(const QString &fileName, TBackupMode mode)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return {};
     QByteArray bytes = ReadWholeFile(fileName);
-    TBackupProjectInfo info;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        if (!ValidateProjectFileFormat(&buffer))
-            return {}; // no project: nothing a restore could give back
-        buffer.seek(0);
-        QByteArray index;
-        {
-            TZipFileEx zip;
-            zip.Open(&buffer, zmRead);
-            zip.Read(QString::fromLatin1(kMainIndexEntry), index);
-        }
-        pugi::xml_document xml;
-        if (XmlLoadFromBytes(xml, index)) {
-            const pugi::xml_node root = xml.document_element();
-            info.ID = ZvTrimControl(XmlGetAttrStr(root, "ID", QString()));
-            info.Name = ZvTrimControl(XmlGetAttrStr(root, "name", QString()));
-            const QString type =
-                XmlGetAttrStr(root.child("params").child("projectParam"), "projectType", QString());
-            info.ProjectType = type.compare(QLatin1String("ptTeamProject"), Qt::CaseInsensitive) == 0
-                                   ? ptTeamProject
-                                   : ptPersonalProject;
-        }
-    }
+    std::optional<TBackupProjectInfo> read = ProjectInfoOf(bytes);
+    if (!read)
+        return {}; // no project: nothing a restore could give back
+    TBackupProjectInfo info = *read;
     if (info.ID.isEmpty())
         info.ID = QStringLiteral("unknown");
     if (info.Name.isEmpty())
@@ -848,6 +855,61 @@ bool TBackupManager::ValidateBackupFile(const QString &fileName)
 }
 
 // ---- restoring -------------------------------------------------------------
+
+namespace {
+
+TBackupManager::TRestoredFileListener &RestoredFileListener()
+{
+    static TBackupManager::TRestoredFileListener listener;
+    return listener;
+}
+
+void TellRestored(const QString &fileName)
+{
+    if (!RestoredFileListener())
+        return;
+    // What the listener records only helps the next sync: a failure there is no failed restore.
+    try {
+        RestoredFileListener()(fileName);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("The restored file's sync record: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+/** What a restore writes over AFileName: the backup's project, with the team state of the
+ *  team project file it replaces. */
+QByteArray RestoredBytes(const QByteArray &backupFile, const QString &fileName)
+{
+    QByteArray project = TBackupManager::ProjectContainerOf(backupFile);
+    if (QFileInfo(fileName).isFile())
+        project = RebaseRestoredTeamProject(project, ReadWholeFile(fileName));
+    return project;
+}
+
+} // namespace
+
+TBackupManager::TRestoredFileListener TBackupManager::SetRestoredFileListener(TRestoredFileListener listener)
+{
+    TRestoredFileListener old = std::move(RestoredFileListener());
+    RestoredFileListener() = std::move(listener);
+    return old;
+}
+
+QByteArray TBackupManager::ProjectContainerOf(const QByteArray &backupFile)
+{
+    QByteArray bytes = backupFile;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmReadWrite);
+    if (zip.IndexOf(QString::fromLatin1(BackupPropertyEntry)) < 0)
+        return backupFile;
+    // Whose copy it is and when it was made tells nothing about the project itself; in the
+    // project file it would go to the cloud with the next upload.
+    zip.Delete(QString::fromLatin1(BackupPropertyEntry));
+    zip.Close();
+    return buffer.data();
+}
 
 bool TBackupManager::RestoreProject(TBackupEntry *entry)
 {
@@ -887,13 +949,14 @@ bool TBackupManager::RestoreProject(TBackupEntry *entry)
             FBackupTimer->stop();
         SetWorkerStatus(TBackupWorkerStatus::Restore);
         try {
-            WriteProjectFileSafely(info.FileName, bytes);
+            WriteProjectFileSafely(info.FileName, RestoredBytes(bytes, info.FileName));
         } catch (...) {
             SetWorkerStatus(TBackupWorkerStatus::Normal);
             SetBackupEnable(true);
             throw;
         }
         SetWorkerStatus(TBackupWorkerStatus::Normal);
+        TellRestored(info.FileName);
         if (!info.TeamSyncID.isEmpty() && hooks.FreeTeamLocks)
             hooks.FreeTeamLocks(info.TeamSyncID);
         if (hooks.ReopenProject)
@@ -944,7 +1007,7 @@ bool TBackupManager::RestoreProjectByGlobal(TBackupEntry *entry, const std::func
             TAlert::Ok(FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(target).fileName()}));
             return false;
         }
-        const QByteArray bytes = ReadWholeFile(entry->BackupFilename());
+        const QByteArray bytes = RestoredBytes(ReadWholeFile(entry->BackupFilename()), target);
         try {
             KeepReplacedFile(target, bmNormal);
         } catch (...) {
@@ -955,6 +1018,7 @@ bool TBackupManager::RestoreProjectByGlobal(TBackupEntry *entry, const std::func
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             throw EHalvikError(QStringLiteral("Cannot create the folder of ") + target);
         WriteProjectFileSafely(target, bytes);
+        TellRestored(target);
         if (proc)
             proc(target);
         return true;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TBackupManager;
 class QTimer;
@@ -280,11 +281,24 @@ public:
     /** Restores the open project from a backup over the project's own file, then
      *  reopens it through the hooks. Failures are shown and reported. True when
      *  the file was replaced and the reopening was asked for; the manager may be
-     *  gone after a true result. */
+     *  gone after a true result. A team project's file keeps its team state
+     *  (RebaseRestoredTeamProject): what was restored is the next upload. */
     bool RestoreProject(TBackupEntry *entry);
     /** Restores a backup while no project is open, to the path the restore target
-     *  picks, and passes that path to proc. False when it failed or was cancelled. */
+     *  picks, and passes that path to proc. False when it failed or was cancelled.
+     *  Over a team project's file as RestoreProject. */
     bool RestoreProjectByGlobal(TBackupEntry *entry, const std::function<void(const QString &)> &proc);
+
+    /** ID, title and type of the project a container holds (empty when its index cannot be
+     *  read); none when the bytes are no project container. */
+    static std::optional<TBackupProjectInfo> ProjectInfoOf(const QByteArray &container);
+    /** The project container a backup holds: the backup file without its property entry. */
+    static QByteArray ProjectContainerOf(const QByteArray &backupFile);
+    /** Told of each project file a restore has written, before the project opens from it,
+     *  so that the personal cloud takes what was restored as the file's own changes. */
+    using TRestoredFileListener = std::function<void(const QString &fileName)>;
+    /** Replaces the listener (empty: none); returns the previous one. */
+    static TRestoredFileListener SetRestoredFileListener(TRestoredFileListener listener);
 
     /** Starts listing the backup folder on a worker thread; the load-complete
      *  callback runs on the main thread afterwards. */

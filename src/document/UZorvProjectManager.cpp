@@ -1110,19 +1110,10 @@ void TProjectManager::RestoreFromBackup(const TBackupEntry &AEntry, QObject *APa
     errno = 0;
     if (!In.open(QIODevice::ReadOnly))
         throw EHalvikError(MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") + FileReadErrorReason(In, errno));
-    QBuffer Container;
-    Container.setData(In.readAll());
+    const QByteArray Container = TBackupManager::ProjectContainerOf(In.readAll());
     In.close();
-    Container.open(QIODevice::ReadWrite);
-    {
-        TZipFileEx Zip;
-        Zip.Open(&Container, zmReadWrite);
-        if (Zip.IndexOf(QString::fromLatin1(BackupPropertyEntry)) >= 0)
-            Zip.Delete(QString::fromLatin1(BackupPropertyEntry));
-        Zip.Close();
-    }
     const QString Target = AEntry.ProjectPath().isEmpty() ? FFileName : AEntry.ProjectPath();
-    WriteProjectFileSafely(Target, Container.data(), OnWriteProgress);
+    WriteProjectFileSafely(Target, Container, OnWriteProgress);
     DoOpenProject(AParent, AMasterParent, Target, true);
     FEventsAdapter->DoProjectReloadEvent();
 }

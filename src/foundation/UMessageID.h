@@ -1947,10 +1947,13 @@ enum TZorvMessageID {
     msgProjectFileOpenNotReplaced,
     msgMainProjectRecoverFromBackup,
     msgMainNewProjectRecoverFromBackup,
+    msgEnterpriseProjectUpdateToTeamFileFailed,
+    msgBackupRestoreTeamProjectAlert,
+    msgCloudProjectEditedDuringOpenSync,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1941;
+constexpr int ZorvMessageCount = 1944;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2507,7 +2510,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber", "NumberEntryEmpty",
     "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong", "ProjectReplacedFileNotKept",
     "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
+    "EnterpriseProjectUpdateToTeamFileFailed", "BackupRestoreTeamProjectAlert",
+    "CloudProjectEditedDuringOpenSync",
 };
 
-static_assert(ZorvMessageCount == msgMainNewProjectRecoverFromBackup + 1,
+static_assert(ZorvMessageCount == msgCloudProjectEditedDuringOpenSync + 1,
               "every identifier needs its key");

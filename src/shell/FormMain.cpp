@@ -27,6 +27,7 @@
 #include <assets/UIconManager.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
+#include <controls/USysUtilsUi.h>
 #include <controls/UZorvColorsManager.h>
 #include <controls/VaskAction.h>
 #include <controls/ZvKeyCodes.h>
@@ -190,6 +191,9 @@ TFrm_Main::TFrm_Main(QWidget *AParent) : TZorvForm(AParent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     FShell = std::make_unique<TShellProjectShell>(this);
     FFragmentDialogs = std::make_unique<TShellFragmentDialogs>(this);
+    // Messages that end work started here (a sync, an export) show over this window also
+    // while the user is in another program and no window of this one is active.
+    FOldMessageForm = SetMessageMainForm(this);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && !args[1].startsWith(QLatin1Char('-')))
         FCommandLineProject = args[1];
@@ -374,6 +378,8 @@ void TFrm_Main::AppInit()
 
 TFrm_Main::~TFrm_Main()
 {
+    if (MessageMainForm() == this)
+        SetMessageMainForm(FOldMessageForm);
     // No key or focus change reaches a window that is going.
     FKeyRouter.reset();
     // The page editor and the tree go before the project whose pages they show.

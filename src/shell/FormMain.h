@@ -387,6 +387,9 @@ public:
     bool OfferAbandonedProjects();
     /** What this window has open, as the next start reads it after a crash. */
     TOpenProjectRecord &OpenProjectRecord() { return *FOpenRecord; }
+    /** Records what the project manager holds now (nothing once it is gone): after a step
+     *  that may change the open project's ID or kind without a save of the window's own. */
+    void NoteOpenProject();
     void OnAvatarClick();
     QMenu *Mu_OpenRecent_Hot = nullptr;
     QToolButton *Btn_UserAvatar = nullptr;
@@ -449,13 +452,13 @@ private:
     TFuncPanelType FCurrentFuncPanelType = fpProject;
     Qt::WindowStates FOldWindowState;
 
+    /** The window messages went to before this one registered itself. */
+    QPointer<QWidget> FOldMessageForm;
     std::unique_ptr<TShellProjectShell> FShell;
     /** The icon libraries while the window lives (registered as the program's icon manager). */
     std::unique_ptr<class TIconManager> FIconManager;
     std::unique_ptr<class TShellFragmentDialogs> FFragmentDialogs;
     std::unique_ptr<TProjectManager> FProjectManager;
-    /** Records what FProjectManager holds (nothing once it is gone). */
-    void NoteOpenProject();
     std::unique_ptr<TOpenProjectRecord> FOpenRecord = std::make_unique<TOpenProjectRecord>();
     QPointer<TZorvPageWorkContainer> FPageWorkContainer;
     std::unique_ptr<TZorvLinkDragManager> FLinkDragManager;

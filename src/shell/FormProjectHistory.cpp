@@ -335,9 +335,13 @@ void TFrmProjectHistory::Btn_OkClick()
     TBackupEntry *e = FCurrentProjectHistoryEntry;
     if (!e)
         return;
+    // A team project's restore is the user's change to the team's project: he is told that
+    // his next sync uploads it.
+    const TZorvMessageID question =
+        e->ProjectType() == ptTeamProject ? msgBackupRestoreTeamProjectAlert : msgBackupRestoreProjectAlert;
     const QString typed = TAlert::InputTextToMatch(
-        QString(), FormatMsg(msgBackupRestoreProjectAlert, {e->ProjectName(), FormatTime(e->BackupTime())}),
-        QStringLiteral("ok"), MessageTable[msgPrompt]);
+        QString(), FormatMsg(question, {e->ProjectName(), FormatTime(e->BackupTime())}), QStringLiteral("ok"),
+        MessageTable[msgPrompt]);
     if (typed.toLower() != QLatin1String("ok"))
         return;
     if (FIsProjectBackups || e->ProjectType() == ptTeamProject)

@@ -203,6 +203,10 @@ TCloudSyncScope::TCloudSyncScope()
     revisions.AskSaveFileName = [](QWidget *AParent, const QString &AProposedName) {
         return ShellFileDialogs().AskSaveProjectFileName(AParent, AProposedName);
     };
+    // A personal project restored from a backup: its next sync keeps what was restored, or asks.
+    FOldRestored = TBackupManager::SetRestoredFileListener([](const QString &AFileName) {
+        TSyncBaseRecord(TSyncManager::BasesFileOf(GetSyncRecordFileName())).TakeRestored(AFileName);
+    });
     FOldRunning = std::move(services.PersonalSyncRunning);
     services.PersonalSyncRunning = [] {
         const QList<TCloudSyncAdapter *> &adapters = LiveAdapters();
@@ -221,4 +225,5 @@ TCloudSyncScope::~TCloudSyncScope()
     ZorvCloudProjectManager().Event().FOpenDownloadProject = std::move(FOldOpenRevision);
     ZorvCloudProjectManager().AskSaveFileName = std::move(FOldAskRevisionFile);
     SetSyncManagerFactory(std::move(FOld));
+    TBackupManager::SetRestoredFileListener(std::move(FOldRestored));
 }

@@ -22,4 +22,5 @@ private:
     std::function<bool()> FOldRunning;
     std::function<void(const QString &)> FOldOpenRevision;
     std::function<QString(QWidget *, const QString &)> FOldAskRevisionFile;
+    std::function<void(const QString &)> FOldRestored;
 };

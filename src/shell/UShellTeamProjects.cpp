@@ -196,7 +196,9 @@ void UpdateToTeamFile(TFrm_Main &AWindow)
     if (!pm || CurrentProjectType == ptTeamProject)
         return;
     EnterpriseUpdateToTeamFile(*pm, &AWindow);
-    // The window now shows the team file: the team screens learn it.
+    // The window now shows the team file, or the personal project again after a failed
+    // upgrade: the record of the open project and the team screens learn which.
+    AWindow.NoteOpenProject();
     TeamProjectOpened(AWindow);
 }
 

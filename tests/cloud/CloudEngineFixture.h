@@ -30,7 +30,7 @@ public:
     TZorvPlatform Platform() const override { return MtWeb; }
     bool HasProject() const override { return true; }
     QString ProjectName() const override { return Name; }
-    bool IsModified() const override { return false; }
+    bool IsModified() const override { return Modified && Modified(); }
     bool IsNeverSaved() const override { return false; }
     bool Save() override { return true; }
     int PageCount() const override { return Pages; }
@@ -40,6 +40,8 @@ public:
         return BackupWorks;
     }
     QString Name;
+    /** Whether the window holds changes not in the file, asked each time; none when empty. */
+    std::function<bool()> Modified;
     int Pages = 2;
     int GroupEnds = 0, PageStores = 0, Backups = 0;
     bool BackupWorks = true;

@@ -133,6 +133,39 @@ TEST_F(CloudSyncEngine, OpeningPullsNewerCloudDataAfterABackupWithoutDialog)
     EXPECT_EQ(ReadContainer(ReadFile(file)).first(), (QPair<QString, QByteArray>{"ZBX/p2.xml", "two, theirs"}));
 }
 
+// The download at opening asks nothing only while the window holds nothing of its own: a
+// change made before the answer came shows the dialog; one made while the download ran stops
+// it before the merge, with the reason, leaving the file, the backups and the window alone.
+TEST_F(CloudSyncEngine, OpeningNeverDownloadsOverChangesTheWindowHoldsUnasked)
+{
+    for (const bool beforeTheAnswer : {true, false}) {
+        SCOPED_TRACE(beforeTheAnswer ? "changed before the answer" : "changed during the download");
+        // A cloud project of each case's own.
+        Editor.Name = beforeTheAnswer ? QStringLiteral("Shop") : QStringLiteral("Stall");
+        Upload(Base);
+        Upload(With(Base, "ZBX/p2.xml", "two, theirs"));
+        const QString file = Project(Base);
+        const QByteArray before = ReadFile(file);
+        Engine->Record().Ensure(Editor.Name);
+        GetAppOption()->IsPromptySyncWithOpenProject = false;
+        // Asked once when the answer comes, and again before the merge.
+        int asked = 0;
+        Editor.Modified = [&] { return beforeTheAnswer || ++asked > 1; };
+        Editor.Backups = 0;
+        Reloads = 0;
+        Boxes.Texts.clear();
+        TDialogScript script(*Engine, [](TFrmSyncAlarmInfo &AForm) { Click(AForm.Btn_Cancel); });
+        Engine->Execute(file, StOpened, false);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(script.Shown > 0, beforeTheAnswer);
+        EXPECT_EQ(Boxes.Texts, beforeTheAnswer ? QStringList() : QStringList{MessageTable[msgCloudProjectEditedDuringOpenSync]});
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(Editor.Backups, 0);
+        EXPECT_EQ(Reloads, 0);
+        Editor.Modified = {};
+    }
+}
+
 TEST_F(CloudSyncEngine, OpeningWithOnlyLocalChangesDoesNothing)
 {
     Upload(Base);

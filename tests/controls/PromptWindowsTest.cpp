@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include <controls/UAlert.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -180,4 +182,74 @@ TEST_F(PromptWindows, BusyIndicatorHidesWithItsControl)
     busy->Show(&Main);
     EXPECT_NE(busy->Indicator(), nullptr);
     busy->Hide();
+}
+
+namespace {
+
+/** The window of each alert box the real display shows, the box answered at once. */
+QList<QWidget *> AlertOwners(const std::function<void()> &AShow)
+{
+    QList<QWidget *> owners;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            owners << box->parentWidget();
+            box->reject();
+        }
+    });
+    poll.start();
+    AShow();
+    return owners;
+}
+
+} // namespace
+
+// A message that ends work (a sync, an export) while the user is in another program: no
+// window of the program is active, and the toast and the alert box still go over the
+// program's main window (registered by it, or else a main window it shows), not nowhere.
+// An active window, and a window named for the toast, still come first.
+TEST(MessageOwner, ToastsAndAlertsFindTheMainWindowWhenNoWindowIsActive)
+{
+    TManualClock clock;
+    QMainWindow main, other;
+    main.resize(640, 480);
+    other.resize(300, 200);
+    const struct {
+        const char *Name;
+        bool Registered;
+        bool OtherActive;
+        QWidget *Expected;
+    } cases[] = {{"registered, none active", true, false, &main},
+                 {"a shown main window, none active", false, false, &main},
+                 {"another window active", true, true, &other}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget *old = SetMessageMainForm(c.Registered ? &main : nullptr);
+        main.show();
+        other.setVisible(c.OtherActive);
+        QApplication::setActiveWindow(c.OtherActive ? &other : nullptr);
+        ASSERT_EQ(QApplication::activeWindow(), c.OtherActive ? &other : nullptr);
+
+        QPointer<TToast> toast = TToast::Show(QStringLiteral("Synced"));
+        ASSERT_TRUE(toast);
+        EXPECT_EQ(toast->parentWidget(), c.Expected);
+        EXPECT_TRUE(toast->isVisible());
+        delete toast.data();
+        TControlsAlertDisplay alerts;
+        EXPECT_EQ(AlertOwners([&] { alerts.Ok(QStringLiteral("Synced"), QString(), 0, 0); }),
+                  QList<QWidget *>{c.Expected});
+        // A toast for a window named goes there whatever window is active.
+        QPointer<TToast> over = TToast::ShowOver(&main, QStringLiteral("Sync failed"));
+        ASSERT_TRUE(over);
+        EXPECT_EQ(over->parentWidget(), &main);
+        delete over.data();
+
+        main.hide();
+        other.hide();
+        SetMessageMainForm(old);
+    }
+    // No window at all: nothing to show a toast over.
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(TToast::Show(QStringLiteral("Synced")), nullptr);
 }

@@ -97,30 +97,6 @@ protected:
         QDir(GetBackupDir()).removeRecursively();
     }
 
-    /** A page through the project panel's button, and a button from the catalogue onto it
-     *  by a double click; nothing saved. */
-    void AddPageWithButton(TFrm_Main &AWindow)
-    {
-        const int pages = AWindow.ProjectManager()->Document()->GetAllPageCount();
-        QTest::mouseClick(AWindow.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
-        QApplication::processEvents();
-        ASSERT_EQ(AWindow.ProjectManager()->Document()->GetAllPageCount(), pages + 1);
-        TVaskListBox *basic = AWindow.CatalogueLists().first();
-        QListWidgetItem *button = nullptr;
-        for (int i = 0; i < basic->count() && !button; ++i)
-            if (basic->item(i)->data(LibItemValueRole).toString() == QLatin1String("Button"))
-                button = basic->item(i);
-        ASSERT_NE(button, nullptr);
-        basic->scrollToItem(button);
-        // A double click as the system delivers it: a click, then the second press as a double click.
-        const QPoint at = basic->visualItemRect(button).center();
-        QTest::mouseClick(basic->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(basic->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-        ASSERT_EQ(AWindow.PageWorker()->RootGroup()->GetComCount(), 1);
-    }
-
     /** The timer's backup, at an interval of a millisecond; its file. */
     QString TimedBackup(TFrm_Main &AWindow)
     {

@@ -47,7 +47,9 @@
 #include <shell/UShellPreview.h>
 #include <foundation/UAppRuntimeOptions.h>
 #include <QScopeGuard>
+#include <shell/FormProjectHistory.h>
 #include <shell/FrameStartup.h>
+#include <components/UZorvGroup.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvWorkArea.h>
 #include <preview/FramePreviewPanels.h>
@@ -65,6 +67,9 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <ContainerEntries.h>
+#include <pugixml.hpp>
 
 #include <optional>
 
@@ -888,6 +893,312 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 5);
         EXPECT_EQ(NewestRevision(title), std::make_pair(4, 5));
         EXPECT_EQ(PagesOf(ReadFile(local)), 5);
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
+}
+
+namespace {
+
+/** Answers each sync dialog as soon as it shows with the first of AChoice's buttons that is
+ *  visible (Cancel when none is), then Finish once a transfer completes; keeps the buttons
+ *  each dialog offered, as "Download Upload Cancel". */
+class TChoiceScript
+{
+public:
+    explicit TChoiceScript(QPushButton *TFrmSyncAlarmInfo::*AChoice) : FChoice(AChoice)
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            TFrmSyncAlarmInfo *form = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<TFrmSyncAlarmInfo *>(top); f && f->isVisible())
+                    form = f;
+            if (!form)
+                return;
+            if (!FClicked) {
+                FClicked = true;
+                QStringList offered;
+                for (QPushButton *b : {form->Btn_Download, form->Btn_Upload, form->Btn_Cancel})
+                    if (b->isVisible())
+                        offered << b->text();
+                Offered << offered.join(QLatin1Char(' '));
+                Messages << form->Txt_SyncMsg->text();
+                QPushButton *choice = form->*FChoice;
+                QTest::mouseClick(choice->isVisible() ? choice : form->Btn_Cancel, Qt::LeftButton);
+            } else if (QPushButton *choice = form->*FChoice;
+                       choice->isVisible() && choice->isEnabled() && choice->text() == MessageTable[msgFinish]) {
+                QTest::mouseClick(choice, Qt::LeftButton);
+                FClicked = false;
+            }
+        });
+        FTimer.start();
+    }
+    QStringList Offered, Messages;
+
+private:
+    QPushButton *TFrmSyncAlarmInfo::*FChoice;
+    bool FClicked = false;
+    QTimer FTimer;
+};
+
+/** Whether no sync dialog shows. */
+bool NoSyncDialog()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<TFrmSyncAlarmInfo *>(top) && top->isVisible())
+            return false;
+    return true;
+}
+
+/** The pages of a project container by title, and how many buttons each holds. */
+QMap<QString, int> ButtonsByPage(const QByteArray &AContainer)
+{
+    const QHash<QString, QByteArray> entries = zvtest::EntriesOf(AContainer);
+    const QByteArray text = entries.value(QStringLiteral("Main.zvk"));
+    pugi::xml_document index;
+    QMap<QString, int> pages;
+    if (!index.load_buffer(text.constData(), size_t(text.size())))
+        return pages;
+    for (const pugi::xpath_node &n : index.select_nodes("//pages//page"))
+        pages.insert(QString::fromUtf8(n.node().attribute("name").value()),
+                     int(entries.value(QStringLiteral("ZBX/") + QString::fromUtf8(n.node().attribute("ID").value())
+                                       + QStringLiteral(".zbx"))
+                             .count("controlTypeID=\"Button\"")));
+    return pages;
+}
+
+QByteArray WholeFile(const QString &APath)
+{
+    QFile f(APath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/** The backups made since ABefore, each read as its pages and their buttons. */
+QList<QMap<QString, int>> BackupsSince(const QStringList &ABefore)
+{
+    QList<QMap<QString, int>> made;
+    for (const QString &f : Backups())
+        if (!ABefore.contains(f))
+            made << ButtonsByPage(WholeFile(QDir(GetBackupDir()).filePath(f)));
+    return made;
+}
+
+} // namespace
+
+// A backup restored over a project the cloud holds is the local side of the next sync. Here
+// the backup holds exactly what the file last had in step with the cloud, and the cloud has
+// moved on since: the sync asks (both choices offered) instead of downloading the cloud's
+// version over what was restored, and Upload makes the restored project the newest revision.
+// The page saved since the backup was made stays in the backup folder.
+TEST_F(CloudAccountTest, ARestoredBackupIsAskedAboutBeforeTheCloudsNewerVersionComesOverIt)
+{
+    const TEnglishMessageTexts english;
+    StoreSignedInAccount(QStringLiteral("restored@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        GetAppOption()->IsPromptSyncWithUpload = false;
+        const QString local = MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"});
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(local, true);
+        const QString title = w.ProjectManager()->Name();
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        const auto sync = [&](TChoiceScript &AScript) {
+            const qsizetype shown = AScript.Offered.size();
+            QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
+            const bool ended = zvtest::WaitFor([&] {
+                return AScript.Offered.size() > shown && NoSyncDialog() && !MainCommandServices().IsPersonalSyncRunning();
+            });
+            w.activateWindow();
+            QCoreApplication::processEvents();
+            return ended;
+        };
+        TChoiceScript uploads(&TFrmSyncAlarmInfo::Btn_Upload);
+        ASSERT_TRUE(sync(uploads));
+        ASSERT_EQ(NewestRevision(title), std::make_pair(1, 2));
+        // The backup: the file as the cloud holds it.
+        ASSERT_NE(w.ProjectManager()->BackupManager()->ForceBackup(local), nullptr);
+        const QStringList backupsMade = Backups();
+        // A page saved and not synced, then the cloud moves on elsewhere.
+        AddPageWithButton(w, false);
+        QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(ButtonsByPage(ReadFile(local)).size(), 3);
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots", "Leaves"}), title,
+                      QStringLiteral("four pages"));
+        ASSERT_EQ(NewestRevision(title), std::make_pair(2, 4));
+
+        // Backups… ▸ the backup ▸ Restore, confirmed with the typed word.
+        Boxes.Inputs = {QStringLiteral("ok")};
+        Boxes.Answers = {arOk};
+        zvtest::TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+            if (!zvtest::WaitFor([&] { return ADlg.Lst_HistoryRecord->count() == 1; }))
+                return ADlg.reject();
+            QTest::mouseClick(ADlg.Btn_Ok, Qt::LeftButton);
+            if (ADlg.isVisible())
+                ADlg.reject();
+        });
+        w.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+        ASSERT_EQ(answer.Shown, 1);
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 2);
+        EXPECT_EQ(ButtonsByPage(ReadFile(local)).keys(), (QStringList{"Home", "Trees"}));
+        // What the file held before is in the backup folder.
+        bool kept = false;
+        for (const QMap<QString, int> &b : BackupsSince(backupsMade))
+            kept = kept || b.size() == 3;
+        EXPECT_TRUE(kept);
+
+        // The sync asks, and Upload keeps the restored project.
+        TChoiceScript choice(&TFrmSyncAlarmInfo::Btn_Upload);
+        ASSERT_TRUE(sync(choice));
+        ASSERT_EQ(choice.Offered.size(), 1);
+        EXPECT_EQ(choice.Offered[0], QStringLiteral("Download Upload Cancel"));
+        EXPECT_EQ(NewestRevision(title), std::make_pair(3, 2));
+        EXPECT_EQ(ButtonsByPage(ReadFile(local)).keys(), (QStringList{"Home", "Trees"}));
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 2);
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
+}
+
+// The personal sync's choices with work of every kind in the window: a page saved and not
+// synced, a page added and a button placed on it, neither saved. Download replaces the local
+// side after keeping all of it in one backup; Upload puts all of it into the cloud, whose
+// replaced version stays among its revisions. Each is read again apart from the window.
+class CloudSyncChoice : public CloudAccountTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CloudSyncChoice, TheReplacedSideIsKeptAndEveryEditOfTheWindowIsOnTheOtherSide)
+{
+    const bool download = GetParam();
+    StoreSignedInAccount(download ? QStringLiteral("choice-down@example.test") : QStringLiteral("choice-up@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        GetAppOption()->IsPromptSyncWithUpload = false;
+        const QString local = MakeProject(QStringLiteral("Garden.zv"), {"Home", "Beds"});
+        TFrm_Main &w = ShowWindow();
+        w.OpenProjectFromFile(local, true);
+        const QString title = w.ProjectManager()->Name();
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        QTest::qWait(50);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        const auto sync = [&](TChoiceScript &AScript) {
+            const qsizetype shown = AScript.Offered.size();
+            QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
+            const bool ended = zvtest::WaitFor([&] {
+                return AScript.Offered.size() > shown && NoSyncDialog() && !MainCommandServices().IsPersonalSyncRunning();
+            });
+            w.activateWindow();
+            QCoreApplication::processEvents();
+            return ended;
+        };
+        TChoiceScript first(&TFrmSyncAlarmInfo::Btn_Upload);
+        ASSERT_TRUE(sync(first));
+        ASSERT_EQ(NewestRevision(title), std::make_pair(1, 2));
+
+        // A page saved, not synced; a page with a button on it, not saved.
+        AddPageWithButton(w, false);
+        QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
+        AddPageWithButton(w);
+        const QString buttonPage = w.PageWorker()->CurrentPage()->Title();
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+        // Elsewhere the cloud moves on.
+        UploadToCloud(MakeProject(QStringLiteral("elsewhere.zv"), {"Home", "Beds", "Paths"}), title,
+                      QStringLiteral("from elsewhere"));
+        ASSERT_EQ(NewestRevision(title), std::make_pair(2, 3));
+        const QStringList backupsMade = Backups();
+
+        TChoiceScript choice(download ? &TFrmSyncAlarmInfo::Btn_Download : &TFrmSyncAlarmInfo::Btn_Upload);
+        ASSERT_TRUE(sync(choice));
+        ASSERT_EQ(choice.Offered.size(), 1);
+        EXPECT_EQ(choice.Offered[0], QStringLiteral("Download Upload Cancel"));
+        // The dialog says where the side it replaces stays.
+        EXPECT_TRUE(choice.Messages[0].contains(MessageTable[download ? msgCloudConflictDownloadKeeps
+                                                                      : msgCloudConflictUploadKeeps]));
+        const QMap<QString, int> file = ButtonsByPage(ReadFile(local));
+        if (download) {
+            // The cloud's version in the file and the window; everything local in one backup.
+            EXPECT_EQ(file.keys(), (QStringList{"Beds", "Home", "Paths"}));
+            EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 3);
+            const QList<QMap<QString, int>> made = BackupsSince(backupsMade);
+            ASSERT_EQ(made.size(), 1);
+            EXPECT_EQ(made[0].size(), 4);
+            EXPECT_EQ(made[0].value(buttonPage), 1);
+            EXPECT_EQ(NewestRevision(title), std::make_pair(2, 3));
+        } else {
+            // Everything local in the file and the cloud's newest revision; the cloud's other
+            // version is its revision before.
+            EXPECT_EQ(file.size(), 4);
+            EXPECT_EQ(file.value(buttonPage), 1);
+            EXPECT_EQ(NewestRevision(title), std::make_pair(3, 4));
+            EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+            EXPECT_FALSE(w.ProjectManager()->CanSave());
+        }
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, CloudSyncChoice, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &AInfo) {
+                             return std::string(AInfo.param ? "Download" : "Upload");
+                         });
+
+// Opening a project whose cloud copy is newer downloads it without a question only while
+// the window holds nothing of its own: a page added and a button placed on it before the
+// download would be taken away by the reload. Then the dialog asks; Cancel keeps them, the
+// file and the cloud as they were.
+TEST_F(CloudAccountTest, TheDownloadAtOpeningAsksWhenTheWindowHoldsChangesOfItsOwn)
+{
+    StoreSignedInAccount(QStringLiteral("opening@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        GetAppOption()->IsPromptySyncWithOpenProject = false; // a download at opening asks nothing
+        const QString local = MakeProject(QStringLiteral("Pond.zv"), {"Home", "Fish"});
+        UploadToCloud(local, QStringLiteral("Pond"), QStringLiteral("two pages"));
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Fish", "Reeds"}), QStringLiteral("Pond"),
+                      QStringLiteral("three pages"));
+        const QByteArray before = ReadFile(local);
+
+        TFrm_Main &w = ShowWindow();
+        TChoiceScript script(&TFrmSyncAlarmInfo::Btn_Cancel);
+        // The page goes in before anything of the opening's sync has run.
+        w.OpenProjectFromFile(local, true);
+        ASSERT_EQ(w.ProjectManager()->Name(), QStringLiteral("Pond"));
+        AddPageWithButton(w);
+        const QString added = w.PageWorker()->CurrentPage()->Title();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !script.Offered.isEmpty(); }))
+            << "the download at opening asked nothing";
+        ASSERT_TRUE(zvtest::WaitFor([] { return NoSyncDialog() && !MainCommandServices().IsPersonalSyncRunning(); }));
+        EXPECT_EQ(script.Offered[0], QStringLiteral("Download Cancel"));
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 3);
+        EXPECT_EQ(ShownPage(), added);
+        EXPECT_EQ(w.PageWorker()->RootGroup()->GetComCount(), 1);
+        EXPECT_EQ(ReadFile(local), before);
+        EXPECT_EQ(Backups(), backupsBefore);
+        EXPECT_EQ(NewestRevision(QStringLiteral("Pond")), std::make_pair(2, 3));
+        Boxes.Answers = {arNo}; // not saved
+        w.CloseProject(true);
         Window.reset();
     }
     for (const QString &f : Backups())

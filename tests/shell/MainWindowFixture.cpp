@@ -2,7 +2,14 @@
 
 #include "../editor/ProjectShellStubs.h"
 
+#include <shell/FrameProjectPanel.h>
 #include <shell/UHistoryProjectManager.h>
+
+#include <components/ULibItems.h>
+#include <components/UZorvGroup.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskListBox.h>
+#include <editor/UZorvPageWorker.h>
 
 #include <components/ZvComponentsRegistration.h>
 #include <document/UZorvComModels.h>
@@ -15,6 +22,7 @@
 #include <foundation/UZorvStrArrays.h>
 #include <foundation/UZorvaneOptions.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -143,6 +151,30 @@ TFrm_Main &MainWindowFixture::ShowWindow()
     Window->show();
     QCoreApplication::processEvents();
     return *Window;
+}
+
+void MainWindowFixture::AddPageWithButton(TFrm_Main &AWindow, bool AButton)
+{
+    const int pages = AWindow.ProjectManager()->Document()->GetAllPageCount();
+    QTest::mouseClick(AWindow.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+    ASSERT_EQ(AWindow.ProjectManager()->Document()->GetAllPageCount(), pages + 1);
+    if (!AButton)
+        return;
+    QApplication::processEvents();
+    TVaskListBox *basic = AWindow.CatalogueLists().first();
+    QListWidgetItem *button = nullptr;
+    for (int i = 0; i < basic->count() && !button; ++i)
+        if (basic->item(i)->data(LibItemValueRole).toString() == QLatin1String("Button"))
+            button = basic->item(i);
+    ASSERT_NE(button, nullptr);
+    basic->scrollToItem(button);
+    // A double click as the system delivers it: a click, then the second press as a double click.
+    const QPoint at = basic->visualItemRect(button).center();
+    QTest::mouseClick(basic->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(basic->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_EQ(AWindow.PageWorker()->RootGroup()->GetComCount(), 1);
 }
 
 TZorvDocument *MainWindowFixture::Doc() const

@@ -70,6 +70,11 @@ protected:
     /** The window, made and shown (maximised is not asked of the offscreen screen). */
     TFrm_Main &ShowWindow();
 
+    /** A page through the project panel's button and, with AButton, a button from the
+     *  catalogue onto it by a double click; nothing saved. The click on the panel's button
+     *  runs no pending event: what the window does later finds the page there. */
+    void AddPageWithButton(TFrm_Main &AWindow, bool AButton = true);
+
     TZorvDocument *Doc() const;
     QString ShownPage() const;
     /** Whether the shared state, read again, has the file open. */

@@ -3,6 +3,8 @@
 #include "MainWindowFixture.h"
 
 #include <components/UZorvGroup.h>
+#include <controls/UPromptWindows.h>
+#include <controls/USysUtilsUi.h>
 #include <controls/VaskAction.h>
 #include <controls/VaskDrawers.h>
 #include <document/UZorvPageDocument_new.h>
@@ -17,6 +19,7 @@
 #include <shell/UMainManager.h>
 
 #include <QLocalSocket>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -684,3 +687,20 @@ TEST_F(MainWindowTest, ANewProjectReplacesTheOpenOneAfterItsQuestion)
 }
 
 } // namespace
+
+// The window is where the program's messages go while none of its windows is active (the
+// user in another program when a sync ends), and not once it is gone.
+TEST_F(MainWindowTest, MessagesGoOverTheWindowWhileNoWindowIsActive)
+{
+    TFrm_Main &w = ShowWindow();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_EQ(MessageMainForm(), &w);
+    QPointer<TToast> toast = TToast::Show(QStringLiteral("Sync successfully."));
+    ASSERT_TRUE(toast);
+    EXPECT_EQ(toast->parentWidget(), &w);
+    EXPECT_TRUE(toast->isVisible());
+    delete toast.data();
+    Window.reset();
+    EXPECT_EQ(MessageMainForm(), nullptr);
+}

@@ -14,6 +14,7 @@
 #include <cloud/team/FormTeamProjectList.h>
 #include <cloud/team/UTeamManager.h>
 #include <cloud/team/UTeamSyncDialogHost.h>
+#include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <document_ui/FormTeamProjectRevision.h>
@@ -31,6 +32,7 @@
 #include <document/UEnterpriseFileManager.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -529,4 +531,75 @@ TEST_F(TeamProjectWindowTest, TheUpgradeAsksUntilYesThenOpensATeamFileOfTheUsers
     check(Doc()->GetMasterModule());
     EXPECT_GE(nodes, 2);
     EXPECT_EQ(TTeamManager::Instance().OpenProjectFileName, teamFile.Path);
+}
+
+namespace {
+
+/** A file where the team folder was, so that no team project file can be written there;
+ *  the folder comes back afterwards. */
+struct TBlockedTeamFolder {
+    explicit TBlockedTeamFolder(const QString &AFolder) : Folder(AFolder), Aside(AFolder + QStringLiteral(".aside"))
+    {
+        QDir().rename(Folder, Aside);
+        QFile block(Folder);
+        EXPECT_TRUE(block.open(QIODevice::WriteOnly));
+    }
+    ~TBlockedTeamFolder()
+    {
+        QFile::remove(Folder);
+        if (QFileInfo::exists(Aside))
+            QDir().rename(Aside, Folder);
+    }
+    QString Folder, Aside;
+};
+
+} // namespace
+
+// An upgrade whose team file cannot be written changes nothing: the window's project is the
+// personal one as before (its ID, its kind, its nodes, the record of what the window has
+// open), the user is told so, and the next save writes the personal project to its file.
+TEST_F(TeamProjectWindowTest, AFailedUpgradeLeavesThePersonalProjectAsItWas)
+{
+    TTeamWorld &w = *World;
+    w.SignInAs(w.Owner);
+    const QString personal = MakeProject(QStringLiteral("Plan.zv"), {QStringLiteral("Home"), QStringLiteral("Map")});
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(personal, true);
+    ASSERT_NE(Doc(), nullptr);
+    const QString id = Doc()->ProjectParam().ID;
+    ASSERT_EQ(window.OpenProjectRecord().Project().ID, id);
+    {
+        const TBlockedTeamFolder blocked(EnterpriseFileManager().GetFileFolder());
+        Boxes.Texts.clear();
+        Boxes.Answers = {arYes};
+        Boxes.PromptAgainFlags = {true};
+        window.Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"))->trigger();
+    }
+    EXPECT_EQ(Boxes.Texts.value(Boxes.Texts.size() - 1), MessageTable[msgEnterpriseProjectUpdateToTeamFileFailed])
+        << Boxes.Texts.join('|').toStdString();
+    ASSERT_NE(Doc(), nullptr);
+    EXPECT_EQ(CurrentProjectType, ptPersonalProject);
+    EXPECT_EQ(Doc()->ProjectParam().ID, id);
+    EXPECT_EQ(Doc()->ProjectParam().ProjectType, ptPersonalProject);
+    EXPECT_EQ(window.ProjectManager()->FileName(), personal);
+    EXPECT_EQ(window.OpenProjectRecord().Project().ID, id);
+    EXPECT_EQ(window.OpenProjectRecord().Project().ProjectType, ptPersonalProject);
+    for (TZorvAbstractNode *node : Doc()->GetMainModule()->AllNodeItems())
+        EXPECT_FALSE(node->IsDataModified()) << node->Title().toStdString();
+
+    // A page added and saved: the personal file, read again, holds the personal project.
+    QTest::mouseClick(window.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+    QTest::keyClick(window.PageWorker(), Qt::Key_S, Qt::ControlModifier);
+    const std::optional<TBackupProjectInfo> saved = TBackupManager::ProjectInfoOf(ReadFile(personal));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->ID, id);
+    EXPECT_EQ(saved->ProjectType, ptPersonalProject);
+    TProjectManager reader;
+    TTestProjectShell shell;
+    reader.SetShell(&shell);
+    ASSERT_TRUE(reader.OpenProject(nullptr, nullptr, personal, false));
+    EXPECT_EQ(reader.Document()->GetAllPageCount(), 3);
+    EXPECT_EQ(reader.Document()->ProjectParam().ProjectType, ptPersonalProject);
+    reader.CloseProject();
 }

@@ -16,6 +16,7 @@
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <document/UEnterpriseFileManager.h>
+#include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
@@ -26,12 +27,14 @@
 #include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvProjectTree.h>
+#include <shell/FormProjectHistory.h>
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainPopupMenus.h>
 #include <shell/UShellTeamProjects.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -613,4 +616,166 @@ TEST_F(TeamSyncWindowTest, ARestoredRevisionIsWhatTheNextSyncKeepsAndTheUnsynced
     revisions = Revisions(id);
     ASSERT_EQ(revisions.size(), 5);
     EXPECT_EQ(revisions[0].toObject().value("Message").toString(), QStringLiteral("renamed"));
+}
+
+namespace {
+
+/** Each page's team state in a project file's index, by title: "syncversion/modified"; and
+ *  the project's as "(project)": "syncid/syncversion/modified". */
+QMap<QString, QString> TeamStates(const QByteArray &AContainer)
+{
+    QMap<QString, QString> states;
+    pugi::xml_document index;
+    const QByteArray text = EntriesOf(AContainer).value(QStringLiteral("Main.zvk"));
+    if (!index.load_buffer(text.constData(), size_t(text.size())))
+        return states;
+    const auto attr = [](pugi::xml_node ANode, const char *AName) {
+        return QString::fromUtf8(ANode.attribute(AName).value()).toLower();
+    };
+    for (const pugi::xpath_node &n : index.select_nodes("//pages//page"))
+        states.insert(QString::fromUtf8(n.node().attribute("name").value()),
+                      attr(n.node(), "syncversion") + QLatin1Char('/') + attr(n.node(), "ismodified"));
+    const pugi::xml_node team = index.document_element().child("enterprise");
+    states.insert(QStringLiteral("(project)"), QString::fromUtf8(team.attribute("syncid").value()) + QLatin1Char('/')
+                                                   + attr(team, "syncversion") + QLatin1Char('/')
+                                                   + attr(team, "ismodified"));
+    return states;
+}
+
+} // namespace
+
+// A backup restored over a team project is the member's change, as he is told before: the
+// next sync uploads what was restored, and asks about a page another member changed since,
+// instead of bringing the service's newer versions over it. What the window held before the
+// restore (a page saved and not synced, a page and a button not saved) is in the backup folder.
+TEST_F(TeamSyncWindowTest, ARestoredBackupIsTheNextUploadAndAPageChangedMeanwhileIsAsked)
+{
+    TTeamWorld &w = *World;
+    const TAccount &owner = w.Owner, &ann = w.Ann;
+    const QString id = PushNew(owner, {QStringLiteral("Home"), QStringLiteral("Tides"), QStringLiteral("Map")});
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(Post(owner, "/coprojectsync/addcontributor", {{"id", id}, {"email", ann.Email}}), 0);
+    ASSERT_EQ(Post(owner, "/coprojectlock/freeall", {{"id", id}}), 0);
+    const QString file = Keep(EnterpriseFileManager().MakeFilePath(QStringLiteral("Harbour"), QString(), id, false));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Newest(id));
+    }
+    w.SignInAs(ann);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    // The backup to come back to: the project as it opened, at its first revision.
+    TBackupEntry *first = window.ProjectManager()->BackupManager()->ForceBackup(bmNormal);
+    ASSERT_NE(first, nullptr);
+    const QString firstMade = TFrmProjectHistory::FormatTime(first->BackupTime());
+
+    // Ann's button on Tides goes up (revision 2); Olga's new title of Map comes down (3).
+    TakeLock(QStringLiteral("Tides"));
+    OpenPage(QStringLiteral("Tides"));
+    PlaceButton();
+    Save();
+    {
+        TQuietSyncDialog quiet;
+        SyncInWindow();
+    }
+    ASSERT_EQ(Revisions(id).size(), 2);
+    RenameAs(owner, id, {{QStringLiteral("Map"), QStringLiteral("Map by Olga")}});
+    w.SignInAs(ann);
+    {
+        TQuietSyncDialog quiet;
+        SyncInWindow();
+    }
+    ASSERT_NE(Node(QStringLiteral("Map by Olga")), nullptr);
+    ASSERT_EQ(Revisions(id).size(), 3);
+
+    // Work not synced: a page added and saved, a page added and a button on Home not saved.
+    AddPageAfter(QStringLiteral("Map by Olga"));
+    const QString saved = Doc()->GetMainModule()->GetAllVisibleNodes(false).last()->Title();
+    Save();
+    AddPageAfter(saved);
+    const QString unsaved = Doc()->GetMainModule()->GetAllVisibleNodes(false).last()->Title();
+    TakeLock(QStringLiteral("Home"));
+    OpenPage(QStringLiteral("Home"));
+    PlaceButton();
+    const QString synced = Keep(window.ProjectManager()->FileName());
+
+    // Backups… ▸ the oldest backup ▸ Restore, after the question that says what the next sync does.
+    const int backups = QDir(GetBackupDir())
+                            .entryList({QLatin1Char('{') + Doc()->ProjectParam().ID + QStringLiteral("}*")}, QDir::Files)
+                            .size();
+    Boxes.Texts.clear();
+    Boxes.Inputs = {QStringLiteral("ok")};
+    Boxes.Answers = {arOk};
+    zvtest::TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+        QListWidget *list = ADlg.Lst_HistoryRecord;
+        if (!zvtest::WaitFor([&] { return list->count() == backups; }))
+            return ADlg.reject();
+        list->scrollToItem(list->item(backups - 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(backups - 1)).center());
+        QTest::mouseClick(ADlg.Btn_Ok, Qt::LeftButton);
+        // The dialog closes on its own; only one left open is put away (later).
+        QTimer::singleShot(10000, &ADlg, [&ADlg] { ADlg.reject(); });
+    });
+    window.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+    ASSERT_EQ(answer.Shown, 1);
+    EXPECT_EQ(Boxes.Texts.value(0), FormatMsg(msgBackupRestoreTeamProjectAlert, {QStringLiteral("Harbour"), firstMade}));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Node(QStringLiteral("Map")) != nullptr; })) << ShownPage().toStdString();
+    ASSERT_EQ(window.ProjectManager()->FileName(), synced);
+    EXPECT_EQ(Node(saved), nullptr);
+
+    // The file, read again: the restored pages at the revisions the file had synced, those
+    // the restore changed counting as Ann's changes; the project at revision 3.
+    const QByteArray restored = ReadFile(synced);
+    EXPECT_EQ(TStoredProject(restored).Titles(), (QStringList{"Home", "Map", "Tides"}));
+    EXPECT_EQ(TStoredProject(restored).Count(QStringLiteral("Tides"), QStringLiteral("Button")), 0);
+    const QMap<QString, QString> states = TeamStates(restored);
+    // Home held Ann's button in the window until the restore: whether it goes up again
+    // unchanged is no loss either way; its revision is the file's.
+    EXPECT_TRUE(states.value(QStringLiteral("Home")).startsWith(QStringLiteral("1/")));
+    EXPECT_EQ(states.value(QStringLiteral("Tides")), QStringLiteral("2/true"));
+    EXPECT_EQ(states.value(QStringLiteral("Map")), QStringLiteral("3/true"));
+    EXPECT_EQ(states.value(QStringLiteral("(project)")), id + QStringLiteral("/3/true"));
+    // What the window held before is in the backup folder.
+    bool backedUp = false;
+    for (const TStoredProject &b : Backups())
+        backedUp = backedUp || (b.IDs.contains(saved) && b.IDs.contains(unsaved)
+                                && b.Count(QStringLiteral("Home"), QStringLiteral("Button")) == 1
+                                && b.Count(QStringLiteral("Tides"), QStringLiteral("Button")) == 1);
+    EXPECT_TRUE(backedUp);
+
+    // Meanwhile Olga gives Tides a title of hers (revision 4), Ann's locks being gone.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return NetworkServiceGroup().Count() == 0 && Locks(id, TStoredProject(Newest(id))).isEmpty(); }));
+    RenameAs(owner, id, {{QStringLiteral("Tides"), QStringLiteral("Tides by Olga")}});
+    ASSERT_EQ(Revisions(id).size(), 4);
+
+    // Ann syncs: asked about Tides, she keeps hers; the restored pages go up.
+    w.SignInAs(ann);
+    QStringList conflicts;
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &ADialog) {
+        for (int i = 0; i < ADialog.Lst_Conflict->count(); ++i)
+            conflicts << ADialog.Lst_Conflict->item(i)->data(Qt::UserRole).toString();
+        QTest::mouseClick(ADialog.Btn_Sync, Qt::LeftButton);
+    });
+    Boxes.Texts.clear();
+    Boxes.Inputs = {QStringLiteral("mine")};
+    Boxes.Answers = {arOk};
+    SyncInWindow();
+    ASSERT_EQ(conflicts.size(), 1) << Boxes.Texts.join('|').toStdString();
+    EXPECT_TRUE(conflicts[0].contains(QStringLiteral("Tides"))) << conflicts[0].toStdString();
+    EXPECT_EQ(LastNote(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+    ASSERT_EQ(Revisions(id).size(), 5);
+    const TStoredProject newest(Newest(id));
+    EXPECT_EQ(newest.Titles(), (QStringList{"Home", "Map", "Tides"}));
+    EXPECT_EQ(newest.Count(QStringLiteral("Tides"), QStringLiteral("Button")), 0);
+    // Olga's version stays in the service's revisions.
+    EXPECT_TRUE(TStoredProject(zvtest::FetchRaw(Revisions(id)[1].toObject().value("URL").toString()))
+                    .IDs.contains(QStringLiteral("Tides by Olga")));
+    const TStoredProject after(ReadFile(Keep(window.ProjectManager()->FileName())));
+    EXPECT_EQ(after.Titles(), (QStringList{"Home", "Map", "Tides"}));
+    EXPECT_NE(Node(QStringLiteral("Tides")), nullptr);
+    EXPECT_EQ(Node(QStringLiteral("Tides by Olga")), nullptr);
 }

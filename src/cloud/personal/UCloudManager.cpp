@@ -65,12 +65,17 @@ bool IsContainer(const QByteArray &AData)
 TSyncManager::TSyncManager(QWidget *AMainForm, const QString &ARecordFile)
     : FMainForm(AMainForm)
     , FRecord(ARecordFile)
-    , FBases(QFileInfo(ARecordFile).dir().filePath(QStringLiteral("syncBases.json")))
+    , FBases(BasesFileOf(ARecordFile))
 {
     FRecord.Load();
     Prompts = TSyncPrompts::Dialogs(AMainForm);
     DoPublish = [this](const QString &AID) { PublishProject(AID, {}, FEditor ? FEditor->Platform() : MtMobile, {}); };
     PublishDemo = [this] { ShowDemoRelease(); };
+}
+
+QString TSyncManager::BasesFileOf(const QString &ARecordFile)
+{
+    return QFileInfo(ARecordFile).dir().filePath(QStringLiteral("syncBases.json"));
 }
 
 TSyncManager::~TSyncManager()
@@ -311,7 +316,11 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
         SetRunning(false); // opening never uploads
         return;
     }
-    if (FSyncType == StOpened && FState == SyPull && !GetAppOption()->IsPromptySyncWithOpenProject) {
+    // A download at opening goes without a question only while the window holds nothing
+    // that is not in the file: edits made since the project opened (a page, a component on
+    // the canvas) would go with the reload. Then the dialog asks, and tells where they stay.
+    if (FSyncType == StOpened && FState == SyPull && !GetAppOption()->IsPromptySyncWithOpenProject &&
+        !FEditor->IsModified()) {
         Pull();
         return;
     }
@@ -427,6 +436,12 @@ void TSyncManager::DownloadPatch(const QString &AURL)
                 // changed since (another instance saved it) would lose that change or mix it in.
                 if (CloudSync::GetProjectIndex(FProjectInfo.Path) != FProjectInfo.IndexJson) {
                     Fail(MessageTable[msgCloudProjectChangedDuringSync]);
+                    return;
+                }
+                // Nobody was asked (the download at opening), and the window was changed while
+                // it ran: the reload after the merge would take that away unasked.
+                if (!FSyncAlarmForm && FSyncType == StOpened && FEditor && FEditor->IsModified()) {
+                    Fail(MessageTable[msgCloudProjectEditedDuringOpenSync]);
                     return;
                 }
                 // The local side goes into one backup right before the merge: a download the

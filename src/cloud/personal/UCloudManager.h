@@ -122,6 +122,8 @@ public:
     TSyncRecordManager &Record() { return FRecord; }
     /** The cloud copy each file was last in step with ("syncBases.json" beside the record). */
     TSyncBaseRecord &Bases() { return FBases; }
+    /** The file of those bases for a sync record file. */
+    static QString BasesFileOf(const QString &ARecordFile);
     /** The sync dialog while it shows. */
     TFrmSyncAlarmInfo *SyncAlarmForm() const;
 

@@ -911,6 +911,32 @@ void TSyncBaseRecord::Set(const QString &APath, const QString &AName, const QStr
     Write(items);
 }
 
+void TSyncBaseRecord::TakeRestored(const QString &APath)
+{
+    try {
+        const QByteArray container = CloudSync::ReadWholeFile(APath);
+        const std::optional<TBackupProjectInfo> project = TBackupManager::ProjectInfoOf(container);
+        if (!project || project->ProjectType == ptTeamProject)
+            return;
+        QByteArray bytes = container;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QString index = CloudSync::BuildProjectIndex(&buffer, {});
+        const QString based = Based(APath, project->Name);
+        const auto entries = [](const QString &AIndex) {
+            QHash<QString, QString> byName;
+            for (const QJsonValue &v : QJsonDocument::fromJson(AIndex.toUtf8()).array())
+                byName.insert(v.toObject().value(QStringLiteral("name")).toString(),
+                              v.toObject().value(QStringLiteral("MD5")).toString().toUpper());
+            return byName;
+        };
+        if (based.isEmpty() || entries(based) == entries(index))
+            Set(APath, project->Name, RestoredBase);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("TSyncBaseRecord.TakeRestored: ") + ExceptionMessage(e));
+    }
+}
+
 void TSyncBaseRecord::Write(const QList<TItem> &AItems) const
 {
     QJsonArray bases;

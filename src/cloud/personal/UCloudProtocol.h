@@ -258,6 +258,19 @@ public:
     /** The most files kept; the oldest go first. */
     static constexpr int MaxItems = 500;
 
+    /**
+     * A restore from a backup wrote the personal project file: what it holds now is the
+     * user's own, to be uploaded or, where the cloud changed too, asked about. A recorded
+     * base other than the file's content already says so. When the file holds exactly the
+     * recorded base (or none is recorded, and the service would take a copy equal to one of
+     * its versions for one that has nothing of its own), the base becomes RestoredBase:
+     * the next sync then asks the conflict question instead of downloading the cloud's newer
+     * version over what was restored. Team project files are left alone; never raises.
+     */
+    void TakeRestored(const QString &APath);
+    /** The base of a file restored from a backup: an index no cloud version has. */
+    static inline const QString RestoredBase = QStringLiteral("[]");
+
 private:
     void Write(const QList<TItem> &AItems) const;
 

@@ -13,7 +13,9 @@
 #include <foundation/UZorvaneOptions.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <memory>
 
@@ -31,6 +33,64 @@ void ResetNode(TZorvAbstractNode &ANode, qint32 AAuthor, const QDateTime &ANow)
     ANode.SetSyncVersion(0);
     ANode.SetLastEditor(AAuthor);
 }
+
+/** What the upgrade changes in the open project before it writes the team file, kept so
+ *  that a failed write leaves the project as it was: a personal project with its own ID,
+ *  whose next save goes to its personal file as before. */
+class TUpgradeUndo
+{
+public:
+    explicit TUpgradeUndo(TZorvDocument &ADocument)
+        : FDocument(ADocument), FTeam(ADocument.EnterpriseParams()), FID(ADocument.ProjectParam().ID),
+          FType(ADocument.ProjectParam().ProjectType), FCurrentType(CurrentProjectType)
+    {
+        for (TZorvAbstractNode *root : {static_cast<TZorvAbstractNode *>(ADocument.GetMainModule()),
+                                        static_cast<TZorvAbstractNode *>(ADocument.GetMasterModule())})
+            if (root)
+                Keep(*root);
+    }
+    void Restore()
+    {
+        for (const TNodeState &n : std::as_const(FNodes)) {
+            if (!n.Node)
+                continue;
+            n.Node->SetCreateDate(n.CreateDate);
+            n.Node->SetAuthor(n.Author);
+            n.Node->SetIsDeleted(n.Deleted);
+            n.Node->SetIsExpanded(n.Expanded);
+            n.Node->SetIsDataModified(n.DataModified);
+            n.Node->SetModifiedDate(n.ModifiedDate);
+            n.Node->SetSyncVersion(n.SyncVersion);
+            n.Node->SetLastEditor(n.LastEditor);
+        }
+        FDocument.EnterpriseParams() = FTeam;
+        FDocument.ProjectParam().ID = FID;
+        FDocument.ProjectParam().ProjectType = FType;
+        CurrentProjectType = FCurrentType;
+    }
+
+private:
+    struct TNodeState {
+        QPointer<TZorvAbstractNode> Node;
+        QDateTime CreateDate, ModifiedDate;
+        qint32 Author, SyncVersion, LastEditor;
+        bool Deleted, Expanded, DataModified;
+    };
+    void Keep(TZorvAbstractNode &ANode)
+    {
+        for (TZorvAbstractNode *child : ANode.AllNodeItems()) {
+            FNodes.append({child, child->CreateDate(), child->ModifiedDate(), child->Author(), child->SyncVersion(),
+                           child->LastEditor(), child->IsDeleted(), child->IsExpanded(), child->IsDataModified()});
+            Keep(*child);
+        }
+    }
+    TZorvDocument &FDocument;
+    const TZorvEnterpriseParam FTeam;
+    const QString FID;
+    const TZorvProjectType FType;
+    const TZorvProjectType FCurrentType;
+    QList<TNodeState> FNodes;
+};
 
 /** The wait overlay over the window while the upgrade runs. */
 std::unique_ptr<TFullScreenAlertWindow> ShowOverlay(QWidget *AOwner, const QString &AText)
@@ -86,14 +146,31 @@ void EnterpriseUpdateToTeamFile(TProjectManager &AManager, QWidget *AOverlayOwne
         overlay.reset();
         return;
     }
+    const QString personalFile = AManager.FileName();
+    TUpgradeUndo undo(*doc);
     ResetTeamAttributes(*doc, CurrentAccountUser().IDAsInteger(), QDateTime::currentDateTime());
     doc->ProjectParam().ID = NewGuidString();
     doc->ProjectParam().ProjectType = ptTeamProject;
     CurrentProjectType = ptTeamProject;
+    const QString teamFile = AManager.TeamFiles().MakeFilePath(doc->ProjectParam().Title, doc->ProjectParam().ID,
+                                                               QString(), false);
+    const bool hadTeamFile = QFileInfo::exists(teamFile);
     const bool saved = AManager.SaveAs();
     overlay.reset();
-    if (!saved)
-        return; // Save As reported its error; the changes stay in memory.
+    if (!saved && AManager.FileName() == personalFile) {
+        // All or nothing: the window's project is the personal one again, so that its next
+        // save writes a personal project to its personal file, and no half-written team
+        // file is left to be listed among the team projects.
+        undo.Restore();
+        if (!hadTeamFile && QFileInfo::exists(teamFile))
+            QFile::remove(teamFile);
+        WriteLog(QStringLiteral("TProjectHelper.EnterpriseUpdateToTeamFile: the team file was not written, the "
+                                "project stays personal: ") + teamFile);
+        TAlert::Ok(MessageTable[msgEnterpriseProjectUpdateToTeamFileFailed]);
+        return;
+    }
+    // A team file the project already holds (its check after the write alone failed) is
+    // kept as the project's file: the project is a team project then.
     try {
         AManager.ReloadProjectThrowException(false);
     } catch (const std::exception &e) {
