@@ -1934,10 +1934,12 @@ enum TZorvMessageID {
     msgProjectFileOpenNotReplaced,
     msgMainProjectRecoverFromBackup,
     msgMainNewProjectRecoverFromBackup,
+    msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
+    msgEnterpriseProjectContributorsRemoveQuery,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1928;
+constexpr int ZorvMessageCount = 1930;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2489,7 +2491,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber", "NumberEntryEmpty",
     "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong", "ProjectReplacedFileNotKept",
     "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
+    "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
 };
 
-static_assert(ZorvMessageCount == msgMainNewProjectRecoverFromBackup + 1,
+static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
               "every identifier needs its key");

@@ -198,6 +198,7 @@ protected:
         {msgEnterpriseProjectHelperPageStartEditHint, QStringLiteral("started editing")},
         {msgEnterpriseProjectHelperPageEndEditHint, QStringLiteral("ended editing")},
         {msgUserLibCheckSyncInfoFailedHint, QStringLiteral("cannot check the version")},
+        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("no lock list")},
         {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")},
         {msgTeamNotMember, QStringLiteral("not a member")}};
 
@@ -358,16 +359,17 @@ TEST_F(ProjectTreeLocksTest, DamagedRepliesGiveAClearMessageAndChangeNothing)
     {
         const char *Name;
         const char *Body; // every lock call of S1 answers this
-        QString Toast;    // empty: the chain ends silently
+        QString Toast;    // what the user is told; nothing is asked of the service
     };
     const QList<TCase> cases{
         {"not JSON", "<html>gateway</html>", "cannot check the version"},
         {"a version answer that is not yes or no", "{\"code\":0,\"payload\":{\"hasNewerVersion\":\"maybe\"}}",
          "cannot check the version"},
-        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", ""},
-        {"a lock without a user number", "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":\"nine\"}]}", ""},
+        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", "no lock list"},
+        {"a lock without a user number", "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":\"nine\"}]}",
+         "no lock list"},
         {"a lock time that is no time",
-         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", ""},
+         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", "no lock list"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
