@@ -1815,6 +1815,19 @@ enum TZorvMessageID {
     msgTeamChangedMeanwhile,
     msgTeamSyncDataDamaged,
     msgTeamReviewNoticeRefused,
+    msgTeamConflictKindPage,
+    msgTeamConflictKindMaster,
+    msgTeamConflictAnotherMember,
+    msgTeamConflictChanged,
+    msgTeamConflictRemovedByYou,
+    msgTeamConflictRemovedByThem,
+    msgTeamConflictHeldBy,
+    msgTeamPageHeldNotUploaded,
+    msgTeamPageHeldNotRestored,
+    msgTeamNoSuchRevision,
+    msgEnterpriseSyncHeldPagesComeDown,
+    msgEnterpriseProjectRevertHistoryLocalChanges,
+    msgEnterpriseProjectRestoredRevisionNote,
     msgRequestConnectTimeOut,
     msgRequestUnKownError,
     msgRequestURLNotFound,
@@ -1939,7 +1952,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1930;
+constexpr int ZorvMessageCount = 1943;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2459,7 +2472,12 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "TeamNotMember", "TeamOwnerOnly", "TeamRequestDamaged", "TeamProjectTooLarge", "TeamNoRevision",
     "TeamProjectNotOnService", "TeamPageLockedBy", "TeamPageLocked", "TeamNoSuchAccount",
     "TeamAlreadyMember", "TeamAccountNotMember", "TeamOwnerCannotBeRemoved", "TeamChangedMeanwhile",
-    "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "RequestConnectTimeOut", "RequestUnKownError",
+    "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "TeamConflictKindPage",
+    "TeamConflictKindMaster", "TeamConflictAnotherMember", "TeamConflictChanged",
+    "TeamConflictRemovedByYou", "TeamConflictRemovedByThem", "TeamConflictHeldBy",
+    "TeamPageHeldNotUploaded", "TeamPageHeldNotRestored", "TeamNoSuchRevision",
+    "EnterpriseSyncHeldPagesComeDown", "EnterpriseProjectRevertHistoryLocalChanges",
+    "EnterpriseProjectRestoredRevisionNote", "RequestConnectTimeOut", "RequestUnKownError",
     "RequestURLNotFound", "RequestFileDownloadError", "RequestNetworkNotConnected",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",

@@ -902,6 +902,10 @@ void TZorvProjectTree::DoItemRename(TZorvTreeViewItem *AItem, const QString &ANe
         // The rename box stops at the limit; a longer text that reaches here anyway is refused aloud.
         ShowRenameAlert(AItem, FormatMsg(msgPageTitleTooLong, {MaxTitleLength}));
         AItem->CalcShowText();
+    } else if (TrimTitle(ANewText) == node->Title()) {
+        // The box closed on the title the page has (left without typing): nothing changed,
+        // and the project is not marked as if something had.
+        AItem->CalcShowText();
     } else {
         node->SetTitle(TrimTitle(ANewText));
         node->SetIsSpecialModified(true);

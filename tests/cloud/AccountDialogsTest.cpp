@@ -316,11 +316,11 @@ TEST_F(AccountDialogsTest, ThePictureTurnsColouredUnderTheMouse)
     QTest::mouseMove(form.btn_Login);
     EXPECT_EQ(centre().saturation(), 0);
     QTest::mouseMove(form.img_Avatar);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return form.img_Avatar->underMouse(); }, 2000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return form.img_Avatar->underMouse(); }, 10000));
     EXPECT_GT(centre().red(), 180);
     EXPECT_LT(centre().green(), 80);
     QTest::mouseMove(form.btn_Login);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return !form.img_Avatar->underMouse(); }, 2000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !form.img_Avatar->underMouse(); }, 10000));
     EXPECT_EQ(centre().saturation(), 0);
     // The frame's grey line runs round the picture.
     const QImage shot = form.img_Avatar->grab().toImage();

@@ -263,6 +263,42 @@ TEST_F(ProjectTreeEditTest, TitlesAreCheckedWhenTheEditorCloses)
     EXPECT_FALSE(Tree()->RenameEditor()->isVisible());
 }
 
+TEST_F(ProjectTreeEditTest, ARenameBoxClosedOnTheTitleThePageHasChangesNothing)
+{
+    Open(Standard);
+    Click(Item("a1"));
+    ASSERT_FALSE(PM->CanSave());
+    int renames = 0;
+    Events.OnEvent = [&](TZorvPage *, TPageChangeMode AMode) { renames += AMode == PmRename; };
+    struct TCase
+    {
+        const char *Name;
+        QString Typed; // empty: the box is left as it opened
+        std::function<void()> Close;
+    };
+    const QList<TCase> cases = {
+        {"Enter", QString(), [&] { QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return); }},
+        {"a click on another row", QString(), [&] { Click(Item("P2")); }},
+        {"the same title typed with spaces around", QStringLiteral("  a1 "),
+         [&] { QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return); }},
+    };
+    for (const TCase &c : cases) {
+        Click(Item("a1"));
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        ASSERT_TRUE(Tree()->RenameEditor()->isVisible()) << c.Name;
+        if (!c.Typed.isNull()) {
+            Tree()->RenameEditor()->clear();
+            QTest::keyClicks(Tree()->RenameEditor(), c.Typed);
+        }
+        c.Close();
+        EXPECT_FALSE(Tree()->RenameEditor()->isVisible()) << c.Name;
+        EXPECT_EQ(Node("a1") ? Node("a1")->Title() : QString(), QStringLiteral("a1")) << c.Name;
+        EXPECT_FALSE(PM->CanSave()) << c.Name << ": the project counts as changed";
+        EXPECT_EQ(renames, 0) << c.Name;
+    }
+    Events.OnEvent = nullptr;
+}
+
 // A long title typed or pasted into the rename box: the box stops at the title's
 // limit and says so, and Return renames the page to what the box holds; the
 // rename is never dropped without a word.

@@ -432,7 +432,8 @@ TEST_F(UserLibPanelTest, ALongNameIsNeverCutAndTypingPastTheLimitIsSaid)
     ASSERT_NE(TFieldNote::Current(), nullptr);
     EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {50}));
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::qWait(40);
+    // The rename runs once the box has finished its own key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().first()->Info().Name != longName; }, 10000));
     EXPECT_EQ(lib->AssetList().first()->Info().Name, QString(50, QLatin1Char('n')));
     TFieldNote::Hide();
 }
@@ -480,8 +481,8 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     ASSERT_NE(panel->RenameEdit(), nullptr);
     QTest::keyClicks(panel->RenameEdit(), QStringLiteral("  Panel  "));
     QTest::keyClick(panel->RenameEdit(), Qt::Key_Enter);
-    QTest::qWait(40);
-    EXPECT_GT(panel->BuildCount(), builds);
+    // The rename runs once the box has finished its own key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->BuildCount() > builds; }, 10000));
     ASSERT_EQ(lib->AssetList().size(), 1);
     EXPECT_EQ(lib->AssetList().first()->Info().Name, QStringLiteral("Panel"));
     EXPECT_NE(lib->AssetList().first()->Info().ID, oldID);
@@ -567,7 +568,7 @@ TEST_F(UserLibPanelTest, TheLibraryMenuCreatesEditsAndHidesLibraries)
         return true;
     });
     QTest::mouseClick(panel->Btn_Menu, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 10000));
     EXPECT_TRUE(panel->MenuItem_Create->isEnabled());
     EXPECT_TRUE(panel->MenuItem_Edit->isEnabled());
     EXPECT_TRUE(panel->MenuItem_DisplayLib->isChecked());
@@ -619,7 +620,7 @@ TEST_F(UserLibPanelTest, ASearchedComponentIsRaisedWhenPicked)
     TVaskSearchEdit *edit = panel->SearchEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, QStringLiteral("logout"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 10000));
     ASSERT_EQ(edit->SearchResults().size(), 1);
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "../editor/ProjectShellStubs.h"
 #include <EnglishMessageTexts.h>
+#include <HeldRelay.h>
 #include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibManager.h>
@@ -139,6 +140,28 @@ protected:
         const QString FOldApi = TURLHelper::ApiBase;
     };
 
+    /** Opens the file in the window and returns once the cloud check that opening starts
+     *  has ended (it starts after the current event, so it is awaited by its end, not by
+     *  the engine being seen idle). */
+    static void OpenAfterCloudCheck(TFrm_Main &AWindow, const QString &AFile)
+    {
+        TMainSmallCommands *commands = MainSmallCommands(AWindow);
+        ASSERT_NE(commands, nullptr);
+        ISyncManager *sync = commands->SyncManager();
+        ASSERT_NE(sync, nullptr);
+        int ended = 0;
+        const std::function<void(bool)> window = sync->OnRunningChanged;
+        sync->OnRunningChanged = [&ended, window](bool ARunning) {
+            if (window)
+                window(ARunning);
+            if (!ARunning)
+                ++ended;
+        };
+        const auto restore = qScopeGuard([&] { sync->OnRunningChanged = window; });
+        AWindow.OpenProjectFromFile(AFile, true);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ended > 0 && !sync->IsRunning(); }));
+    }
+
     std::unique_ptr<zvtest::TLocalService> Service;
 
 private:
@@ -222,12 +245,9 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
         TCloudSyncScope cloud;
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true); // no version notice; options go back with the fixture
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"}), true);
-        const QString title = w.ProjectManager()->Name();
         // Opening asks whether the cloud holds it (no); then the button syncs it.
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"})));
+        const QString title = w.ProjectManager()->Name();
 
         bool shown = false, runningWhileShown = false;
         QTimer script;
@@ -272,7 +292,11 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
 TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsPage)
 {
     StoreSignedInAccount(QStringLiteral("preview@example.test"));
-    const TCloudAgainstService against(Service->ApiBase());
+    // The cloud is asked through a relay that holds the question until the test lets it
+    // go: the check is seen running however quick or slow the machine.
+    zvtest::THeldRelay relay(Service->Port());
+    ASSERT_TRUE(relay.IsListening());
+    const TCloudAgainstService against(relay.Root() + QStringLiteral("/v3"));
     const QVariantMap runTime = TAppRuntimeOptions::Values();
     const auto back = qScopeGuard([&] { TAppRuntimeOptions::SetValues(runTime); });
     {
@@ -281,6 +305,9 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
         TFrm_Main &w = ShowWindow();
         w.activateWindow();
+        QAction *preview = w.Action(QStringLiteral("Act_Preview"));
+        ASSERT_NE(preview, nullptr);
+        relay.Hold();
         Dialogs.OpenAnswers << MakeProject(QStringLiteral("Meadow.zv"), {"Home", "Flowers"});
         QTest::mouseClick(w.StartupFrame()->Btn_open, Qt::LeftButton);
         ASSERT_NE(w.PageWorker(), nullptr);
@@ -288,14 +315,21 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
         // Opening asks the cloud whether it holds the project; meanwhile the user clicks
         // on the page, and the window's commands are looked at while the check runs.
         ASSERT_TRUE(zvtest::WaitFor([] { return MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return relay.WaitingBytes() > 0; })) << "the question never left";
         const QPoint empty = w.PageWorker()->viewport()->rect().center();
         QTest::mouseClick(w.PageWorker()->viewport(), Qt::LeftButton, {}, empty);
         QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
-        ASSERT_TRUE(MainCommandServices().IsPersonalSyncRunning()) << "the check ended before the click";
-        EXPECT_FALSE(w.Action(QStringLiteral("Act_Preview"))->isEnabled()) << "no preview while the cloud is asked";
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_TRUE(MainCommandServices().IsPersonalSyncRunning());
+        EXPECT_FALSE(preview->isEnabled()) << "no preview while the cloud is asked";
 
-        // The check has ended: one F5 plays the page.
+        // The answer comes and the check ends on its own: the preview is offered again at
+        // once, with no key or click in between.
+        relay.Release();
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        EXPECT_TRUE(zvtest::WaitFor([&] { return preview->isEnabled(); }))
+            << "the preview stays greyed after the check until the next input";
+
+        // One F5 plays the page.
         QTest::keyClick(&w, Qt::Key_F5);
         TZorvPreviewSession *session = MainWindowPreview(w);
         ASSERT_NE(session, nullptr) << "the first F5 did nothing";
@@ -440,11 +474,8 @@ TEST_F(CloudAccountTest, TheShareButtonSyncsAndEndsInTheReleaseAlert)
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
         GetAppOption()->IsShowCloudInfoForm = false;
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(MakeProject(QStringLiteral("Meadow.zv"), {"Home"}, {}, MtMobile), true);
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, MakeProject(QStringLiteral("Meadow.zv"), {"Home"}, {}, MtMobile)));
         const QString title = w.ProjectManager()->Name();
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
 
         bool uploaded = false, alertDone = false, optionsShown = false, settingsAsked = false;
         QString key, share, qrText;
@@ -528,10 +559,7 @@ TEST_F(CloudAccountTest, PublishNowInTheDownloadHintPublishesAndStartsNoPreview)
         GetAppOption()->IsShowCloudInfoForm = false;
         GetAppOption()->IsShowDownloadAppForm = true;
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(MakeProject(QStringLiteral("Pond.zv"), {"Home"}, {}, MtMobile), true);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, MakeProject(QStringLiteral("Pond.zv"), {"Home"}, {}, MtMobile)));
 
         int hintResult = -1;
         bool uploaded = false, released = false;
@@ -769,12 +797,9 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
         const QString local = MakeProject(QStringLiteral("P.zv"), {"Home", "Two"});
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(local, true);
-        const QString title = w.ProjectManager()->Name();
         // The check after opening (the cloud has no such project) starts after the open.
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
+        const QString title = w.ProjectManager()->Name();
         TUploadScript uploads;
         // The window active again once a dialog has gone, as it is for the user.
         const auto backToWindow = [&] {
@@ -850,10 +875,7 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
         // Opened again: a fifth page saved, a sixth one not; closed without saving, the
         // upload is the saved file, and its dialog tells that file's five pages.
         backToWindow();
-        w.OpenProjectFromFile(local, true);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
         ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
         ASSERT_TRUE(newPageSaved());
         QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
