@@ -198,7 +198,6 @@ protected:
         {msgEnterpriseProjectHelperPageStartEditHint, QStringLiteral("started editing")},
         {msgEnterpriseProjectHelperPageEndEditHint, QStringLiteral("ended editing")},
         {msgUserLibCheckSyncInfoFailedHint, QStringLiteral("cannot check the version")},
-        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("no lock list")},
         {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")},
         {msgTeamNotMember, QStringLiteral("not a member")}};
 
@@ -365,11 +364,11 @@ TEST_F(ProjectTreeLocksTest, DamagedRepliesGiveAClearMessageAndChangeNothing)
         {"not JSON", "<html>gateway</html>", "cannot check the version"},
         {"a version answer that is not yes or no", "{\"code\":0,\"payload\":{\"hasNewerVersion\":\"maybe\"}}",
          "cannot check the version"},
-        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", "no lock list"},
+        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", "cannot read the locks"},
         {"a lock without a user number", "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":\"nine\"}]}",
-         "no lock list"},
+         "cannot read the locks"},
         {"a lock time that is no time",
-         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", "no lock list"},
+         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", "cannot read the locks"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
