@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include <controls/UFileDialogs.h>
+#include <document/UZorvProjectManager.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <shell/UMainPopupMenus.h>
 
