@@ -1950,10 +1950,12 @@ enum TZorvMessageID {
     msgEnterpriseProjectUpdateToTeamFileFailed,
     msgBackupRestoreTeamProjectAlert,
     msgCloudProjectEditedDuringOpenSync,
+    msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
+    msgEnterpriseProjectContributorsRemoveQuery,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1944;
+constexpr int ZorvMessageCount = 1946;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2511,8 +2513,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong", "ProjectReplacedFileNotKept",
     "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
     "EnterpriseProjectUpdateToTeamFileFailed", "BackupRestoreTeamProjectAlert",
-    "CloudProjectEditedDuringOpenSync",
+    "CloudProjectEditedDuringOpenSync", "EnterpriseProjectTreeGiveUpUnsyncedQuery",
+    "EnterpriseProjectContributorsRemoveQuery",
 };
 
-static_assert(ZorvMessageCount == msgCloudProjectEditedDuringOpenSync + 1,
+static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
               "every identifier needs its key");

@@ -8,7 +8,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/ZvPictureWrites.h>
 
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -250,8 +250,7 @@ TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget *AParent) : TFrm_Dialog(A
     lay->addWidget(FProgress);
     FAddItm = AddImageTile(QString(), QImage());
     OnBrowseFiles = [](QWidget *AParent) {
-        return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
-                                             QStringLiteral("Image (*.png *.jpg)"));
+        return ZvAskOpenFiles(AParent, QString::fromLatin1(FdpImage), QStringLiteral("Image (*.png *.jpg)"));
     };
     // High enough for a whole row of tiles: a tile is as high as a fifth of the row is wide.
     SetFormSize(840, 244);

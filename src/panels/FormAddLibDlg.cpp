@@ -8,7 +8,7 @@
 #include <foundation/USysUtils.h>
 
 #include <QApplication>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -121,8 +121,7 @@ QImage LoadThumbImage(const QString &AFile)
 
 QString PickPng(QWidget *AParent)
 {
-    return QFileDialog::getOpenFileName(AParent, QString(), QString(),
-                                        MessageTable[msgImage] + QStringLiteral(" (*.png)"));
+    return ZvAskOpenFile(AParent, QString::fromLatin1(FdpImage), MessageTable[msgImage] + QStringLiteral(" (*.png)"));
 }
 
 } // namespace

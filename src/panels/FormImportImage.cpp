@@ -17,7 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -137,7 +137,7 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget *AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_ImportImage"));
     OnBrowseFile = [](QWidget *AParent) {
-        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+        return ZvAskOpenFile(AParent, QString::fromLatin1(FdpImage), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
     };
     QWidget *content = ContentArea();
     auto *main = new QHBoxLayout(content);

@@ -14,7 +14,7 @@
 #include <foundation/UMessageTable.h>
 
 #include <QCheckBox>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +46,8 @@ void Toast(const QString &AText)
 std::function<QString(QWidget *, const QString &)> TFrame_UserLibItem::OnPickExportFile =
     [](QWidget *AParent, const QString &AName) {
         const QString filter = QStringLiteral("Zorvane LibFile(*%1)|*%1").arg(QStringLiteral(".zvl"));
-        return QFileDialog::getSaveFileName(AParent, QString(), AName + QStringLiteral(".zvl"),
-                                            filter.section(QLatin1Char('|'), 0, 0));
+        return ZvAskSaveFile(AParent, QString::fromLatin1(FdpUserLib), AName + QStringLiteral(".zvl"),
+                             filter.section(QLatin1Char('|'), 0, 0));
     };
 
 // ---- a row ----------------------------------------------------------------------------------------

@@ -97,6 +97,9 @@ public:
     /** Asks for a newer revision, then the fresh lock list, then locks ANode (null:
      *  the selection) with its visible descendants nobody holds. */
     void LockPage(TZorvAbstractNode *ANode);
+    /** The user asks to edit ANode from elsewhere (the canvas's lock notice): its row is
+     *  selected and its lock asked for as the row's lock icon asks; every refusal is told. */
+    void RequestEditRight(TZorvAbstractNode *ANode);
     void UnLockPage(TZorvAbstractNode *ANode);
     void UnLockAllPages();
     /** The server calls of the open project: the manager's team helper unless replaced. */
@@ -216,6 +219,12 @@ private:
     bool HasSyncID() const;
     /** The last step of LockPage, on the tree's state when the lock list came. */
     void FinishLock(TZorvAbstractNode *ANode);
+    /** Selects the row a lock is asked for from; false (the user told) when the project
+     *  was never uploaded. Saves a changed project first. */
+    bool PrepareLockClick(TZorvTreeViewItem *AItem);
+    /** Whether the user agrees to give up the nodes of these IDs: asked only when one of
+     *  them holds changes not synced yet. */
+    bool ConfirmGiveUp(const QStringList &AIds);
 
     bool FIsFunctionEnabled = true;
     bool FSaveCursor = false;

@@ -12,6 +12,7 @@
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <QApplication>
@@ -132,8 +133,16 @@ void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
         self->TeamPageLocks()->EnterpriseGetPagesLockInfo(
             [self, main, given, id, alive](const QList<TEnterprisePageLockInfo> *AList,
                                            const TEnterpriseCallBackInfo &AInfo) {
-                if (!alive() || !AList || AInfo.Code != 0)
+                if (!alive())
                     return;
+                if (!AList || AInfo.Code != 0) {
+                    // Without the lock list nothing is asked of the service, and the user
+                    // hears why.
+                    self->ShowToast(!AInfo.ServerMessage.isEmpty()
+                                        ? AInfo.ServerMessage
+                                        : MessageTable[msgEnterpriseProjectGetLockInfoFailedHint]);
+                    return;
+                }
                 ApplyTeamPageLocks(main, *AList);
                 TZorvAbstractNode *node = given ? main->FindNodeByID(id) : nullptr;
                 if (given && !node)
@@ -194,8 +203,26 @@ void TZorvProjectTree::UnLockPage(TZorvAbstractNode *ANode)
                 ids << i->DataSource()->GetAllVisibleMyLockNodesID(true);
     }
     ids.removeAll(QString());
-    if (!ids.isEmpty())
+    if (!ids.isEmpty() && ConfirmGiveUp(ids))
         TeamPageLocks()->EnterpriseUnLockPages(ids.join(QLatin1Char(',')));
+}
+
+bool TZorvProjectTree::ConfirmGiveUp(const QStringList &AIds)
+{
+    TZorvDocument *doc = ProjectManager()->Document();
+    if (!doc || !doc->GetMainModule())
+        return false;
+    // Another member may take a page the moment it is free: work on it that was never
+    // synced then meets theirs in a conflict, so giving it up is the user's choice.
+    QStringList unsynced;
+    for (const QString &id : AIds)
+        if (TZorvAbstractNode *n = doc->GetMainModule()->FindNodeByID(id); n && n->IsDataModified())
+            unsynced << QStringLiteral("\u201C%1\u201D").arg(n->Title());
+    if (unsynced.isEmpty())
+        return true;
+    QPointer<TZorvProjectTree> self(this);
+    TAlert::YesNo(FormatMsg(msgEnterpriseProjectTreeGiveUpUnsyncedQuery, {unsynced.join(QStringLiteral(", "))}));
+    return self && TAlert::LastResult() == arYes;
 }
 
 void TZorvProjectTree::UnLockAllPages()
@@ -218,23 +245,30 @@ void TZorvProjectTree::UnLockAllPages()
     };
     if (TZorvTreeViewItem *top = TopItem(0))
         walk(top);
-    if (!ids.isEmpty())
+    if (!ids.isEmpty() && ConfirmGiveUp(ids))
         TeamPageLocks()->EnterpriseUnLockPages(ids.join(QLatin1Char(',')));
+}
+
+bool TZorvProjectTree::PrepareLockClick(TZorvTreeViewItem *AItem)
+{
+    if (!AItem || !AItem->DataSource())
+        return false;
+    SelectItems({AItem});
+    SetCurrentClickItem(AItem);
+    if (!HasSyncID()) {
+        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        return false;
+    }
+    if (ProjectManager()->CanSave())
+        ProjectManager()->Save();
+    return true;
 }
 
 void TZorvProjectTree::DoLockImageClick(TZorvTreeViewItem *AItem)
 {
     TZorvSimpleProjectTree::DoLockImageClick(AItem);
-    if (!AItem || !AItem->DataSource())
+    if (!PrepareLockClick(AItem))
         return;
-    SelectItems({AItem});
-    SetCurrentClickItem(AItem);
-    if (!HasSyncID()) {
-        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
-        return;
-    }
-    if (ProjectManager()->CanSave())
-        ProjectManager()->Save();
     TZorvAbstractNode *node = AItem->DataSource();
     if (node->LockEidtorInfo().UserID == 0 || !node->IsLockedEditor())
         LockPage(node);
@@ -242,6 +276,14 @@ void TZorvProjectTree::DoLockImageClick(TZorvTreeViewItem *AItem)
         ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
     else
         UnLockPage(node);
+}
+
+void TZorvProjectTree::RequestEditRight(TZorvAbstractNode *ANode)
+{
+    if (!TreeIsTeamProject() || !ANode || ANode->IsLockedEditor())
+        return;
+    if (PrepareLockClick(FindTreeViewItem(ANode)))
+        LockPage(ANode);
 }
 
 void TZorvProjectTree::UpdateItemLockInfo(TZorvAbstractNode *ANode)

@@ -59,7 +59,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -81,34 +81,34 @@ class TPlatformFileDialogs : public IShellFileDialogs
 public:
     QString AskOpenProjectFileName(QWidget *AParent) override
     {
-        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("Zorvane Project(*.zv)"));
+        return ZvAskOpenFile(AParent, QString::fromLatin1(FdpProject), QStringLiteral("Zorvane Project(*.zv)"));
     }
     QString AskSaveProjectFileName(QWidget *AParent, const QString &AProposedName) override
     {
-        return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("*.zv"));
+        return ZvAskSaveFile(AParent, QString::fromLatin1(FdpProject), AProposedName, QStringLiteral("*.zv"));
     }
     QString AskExportFragmentFileName(QWidget *AParent, const QString &AProposedName) override
     {
-        return QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("*.zx"));
+        return ZvAskSaveFile(AParent, QString::fromLatin1(FdpFragment), AProposedName, QStringLiteral("*.zx"));
     }
     QString AskImportFragmentFileName(QWidget *AParent) override
     {
-        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("*.zx *.zv"));
+        return ZvAskOpenFile(AParent, QString::fromLatin1(FdpFragment), QStringLiteral("*.zx *.zv"));
     }
     QString AskExportComFragmentFileName(QWidget *AParent, const QString &AProposedName) override
     {
-        QString name = QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("(*.cx)"));
+        QString name = ZvAskSaveFile(AParent, QString::fromLatin1(FdpComFragment), AProposedName, QStringLiteral("(*.cx)"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".cx");
         return name;
     }
     QString AskImportComFragmentFileName(QWidget *AParent) override
     {
-        return QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("(*.cx)"));
+        return ZvAskOpenFile(AParent, QString::fromLatin1(FdpComFragment), QStringLiteral("(*.cx)"));
     }
     QString AskSavePngFileName(QWidget *AParent, const QString &AProposedName) override
     {
-        QString name = QFileDialog::getSaveFileName(AParent, QString(), AProposedName, QStringLiteral("PNG (*.png)"));
+        QString name = ZvAskSaveFile(AParent, QString::fromLatin1(FdpPicture), AProposedName, QStringLiteral("PNG (*.png)"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".png");
         return name;

@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -149,5 +149,5 @@ QString TBackupUtils::PickSavePath(QWidget *AParent, const QString &ASuggested)
 {
     if (SavePathPicker())
         return SavePathPicker()(AParent, ASuggested);
-    return QFileDialog::getSaveFileName(AParent, QString(), ASuggested, QStringLiteral("Zorvane Project(*.zv)"));
+    return ZvAskSaveFile(AParent, QString::fromLatin1(FdpProject), ASuggested, QStringLiteral("Zorvane Project(*.zv)"));
 }

@@ -17,6 +17,8 @@
 #include <controls/VaskAction.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
+#include <document/UZorvAbstractDocument.h>
+#include <document/UZorvProjectManager.h>
 #include <editor/UIconAssetApply.h>
 #include <editor/ULinkDragButtons.h>
 #include <editor/ULinkDragManager.h>
@@ -29,6 +31,7 @@
 #include <foundation_ui/UZorvHints.h>
 #include <panels/UPageLinkPanel.h>
 #include <panels/UPropPanelContainer.h>
+#include <panels/UZorvProjectTree.h>
 
 #include <QActionGroup>
 #include <QLabel>
@@ -325,6 +328,15 @@ void TFrm_Main::InitWorkArea()
     FPageWorkContainer->SetIsShowGuideLines(false);
     FPageWorkContainer->SetIsShowRuler(w.IsShowRuler);
     ZvKeepGuideLinesInPages(FPageWorkContainer);
+    // "Click here to edit." on a page the user may not edit asks for the lock of the page
+    // on the canvas as its row's lock icon does; the tree tells every refusal.
+    FPageWorkContainer->OnChangeLock = [this](TZorvPageWorkContainer *) {
+        TProjectManager *pm = ProjectManager();
+        TZorvPageWorker *worker = PageWorker();
+        auto *tree = pm && pm->Display() ? qobject_cast<TZorvProjectTree *>(pm->Display()->GetControl()) : nullptr;
+        if (tree && worker && worker->CurrentPage())
+            tree->RequestEditRight(worker->CurrentPage());
+    };
     // Scrolling moves the page away from where the indicator points.
     FPageWorkContainer->OnScrollPosValueChange = [this](TZorvPageWorkContainer *) {
         if (FLinkDragManager)

@@ -14,7 +14,7 @@
 #include <panels/FrameUserLibs.h>
 
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QLineEdit>
 #include <QPointF>
 
@@ -41,19 +41,12 @@ QString ComData(TZorvUserLibComAsset *ACom)
 
 QString IShellFileDialogs::AskUserLibFileName(QWidget *AParent)
 {
-    QFileDialog dialog(AParent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("zvl"));
-    dialog.setNameFilter(QStringLiteral("Zorvane LibFile (*.zvl *.zvb)"));
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                   : QString();
+    return ZvAskOpenFile(AParent, QString::fromLatin1(FdpUserLib), QStringLiteral("Zorvane LibFile (*.zvl *.zvb)"));
 }
 
 QStringList IShellFileDialogs::AskUserLibPictureFiles(QWidget *AParent)
 {
-    return QFileDialog::getOpenFileNames(AParent, QString(), QString(),
-                                         QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+    return ZvAskOpenFiles(AParent, QString::fromLatin1(FdpImage), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
 }
 
 // ---- the window's side ------------------------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include <cloud/publish/FormReleaseAlert.h>
 #include <cloud/publish/FormSetPassword.h>
 #include <cloud/publish/FormShareOptions.h>
+#include <controls/UFileDialogs.h>
 #include <document/UZorvBackup.h>
 #include <document/UZorvDocumentDefaultFactory.h>
 #include <document/UZorvProjectManager.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/UZorvDataDirs.h>
 
 #include <QDir>
@@ -130,6 +132,46 @@ TEST_F(CloudProjectList, TheSyncedProjectsAreListedAndADownloadIsAskedForWritten
     EXPECT_EQ(ReadContainer(ReadFile(file)), garden);
     EXPECT_GE(Engine->Record().IndexOf(QStringLiteral("Garden")), 0);
     EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
+}
+
+TEST_F(CloudProjectList, ADownloadsSaveDialogStartsInDocumentsThenWhereTheLastProjectWent)
+{
+    ASSERT_TRUE(QDir().mkpath(Chosen()));
+    Editor.Name = QStringLiteral("Shop");
+    Upload(Base);
+    // The platform's dialog, answered by the test: the first download goes to the chosen
+    // folder, the second is cancelled.
+    Engine->AskSaveFileName = nullptr;
+    const QString answer = QDir(Chosen()).filePath(QStringLiteral("Shop.zv"));
+    QList<TFileDialogRequest> requests;
+    struct TRunnerScope
+    {
+        TFileDialogRunner Old;
+        ~TRunnerScope()
+        {
+            SetFileDialogRunner(std::move(Old));
+            ForgetFileDialogFolders();
+        }
+    } scope{SetFileDialogRunner([&](QWidget *, const TFileDialogRequest &ARequest) {
+        requests << ARequest;
+        return requests.size() == 1 ? QStringList{answer} : QStringList();
+    })};
+    ForgetFileDialogFolders();
+    Boxes.Answers = {arNo}; // "Downloaded. Open it now?"
+    ShowList([&](TFrm_CloudList &AList) {
+        QTest::mouseClick(AList.DownloadButton(0), Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return Boxes.Texts.size() == 1; }));
+        QTest::mouseClick(AList.DownloadButton(0), Qt::LeftButton);
+        QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
+    });
+    ASSERT_EQ(requests.size(), 2);
+    const QString documents = QFileInfo(GetDocumentsDir()).isDir() ? GetDocumentsDir() : QDir::homePath();
+    EXPECT_EQ(requests[0].Kind, TFileDialogRequest::fdSave);
+    EXPECT_EQ(requests[0].Start, QDir(documents).filePath(QStringLiteral("Shop.zv")));
+    EXPECT_NE(QFileInfo(requests[0].Start).absolutePath(), QDir::currentPath());
+    EXPECT_EQ(requests[1].Start, answer);
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_TRUE(Opened.isEmpty());
 }
 
 TEST_F(CloudProjectList, ClosingTheListOpensNothingACancelledSaveDownloadsNothingAndASecondListIsRefused)

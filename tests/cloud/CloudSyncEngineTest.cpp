@@ -444,6 +444,34 @@ TEST(SyncDialog, ViewDetailsShowsTheDetailsAndGrowsTheDialogWhereItStands)
     }
 }
 
+TEST(SyncDialog, EveryStateOffersTheDetailsAConflictIncluded)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (TSyncState state : {SyPull, SyPush, SyConflict}) {
+        SCOPED_TRACE(int(state));
+        TFrmSyncAlarmInfo dialog(&window);
+        dialog.SetSyncState(state);
+        dialog.InitMsg(3, 2, QDateTime(QDate(2026, 12, 1), QTime(9, 30)), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const int before = dialog.height();
+        ASSERT_TRUE(dialog.Lab_CheckDetail->isVisible());
+        const QPoint onWords(dialog.Lab_CheckDetail->fontMetrics().averageCharWidth(), dialog.Lab_CheckDetail->height() / 2);
+        QTest::mouseClick(dialog.Lab_CheckDetail, Qt::LeftButton, {}, onWords);
+        ASSERT_TRUE(dialog.Lay_Details->isVisible());
+        EXPECT_FALSE(dialog.Lab_CheckDetail->isVisible());
+        EXPECT_EQ(dialog.height(), before + 120);
+        // Both sides' details, as the choice needs them.
+        EXPECT_TRUE(dialog.Txt_CloudInfo->isVisible() && dialog.Txt_LocalInfo->isVisible());
+        if (state == SyConflict)
+            zvtest::SaveShot(dialog.grab(), QStringLiteral("sync-conflict-details.png"));
+        dialog.hide();
+    }
+}
+
 TEST(SyncDialog, ViewDetailsNearTheScreensBottomLiftsTheDialogOnlyAsFarAsTheWorkAreaNeeds)
 {
     // A window manager places a window that no longer fits its screen anew, at the top-left:

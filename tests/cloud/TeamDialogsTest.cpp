@@ -120,7 +120,18 @@ TEST_F(TeamContributorsTest, OnesOwnEntryCannotBeRemovedAnotherIsRemovedAtTheSer
     EXPECT_FALSE(dialog->Btn_Remove->isEnabled());
     ClickRow(dialog->Lst_Members, RowOf(dialog->Lst_Members, Ann.Email));
     ASSERT_TRUE(dialog->Btn_Remove->isEnabled());
+    // Asked first; No keeps the member, here and at the service.
+    Boxes.Answers = {arNo};
     QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_EQ(Boxes.Texts.first(), FormatMsg(msgEnterpriseProjectContributorsRemoveQuery,
+                                              {Ann.Name + QStringLiteral(" (") + Ann.Email + QLatin1Char(')')}));
+    ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+    EXPECT_EQ(dialog->Lst_Members->count(), 3);
+    EXPECT_EQ(MemberEmails(project.ID, Owner), (QStringList{Owner.Email, Ann.Email, Bob.Email}));
+    Boxes.Answers = {arYes};
+    QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
+    EXPECT_EQ(Boxes.Texts.size(), 2);
     ASSERT_TRUE(Listed(*dialog, 2));
     EXPECT_EQ(RowOf(dialog->Lst_Members, Ann.Email), -1);
     EXPECT_EQ(dialog->Txt_ProjectInfo->text(), QStringLiteral("2 member(s) in total."));

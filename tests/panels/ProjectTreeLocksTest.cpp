@@ -358,16 +358,17 @@ TEST_F(ProjectTreeLocksTest, DamagedRepliesGiveAClearMessageAndChangeNothing)
     {
         const char *Name;
         const char *Body; // every lock call of S1 answers this
-        QString Toast;    // empty: the chain ends silently
+        QString Toast;    // what the user is told; nothing is asked of the service
     };
     const QList<TCase> cases{
         {"not JSON", "<html>gateway</html>", "cannot check the version"},
         {"a version answer that is not yes or no", "{\"code\":0,\"payload\":{\"hasNewerVersion\":\"maybe\"}}",
          "cannot check the version"},
-        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", ""},
-        {"a lock without a user number", "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":\"nine\"}]}", ""},
+        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", "cannot read the locks"},
+        {"a lock without a user number", "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":\"nine\"}]}",
+         "cannot read the locks"},
         {"a lock time that is no time",
-         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", ""},
+         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", "cannot read the locks"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -19,6 +19,9 @@
 #include <document/UZorvProjectManager.h>
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
+#include <editor/UZorvLockLayers.h>
+#include <editor/UZorvWorkArea.h>
+#include <panels/UZorvProjectTree.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/FormNewProject2.h>
 #include <shell/FormProjectHistory.h>
@@ -602,4 +605,121 @@ TEST_F(TeamProjectWindowTest, AFailedUpgradeLeavesThePersonalProjectAsItWas)
     EXPECT_EQ(reader.Document()->GetAllPageCount(), 3);
     EXPECT_EQ(reader.Document()->ProjectParam().ProjectType, ptPersonalProject);
     reader.CloseProject();
+}
+
+namespace {
+
+/** The window's project tree. */
+TZorvProjectTree *TreeOf(TFrm_Main &AWindow)
+{
+    TProjectManager *pm = AWindow.ProjectManager();
+    return pm && pm->Display() ? qobject_cast<TZorvProjectTree *>(pm->Display()->GetControl()) : nullptr;
+}
+
+/** The ID of the first page of a project file, read as the window will read it. */
+QString FirstPageID(const QString &AFile)
+{
+    TProjectManager pm;
+    TTestProjectShell shell;
+    pm.SetShell(&shell);
+    if (!pm.OpenProject(nullptr, nullptr, AFile, false) || !pm.Document())
+        return QString();
+    const QString id = pm.Document()->GetFirstPage()->ID();
+    pm.CloseProject();
+    return id;
+}
+
+} // namespace
+
+TEST_F(TeamProjectWindowTest, ClickHereToEditOnTheLockNoticeAsksForTheShownPageAndSaysWhyItIsRefused)
+{
+    struct TCase {
+        const char *Name;
+        bool AnnHoldsIt;
+    };
+    for (const TCase &c : {TCase{"a free page", false}, TCase{"a page another member holds", true}}) {
+        SCOPED_TRACE(c.Name);
+        TTeamWorld &w = *World;
+        const TTeamProject project = w.SeedProject(QStringLiteral("Harbour"), w.Owner, {w.Ann});
+        const QString file = MakeTeamFile(QStringLiteral("Notice.zvt"), project.ID, w.Owner.ID,
+                                          {QStringLiteral("Home"), QStringLiteral("Map")});
+        const QString home = FirstPageID(file);
+        if (c.AnnHoldsIt)
+            SeedLock(project.ID, home, w.Ann);
+        w.SignInAs(w.Owner);
+        TTeamProjectScope team;
+        TFrm_Main &window = ShowWindow();
+        window.OpenProjectFromFile(file, true);
+        ASSERT_NE(Doc(), nullptr);
+        ASSERT_EQ(Doc()->GetFirstPage()->ID(), home);
+        TZorvPageWorkerLockLayer *layer = window.WorkContainer()->LockLayer();
+        ASSERT_TRUE(layer->IsLocked()); // nobody gave the user this page yet
+
+        // A click on the page shows the notice; its "Click here to edit." asks for the page.
+        QTest::mouseClick(layer, Qt::LeftButton, {}, layer->rect().center());
+        ASSERT_TRUE(layer->IsPanelVisible());
+        zvtest::SaveShot(window.grab(), QStringLiteral("team-lock-notice-%1.png").arg(c.AnnHoldsIt ? "held" : "free"));
+        QTest::mouseClick(layer->LockText(), Qt::LeftButton, {}, layer->LockText()->rect().center());
+        if (c.AnnHoldsIt) {
+            ASSERT_TRUE(zvtest::WaitFor([&] { return !TreeOf(window)->LastToast().isEmpty(); }));
+            EXPECT_EQ(TreeOf(window)->LastToast(), MessageTable[msgEnterpriseProjectTreeCannotLockByLockHint]);
+            EXPECT_FALSE(layer->IsCanUnlock()); // the notice's icon shows whose page it is
+            EXPECT_TRUE(layer->IsLocked());
+            EXPECT_EQ(Locks(project.ID, w.Owner), QStringList{w.Ann.Name + QLatin1Char(':') + home});
+        } else {
+            ASSERT_TRUE(zvtest::WaitFor([&] { return !layer->IsLocked(); })) << TreeOf(window)->LastToast().toStdString();
+            EXPECT_EQ(Locks(project.ID, w.Owner), QStringList{w.Owner.Name + QLatin1Char(':') + home});
+            EXPECT_TRUE(Doc()->GetFirstPage()->IsLockedEditor());
+        }
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        Window.reset();
+    }
+}
+
+TEST_F(TeamProjectWindowTest, EndingEditingOfPagesWithChangesNotSyncedAsksFirst)
+{
+    struct TCase {
+        const char *Entry;
+        TAlertResult Answer;
+        bool Freed;
+    };
+    const QList<TCase> cases = {{"Mu_ProjectUnLockPage", arNo, false},
+                                {"Mu_ProjectUnLockPage", arYes, true},
+                                {"Mu_ProjectUnLockAllPages", arNo, false},
+                                {"Mu_ProjectUnLockAllPages", arYes, true}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.Entry) + (c.Answer == arYes ? " yes" : " no"));
+        TTeamWorld &w = *World;
+        const TTeamProject project = w.SeedProject(QStringLiteral("Harbour"), w.Owner, {w.Ann});
+        const QString file = MakeTeamFile(QStringLiteral("Unsynced.zvt"), project.ID, w.Owner.ID,
+                                          {QStringLiteral("Home"), QStringLiteral("Map")});
+        SeedLock(project.ID, FirstPageID(file), w.Owner);
+        w.SignInAs(w.Owner);
+        TTeamProjectScope team;
+        TFrm_Main &window = ShowWindow();
+        window.OpenProjectFromFile(file, true);
+        ASSERT_NE(Doc(), nullptr);
+        TZorvAbstractNode *home = Doc()->GetFirstPage();
+        // The refresh after opening tells the window the user holds the page.
+        ASSERT_TRUE(zvtest::WaitFor([&] { return home->IsLockedEditor(); }));
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        home->SetIsModified(true); // an edit the service has not seen
+
+        QTreeWidget *tree = TreeOf(window);
+        QTreeWidgetItem *row = tree->topLevelItem(0)->child(0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+        Boxes.Texts.clear();
+        Boxes.Answers = {c.Answer};
+        TMainPopupMenus *menus = window.PopupMenus();
+        menus->UpdateProjectMenu();
+        menus->Pop_Projects->popup(window.mapToGlobal(QPoint(20, 60)));
+        ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_Projects, {QString::fromLatin1(c.Entry)}));
+        ASSERT_EQ(Boxes.Texts.size(), 1);
+        EXPECT_TRUE(Boxes.Texts.first().contains(QStringLiteral("\u201CHome\u201D"))) << Boxes.Texts.first().toStdString();
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        EXPECT_EQ(Locks(project.ID, w.Owner).isEmpty(), c.Freed);
+        EXPECT_EQ(home->IsLockedEditor(), !c.Freed);
+        Call(World->Service, QStringLiteral("/test/seed/teamlock"), {{"ID", project.ID}});
+        Window.reset();
+    }
 }

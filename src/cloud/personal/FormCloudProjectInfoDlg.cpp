@@ -9,7 +9,7 @@
 #include <foundation/UZorvAlert.h>
 
 #include <QFile>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -320,8 +320,8 @@ QString TFrm_CloudProjectInfoDlg::SelectSaveFile()
 {
     const QString proposed = CloudSync::ProjectFileNameOf(FProjectName);
     QString file = AskSaveFileName ? AskSaveFileName(this, proposed)
-                                   : QFileDialog::getSaveFileName(this, QString(), proposed,
-                                                                  QStringLiteral("Zorvane Project(*.zv)"));
+                                   : ZvAskSaveFile(this, QString::fromLatin1(FdpProject), proposed,
+                                                   QStringLiteral("Zorvane Project(*.zv)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".zv");
     return file;

@@ -159,7 +159,8 @@ void TFrmSyncAlarmInfo::Apply()
     Img_Warning->setVisible(conflict);
     Img_Download->setVisible(!release && FSyncState == SyPull);
     Img_Upload->setVisible(!release && FSyncState == SyPush);
-    Lab_CheckDetail->setVisible(!release && !conflict && !FDetailsShown);
+    // A conflict is where the two sides' dates and page counts matter most.
+    Lab_CheckDetail->setVisible(!release && !FDetailsShown);
     Txt_SyncMsg->setAlignment(conflict ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignCenter);
 
     FMessageHeight = conflict ? 200 : 240;

@@ -16,7 +16,7 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -677,8 +677,8 @@ QString TSyncManager::SelectSaveFile(const QString &AName)
     const QString proposed = CloudSync::ProjectFileNameOf(AName);
     QString file = AskSaveFileName
                        ? AskSaveFileName(FMainForm, proposed)
-                       : QFileDialog::getSaveFileName(FMainForm, QString(), proposed,
-                                                      QStringLiteral("Zorvane Project(*.zv)"));
+                       : ZvAskSaveFile(FMainForm, QString::fromLatin1(FdpProject), proposed,
+                                       QStringLiteral("Zorvane Project(*.zv)"));
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".zv");
     return file;

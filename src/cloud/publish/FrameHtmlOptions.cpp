@@ -17,7 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -306,7 +306,7 @@ void TFrm_HtmlOptions::ChooseIcon()
     const QString filter =
         MessageTable[msgExportHtmlIconFile] + QStringLiteral(" (*.png *.jpg *.bmp)");
     const QString file = AskIconFile ? AskIconFile(this, filter)
-                                     : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+                                     : ZvAskOpenFile(this, QString::fromLatin1(FdpImage), filter);
     if (!file.isEmpty())
         LoadIcon(file);
 }

@@ -10,6 +10,7 @@
 #include <document/UZorvProjectManager.h>
 #include <foundation/HalvikValidate.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation_ui/UZorvHints.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -403,7 +405,14 @@ void TFrm_EnterpriseContributorsDlg::Btn_RemoveClick()
     const QList<QListWidgetItem *> selected = Lst_Members->selectedItems();
     if (selected.isEmpty() || !FProjectInfo)
         return;
-    const QString email = static_cast<TMemberItem *>(selected.first())->MemberInfo().FEmail;
+    const TEnterpriseMemberInfo member = static_cast<TMemberItem *>(selected.first())->MemberInfo();
+    const QString email = member.FEmail;
+    // Taking someone off a team is not undone by a click: the user says so first.
+    const QPointer<TFrm_EnterpriseContributorsDlg> self(this);
+    TAlert::YesNo(FormatMsg(msgEnterpriseProjectContributorsRemoveQuery,
+                            {member.FName.isEmpty() ? email : member.FName + QStringLiteral(" (") + email + QLatin1Char(')')}));
+    if (!self || TAlert::LastResult() != arYes)
+        return;
     Enterprise::TSyncManager().RemoveProjectContributor(
         this, FProjectInfo->ID, [](const QString &AMessage) { TToast::Show(AMessage); },
         [this](const QString &AEmail) {

@@ -14,7 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
+#include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -37,11 +37,11 @@ class TSystemFileDialogs : public IExportFileDialogs
 public:
     QString ChooseFolder(QWidget *AParent, const QString &ATitle, const QString &AStart) override
     {
-        return QFileDialog::getExistingDirectory(AParent, ATitle, AStart);
+        return ZvAskFolder(AParent, QString::fromLatin1(FdpExport), AStart, ATitle);
     }
     QString ChooseSaveFile(QWidget *AParent, const QString &ATitle, const QString &AStart, const QString &AFilter) override
     {
-        return QFileDialog::getSaveFileName(AParent, ATitle, AStart, AFilter);
+        return ZvAskSaveFile(AParent, QString::fromLatin1(FdpExport), AStart, AFilter, ATitle);
     }
 };
 
