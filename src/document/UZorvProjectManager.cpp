@@ -270,6 +270,11 @@ void TProjectManager::LoadProjectFile(const QString &APath)
 {
     FMemoryStream.reset();
     const QFileInfo Info(APath);
+    // A file nobody may read is no read-only file: the message says it is a matter of
+    // permission (the administrator reads it all the same, the mode bits say it).
+    const QFileDevice::Permissions Readers = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (Info.exists() && Info.isFile() && (!Info.isReadable() || !(Info.permissions() & Readers)))
+        throw EIngoreInfoError(MessageTable[msgProjectReadErrorByPermission]);
     // The owner's write bit stands for the read-only attribute.
     if (!FReadonly && Info.exists() && Info.isFile() && !(Info.permissions() & QFileDevice::WriteOwner))
         throw EIngoreInfoError(MessageTable[msgProjectReadErrorByReadonly]);
@@ -576,6 +581,10 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
     if (FPromptAlert)
         FPromptAlert->HideOpenPropInfo();
     SetWorkerStatus(TWorkerStatus::psNormal);
+    // The project is open, but pages the index lists had nothing in the file: they are
+    // empty now, and the user hears which before editing or saving them.
+    if (const QStringList Lost = FDocument ? FDocument->PagesWithoutEntry() : QStringList(); !Lost.isEmpty())
+        ShowAlert(FormatMsg(msgProjectPagesUnreadable, {Lost.join(QStringLiteral(", "))}));
 }
 
 bool TProjectManager::AskToOpenRecoveredSave(const QString &AProject, const QString &ASaveFile)
@@ -632,7 +641,7 @@ bool TProjectManager::OpenProject(QObject *AParent, QObject *AMasterParent, cons
     } catch (const EIngoreInfoError &E) {
         ShowAlert(E.Message());
     } catch (const EHalvikError &E) {
-        TZorvLogger::Submit(Operation, E.Message());
+        TZorvLogger::Submit(Operation, ReportedMessage(E));
         ShowAlert(E.Message());
     } catch (const std::exception &E) {
         TZorvLogger::Submit(Operation, MessageOf(E));
@@ -658,7 +667,7 @@ bool TProjectManager::CheckProjectFileOpens(const QString &AFilename, bool ARead
     } catch (const EIngoreInfoError &E) {
         Probe.ShowAlert(E.Message());
     } catch (const EHalvikError &E) {
-        TZorvLogger::Submit(Operation, E.Message());
+        TZorvLogger::Submit(Operation, ReportedMessage(E));
         Probe.ShowAlert(E.Message());
     } catch (const std::exception &E) {
         TZorvLogger::Submit(Operation, MessageOf(E));

@@ -1923,10 +1923,18 @@ enum TZorvMessageID {
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
     msgSearchNothingFound,
+    msgPictureUnreadable,
+    msgPictureTooLarge,
+    msgProjectPagesUnreadable,
+    msgProjectEntryUnreadable,
+    msgWebPageUnknown,
+    msgWebPageLocalSite,
+    msgCloudNamesHelpTitle,
+    msgPageUnreadable,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1917;
+constexpr int ZorvMessageCount = 1925;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2475,7 +2483,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
+    "PictureUnreadable", "PictureTooLarge", "ProjectPagesUnreadable", "ProjectEntryUnreadable",
+    "WebPageUnknown", "WebPageLocalSite", "CloudNamesHelpTitle", "PageUnreadable",
 };
 
-static_assert(ZorvMessageCount == msgSearchNothingFound + 1,
+static_assert(ZorvMessageCount == msgPageUnreadable + 1,
               "every identifier needs its key");

@@ -13,6 +13,7 @@
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvFileErrorText.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -30,6 +31,8 @@
 #include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 /** A picture preview: centred at its own size while it fits its parent with 10 to
  *  spare on each side, else 10 in from every edge and the picture fitted into it. */
@@ -389,10 +392,9 @@ void TFrm_ImportImage::BrowseLocal()
     const QString path = OnBrowseFile ? OnBrowseFile(this) : QString();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QFile file(path);
     QImage image;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxPictureDecodedBytes &&
-        DecodePicture(file.readAll(), image) == TPictureDecode::Decoded) {
+    const QString failure = ReadLocalPicture(path, image);
+    if (failure.isEmpty()) {
         FImgLocal->SetPicture(image);
         FEdtLocal->setText(path);
         FBtnOpenFile->hide();
@@ -400,7 +402,33 @@ void TFrm_ImportImage::BrowseLocal()
     }
     FImgLocal->SetPicture(QImage());
     FBtnOpenFile->show();
-    TAlert::Ok(MessageTable[msgImportDesignDownloadImageError]);
+    TAlert::Ok(failure);
+}
+
+QString TFrm_ImportImage::ReadLocalPicture(const QString &APath, QImage &AImage)
+{
+    // A picture on the disk was never downloaded: the message says what stood in the way.
+    const QString shown = QFileInfo(APath).fileName();
+    QFile file(APath);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileReadErrorReason(file, errno);
+    if (file.size() > MaxPictureDecodedBytes)
+        return FormatMsg(msgPictureTooLarge, {shown});
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileReadErrorReason(file, errno);
+    return PictureFailure(DecodePicture(bytes, AImage), shown);
+}
+
+QString TFrm_ImportImage::PictureFailure(TPictureDecode AResult, const QString &AShown)
+{
+    switch (AResult) {
+    case TPictureDecode::Decoded: return QString();
+    case TPictureDecode::TooLarge: return FormatMsg(msgPictureTooLarge, {AShown});
+    case TPictureDecode::NotAPicture: break;
+    }
+    return FormatMsg(msgPictureUnreadable, {AShown});
 }
 
 // --- web address --------------------------------------------------------
@@ -429,7 +457,7 @@ void TFrm_ImportImage::StartWebDownload(bool AAskType)
         if (IsAcceptedPictureType(head->ResponseHeader().GetValue(QStringLiteral("Content-Type"))))
             DownloadWebPicture();
         else
-            WebFailed();
+            WebFailed(FormatMsg(msgPictureUnreadable, {FEdtWeb->text().trimmed()}));
     };
     head->OnLoadFailed = [this](THttpError) { WebFailed(); };
     head->Start();
@@ -448,8 +476,11 @@ void TFrm_ImportImage::DownloadWebPicture()
     download->OnComplete = [this](TDownloader *ASender) {
         FWebLoading = false;
         QImage image;
-        if (DecodePicture(static_cast<TMemoryDownload *>(ASender)->MemoryStream(), image) != TPictureDecode::Decoded) {
-            WebFailed();
+        // Downloaded, but no picture the program can take: the message says so.
+        const QString failure = PictureFailure(DecodePicture(static_cast<TMemoryDownload *>(ASender)->MemoryStream(), image),
+                                               FEdtWeb->text().trimmed());
+        if (!failure.isEmpty()) {
+            WebFailed(failure);
             return;
         }
         FLabWebInfo->hide();
@@ -460,12 +491,12 @@ void TFrm_ImportImage::DownloadWebPicture()
     download->Start();
 }
 
-void TFrm_ImportImage::WebFailed()
+void TFrm_ImportImage::WebFailed(const QString &AText)
 {
     FWebLoading = false;
     FImgWeb->SetPicture(QImage());
     FImgWeb->hide();
-    FLabWebInfo->setText(MessageTable[msgImportDesignDownloadImageError]);
+    FLabWebInfo->setText(AText.isEmpty() ? MessageTable[msgImportDesignDownloadImageError] : AText);
     FLabWebInfo->show();
 }
 
