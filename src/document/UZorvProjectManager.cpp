@@ -836,6 +836,7 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
         const QString OldMainTitle = FDocument->MainModule()->Title();
+        const QString OldTitle = PP.Title;
         const QString OldOldName = PP.Filename_2_2_8_version;
         try {
             if (AStorageType != sstProjectUpgrade) {
@@ -853,9 +854,11 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
                 throw;
             }
         } catch (...) {
-            // The file was not written: the project keeps the names it had.
+            // The file was not written: the project keeps the names it had (the write gave
+            // the project the new file's name as its title too).
             if (FDocument->MainModule()->Title() != OldMainTitle)
                 FDocument->MainModule()->SetTitle(OldMainTitle);
+            PP.Title = OldTitle;
             PP.Filename_2_2_8_version = OldOldName;
             throw;
         }

@@ -125,14 +125,9 @@ QString LanguageTag(const QString &AKey)
     return QStringLiteral("en");
 }
 
-QString Paragraph(const QString &AText)
-{
-    QString html = AText.toHtmlEscaped();
-    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    return QStringLiteral("<p>") + html + QStringLiteral("</p>\n");
-}
+} // namespace
 
-QByteArray PageHtml(const QString &ATitle, const QStringList &AParagraphs, const QString &ALanguageTag)
+QByteArray SimpleWebPageHtml(const QString &ATitle, const QStringList &AParagraphs, const QString &ALanguageTag)
 {
     const QString title = ATitle.toHtmlEscaped();
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"") + ALanguageTag.toHtmlEscaped() +
@@ -143,14 +138,16 @@ QByteArray PageHtml(const QString &ATitle, const QStringList &AParagraphs, const
                    QStringLiteral("</title>\n<style>body{font:16px/1.5 sans-serif;margin:24px;max-width:36em;color:#222}"
                                   "h1{font-size:20px}</style>\n</head>\n<body>\n<h1>") +
                    title + QStringLiteral("</h1>\n");
-    for (const QString &p : AParagraphs)
-        if (!p.trimmed().isEmpty())
-            html += Paragraph(p);
+    for (const QString &p : AParagraphs) {
+        if (p.trimmed().isEmpty())
+            continue;
+        QString text = p.toHtmlEscaped();
+        text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+        html += QStringLiteral("<p>") + text + QStringLiteral("</p>\n");
+    }
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }
-
-} // namespace
 
 const std::vector<TWebPage> &WebPages()
 {
@@ -263,5 +260,5 @@ QByteArray WebPageHtml(TWebRoot ARoot, const QString &APath, const QUrlQuery &AQ
         paragraphs << ZvFormat(text(msgWebPageUnknown), {address});
     }
     paragraphs << text(msgWebPageLocalSite);
-    return PageHtml(title, paragraphs, LanguageTag(ALanguageKey));
+    return SimpleWebPageHtml(title, paragraphs, LanguageTag(ALanguageKey));
 }

@@ -58,6 +58,10 @@ QString WebPageLanguage(const QString &ALang, const QByteArray &AAcceptLanguage)
  *  know a page that names it. Nothing is loaded from outside and nothing runs. */
 QByteArray WebPageHtml(TWebRoot ARoot, const QString &APath, const QUrlQuery &AQuery, const QString &ALanguageKey);
 
+/** A page of a title and paragraphs as UTF-8 HTML marked as in ALanguageTag (a BCP 47 tag):
+ *  texts escaped, line breaks kept, nothing loaded and nothing run. */
+QByteArray SimpleWebPageHtml(const QString &ATitle, const QStringList &AParagraphs, const QString &ALanguageTag);
+
 /** A text of a built-in language table ("English", "Chinese", "ChineseTraditional"), for
  *  pages served outside the program, where no language is loaded; line-break escapes made
  *  line breaks, an ignored text empty; the key when the table holds none. */

@@ -457,7 +457,7 @@ void TFrm_ImportImage::StartWebDownload(bool AAskType)
         if (IsAcceptedPictureType(head->ResponseHeader().GetValue(QStringLiteral("Content-Type"))))
             DownloadWebPicture();
         else
-            WebFailed(FormatMsg(msgPictureUnreadable, {FEdtWeb->text().trimmed()}));
+            WebFailed();
     };
     head->OnLoadFailed = [this](THttpError) { WebFailed(); };
     head->Start();
