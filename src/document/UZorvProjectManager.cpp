@@ -924,9 +924,19 @@ void TProjectManager::HandleSaveError(const std::exception &E, const QString &AO
     const auto *WriteError = dynamic_cast<const EProjectFileWriteError *>(&E);
     if (WriteError)
         Kind = WriteError->Kind;
-    if (const auto *H = dynamic_cast<const EHalvikError *>(&E); H && (!WriteError || Kind == fekOther)) {
+    if (WriteError && Kind == fekOther) {
+        // The system's own words for it are English: the user reads the file and the number.
+        Text = FormatMsg(msgFileWriteErrorCode, {QDir::toNativeSeparators(WriteError->Path), WriteError->Errno});
+        WriteLog(AOperation + QLatin1Char(' ') + WriteError->Message());
+        TZorvLogger::Submit(AOperation, WriteError->Message());
+    } else if (const auto *H = dynamic_cast<const EHalvikError *>(&E); H && !WriteError) {
         Text = H->Message();
         IsReport = !dynamic_cast<const EIngoreInfoError *>(&E);
+        // The report gets what was found besides the text shown.
+        if (IsReport && dynamic_cast<const EDetailedError *>(&E)) {
+            TZorvLogger::Submit(AOperation, ReportedMessage(E));
+            IsReport = false;
+        }
     } else {
         if (!WriteError && dynamic_cast<const std::bad_alloc *>(&E))
             Kind = fekOutOfMemory;

@@ -1931,10 +1931,11 @@ enum TZorvMessageID {
     msgWebPageLocalSite,
     msgCloudNamesHelpTitle,
     msgPageUnreadable,
+    msgFileWriteErrorCode,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1925;
+constexpr int ZorvMessageCount = 1926;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2485,7 +2486,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
     "PictureUnreadable", "PictureTooLarge", "ProjectPagesUnreadable", "ProjectEntryUnreadable",
     "WebPageUnknown", "WebPageLocalSite", "CloudNamesHelpTitle", "PageUnreadable",
+    "FileWriteErrorCode",
 };
 
-static_assert(ZorvMessageCount == msgPageUnreadable + 1,
+static_assert(ZorvMessageCount == msgFileWriteErrorCode + 1,
               "every identifier needs its key");

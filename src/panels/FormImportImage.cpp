@@ -13,7 +13,6 @@
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
 #include <foundation/UZorvaneOptions.h>
-#include <foundation/ZvFileErrorText.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,7 +31,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <cerrno>
 
 /** A picture preview: centred at its own size while it fits its parent with 10 to
  *  spare on each side, else 10 in from every edge and the picture fitted into it. */
@@ -393,7 +391,7 @@ void TFrm_ImportImage::BrowseLocal()
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     QImage image;
-    const QString failure = ReadLocalPicture(path, image);
+    const QString failure = ReadPictureFile(path, image);
     if (failure.isEmpty()) {
         FImgLocal->SetPicture(image);
         FEdtLocal->setText(path);
@@ -403,32 +401,6 @@ void TFrm_ImportImage::BrowseLocal()
     FImgLocal->SetPicture(QImage());
     FBtnOpenFile->show();
     TAlert::Ok(failure);
-}
-
-QString TFrm_ImportImage::ReadLocalPicture(const QString &APath, QImage &AImage)
-{
-    // A picture on the disk was never downloaded: the message says what stood in the way.
-    const QString shown = QFileInfo(APath).fileName();
-    QFile file(APath);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return FileReadErrorReason(file, errno);
-    if (file.size() > MaxPictureDecodedBytes)
-        return FormatMsg(msgPictureTooLarge, {shown});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return FileReadErrorReason(file, errno);
-    return PictureFailure(DecodePicture(bytes, AImage), shown);
-}
-
-QString TFrm_ImportImage::PictureFailure(TPictureDecode AResult, const QString &AShown)
-{
-    switch (AResult) {
-    case TPictureDecode::Decoded: return QString();
-    case TPictureDecode::TooLarge: return FormatMsg(msgPictureTooLarge, {AShown});
-    case TPictureDecode::NotAPicture: break;
-    }
-    return FormatMsg(msgPictureUnreadable, {AShown});
 }
 
 // --- web address --------------------------------------------------------
@@ -477,8 +449,8 @@ void TFrm_ImportImage::DownloadWebPicture()
         FWebLoading = false;
         QImage image;
         // Downloaded, but no picture the program can take: the message says so.
-        const QString failure = PictureFailure(DecodePicture(static_cast<TMemoryDownload *>(ASender)->MemoryStream(), image),
-                                               FEdtWeb->text().trimmed());
+        const QString failure = PictureDecodeFailure(
+            DecodePicture(static_cast<TMemoryDownload *>(ASender)->MemoryStream(), image), FEdtWeb->text().trimmed());
         if (!failure.isEmpty()) {
             WebFailed(failure);
             return;

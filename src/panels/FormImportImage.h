@@ -1,6 +1,5 @@
 #pragma once
 
-#include <assets/UImportPicture.h>
 #include <controls/UDialogForm.h>
 #include <components/UZorvComEditorHooks.h>
 
@@ -71,10 +70,6 @@ private:
     void UpdatePrompts();
     void EnterPressed();
     void BrowseLocal();
-    /** Reads a local picture into AImage; empty, or the localised reason it cannot be used. */
-    static QString ReadLocalPicture(const QString &APath, QImage &AImage);
-    /** Why a decoded picture (named AShown in the text) cannot be used; empty when it can. */
-    static QString PictureFailure(TPictureDecode AResult, const QString &AShown);
     void StartWebDownload(bool AAskType);
     void DownloadWebPicture();
     /** A failed web picture: AText says why, the download message when empty. */

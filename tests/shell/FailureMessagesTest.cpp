@@ -1,6 +1,7 @@
 // What the program says when a file, a picture or the service fails it, driven through the
 // real window and dialogs in each interface language: one box (none is silent), the text
 // of the table in use that names the cause, and nothing of it in another language.
+#include "ClipboardGuard.h"
 #include "MainWindowFixture.h"
 
 #include "../panels/ImportImageTestSupport.h"
@@ -14,6 +15,9 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
+#include <editor/UZorvPageWorker.h>
+#include <components/UZorvGroup.h>
+#include <controls/UPromptWindows.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
@@ -22,6 +26,8 @@
 #include <shell/UShellCloudSync.h>
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -174,6 +180,59 @@ protected:
         return info->isHidden() ? QStringList() : QStringList{info->text()};
     }
 
+    /** A place to save into that refuses the write (the administrator writes through any
+     *  mode bits: the system's own folder refuses it all the same). */
+    QString RefusedTarget(const QString &AName)
+    {
+        if (::geteuid() == 0)
+            return QStringLiteral("/sys/") + AName;
+        const QString closed = Dir.filePath(QStringLiteral("closed"));
+        QDir().mkpath(closed);
+        Lock(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return QDir(closed).filePath(AName);
+    }
+
+    /** Opens AProject in the window and saves it as ATarget by Ctrl+Shift+S; the boxes. */
+    QStringList SaveAs(const QString &AProject, const QString &ATarget)
+    {
+        Window->OpenProjectFromFile(AProject, true);
+        QCoreApplication::processEvents();
+        Boxes.Texts.clear();
+        Dialogs.SaveAnswers = {ATarget};
+        QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        return Boxes.Texts;
+    }
+
+    /** Pastes the files onto the page of AProject by Ctrl+V on the canvas; the toasts said. */
+    QStringList PastePictureFiles(const QString &AProject, const QStringList &AFiles)
+    {
+        Window->OpenProjectFromFile(AProject, true);
+        QCoreApplication::processEvents();
+        for (TToast *t : Window->findChildren<TToast *>())
+            delete t;
+        zvtest::TClipboardGuard clip;
+        auto *mime = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString &f : AFiles)
+            urls << QUrl::fromLocalFile(f);
+        mime->setUrls(urls);
+        QApplication::clipboard()->setMimeData(mime);
+        TZorvPageWorker *w = Window->PageWorker();
+        const int before = w->RootGroup()->GetComCount();
+        w->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(w->viewport(), Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->RootGroup()->GetComCount(), before) << "nothing empty is placed";
+        QStringList toasts;
+        for (TToast *t : Window->findChildren<TToast *>()) {
+            toasts << t->Label()->text();
+            delete t;
+        }
+        return toasts;
+    }
+
     static inline std::unique_ptr<zvtest::TLocalService> Service;
     QString FSecondPage;
 
@@ -224,6 +283,8 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
     WriteBytes(notAPicture, "these are notes, not a picture");
     const QString hugePicture = Dir.filePath(QStringLiteral("huge.png"));
     WriteBytes(hugePicture, zvtest::FetchRaw(Service->Api(QStringLiteral("/test/picture?width=20000&height=20000&format=png"))));
+    const QString savable = Project(QStringLiteral("savable.zv"));
+    const QString refusedTarget = RefusedTarget(QStringLiteral("Elsewhere.zv"));
     const QString textAddress = Service->Api(QStringLiteral("/test/text?body=hello"));
     const QString hugeAddress = Service->Api(QStringLiteral("/test/picture?width=20000&height=20000&format=png"));
 
@@ -252,6 +313,14 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
          [&] { return FormatMsg(msgFileIsFolder, {native(folder)}); }, {native(folder)}},
         {"a project whose page has no entry", [&](FailureMessages &T) { return T.OpenByTheDialog(pageless); },
          [] { return FormatMsg(msgProjectPagesUnreadable, {QStringLiteral("Second")}); }, {QStringLiteral("Second")}},
+        {"a save as into a folder that refuses it", [&](FailureMessages &T) { return T.SaveAs(savable, refusedTarget); },
+         [] { return MessageTable[msgProjectSaveErrorByPermission]; }},
+        {"a damaged picture pasted onto the page",
+         [&](FailureMessages &T) { return T.PastePictureFiles(savable, {brokenPicture}); },
+         [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
+        {"a picture of 20000 x 20000 pasted onto the page",
+         [&](FailureMessages &T) { return T.PastePictureFiles(savable, {hugePicture}); },
+         [] { return FormatMsg(msgPictureTooLarge, {QStringLiteral("huge.png")}); }, {QStringLiteral("huge.png")}},
         {"a damaged picture", [&](FailureMessages &T) { return T.PickLocalPicture(brokenPicture); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
         {"a text named like a picture", [&](FailureMessages &T) { return T.PickLocalPicture(notAPicture); },
@@ -296,17 +365,7 @@ TEST_F(FailureMessages, AFailedSaveAsLeavesTheStatusBarOnTheProjectsOwnName)
     QCoreApplication::processEvents();
     const QString before = w.Lab_PageWokeStatus->text();
     ASSERT_TRUE(before.startsWith(QStringLiteral("Orchard"))) << before.toStdString();
-    // A folder the program cannot write into (the administrator writes through any mode
-    // bits: the system's own folder refuses it all the same).
-    QString target;
-    if (::geteuid() == 0) {
-        target = QStringLiteral("/sys/Meadow.zv");
-    } else {
-        const QString closed = Dir.filePath(QStringLiteral("closed"));
-        ASSERT_TRUE(QDir().mkpath(closed));
-        Lock(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        target = QDir(closed).filePath(QStringLiteral("Meadow.zv"));
-    }
+    const QString target = RefusedTarget(QStringLiteral("Meadow.zv"));
     Boxes.Texts.clear();
     Dialogs.SaveAnswers = {target};
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
