@@ -3,6 +3,7 @@
 // texts; an address the table does not know gets a page that names it, never a 404.
 #include "HttpTestSupport.h"
 
+#include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UWebPages.h>

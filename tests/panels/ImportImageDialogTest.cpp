@@ -178,14 +178,8 @@ TEST_F(ImportImageDialog, ALocalPictureIsCentredWhenSmallAndFittedWhenLarge)
 TEST_F(ImportImageDialog, ALocalFileThatGivesNoPictureSaysWhyNotThatADownloadFailed)
 {
     // A file on the disk was never downloaded: the box names it and says what is wrong with it.
-    QImage good(40, 30, QImage::Format_RGB32);
-    good.fill(Qt::green);
-    QByteArray png;
-    {
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(good.save(&b, "PNG"));
-    }
+    // A good picture's file, cut in half below.
+    const QByteArray png = FetchRaw(Picture(40, 30));
     struct Case {
         const char *Name;
         QByteArray Bytes;

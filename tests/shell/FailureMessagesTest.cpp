@@ -13,6 +13,9 @@
 #include <cloud/personal/FormSyncPrompts.h>
 #include <cloud/personal/UCloudProtocol.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPagesDesktop.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 #include <editor/UZorvPageWorker.h>
@@ -93,6 +96,13 @@ protected:
         ASSERT_TRUE(Service->Start()) << Service->Error().toStdString();
     }
     static void TearDownTestSuite() { Service.reset(); }
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // The program's project alerts, which say what an open or a save met.
+        ReleaseFactoryInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
+    }
     void TearDown() override
     {
         if (Window && Window->ProjectManager())
@@ -102,6 +112,7 @@ protected:
         for (const QString &f : FLocked)
             QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         MainWindowFixture::TearDown();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
     }
 
     /** A file the test takes every permission from; they are given back afterwards. */
@@ -244,7 +255,7 @@ private:
 struct TFailure {
     const char *Name;
     /** Brings it about; gives the boxes shown. */
-    std::function<QStringList(FailureMessages &)> Run;
+    std::function<QStringList()> Run;
     /** The text to be said (in the language in use), and the values it names. */
     std::function<QString()> Says;
     QStringList Values;
@@ -290,46 +301,46 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
 
     const auto native = [](const QString &APath) { return QDir::toNativeSeparators(APath); };
     const QList<TFailure> failures = {
-        {"a file that is no project", [&](FailureMessages &T) { return T.OpenByTheDialog(notAProject); },
+        {"a file that is no project", [&] { return OpenByTheDialog(notAProject); },
          [] { return MessageTable[msgProjectFileFormatInvalid]; }},
-        {"a project without its index", [&](FailureMessages &T) { return T.OpenByTheDialog(noIndex); },
+        {"a project without its index", [&] { return OpenByTheDialog(noIndex); },
          [] { return MessageTable[msgProjectFileFormatInvalid]; }},
-        {"a project whose index is no XML", [&](FailureMessages &T) { return T.OpenByTheDialog(brokenIndex); },
+        {"a project whose index is no XML", [&] { return OpenByTheDialog(brokenIndex); },
          [] { return FormatMsg(msgProjectEntryUnreadable, {QStringLiteral("Main.zvk")}); },
          {QStringLiteral("Main.zvk")}},
-        {"a project nobody may read", [&](FailureMessages &T) { return T.OpenByTheDialog(noRead); },
+        {"a project nobody may read", [&] { return OpenByTheDialog(noRead); },
          [] { return MessageTable[msgProjectReadErrorByPermission]; }},
-        {"a read-only project", [&](FailureMessages &T) { return T.OpenByTheDialog(readOnly); },
+        {"a read-only project", [&] { return OpenByTheDialog(readOnly); },
          [] { return MessageTable[msgProjectReadErrorByReadonly]; }},
-        {"a project that is not there", [&](FailureMessages &T) { return T.OpenByTheDialog(missing); },
+        {"a project that is not there", [&] { return OpenByTheDialog(missing); },
          [&] {
              return MessageTable[msgProjectReadFileError] + QStringLiteral("\r\n") +
                     FormatMsg(msgProjectFileNotFound, {native(missing)});
          },
          {native(missing)}},
-        {"a file of another kind", [&](FailureMessages &T) { return T.OpenByTheDialog(wrongKind); },
+        {"a file of another kind", [&] { return OpenByTheDialog(wrongKind); },
          [] { return FormatMsg(msgProjectExtensionError, {QStringLiteral("zv")}); }, {QStringLiteral(".zv")}},
-        {"a folder named like a project on the command line", [&](FailureMessages &T) { return T.StartWith(folder); },
+        {"a folder named like a project on the command line", [&] { return StartWith(folder); },
          [&] { return FormatMsg(msgFileIsFolder, {native(folder)}); }, {native(folder)}},
-        {"a project whose page has no entry", [&](FailureMessages &T) { return T.OpenByTheDialog(pageless); },
+        {"a project whose page has no entry", [&] { return OpenByTheDialog(pageless); },
          [] { return FormatMsg(msgProjectPagesUnreadable, {QStringLiteral("Second")}); }, {QStringLiteral("Second")}},
-        {"a save as into a folder that refuses it", [&](FailureMessages &T) { return T.SaveAs(savable, refusedTarget); },
+        {"a save as into a folder that refuses it", [&] { return SaveAs(savable, refusedTarget); },
          [] { return MessageTable[msgProjectSaveErrorByPermission]; }},
         {"a damaged picture pasted onto the page",
-         [&](FailureMessages &T) { return T.PastePictureFiles(savable, {brokenPicture}); },
+         [&] { return PastePictureFiles(savable, {brokenPicture}); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
         {"a picture of 20000 x 20000 pasted onto the page",
-         [&](FailureMessages &T) { return T.PastePictureFiles(savable, {hugePicture}); },
+         [&] { return PastePictureFiles(savable, {hugePicture}); },
          [] { return FormatMsg(msgPictureTooLarge, {QStringLiteral("huge.png")}); }, {QStringLiteral("huge.png")}},
-        {"a damaged picture", [&](FailureMessages &T) { return T.PickLocalPicture(brokenPicture); },
+        {"a damaged picture", [&] { return PickLocalPicture(brokenPicture); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
-        {"a text named like a picture", [&](FailureMessages &T) { return T.PickLocalPicture(notAPicture); },
+        {"a text named like a picture", [&] { return PickLocalPicture(notAPicture); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("notes.png")}); }, {QStringLiteral("notes.png")}},
-        {"a picture of 20000 x 20000", [&](FailureMessages &T) { return T.PickLocalPicture(hugePicture); },
+        {"a picture of 20000 x 20000", [&] { return PickLocalPicture(hugePicture); },
          [] { return FormatMsg(msgPictureTooLarge, {QStringLiteral("huge.png")}); }, {QStringLiteral("huge.png")}},
-        {"a web address that gives text", [&](FailureMessages &T) { return T.PickWebPicture(textAddress); },
+        {"a web address that gives text", [&] { return PickWebPicture(textAddress); },
          [&] { return FormatMsg(msgPictureUnreadable, {textAddress}); }, {textAddress}},
-        {"a web picture of 20000 x 20000", [&](FailureMessages &T) { return T.PickWebPicture(hugeAddress); },
+        {"a web picture of 20000 x 20000", [&] { return PickWebPicture(hugeAddress); },
          [&] { return FormatMsg(msgPictureTooLarge, {hugeAddress}); }, {hugeAddress}},
     };
 
@@ -343,9 +354,11 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
                 Window->CloseProject(false);
             if (!Window)
                 ShowWindow();
-            const QStringList shown = f.Run(*this);
+            const QStringList shown = f.Run();
             const QString says = f.Says();
-            ASSERT_EQ(shown.size(), 1) << "one box, not none: " << shown.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(shown.size(), 1) << "one box, not none: " << shown.join(QStringLiteral(" | ")).toStdString();
+            if (shown.size() != 1)
+                continue;
             EXPECT_EQ(shown[0], says);
             EXPECT_FALSE(HoldsAnotherLanguage(shown[0], f.Values, QString::fromLatin1(language))) << shown[0].toStdString();
         }
