@@ -11,15 +11,25 @@
 #include <foundation/UWebPages.h>
 
 #include <QHttpServer>
+#include <QUrlQuery>
 
 namespace {
 
-/** What the viewer app is and how to open the prototype, in the language the browser asks for. */
+/** What the viewer app is and how to open the prototype: in the language the program's
+ *  address names, else in the one the browser asks for. */
 QHttpServerResponse ViewerAppPage(const TServiceContext &, const TCaller &caller)
 {
     const QByteArray languages =
         caller.Request ? caller.Request->value(QByteArrayLiteral("Accept-Language")) : QByteArray();
-    return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), ViewerAppPageFor(languages));
+    const QString lang =
+        caller.Request ? QUrlQuery(caller.Request->url()).queryItemValue(QStringLiteral("lang"), QUrl::FullyDecoded)
+                       : QString();
+    if (lang.isEmpty())
+        return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), ViewerAppPageFor(languages));
+    const QString key = WebPageLanguage(lang, languages);
+    return QHttpServerResponse(
+        QByteArrayLiteral("text/html; charset=utf-8"),
+        ViewerAppPageHtml([&key](TZorvMessageID AID) { return BuiltInLanguageText(key, AID); }, WebPageLanguageTag(key)));
 }
 
 QHttpServerResponse PageOf(TWebRoot root, const TCaller &caller)

@@ -58,8 +58,8 @@ std::vector<TWebPage> MakeWebPages()
         {"DragMobilePageHelpUrl", Docs, "/?p=393", "/?p=154", msgStartupHelpScrollPage, {}},
         {"StartPageHelpUrl1", Docs, "/?p=387", "/?p=122", msgStartupHelpPopup, {}},
         {"StartPageHelpUrl2", Docs, "/?p=379", "/?p=111", msgStartupHelpContentPanel, {}},
-        // The third help of the start page is the team collaboration page.
-        {"StartPageHelpUrl3", Docs, "/?p=2450", "/?p=1406", msgStartupHelpTeam, {}},
+        // The third help of the start page is the team collaboration page (TeamHelpUrl).
+        {"StartPageHelpUrl3", Docs, "/?p=2450", "/?p=1406", msgStartupHelpTeam, {msgEnterpriseProjectHelperKnowMore}},
         {"DemoHelpUrl", Docs, "/?p=619", nullptr, msgStartupAboutDemo, {}},
         {"MoreDemoUrl", Docs, "/?cat=60", nullptr, msgStartupMoreDemo, {}},
         {"VideoTutorialUrl", Docs, "/?p=152", "/?p=433", msgStartupLiteVideoTutorial, {}},
@@ -96,8 +96,9 @@ TSplitPath Split(const char *APath)
     return {NormalPath(q < 0 ? text : text.left(q)), QUrlQuery(q < 0 ? QString() : text.mid(q + 1))};
 }
 
-/** How many of the table path's fixed query values the address holds; -1 when it lacks one
- *  or its path differs. */
+/** How well an address below the root fits a table path: -1 when its path differs or it lacks
+ *  one of the path's fixed query values; else two for each of those and one for each value the
+ *  program fills in ("%s") that it holds. */
 int MatchScore(const char *ATablePath, const QString &APath, const QUrlQuery &AQuery)
 {
     if (!ATablePath)
@@ -107,22 +108,15 @@ int MatchScore(const char *ATablePath, const QString &APath, const QUrlQuery &AQ
         return -1;
     int score = 0;
     for (const auto &[name, value] : want.Query.queryItems(QUrl::FullyDecoded)) {
-        if (value == QLatin1String("%s"))
+        if (value == QLatin1String("%s")) {
+            score += AQuery.hasQueryItem(name) ? 1 : 0;
             continue;
+        }
         if (AQuery.queryItemValue(name, QUrl::FullyDecoded) != value)
             return -1;
-        ++score;
+        score += 2;
     }
     return score;
-}
-
-QString LanguageTag(const QString &AKey)
-{
-    if (AKey == QLatin1String("Chinese"))
-        return QStringLiteral("zh-CN");
-    if (AKey == QLatin1String("ChineseTraditional"))
-        return QStringLiteral("zh-TW");
-    return QStringLiteral("en");
 }
 
 } // namespace
@@ -181,6 +175,15 @@ const TWebPage *FindWebPage(TWebRoot ARoot, const QString &APath, const QUrlQuer
         }
     }
     return best;
+}
+
+QString WebPageLanguageTag(const QString &ALanguageKey)
+{
+    if (ALanguageKey == QLatin1String("Chinese"))
+        return QStringLiteral("zh-CN");
+    if (ALanguageKey == QLatin1String("ChineseTraditional"))
+        return QStringLiteral("zh-TW");
+    return QStringLiteral("en");
 }
 
 QString WebPageLanguage(const QString &ALang, const QByteArray &AAcceptLanguage)
@@ -260,5 +263,5 @@ QByteArray WebPageHtml(TWebRoot ARoot, const QString &APath, const QUrlQuery &AQ
         paragraphs << ZvFormat(text(msgWebPageUnknown), {address});
     }
     paragraphs << text(msgWebPageLocalSite);
-    return SimpleWebPageHtml(title, paragraphs, LanguageTag(ALanguageKey));
+    return SimpleWebPageHtml(title, paragraphs, WebPageLanguageTag(ALanguageKey));
 }

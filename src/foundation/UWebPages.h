@@ -45,13 +45,16 @@ QString LocalWebRootPath(TWebRoot ARoot);
 
 /** The page of the table that an address below a site's root leads to: the one whose path
  *  is the address's and whose query values (those not "%s") the address holds, the most of
- *  them winning; null when none. */
+ *  them winning, then the most of the values the program fills in; null when none. */
 const TWebPage *FindWebPage(TWebRoot ARoot, const QString &APath, const QUrlQuery &AQuery);
 
 /** The built-in language a page is served in: the "lang" value the program adds to the
  *  addresses it opens (a language key, or a tag such as "zh-TW"), else the first tag of the
  *  browser's Accept-Language. "English", "Chinese" or "ChineseTraditional". */
 QString WebPageLanguage(const QString &ALang, const QByteArray &AAcceptLanguage);
+
+/** The BCP 47 tag of a built-in language ("zh-CN" for "Chinese"). */
+QString WebPageLanguageTag(const QString &ALanguageKey);
 
 /** The page at that address below the site's root as UTF-8 HTML, in the built-in language
  *  ALanguageKey: the table's page with its texts, or for an address the table does not

@@ -116,7 +116,8 @@ TEST_F(WebSitePages, EveryAddressOfTheTableIsAPageInTheLanguageAsked)
                     const QString said = ZvFormat(BuiltInLanguageText(QString::fromLatin1(lang.Key), text),
                                                   {name == QLatin1String("HelpSearchUrl") ? QStringLiteral("sample")
                                                                                          : ClientVersion()});
-                    EXPECT_TRUE(page.Html.contains(said.toHtmlEscaped())) << said.toStdString();
+                    EXPECT_TRUE(page.Html.contains(said.toHtmlEscaped().replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))))
+                        << said.toStdString();
                 }
                 ++checked;
             }

@@ -12,6 +12,7 @@
 #include "ScopedLanguage.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QFile>
@@ -24,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -459,7 +462,14 @@ TEST_F(IconPanel, IconSearchRankingFindsTheInterfacesWordsAndSynonymsWholeNamesF
         TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
         edit->clear();
         edit->setFocus();
-        QTest::keyClicks(edit, AText);
+        // Chinese words come as an input method commits them; keys type the rest.
+        if (std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; })) {
+            QTest::keyClicks(edit, AText);
+        } else {
+            QInputMethodEvent typed;
+            typed.setCommitString(AText);
+            QApplication::sendEvent(edit, &typed);
+        }
         QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 1000);
         QStringList found;
         for (ISearchData *d : edit->SearchResults()) {
