@@ -28,7 +28,6 @@
 #include <panels/FormImportImage.h>
 #include <shell/UShellCloudSync.h>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
 #include <QDir>
@@ -67,17 +66,6 @@ bool HoldsAnotherLanguage(QString AText, const QStringList &AValues, const QStri
         return HasHan(AText);
     AText.remove(QStringLiteral("Zorvane"));
     return AText.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
-}
-
-QByteArray PngBytes(int AWidth, int AHeight)
-{
-    QImage image(AWidth, AHeight, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return bytes;
 }
 
 void WriteBytes(const QString &APath, const QByteArray &ABytes)
@@ -289,7 +277,9 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
     });
     ASSERT_FALSE(lostPage.isEmpty());
     const QString brokenPicture = Dir.filePath(QStringLiteral("broken.png"));
-    WriteBytes(brokenPicture, PngBytes(60, 40).left(80));
+    // A good picture's file, cut after its header.
+    WriteBytes(brokenPicture,
+               zvtest::FetchRaw(Service->Api(QStringLiteral("/test/picture?width=60&height=40&format=png"))).left(80));
     const QString notAPicture = Dir.filePath(QStringLiteral("notes.png"));
     WriteBytes(notAPicture, "these are notes, not a picture");
     const QString hugePicture = Dir.filePath(QStringLiteral("huge.png"));
