@@ -49,7 +49,7 @@ std::vector<TWebPage> MakeWebPages()
          "/skill/single/sy4P0P-interaction-8-build-prototypes-with-simple-interaction-by-using-the-interaction-state",
          msgStateWhatIsState, {}},
         {"CheckAlertHelpUrl", Site, "/skill/single/s1uLkS", "/skill/single/s1uLkS", msgBackupWhatIsCleanBackup, {}},
-        {"SystemHelpUrl", Site, "/support/system", "/support/system", msgOSVerGetHelp, {msgOSVersionInvalid}},
+        {"SystemHelpUrl", Site, "/support/system", "/support/system", msgGetSupport, {msgOSVersionInvalid}},
         {"CloudSyncHelpUrl", Site, "/support/question/47", "/support/question/32", msgCloudSync, {}},
 
         {"DocSiteUrl", Docs, "", "", msgTutorials, {}},
