@@ -1815,6 +1815,19 @@ enum TZorvMessageID {
     msgTeamChangedMeanwhile,
     msgTeamSyncDataDamaged,
     msgTeamReviewNoticeRefused,
+    msgTeamConflictKindPage,
+    msgTeamConflictKindMaster,
+    msgTeamConflictAnotherMember,
+    msgTeamConflictChanged,
+    msgTeamConflictRemovedByYou,
+    msgTeamConflictRemovedByThem,
+    msgTeamConflictHeldBy,
+    msgTeamPageHeldNotUploaded,
+    msgTeamPageHeldNotRestored,
+    msgTeamNoSuchRevision,
+    msgEnterpriseSyncHeldPagesComeDown,
+    msgEnterpriseProjectRevertHistoryLocalChanges,
+    msgEnterpriseProjectRestoredRevisionNote,
     msgRequestConnectTimeOut,
     msgRequestUnKownError,
     msgRequestURLNotFound,
@@ -1932,10 +1945,21 @@ enum TZorvMessageID {
     msgCloudNamesHelpTitle,
     msgPageUnreadable,
     msgFileWriteErrorCode,
+    msgNumberEntryOutOfRange,
+    msgNumberEntryRounded,
+    msgNumberEntryNotNumber,
+    msgNumberEntryEmpty,
+    msgNumberEntryEmptyDefault,
+    msgTextEntryTooLong,
+    msgPageTitleTooLong,
+    msgProjectReplacedFileNotKept,
+    msgProjectFileOpenNotReplaced,
+    msgMainProjectRecoverFromBackup,
+    msgMainNewProjectRecoverFromBackup,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1926;
+constexpr int ZorvMessageCount = 1950;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2455,7 +2479,12 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "TeamNotMember", "TeamOwnerOnly", "TeamRequestDamaged", "TeamProjectTooLarge", "TeamNoRevision",
     "TeamProjectNotOnService", "TeamPageLockedBy", "TeamPageLocked", "TeamNoSuchAccount",
     "TeamAlreadyMember", "TeamAccountNotMember", "TeamOwnerCannotBeRemoved", "TeamChangedMeanwhile",
-    "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "RequestConnectTimeOut", "RequestUnKownError",
+    "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "TeamConflictKindPage",
+    "TeamConflictKindMaster", "TeamConflictAnotherMember", "TeamConflictChanged",
+    "TeamConflictRemovedByYou", "TeamConflictRemovedByThem", "TeamConflictHeldBy",
+    "TeamPageHeldNotUploaded", "TeamPageHeldNotRestored", "TeamNoSuchRevision",
+    "EnterpriseSyncHeldPagesComeDown", "EnterpriseProjectRevertHistoryLocalChanges",
+    "EnterpriseProjectRestoredRevisionNote", "RequestConnectTimeOut", "RequestUnKownError",
     "RequestURLNotFound", "RequestFileDownloadError", "RequestNetworkNotConnected",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
@@ -2486,8 +2515,11 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
     "PictureUnreadable", "PictureTooLarge", "ProjectPagesUnreadable", "ProjectEntryUnreadable",
     "WebPageUnknown", "WebPageLocalSite", "CloudNamesHelpTitle", "PageUnreadable",
-    "FileWriteErrorCode",
+    "FileWriteErrorCode", "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber",
+    "NumberEntryEmpty", "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong",
+    "ProjectReplacedFileNotKept", "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup",
+    "MainNewProjectRecoverFromBackup",
 };
 
-static_assert(ZorvMessageCount == msgFileWriteErrorCode + 1,
+static_assert(ZorvMessageCount == msgMainNewProjectRecoverFromBackup + 1,
               "every identifier needs its key");

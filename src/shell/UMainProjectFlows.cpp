@@ -257,6 +257,7 @@ void TFrm_Main::AfterCreateProject()
     BuildLanguageMenu();
     BindSyncActions();
     TeamProjectOpened(*this);
+    NoteOpenProject();
 }
 
 void TFrm_Main::AttachSnapshotCache()
@@ -299,6 +300,7 @@ void TFrm_Main::ReleaseProjectManager()
     if (FProjectManager)
         TeamProjectClosed(*this);
     FProjectManager.reset();
+    NoteOpenProject();
 }
 
 bool TFrm_Main::CloseProject(bool IsAsk)
@@ -421,4 +423,20 @@ void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFilename)
         ps->SetOpenProject(FProjectManager->FileName());
     GetAppOption()->OpenProjectFilename = FProjectManager->FileName();
     GetAppOption()->Save();
+    NoteOpenProject();
+}
+
+void TFrm_Main::NoteOpenProject()
+{
+    if (IsPreviewApp || !FOpenRecord)
+        return;
+    TOpenProjectRecord::TEntry entry;
+    if (FProjectManager && FProjectManager->Document()) {
+        entry.ID = FProjectManager->ID();
+        entry.Name = FProjectManager->Name();
+        if (!FProjectManager->CanSaveAs())
+            entry.FileName = QFileInfo(FProjectManager->FileName()).absoluteFilePath();
+        entry.ProjectType = CurrentProjectType;
+    }
+    FOpenRecord->SetProject(entry);
 }

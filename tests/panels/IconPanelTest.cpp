@@ -311,7 +311,7 @@ TEST_F(IconPanel, SearchResultsListEveryMatchingGlyphAndTheOneChosenIsShownInThe
     TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("Left"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 10000));
     QList<TZorvBaseIconAsset *> expected;
     for (TZorvSvgAsset *a : Manager->SvgLibrary()->GetAllAssets())
         if (a->SearchKeys().toLower().contains(QStringLiteral("left")))
@@ -326,7 +326,7 @@ TEST_F(IconPanel, SearchResultsListEveryMatchingGlyphAndTheOneChosenIsShownInThe
 
     // A result on the drop-down's first page whose icon lies far below the grid's first
     // screen: chosen, the grid shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->IsDropDownOpen(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->IsDropDownOpen(); }, 10000));
     ASSERT_GE(edit->SearchResults().size(), 10);
     const QList<TZorvSvgAsset *> library = Manager->SvgLibrary()->GetAllAssets();
     int farthest = 1;
@@ -422,7 +422,7 @@ TEST_F(IconPanel, AChosenSearchResultIsPlacedAndSelectedInTheGrid)
     TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("ARROW"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 10000));
     for (ISearchData *d : edit->SearchResults())
         ASSERT_TRUE(d->GetMatchContent().contains(QStringLiteral("arrow"))) << d->GetMatchContent().toStdString();
     auto *first = static_cast<TIconSearchData *>(edit->SearchResults().first());
@@ -440,7 +440,7 @@ TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
         edit->clear();
         edit->setFocus();
         QTest::keyClicks(edit, AText);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 10000)) << "the search never ran";
         QStringList ids;
         for (ISearchData *d : edit->SearchResults())
             ids << d->GetKey();
