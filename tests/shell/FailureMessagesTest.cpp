@@ -312,6 +312,8 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
          [] { return FormatMsg(msgProjectExtensionError, {QStringLiteral("zv")}); }, {QStringLiteral(".zv")}},
         {"a folder named like a project on the command line", [&] { return StartWith(folder); },
          [&] { return FormatMsg(msgFileIsFolder, {native(folder)}); }, {native(folder)}},
+        {"a project named on the command line that is not there", [&] { return StartWith(missing); },
+         [] { return FormatMsg(msgProjectFileNotFound, {QStringLiteral("missing.zv")}); }, {QStringLiteral("missing.zv")}},
         {"a project whose page has no entry", [&] { return OpenByTheDialog(pageless); },
          [] { return FormatMsg(msgProjectPagesUnreadable, {QStringLiteral("Second")}); }, {QStringLiteral("Second")}},
         {"a save as into a folder that refuses it", [&] { return SaveAs(savable, refusedTarget); },
