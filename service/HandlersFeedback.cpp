@@ -1,4 +1,7 @@
-// The "/feedback" family: error reports sent by the client, stored as received.
+// The "/feedback" family: error reports sent by the client, stored as received. A report
+// holds the sender's e-mail and call stack: no route reads them back. They lie in the
+// data folder's database, which only the service's owner can read (ErrorReportsJson is
+// what "--error-reports" prints for him).
 #include "ServiceCore.h"
 
 #include <QDateTime>
@@ -38,10 +41,11 @@ QHttpServerResponse ReportError(const TServiceContext &context, const TCaller &c
     return JsonReply(0, QStringLiteral("ok"));
 }
 
-// Read back what was stored, oldest first.
-QHttpServerResponse Reports(const TServiceContext &context, const TCaller &)
+} // namespace
+
+QJsonObject ErrorReportsJson(const QSqlDatabase &database)
 {
-    QSqlQuery select(context.Database());
+    QSqlQuery select(database);
     QJsonArray reports;
     if (select.exec(QStringLiteral("SELECT id, received, query, fields FROM error_reports ORDER BY id"))) {
         while (select.next()) {
@@ -52,8 +56,10 @@ QHttpServerResponse Reports(const TServiceContext &context, const TCaller &)
                 {QStringLiteral("fields"), QJsonDocument::fromJson(select.value(3).toString().toUtf8()).array()}});
         }
     }
-    return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("data"), reports}});
+    return QJsonObject{{QStringLiteral("data"), reports}};
 }
+
+namespace {
 
 QList<TRoute> FeedbackRoutes()
 {
@@ -61,7 +67,6 @@ QList<TRoute> FeedbackRoutes()
     using enum TWho;
     return {
         {.Path = "/feedback/error", .Method = Post, .MaxBody = MaxFixtureBodyBytes, .Who = Anyone, .Handler = ReportError},
-        {.Path = "/feedback/errors", .Method = GetOrPost, .Who = Anyone, .Handler = Reports},
     };
 }
 

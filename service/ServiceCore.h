@@ -203,6 +203,9 @@ QHttpServerResponse Signed(const TServiceContext &context, int code, const QStri
  *  "/test/" routes. */
 void RegisterTestHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterFeedbackHandlers(QHttpServer &server, TServiceContext &context);
+/** The stored error reports, oldest first, as {"data": [{"id", "received", "query",
+ *  "fields"}]}: for the service's owner, who reads the database (no route gives them). */
+QJsonObject ErrorReportsJson(const QSqlDatabase &database);
 /** The team families. */
 void RegisterTeamHandlers(QHttpServer &server, TServiceContext &context);
 void RegisterUpdateHandlers(QHttpServer &server, TServiceContext &context);

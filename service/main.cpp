@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QJsonDocument>
@@ -14,6 +15,8 @@
 #include <QSslKey>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +64,34 @@ QList<TRoute> CoreRoutes(bool fixtures)
     return routes;
 }
 
+/** The owner's way to the stored error reports: the database of the data folder, read
+ *  where it lies (opened read-only, never made). */
+int PrintErrorReports(const QString &dataDir)
+{
+    const QString file = QDir(dataDir).filePath(QStringLiteral("service.sqlite"));
+    if (!QFileInfo(file).isFile()) {
+        std::fprintf(stderr, "no service database in %s\n", qPrintable(dataDir));
+        return 1;
+    }
+    QJsonObject reports;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reports"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
+        reports = ErrorReportsJson(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reports"));
+    const QByteArray text = QJsonDocument(reports).toJson(QJsonDocument::Compact);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,12 +112,21 @@ int main(int argc, char **argv)
                                QStringLiteral("FILE"));
     QCommandLineOption keyOpt(QStringLiteral("tls-key"), QStringLiteral("PEM private key of --tls-cert."),
                               QStringLiteral("FILE"));
+    QCommandLineOption reportsOpt(QStringLiteral("error-reports"),
+                                  QStringLiteral("Print the error reports stored in the data folder as JSON and end."));
     parser.addOption(portOpt);
     parser.addOption(dataOpt);
     parser.addOption(fixturesOpt);
     parser.addOption(certOpt);
     parser.addOption(keyOpt);
+    parser.addOption(reportsOpt);
     parser.process(app);
+
+    // What the service keeps (accounts, reports with their senders' e-mail, libraries) is
+    // its owner's alone: nothing it writes is readable by the machine's other users.
+    ::umask(077);
+    if (parser.isSet(reportsOpt))
+        return PrintErrorReports(QDir(parser.value(dataOpt)).absolutePath());
 
     // Both or neither: half a TLS set-up would quietly answer in plain text.
     if (parser.isSet(certOpt) != parser.isSet(keyOpt)) {
@@ -126,12 +166,15 @@ int main(int argc, char **argv)
     context.Secret = ReadSecret(context.DataDir);
     context.ConnectionName = QStringLiteral("service");
     {
+        const QString file = QDir(context.DataDir).filePath(QStringLiteral("service.sqlite"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), context.ConnectionName);
-        db.setDatabaseName(QDir(context.DataDir).filePath(QStringLiteral("service.sqlite")));
+        db.setDatabaseName(file);
         if (!db.open()) {
             std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
             return 1;
         }
+        // A database an older service made keeps the mode it was made with.
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     QHttpServer server;

@@ -1,14 +1,20 @@
 #include "UImportPicture.h"
 
+#include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
+#include <foundation/ZvFileErrorText.h>
 #include <foundation/UURLHelper.h>
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cerrno>
 
 TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage)
 {
@@ -39,6 +45,32 @@ TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage)
         return TPictureDecode::TooLarge;
     AImage = image;
     return TPictureDecode::Decoded;
+}
+
+QString PictureDecodeFailure(TPictureDecode AResult, const QString &AShown)
+{
+    switch (AResult) {
+    case TPictureDecode::Decoded: return QString();
+    case TPictureDecode::TooLarge: return FormatMsg(msgPictureTooLarge, {AShown});
+    case TPictureDecode::NotAPicture: break;
+    }
+    return FormatMsg(msgPictureUnreadable, {AShown});
+}
+
+QString ReadPictureFile(const QString &APath, QImage &AImage)
+{
+    AImage = QImage();
+    const QString shown = QFileInfo(APath).fileName();
+    QFile file(APath);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return FileReadErrorReason(file, errno);
+    if (file.size() > MaxPictureDecodedBytes)
+        return FormatMsg(msgPictureTooLarge, {shown});
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FileReadErrorReason(file, errno);
+    return PictureDecodeFailure(DecodePicture(bytes, AImage), shown);
 }
 
 QString WebPictureFileName(const QString &AURL)

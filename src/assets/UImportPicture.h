@@ -22,6 +22,15 @@ enum class TPictureDecode { Decoded, NotAPicture, TooLarge };
  *  null unless the result is Decoded. */
 TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage);
 
+/** Why a decode gave no picture to use, in the interface's language and naming the picture
+ *  as AShown (its file's name, its address); empty when it gave one. */
+QString PictureDecodeFailure(TPictureDecode AResult, const QString &AShown);
+
+/** Reads a picture file the user chose (never downloaded): empty when AImage holds the
+ *  picture, else the localised reason it cannot be used, naming the file: it cannot be read,
+ *  it is too large, or it is damaged or no picture. */
+QString ReadPictureFile(const QString &APath, QImage &AImage);
+
 /** The temporary file name of a picture imported from a web address: the address with
  *  the characters a file name cannot hold made "_", then ".png"; an address whose name
  *  would pass 200 bytes is named by its MD5 instead. One address, one name. */

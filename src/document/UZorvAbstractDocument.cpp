@@ -9,6 +9,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/HalvikTypes.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QBuffer>
@@ -694,7 +695,7 @@ void TZorvAbstractPage::LoadPage()
         mayHoldUrls = ParseStoredText(*content, store->ExtractBytes(ID()));
     } catch (const std::exception &e) {
         // The stored copy stays where it is, so saving writes it back unchanged.
-        throw EHalvikError(CannotReadMessage(e));
+        throw CannotReadError(e);
     }
     AdoptPageDocument(std::move(content), mayHoldUrls);
 }
@@ -711,7 +712,18 @@ bool TZorvAbstractPage::ParseStoredText(TZorvAbstractPageDocument &AContent, QBy
 
 QString TZorvAbstractPage::CannotReadMessage(const std::exception &AReason) const
 {
-    return QStringLiteral("The page \"%1\" (%2) cannot be read: %3").arg(Title(), ID(), ExceptionMessage(AReason));
+    Q_UNUSED(AReason);
+    QString text = FormatMsg(msgPageUnreadable, {Title()});
+    // Before a language is loaded the text is the bare key: the page is named all the same.
+    if (!text.contains(Title()))
+        text += QStringLiteral(" (") + Title() + QLatin1Char(')');
+    return text;
+}
+
+EDetailedError TZorvAbstractPage::CannotReadError(const std::exception &AReason) const
+{
+    return EDetailedError(CannotReadMessage(AReason), QStringLiteral("The page \"%1\" (%2) cannot be read: %3")
+                                                          .arg(Title(), ID(), ReportedMessage(AReason)));
 }
 
 void TZorvAbstractPage::AdoptPageDocument(std::unique_ptr<TZorvAbstractPageDocument> AContent, bool AMayHoldUrls)

@@ -4,6 +4,7 @@
 #include "UZorvDocumentPageDataManagement.h"
 #include "UZorvDocumentTreeTypes.h"
 
+#include <foundation/HalvikError.h>
 #include <platform/ZvMessaging.h>
 
 #include <QDateTime>
@@ -253,8 +254,10 @@ public:
     /** Parses stored page text into AContent, on any thread; false when the
      *  text holds no "URL" element (see AdoptPageDocument). */
     static bool ParseStoredText(TZorvAbstractPageDocument &AContent, QByteArray AText);
-    /** What loading this page reports when its content cannot be read. */
+    /** What loading this page tells the user when its content cannot be read (the page's
+     *  title, localised), and the error it raises with AReason kept as its detail. */
     QString CannotReadMessage(const std::exception &AReason) const;
+    EDetailedError CannotReadError(const std::exception &AReason) const;
     /** Frees the content; it must have been written to the data store first. */
     virtual void RecyclePage();
     virtual void CreateNew();

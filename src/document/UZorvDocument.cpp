@@ -11,6 +11,8 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
+
+#include <optional>
 #include <foundation/ZvFileErrorText.h>
 
 #include <QBuffer>
@@ -415,7 +417,7 @@ void TZorvDocument::ReadIndex()
     FIndexText = FDocumentStrategy->GetResourceBytes(QLatin1String(kMainIndexEntry));
     LoadProjectXmlInPlace(*xml, FIndexText, QLatin1String(kMainIndexEntry));
     if (!xml->document_element())
-        throw EHalvikError(QStringLiteral("\"Main.zvk\" has no root element."));
+        RaiseDamagedEntry(QLatin1String(kMainIndexEntry), QStringLiteral("\"Main.zvk\" has no root element."));
     FXmlDocument = std::move(xml);
 }
 
@@ -545,6 +547,7 @@ void TZorvDocument::ReadPageData(TZorvAbstractPage *APage, const TTreeSource &AS
             FDocumentDataStore->AddBytes(APage->ID(), strategy.GetResourceBytes(path));
         } else {
             APage->CreateNew();
+            FPagesWithoutEntry << APage->Title();
             WriteLog(QStringLiteral("Page zip path: ") + path + QStringLiteral(" does not exist."));
         }
     } catch (const std::exception &e) {
@@ -669,7 +672,7 @@ void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
             t.join();
     }
 
-    QString firstError;
+    std::optional<EDetailedError> firstError;
     for (TJob &job : jobs) {
         try {
             if (job.Error)
@@ -678,12 +681,12 @@ void TZorvDocument::LoadPages(const QList<TZorvAbstractPage *> &APages)
         } catch (const std::exception &e) {
             // The stored copy stays where it is, as when one page is loaded.
             WriteLog(QStringLiteral("Loading page ") + job.Page->ID() + QStringLiteral(" failed: ") + ExceptionMessage(e));
-            if (firstError.isEmpty())
-                firstError = job.Page->CannotReadMessage(e);
+            if (!firstError)
+                firstError = job.Page->CannotReadError(e);
         }
     }
-    if (!firstError.isEmpty())
-        throw EHalvikError(firstError);
+    if (firstError)
+        throw *firstError;
 }
 
 void TZorvDocument::LoadAllPages()

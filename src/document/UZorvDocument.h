@@ -58,6 +58,9 @@ public:
     }
     /** Opening left the page tree in the index: nothing has asked for it yet. */
     bool IsTreeDeferred() const { return FDeferredTree != nullptr; }
+    /** The titles of the pages and masters the index lists but the project file holds no
+     *  entry for, in tree order, found as the tree was built: they open empty. */
+    QStringList PagesWithoutEntry() const { return FPagesWithoutEntry; }
     /** Puts image cache paths in place of the image keys of the loaded XML. */
     void DoAfterPageLoaded(TZorvAbstractPage *APage) override;
     /** Writes a loaded page that the editor does not show back into the data
@@ -184,6 +187,7 @@ private:
     QByteArray FIndexText; // what FXmlDocument was parsed from, in place
     std::unique_ptr<pugi::xml_document> FXmlDocument;
     std::unique_ptr<TDeferredTree> FDeferredTree;
+    QStringList FPagesWithoutEntry;
     TDocumentImageList FImageList{true};
     QList<QPointer<TZorvAbstractNode>> FPreviousModified;
     IDocumentStrategyPtr FDocumentStrategy;

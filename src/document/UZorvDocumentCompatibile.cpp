@@ -22,9 +22,9 @@ void ParseEntry(pugi::xml_document &doc, const QByteArray &bytes, const QString 
 {
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), kUpgradeParseFlags);
     if (!r)
-        throw EHalvikError(QStringLiteral("The entry \"%1\" is not well-formed XML (%2 at byte %3).")
-                               .arg(name, QString::fromUtf8(r.description()))
-                               .arg(r.offset));
+        RaiseDamagedEntry(name, QStringLiteral("The entry \"%1\" is not well-formed XML (%2 at byte %3).")
+                                    .arg(name, QString::fromUtf8(r.description()))
+                                    .arg(r.offset));
 }
 
 struct TIndexContext
@@ -266,7 +266,7 @@ TIndexContext MakeContext(pugi::xml_document &doc, TDocumentOpenMode mode, const
 {
     pugi::xml_node root = doc.document_element();
     if (!root)
-        throw EHalvikError(QStringLiteral("The project index has no root element."));
+        RaiseDamagedEntry(QStringLiteral("Main.zvk"), QStringLiteral("The project index has no root element."));
     pugi::xml_node params = EnsureChild(root, "params");
     pugi::xml_node pageParam = EnsureChild(params, "pageParam");
     pugi::xml_node projectParam = EnsureChild(params, "projectParam");
@@ -375,7 +375,7 @@ void CleanOldPageIconData(IDocumentStrategy &AStrategy)
         try {
             cleaned = CleanOldPageIconDataStream(AStrategy.GetResourceBytes(name));
         } catch (const std::exception &e) {
-            throw EHalvikError(QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, ExceptionMessage(e)));
+            RaiseDamagedEntry(name, QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, ExceptionMessage(e)));
         }
         AStrategy.AddResourceBytes(name, cleaned);
     }
@@ -401,7 +401,7 @@ QStringList UpgradeAllPageData(IDocumentStrategy *AStrategy, const TDocumentUpda
         try {
             upgraded = UpgradePageStream(AStrategy->GetResourceBytes(name), changed, services);
         } catch (const std::exception &e) {
-            throw EHalvikError(QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, ExceptionMessage(e)));
+            RaiseDamagedEntry(name, QStringLiteral("The page \"%1\" cannot be upgraded: %2").arg(name, ExceptionMessage(e)));
         }
         AStrategy->AddResourceBytes(name, upgraded);
         if (changed)

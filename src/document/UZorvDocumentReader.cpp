@@ -216,7 +216,7 @@ bool IsPageElement(pugi::xml_node e)
 void CheckPageChildren(pugi::xml_node element, int depth)
 {
     if (depth > kMaxTreeDepth)
-        throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
+        RaiseDamagedEntry(QStringLiteral("Main.zvk"), QStringLiteral("The page tree of the project is nested too deeply."));
     for (pugi::xml_node e = element.first_child(); e; e = e.next_sibling())
         if (IsPageElement(e) && e.first_child() && e.child("page"))
             CheckPageChildren(e, depth + 1);
@@ -226,7 +226,7 @@ void ReadPageChildren(TZorvAbstractNode *parent, pugi::xml_node element, const T
                       QSet<QString> &readIds, int depth = 0)
 {
     if (depth > kMaxTreeDepth)
-        throw EHalvikError(QStringLiteral("The page tree of the project is nested too deeply."));
+        RaiseDamagedEntry(QStringLiteral("Main.zvk"), QStringLiteral("The page tree of the project is nested too deeply."));
     for (pugi::xml_node e : element.children()) {
         if (!IsPageElement(e))
             continue;
@@ -364,18 +364,27 @@ QByteArray SaveProjectXml(const pugi::xml_document &ADoc)
     return w.Data;
 }
 
+void RaiseDamagedEntry(const QString &AEntryName, const QString &ADetail)
+{
+    QString text = FormatMsg(msgProjectEntryUnreadable, {AEntryName});
+    // Before a language is loaded the text is the bare key: the entry is named all the same.
+    if (!text.contains(AEntryName))
+        text += QStringLiteral(" (") + AEntryName + QLatin1Char(')');
+    throw EDetailedError(text, ADetail);
+}
+
 void LoadProjectXml(pugi::xml_document &ADoc, const QByteArray &AData, const QString &AEntryName)
 {
     QString error;
     if (!XmlLoadFromBytes(ADoc, AData, &error, pugi::parse_default))
-        throw EHalvikError(QStringLiteral("\"%1\" is not valid XML: %2").arg(AEntryName, error));
+        RaiseDamagedEntry(AEntryName, QStringLiteral("\"%1\" is not valid XML: %2").arg(AEntryName, error));
 }
 
 void LoadProjectXmlInPlace(pugi::xml_document &ADoc, QByteArray &AData, const QString &AEntryName)
 {
     QString error;
     if (!XmlLoadInPlace(ADoc, AData, &error))
-        throw EHalvikError(QStringLiteral("\"%1\" is not valid XML: %2").arg(AEntryName, error));
+        RaiseDamagedEntry(AEntryName, QStringLiteral("\"%1\" is not valid XML: %2").arg(AEntryName, error));
 }
 
 // ---------------------------------------------------------------------------

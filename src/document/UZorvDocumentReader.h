@@ -47,7 +47,10 @@ QDateTime AppStrToDate(const QString &AText);
  *  stores them: UTF-8 with signature, no declaration, two blanks per level,
  *  LF line ends and no line end after the last line. */
 QByteArray SaveProjectXml(const pugi::xml_document &ADoc);
-/** Parses an entry; malformed XML raises EHalvikError naming AEntryName. */
+/** An entry of the project file that cannot be read: raises the localised error that names
+ *  it, the English ADetail kept for the log and the error report. */
+[[noreturn]] void RaiseDamagedEntry(const QString &AEntryName, const QString &ADetail);
+/** Parses an entry; malformed XML raises the damaged-entry error naming AEntryName. */
 void LoadProjectXml(pugi::xml_document &ADoc, const QByteArray &AData, const QString &AEntryName);
 /** The same, parsing AData in place: it must outlive ADoc and stay unchanged. */
 void LoadProjectXmlInPlace(pugi::xml_document &ADoc, QByteArray &AData, const QString &AEntryName);

@@ -4,6 +4,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 
 #include <QBuffer>
@@ -89,14 +90,15 @@ void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer, 
         QBuffer B(&Copy);
         B.open(QIODevice::ReadOnly);
         if (!ValidateProjectFileFormat(&B))
-            throw EHalvikError(QStringLiteral("The project container is damaged; nothing was written: ") + APath);
+            throw EDetailedError(MessageTable[msgProjectSaveError],
+                                 QStringLiteral("The project container is damaged; nothing was written: ") + APath);
     }
     ForceFileDirectory(APath);
     QSaveFile F(APath);
     const auto Fail = [&](int AErrno) {
         const QString Error = F.errorString() + QLatin1Char(' ') + APath;
         F.cancelWriting();
-        throw EProjectFileWriteError(Error, AErrno ? GetFileErrorKind(AErrno) : int(fekOther));
+        throw EProjectFileWriteError(Error, AErrno ? GetFileErrorKind(AErrno) : int(fekOther), APath, AErrno);
     };
     errno = 0;
     if (!F.open(QIODevice::WriteOnly))

@@ -24,8 +24,14 @@ bool ValidateEnterpriseFileFormat(QIODevice *AStream);
 class EProjectFileWriteError : public EHalvikError
 {
 public:
-    EProjectFileWriteError(const QString &AMessage, int AKind) : EHalvikError(AMessage), Kind(AKind) {}
+    EProjectFileWriteError(const QString &AMessage, int AKind, const QString &APath = QString(), int AErrno = 0)
+        : EHalvikError(AMessage), Kind(AKind), Path(APath), Errno(AErrno)
+    {
+    }
     int Kind;
+    /** The file that was written, and the system's error number (0 when none was given). */
+    QString Path;
+    int Errno;
 };
 
 /**

@@ -291,6 +291,11 @@ void TProjectManager::LoadProjectFile(const QString &APath)
 {
     FMemoryStream.reset();
     const QFileInfo Info(APath);
+    // A file nobody may read is no read-only file: the message says it is a matter of
+    // permission (the administrator reads it all the same, the mode bits say it).
+    const QFileDevice::Permissions Readers = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (Info.exists() && Info.isFile() && (!Info.isReadable() || !(Info.permissions() & Readers)))
+        throw EIngoreInfoError(MessageTable[msgProjectReadErrorByPermission]);
     // The owner's write bit stands for the read-only attribute.
     if (!FReadonly && Info.exists() && Info.isFile() && !(Info.permissions() & QFileDevice::WriteOwner))
         throw EIngoreInfoError(MessageTable[msgProjectReadErrorByReadonly]);
@@ -622,6 +627,10 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
     if (FPromptAlert)
         FPromptAlert->HideOpenPropInfo();
     SetWorkerStatus(TWorkerStatus::psNormal);
+    // The project is open, but pages the index lists had nothing in the file: they are
+    // empty now, and the user hears which before editing or saving them.
+    if (const QStringList Lost = FDocument ? FDocument->PagesWithoutEntry() : QStringList(); !Lost.isEmpty())
+        ShowAlert(FormatMsg(msgProjectPagesUnreadable, {Lost.join(QStringLiteral(", "))}));
 }
 
 bool TProjectManager::AskToOpenRecoveredSave(const QString &AProject, const QString &ASaveFile)
@@ -678,7 +687,7 @@ bool TProjectManager::OpenProject(QObject *AParent, QObject *AMasterParent, cons
     } catch (const EIngoreInfoError &E) {
         ShowAlert(E.Message());
     } catch (const EHalvikError &E) {
-        TZorvLogger::Submit(Operation, E.Message());
+        TZorvLogger::Submit(Operation, ReportedMessage(E));
         ShowAlert(E.Message());
     } catch (const std::exception &E) {
         TZorvLogger::Submit(Operation, MessageOf(E));
@@ -704,7 +713,7 @@ bool TProjectManager::CheckProjectFileOpens(const QString &AFilename, bool ARead
     } catch (const EIngoreInfoError &E) {
         Probe.ShowAlert(E.Message());
     } catch (const EHalvikError &E) {
-        TZorvLogger::Submit(Operation, E.Message());
+        TZorvLogger::Submit(Operation, ReportedMessage(E));
         Probe.ShowAlert(E.Message());
     } catch (const std::exception &E) {
         TZorvLogger::Submit(Operation, MessageOf(E));
@@ -898,6 +907,7 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
         const QString OldMainTitle = FDocument->MainModule()->Title();
+        const QString OldTitle = PP.Title;
         const QString OldOldName = PP.Filename_2_2_8_version;
         try {
             if (AStorageType != sstProjectUpgrade) {
@@ -915,9 +925,11 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
                 throw;
             }
         } catch (...) {
-            // The file was not written: the project keeps the names it had.
+            // The file was not written: the project keeps the names it had (the write gave
+            // the project the new file's name as its title too).
             if (FDocument->MainModule()->Title() != OldMainTitle)
                 FDocument->MainModule()->SetTitle(OldMainTitle);
+            PP.Title = OldTitle;
             PP.Filename_2_2_8_version = OldOldName;
             throw;
         }
@@ -988,9 +1000,19 @@ void TProjectManager::HandleSaveError(const std::exception &E, const QString &AO
     const auto *WriteError = dynamic_cast<const EProjectFileWriteError *>(&E);
     if (WriteError)
         Kind = WriteError->Kind;
-    if (const auto *H = dynamic_cast<const EHalvikError *>(&E); H && (!WriteError || Kind == fekOther)) {
+    if (WriteError && Kind == fekOther) {
+        // The system's own words for it are English: the user reads the file and the number.
+        Text = FormatMsg(msgFileWriteErrorCode, {QDir::toNativeSeparators(WriteError->Path), WriteError->Errno});
+        WriteLog(AOperation + QLatin1Char(' ') + WriteError->Message());
+        TZorvLogger::Submit(AOperation, WriteError->Message());
+    } else if (const auto *H = dynamic_cast<const EHalvikError *>(&E); H && !WriteError) {
         Text = H->Message();
         IsReport = !dynamic_cast<const EIngoreInfoError *>(&E);
+        // The report gets what was found besides the text shown.
+        if (IsReport && dynamic_cast<const EDetailedError *>(&E)) {
+            TZorvLogger::Submit(AOperation, ReportedMessage(E));
+            IsReport = false;
+        }
     } else {
         if (!WriteError && dynamic_cast<const std::bad_alloc *>(&E))
             Kind = fekOutOfMemory;

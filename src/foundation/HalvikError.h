@@ -48,6 +48,18 @@ public:
     using EHalvikError::EHalvikError;
 };
 
+/** A user's error whose message is the localised one the user reads, with the English
+ *  detail of what was found kept for the log and the error report. */
+class EDetailedError : public EHalvikError
+{
+public:
+    EDetailedError(const QString &message, const QString &detail) : EHalvikError(message), m_detail(detail) {}
+    const QString &Detail() const noexcept { return m_detail; }
+
+private:
+    QString m_detail;
+};
+
 /** The page editor failed to load a page. */
 class EWorkerLoadPageException : public EHalvikError
 {
@@ -75,6 +87,15 @@ inline QString ExceptionMessage(const std::exception &e)
     if (auto *z = dynamic_cast<const EZvException *>(&e))
         return z->Message();
     return QString::fromUtf8(e.what());
+}
+
+/** Text of an exception for logs and error reports: its message and, where it keeps one,
+ *  its English detail. */
+inline QString ReportedMessage(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const EDetailedError *>(&e); d && !d->Detail().isEmpty())
+        return d->Message() + QStringLiteral(" [") + d->Detail() + QLatin1Char(']');
+    return ExceptionMessage(e);
 }
 
 /** Raises the plain base error with a message (not shown as a user error). */

@@ -1,6 +1,7 @@
 #include "HalvikSystemUtils.h"
 
 #include "HalvikError.h"
+#include "UURLHelper.h"
 #include "UZorvDataDirs.h"
 
 #include <QCoreApplication>
@@ -649,7 +650,7 @@ bool OpenURL(const QString &url, bool maximized)
     Q_UNUSED(maximized);
     if (!IsWebAddress(url))
         return false;
-    return ShellOpen(QUrl(url.trimmed()));
+    return ShellOpen(QUrl(TURLHelper::ForBrowser(url.trimmed())));
 }
 
 bool RunProgram(const QString &program, const QStringList &arguments, bool visible)

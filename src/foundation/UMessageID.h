@@ -1936,6 +1936,15 @@ enum TZorvMessageID {
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
     msgSearchNothingFound,
+    msgPictureUnreadable,
+    msgPictureTooLarge,
+    msgProjectPagesUnreadable,
+    msgProjectEntryUnreadable,
+    msgWebPageUnknown,
+    msgWebPageLocalSite,
+    msgCloudNamesHelpTitle,
+    msgPageUnreadable,
+    msgFileWriteErrorCode,
     msgNumberEntryOutOfRange,
     msgNumberEntryRounded,
     msgNumberEntryNotNumber,
@@ -1955,7 +1964,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1946;
+constexpr int ZorvMessageCount = 1955;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2509,12 +2518,14 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
-    "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber", "NumberEntryEmpty",
-    "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong", "ProjectReplacedFileNotKept",
-    "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
-    "EnterpriseProjectUpdateToTeamFileFailed", "BackupRestoreTeamProjectAlert",
-    "CloudProjectEditedDuringOpenSync", "EnterpriseProjectTreeGiveUpUnsyncedQuery",
-    "EnterpriseProjectContributorsRemoveQuery",
+    "PictureUnreadable", "PictureTooLarge", "ProjectPagesUnreadable", "ProjectEntryUnreadable",
+    "WebPageUnknown", "WebPageLocalSite", "CloudNamesHelpTitle", "PageUnreadable",
+    "FileWriteErrorCode", "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber",
+    "NumberEntryEmpty", "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong",
+    "ProjectReplacedFileNotKept", "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup",
+    "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
+    "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
+    "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
 };
 
 static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,

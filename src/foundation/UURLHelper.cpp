@@ -1,10 +1,14 @@
 #include "UURLHelper.h"
 
+#include "UWebPages.h"
 #include "UZorvLanguage.h"
 
 #include <platform/ZvMessaging.h>
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -54,10 +58,10 @@ TServiceSites TURLHelper::DefaultSites()
     const QString local = QStringLiteral("http://127.0.0.1:18531");
     TServiceSites sites;
     sites.ApiBase = Root(EnvOr("ZORVANE_API_BASE", local + QStringLiteral("/v3")));
-    sites.WebSiteBase = Root(EnvOr("ZORVANE_WEB_BASE", local + QStringLiteral("/site")));
-    sites.DocBase = Root(EnvOr("ZORVANE_DOC_BASE", local + QStringLiteral("/docs")));
-    sites.PrototypeSite = Root(EnvOr("ZORVANE_PROTOTYPE_SITE", local + QStringLiteral("/prototype")));
-    sites.PromotionSite = Root(EnvOr("ZORVANE_PROMOTION_SITE", local + QStringLiteral("/promotion")));
+    sites.WebSiteBase = Root(EnvOr("ZORVANE_WEB_BASE", local + LocalWebRootPath(TWebRoot::Site)));
+    sites.DocBase = Root(EnvOr("ZORVANE_DOC_BASE", local + LocalWebRootPath(TWebRoot::Docs)));
+    sites.PrototypeSite = Root(EnvOr("ZORVANE_PROTOTYPE_SITE", local + LocalWebRootPath(TWebRoot::Prototype)));
+    sites.PromotionSite = Root(EnvOr("ZORVANE_PROMOTION_SITE", local + LocalWebRootPath(TWebRoot::Promotion)));
     sites.SupportEmail = EnvOr("ZORVANE_SUPPORT_EMAIL", QStringLiteral("support@localhost"));
     return sites;
 }
@@ -89,6 +93,73 @@ QString TURLHelper::ChatGroupNumber()
     return digits.match(number).hasMatch() ? number : QString();
 }
 
+namespace {
+
+/** The address fields the page table fills, by the table's names. */
+QString *PageField(const char *AName)
+{
+    static const QHash<QByteArray, QString *> fields{
+        {"WebSiteUrl", &TURLHelper::WebSiteUrl},
+        {"BlogUrl", &TURLHelper::BlogUrl},
+        {"SupportUrl", &TURLHelper::SupportUrl},
+        {"SupportRedirectUrl", &TURLHelper::SupportRedirectUrl},
+        {"ChatGroupUrl", &TURLHelper::ChatGroupUrl},
+        {"ViewerAppDownloadUrl", &TURLHelper::ViewerAppDownloadUrl},
+        {"DownloadPageUrl", &TURLHelper::DownloadPageUrl},
+        {"UserPolicyUrl", &TURLHelper::UserPolicyUrl},
+        {"PrivacyPolicyUrl", &TURLHelper::PrivacyPolicyUrl},
+        {"ForgotPasswordUrl", &TURLHelper::ForgotPasswordUrl},
+        {"AccountPageUrl", &TURLHelper::AccountPageUrl},
+        {"PreviewFullScreenHelpUrl", &TURLHelper::PreviewFullScreenHelpUrl},
+        {"SpriteHelpUrl", &TURLHelper::SpriteHelpUrl},
+        {"PreviewErrorHelpUrl", &TURLHelper::PreviewErrorHelpUrl},
+        {"ProjectHistoryHelpUrl", &TURLHelper::ProjectHistoryHelpUrl},
+        {"LinkHelpUrl", &TURLHelper::LinkHelpUrl},
+        {"ExportAppMacHelpUrl", &TURLHelper::ExportAppMacHelpUrl},
+        {"SaveErrorHelpUrl", &TURLHelper::SaveErrorHelpUrl},
+        {"CloudProjectHelpUrl", &TURLHelper::CloudProjectHelpUrl},
+        {"DownloadAppHelpUrl", &TURLHelper::DownloadAppHelpUrl},
+        {"InteractionStateHelpUrl", &TURLHelper::InteractionStateHelpUrl},
+        {"CheckAlertHelpUrl", &TURLHelper::CheckAlertHelpUrl},
+        {"SystemHelpUrl", &TURLHelper::SystemHelpUrl},
+        {"CloudSyncHelpUrl", &TURLHelper::CloudSyncHelpUrl},
+        {"DocSiteUrl", &TURLHelper::DocSiteUrl},
+        {"HelpSearchUrl", &TURLHelper::HelpSearchUrl},
+        {"FormatPainterHelpUrl", &TURLHelper::FormatPainterHelpUrl},
+        {"DragMobilePageHelpUrl", &TURLHelper::DragMobilePageHelpUrl},
+        {"StartPageHelpUrl1", &TURLHelper::StartPageHelpUrl1},
+        {"StartPageHelpUrl2", &TURLHelper::StartPageHelpUrl2},
+        {"StartPageHelpUrl3", &TURLHelper::StartPageHelpUrl3},
+        {"DemoHelpUrl", &TURLHelper::DemoHelpUrl},
+        {"MoreDemoUrl", &TURLHelper::MoreDemoUrl},
+        {"VideoTutorialUrl", &TURLHelper::VideoTutorialUrl},
+        {"NewFeatureUrl", &TURLHelper::NewFeatureUrl},
+        {"VersionUpgradeHelpUrl", &TURLHelper::VersionUpgradeHelpUrl},
+        {"TeamHelpUrl", &TURLHelper::TeamHelpUrl},
+        {"TeamInfoUrl", &TURLHelper::TeamInfoUrl},
+        {"CloudNamesHelpUrl", &TURLHelper::CloudNamesHelpUrl},
+        {"PromotionTeamUrl", &TURLHelper::PromotionTeamUrl},
+        {"PromotionNewYearUrl", &TURLHelper::PromotionNewYearUrl},
+        {"PromotionPartnerUrl", &TURLHelper::PromotionPartnerUrl},
+        {"PrototypeSiteUrl", &TURLHelper::PrototypeSiteUrl},
+        {"PrototypeDemoUrl", &TURLHelper::PrototypeDemoUrl},
+    };
+    return fields.value(QByteArray(AName));
+}
+
+QString RootOf(const TServiceSites &ASites, TWebRoot ARoot)
+{
+    switch (ARoot) {
+    case TWebRoot::Site: return ASites.WebSiteBase;
+    case TWebRoot::Docs: return ASites.DocBase;
+    case TWebRoot::Promotion: return ASites.PromotionSite;
+    case TWebRoot::Prototype: return ASites.PrototypeSite;
+    }
+    return QString();
+}
+
+} // namespace
+
 void TURLHelper::Refill(bool ChineseSet)
 {
     if (!FSitesSet) {
@@ -97,11 +168,6 @@ void TURLHelper::Refill(bool ChineseSet)
     }
     FChinese = ChineseSet;
     const TServiceSites &s = ChineseSet ? FChineseSites : FInternationalSites;
-    auto pick = [ChineseSet](const char *Chinese, const char *International) {
-        return QString::fromUtf8(ChineseSet ? Chinese : International);
-    };
-    const QString web = s.WebSiteBase;
-    const QString doc = s.DocBase;
 
     ApiBase = s.ApiBase;
     UserURL.Init(ApiBase);
@@ -110,50 +176,47 @@ void TURLHelper::Refill(bool ChineseSet)
     ProxyTestUrl = ApiBase + QStringLiteral("/test/proxy");
     UpdateCheckUrl = ApiBase + QStringLiteral("/software/checkNewerVersionForZizazeV2");
 
-    WebSiteUrl = web;
-    BlogUrl = web + QStringLiteral("/blog");
-    SupportUrl = web + QStringLiteral("/support");
-    SupportRedirectUrl = web + QStringLiteral("/redirect/s?sid=%s");
-    ChatGroupUrl = web + QStringLiteral("/redirect/joinqqgroup");
-    ViewerAppDownloadUrl = web + QStringLiteral("/product/needDownloadApp");
-    DownloadPageUrl = web + QStringLiteral("/download");
-    UserPolicyUrl = web + QStringLiteral("/user/policy");
-    PrivacyPolicyUrl = web + QStringLiteral("/user/privacy");
-    ForgotPasswordUrl = web + QStringLiteral("/user/forgetPassword?platform=%s");
-    AccountPageUrl = web + QStringLiteral("/redirect/account?sid=%s");
-    PreviewFullScreenHelpUrl = web + QStringLiteral("/redirect/static?to=preview_full_screen");
-    SpriteHelpUrl = web + pick("/skill/single/sdsqOp", "/support/question/31");
-    PreviewErrorHelpUrl = web + pick("/skill/single/sET6Q6", "/support/question/30");
-    ProjectHistoryHelpUrl = web + pick("/skill/single/s4sYdS", "/skill/single/s4HsKq");
-    LinkHelpUrl = web + pick("/skill/single/sA1tQn",
-                             "/skill/single/sSAxqC-interaction-4-use-link-point-to-create-interactive-prototypes");
-    ExportAppMacHelpUrl =
-        web + pick("/support/question/44", "/skill/single/sZPuwl-failed-to-open-demo-package-on-mac-os-x");
-    SaveErrorHelpUrl = web + pick("/support/question/25", "/support/question/28");
-    CloudProjectHelpUrl = web + pick("/support/question/48", "/support/question/33");
-    DownloadAppHelpUrl = web + pick("/support/question/49", "/support/question/34");
-    InteractionStateHelpUrl =
-        web + pick("/skill/single/sSKb3K",
-                   "/skill/single/sy4P0P-interaction-8-build-prototypes-with-simple-interaction-by-using-the-interaction-state");
-    CheckAlertHelpUrl = web + QStringLiteral("/skill/single/s1uLkS");
-
-    DocSiteUrl = doc;
-    FormatPainterHelpUrl = doc + pick("/?p=2400", "/?p=1394");
-    DragMobilePageHelpUrl = doc + pick("/?p=393", "/?p=154");
-    StartPageHelpUrl1 = doc + pick("/?p=387", "/?p=122");
-    StartPageHelpUrl2 = doc + pick("/?p=379", "/?p=111");
-    StartPageHelpUrl3 = doc + pick("/?p=2450", "/?p=1406");
-    DemoHelpUrl = ChineseSet ? doc + QStringLiteral("/?p=619") : QString();
-    MoreDemoUrl = ChineseSet ? doc + QStringLiteral("/?cat=60") : QString();
-    VideoTutorialUrl = doc + pick("/?p=152", "/?p=433");
-    NewFeatureUrl = doc + pick("/?cat=98", "/?cat=56");
-    VersionUpgradeHelpUrl = doc + pick("/?p=1815", "/?p=1173");
-    TeamHelpUrl = doc + pick("/?p=2450", "/?p=1406");
-    TeamInfoUrl = doc + pick("/?cat=97", "/?cat=55");
-
-    PrototypeSiteUrl = s.PrototypeSite;
-    PromotionSiteUrl = s.PromotionSite;
+    for (const TWebPage &page : WebPages()) {
+        QString *field = PageField(page.Name);
+        Q_ASSERT(field);
+        if (!field)
+            continue;
+        const char *path = ChineseSet ? page.ChinesePath : page.InternationalPath;
+        *field = path ? Root(RootOf(s, page.Root)) + QString::fromUtf8(path) : QString();
+    }
+    PromotionSiteUrl = Root(s.PromotionSite);
     SupportEmail = s.SupportEmail;
+}
+
+QList<QPair<QString, QString>> TURLHelper::BrowserPages()
+{
+    QList<QPair<QString, QString>> pages;
+    for (const TWebPage &page : WebPages())
+        if (const QString *field = PageField(page.Name); field && !field->isEmpty())
+            pages.append({QString::fromLatin1(page.Name), *field});
+    return pages;
+}
+
+QString TURLHelper::ForBrowser(const QString &AUrl)
+{
+    const TServiceSites &s = FChinese ? FChineseSites : FInternationalSites;
+    QUrl url(AUrl.trimmed());
+    const QString key = LanguageManager().CurrentLanguageID().LangKey;
+    if (!url.isValid() || key.isEmpty() || QUrlQuery(url).hasQueryItem(QStringLiteral("lang")))
+        return AUrl;
+    const QString text = url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    bool ours = false;
+    for (const TWebRoot root : {TWebRoot::Site, TWebRoot::Docs, TWebRoot::Promotion, TWebRoot::Prototype}) {
+        const QString base = Root(RootOf(s, root));
+        if (!base.isEmpty() && (text == base || text.startsWith(base + QLatin1Char('/'))))
+            ours = true;
+    }
+    if (!ours)
+        return AUrl;
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("lang"), key);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 void TURLHelper::ListenToLanguageChanges()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 /** The roots of the web service and the sites; settings, never compiled-in hosts. */
@@ -51,6 +53,14 @@ public:
     /** Fills the table now and refills it on every language change. Safe to call twice. */
     static void ListenToLanguageChanges();
 
+    /** Every page the program opens in a browser, as the table holds it for the set in use:
+     *  its name ("SaveErrorHelpUrl") and address ("%s" where the program fills a value in);
+     *  the pages the set lacks are left out. */
+    static QList<QPair<QString, QString>> BrowserPages();
+    /** The address to hand the browser: one of our sites' pages tells the site the interface's
+     *  language ("lang", unless the address says already), any other goes as it is. */
+    static QString ForBrowser(const QString &AUrl);
+
     /** The API base followed by Path ("/sync/list?Token=%s"). */
     static QString Api(const QString &Path);
     /** True when URL goes to the web service (it holds the API base). */
@@ -66,10 +76,12 @@ public:
     static inline QString WebSiteUrl, BlogUrl, SupportUrl, SupportRedirectUrl, ChatGroupUrl, ViewerAppDownloadUrl,
         DownloadPageUrl, UserPolicyUrl, PrivacyPolicyUrl, ForgotPasswordUrl, AccountPageUrl, PreviewFullScreenHelpUrl,
         SpriteHelpUrl, PreviewErrorHelpUrl, ProjectHistoryHelpUrl, LinkHelpUrl, ExportAppMacHelpUrl, SaveErrorHelpUrl,
-        CloudProjectHelpUrl, DownloadAppHelpUrl, InteractionStateHelpUrl, CheckAlertHelpUrl;
+        CloudProjectHelpUrl, DownloadAppHelpUrl, InteractionStateHelpUrl, CheckAlertHelpUrl, SystemHelpUrl,
+        CloudSyncHelpUrl;
     static inline QString DocSiteUrl, FormatPainterHelpUrl, DragMobilePageHelpUrl, StartPageHelpUrl1,
         StartPageHelpUrl2, StartPageHelpUrl3, DemoHelpUrl, MoreDemoUrl, VideoTutorialUrl, NewFeatureUrl,
-        VersionUpgradeHelpUrl, TeamHelpUrl, TeamInfoUrl;
+        VersionUpgradeHelpUrl, TeamHelpUrl, TeamInfoUrl, HelpSearchUrl, CloudNamesHelpUrl;
+    static inline QString PromotionTeamUrl, PromotionNewYearUrl, PromotionPartnerUrl, PrototypeDemoUrl;
     static inline QString PrototypeSiteUrl, PromotionSiteUrl, SupportEmail;
 
 private:

@@ -1,45 +1,18 @@
 #include "UViewerAppPage.h"
 
-#include "HalvikFileReader.h"
-#include "UMessageTable.h"
-
-#include <QFile>
-#include <QResource>
-
-namespace {
-
-QString Paragraph(const QString &AText) { return QStringLiteral("<p>") + AText.toHtmlEscaped() + QStringLiteral("</p>\n"); }
-
-} // namespace
+#include "UWebPages.h"
 
 QByteArray ViewerAppPageHtml(const std::function<QString(TZorvMessageID)> &AText, const QString &ALanguage)
 {
-    const QString title = AText(msgViewerAppPageTitle).toHtmlEscaped();
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"") + ALanguage.toHtmlEscaped() +
-                   QStringLiteral("\">\n<head>\n<meta charset=\"utf-8\">\n"
-                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                                  "<title>") +
-                   title +
-                   QStringLiteral("</title>\n<style>body{font:16px/1.5 sans-serif;margin:24px;max-width:36em;color:#222}"
-                                  "h1{font-size:20px}</style>\n</head>\n<body>\n<h1>") +
-                   title + QStringLiteral("</h1>\n");
-    html += Paragraph(AText(msgViewerAppPageWhat));
-    html += Paragraph(AText(msgViewerAppPageHow));
-    html += Paragraph(AText(msgMobilePreviewNoDownloadAppTips));
-    html += QStringLiteral("</body>\n</html>\n");
-    return html.toUtf8();
+    return SimpleWebPageHtml(AText(msgViewerAppPageTitle),
+                             {AText(msgViewerAppPageWhat), AText(msgViewerAppPageHow),
+                              AText(msgMobilePreviewNoDownloadAppTips)},
+                             ALanguage);
 }
 
 QString BuiltInMessageText(bool AChinese, TZorvMessageID AID)
 {
-    const QString name = AChinese ? QStringLiteral(":/language/LANGUAGE_CHINESE") : QStringLiteral(":/language/LANGUAGE_ENGLISH");
-    QFile file(name);
-    TPropertyFileReader reader;
-    if (file.open(QIODevice::ReadOnly))
-        reader.LoadFromBytes(file.readAll());
-    const QString key = GetMessageKey(AID);
-    const QString text = reader.Values(key);
-    return text.isEmpty() ? key : text;
+    return BuiltInLanguageText(AChinese ? QStringLiteral("Chinese") : QStringLiteral("English"), AID);
 }
 
 QByteArray ViewerAppPageFor(const QByteArray &AAcceptLanguage)

@@ -31,6 +31,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+
 /** A picture preview: centred at its own size while it fits its parent with 10 to
  *  spare on each side, else 10 in from every edge and the picture fitted into it. */
 class TPicturePreview : public QWidget
@@ -389,10 +390,9 @@ void TFrm_ImportImage::BrowseLocal()
     const QString path = OnBrowseFile ? OnBrowseFile(this) : QString();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    QFile file(path);
     QImage image;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxPictureDecodedBytes &&
-        DecodePicture(file.readAll(), image) == TPictureDecode::Decoded) {
+    const QString failure = ReadPictureFile(path, image);
+    if (failure.isEmpty()) {
         FImgLocal->SetPicture(image);
         FEdtLocal->setText(path);
         FBtnOpenFile->hide();
@@ -400,7 +400,7 @@ void TFrm_ImportImage::BrowseLocal()
     }
     FImgLocal->SetPicture(QImage());
     FBtnOpenFile->show();
-    TAlert::Ok(MessageTable[msgImportDesignDownloadImageError]);
+    TAlert::Ok(failure);
 }
 
 // --- web address --------------------------------------------------------
@@ -448,8 +448,11 @@ void TFrm_ImportImage::DownloadWebPicture()
     download->OnComplete = [this](TDownloader *ASender) {
         FWebLoading = false;
         QImage image;
-        if (DecodePicture(static_cast<TMemoryDownload *>(ASender)->MemoryStream(), image) != TPictureDecode::Decoded) {
-            WebFailed();
+        // Downloaded, but no picture the program can take: the message says so.
+        const QString failure = PictureDecodeFailure(
+            DecodePicture(static_cast<TMemoryDownload *>(ASender)->MemoryStream(), image), FEdtWeb->text().trimmed());
+        if (!failure.isEmpty()) {
+            WebFailed(failure);
             return;
         }
         FLabWebInfo->hide();
@@ -460,12 +463,12 @@ void TFrm_ImportImage::DownloadWebPicture()
     download->Start();
 }
 
-void TFrm_ImportImage::WebFailed()
+void TFrm_ImportImage::WebFailed(const QString &AText)
 {
     FWebLoading = false;
     FImgWeb->SetPicture(QImage());
     FImgWeb->hide();
-    FLabWebInfo->setText(MessageTable[msgImportDesignDownloadImageError]);
+    FLabWebInfo->setText(AText.isEmpty() ? MessageTable[msgImportDesignDownloadImageError] : AText);
     FLabWebInfo->show();
 }
 

@@ -72,7 +72,8 @@ private:
     void BrowseLocal();
     void StartWebDownload(bool AAskType);
     void DownloadWebPicture();
-    void WebFailed();
+    /** A failed web picture: AText says why, the download message when empty. */
+    void WebFailed(const QString &AText = QString());
     void StartPhotoSearch();
     void PhotoSearchEnded(bool AOk, const QString &AAnswer);
     void CompressChanged(bool AChecked);

@@ -2,6 +2,7 @@
 
 #include "UZorvIconTagPanel.h"
 
+#include <assets/UIconSearchWords.h>
 #include <components/ULibItems.h>
 #include <controls/UAppRes.h>
 #include <controls/UPopupDismiss.h>
@@ -23,7 +24,9 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -166,9 +169,35 @@ QList<ISearchData *> TIconSearchAdapter::FindEntries(const QString &ALowerKey) c
             texts << FSearchList[size_t(i)].GetLowerMatchContent();
         FIndex.Build(texts);
     }
+    // An icon whose whole name is the key comes before those that hold it in a longer name
+    // or inside a word; then come the icons of the words the key stands for ("profile":
+    // "user"), ranked alike. Within a rank the library's own order stays.
+    struct THit {
+        int Rank;
+        int NameWords;
+        int Index;
+    };
+    std::vector<THit> hits;
+    std::vector<bool> seen(size_t(FCount), false);
+    const auto collect = [&](const QString &AKey, int ARankBase) {
+        for (const int i : FIndex.Find(AKey)) {
+            if (seen[size_t(i)])
+                continue;
+            seen[size_t(i)] = true;
+            const TIconWordsMatch m = MatchIconWords(FSearchList[size_t(i)].GetLowerMatchContent(), AKey);
+            hits.push_back({ARankBase + m.Rank, m.NameWords, i});
+        }
+    };
+    collect(ALowerKey, 0);
+    for (const QString &word : IconSearchAlternatives(ALowerKey))
+        collect(word, 10);
+    std::stable_sort(hits.begin(), hits.end(), [](const THit &A, const THit &B) {
+        return A.Rank != B.Rank ? A.Rank < B.Rank : A.NameWords < B.NameWords;
+    });
     QList<ISearchData *> found;
-    for (const int i : FIndex.Find(ALowerKey))
-        found << &FSearchList[size_t(i)];
+    found.reserve(qsizetype(hits.size()));
+    for (const THit &h : hits)
+        found << &FSearchList[size_t(h.Index)];
     return found;
 }
 

@@ -129,7 +129,7 @@ void TFrm_OSVerPrompt::InitStringResource()
 
 void TFrm_OSVerPrompt::Btn_HelpClick()
 {
-    OpenURL(TURLHelper::SupportUrl + QStringLiteral("/question/31"));
+    OpenURL(TURLHelper::SystemHelpUrl);
 }
 
 // ---- follow us -----------------------------------------------------------------------------

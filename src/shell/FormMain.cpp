@@ -678,7 +678,8 @@ void TFrm_Main::FormShow()
     }
     if (IsPreviewApp)
         OpenProjectFromFile(AppRestoreParams().ProjectPath, true);
-    else if (!FCommandLineProject.isEmpty() && QFileInfo(FCommandLineProject).isFile())
+    else if (!FCommandLineProject.isEmpty())
+        // What was named and cannot be opened (gone, a folder) is said, not passed over.
         OpenProjectFromFile(FCommandLineProject, true);
     if (!FProjectManager)
         ShowStartFrame();

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -175,10 +174,8 @@ void TFrame_Help::SearchHelp()
 {
     // The typed text is one query value: blanks, "&", "#" and "+" cannot
     // change the address.
-    QUrl url(TURLHelper::DocSiteUrl + QLatin1Char('/'));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("s"), QString::fromLatin1(QUrl::toPercentEncoding(Edt_Input->text())));
-    url.setQuery(query);
+    const QUrl url(QString(TURLHelper::HelpSearchUrl)
+                       .replace(QStringLiteral("%s"), QString::fromLatin1(QUrl::toPercentEncoding(Edt_Input->text()))));
     MainCommandServices().OpenUrl(url.toString(QUrl::FullyEncoded));
 }
 
@@ -337,17 +334,17 @@ QString TPromotionFrame::PageAddress() const
 {
     switch (FKind) {
     case pkTeam2AD:
-        return TURLHelper::PromotionSiteUrl + QStringLiteral("/team");
+        return TURLHelper::PromotionTeamUrl;
     case pkTeamAD:
         return TURLHelper::TeamInfoUrl;
     case pkHostingAD:
         return TURLHelper::PrototypeSiteUrl;
     case pk2017NewYearAD:
-        return TURLHelper::PromotionSiteUrl + QStringLiteral("/2017newyear");
+        return TURLHelper::PromotionNewYearUrl;
     case pkPartnerAD:
         break;
     }
-    return TURLHelper::PromotionSiteUrl + QStringLiteral("/partner");
+    return TURLHelper::PromotionPartnerUrl;
 }
 
 void TPromotionFrame::Popup()

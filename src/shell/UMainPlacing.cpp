@@ -3,6 +3,7 @@
 
 #include "FormMain.h"
 
+#include <assets/UImportPicture.h>
 #include <assets/UZorvUserLibManager.h>
 #include <components/UZorvComBase.h>
 #include <components/UZorvComImage.h>
@@ -367,7 +368,7 @@ QPointF TMainPlacing::InsertionPoint(QPointF APoint) const
     return QPointF(std::round(local.x()), std::round(local.y()));
 }
 
-int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList)
+int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList, int *ARefused)
 {
     const QStringList files = GetClipboardFiles();
     if (files.isEmpty())
@@ -383,12 +384,19 @@ int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList
     bool limit = false;
     const QString tempDir = GetAppTempDir();
     QDir().mkpath(tempDir);
+    QStringList refused;
     for (const QString &file : files) {
         if (!IsPastableImageFile(file))
             continue;
         if (++count > MaxPasteImageCount) {
             limit = true;
             break;
+        }
+        // A damaged or oversized picture would make an empty image: it is left out, and said.
+        QImage picture;
+        if (const QString failure = ReadPictureFile(file, picture); !failure.isEmpty()) {
+            refused << failure;
+            continue;
         }
         // The page keeps its own copy: the clipboard's file may change or go.
         const QString suffix = QFileInfo(file).suffix();
@@ -409,7 +417,11 @@ int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList
     }
     AddUndo(AList);
     if (limit)
-        TToast::Show(FormatMsg(msgMaxPasteImageHint, {QString::number(MaxPasteImageCount)}));
+        refused << FormatMsg(msgMaxPasteImageHint, {QString::number(MaxPasteImageCount)});
+    if (!refused.isEmpty())
+        TToast::Show(refused.join(QLatin1Char('\n')));
+    if (ARefused)
+        *ARefused = int(refused.size()) - (limit ? 1 : 0);
     return int(AList.size());
 }
 
@@ -492,8 +504,12 @@ void TMainPlacing::PasteAt(QPointF APoint)
         return;
     const QPointF at(std::round(APoint.x()), std::round(APoint.y()));
     QList<TZorvComponent *> images;
-    PasteImageFiles(at, images);
+    int refused = 0;
+    PasteImageFiles(at, images, &refused);
     TZorvGroup *group = w->ActiveGroup();
+    // Pictures that could not be placed were said: their paths are not pasted as text instead.
+    if (images.isEmpty() && refused > 0)
+        return;
     if (!images.isEmpty()) {
         group->SelNone(false);
         for (TZorvComponent *c : images)

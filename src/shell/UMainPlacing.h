@@ -74,7 +74,9 @@ private:
     bool CheckPageShown() const;
     QPointF InsertionPoint(QPointF APoint) const;
     void ApplyIcon(TZorvComponent *ACom, const TLibIconAsset &AAsset);
-    int PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList);
+    /** ARefused (when given) counts the picture files that gave no picture to place: they
+     *  are named in a toast that says why. */
+    int PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList, int *ARefused = nullptr);
     TZorvComponent *PasteBitmap(QPointF APoint);
     TZorvComponent *PasteText(QPointF APoint);
     void PasteComponents(QPointF APoint);

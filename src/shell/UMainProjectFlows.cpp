@@ -33,6 +33,7 @@
 #include <panels/UZorvSimpleProject.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QScopeGuard>
@@ -129,8 +130,12 @@ void TFrm_Main::OpenProjectFromFile(const QString &AFileName, bool IsAlert)
         DoOpenProjectFromFile(AFileName);
         return;
     }
-    if (IsAlert)
-        TAlert::Ok(MessageTable[msgProjectFileNotFound].arg(DisplayTitle(AFileName, true)));
+    if (!IsAlert)
+        return;
+    if (!AFileName.isEmpty() && QFileInfo(AFileName).isDir())
+        TAlert::Ok(FormatMsg(msgFileIsFolder, {QDir::toNativeSeparators(QFileInfo(AFileName).absoluteFilePath())}));
+    else
+        TAlert::Ok(FormatMsg(msgProjectFileNotFound, {DisplayTitle(AFileName, true)}));
 }
 
 void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
@@ -138,7 +143,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     const QString file = QFileInfo(AFileName).absoluteFilePath();
     if (!AFileName.endsWith(QStringLiteral("zv"), Qt::CaseInsensitive) &&
         !AFileName.endsWith(QStringLiteral("zvt"), Qt::CaseInsensitive)) {
-        TAlert::Ok(MessageTable[msgProjectExtensionError].arg(QStringLiteral("zv")));
+        TAlert::Ok(FormatMsg(msgProjectExtensionError, {QStringLiteral("zv")}));
         return;
     }
     TZorvAppStatusManager *S = ZorvAppStatusManager();
@@ -166,7 +171,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     if (FProjectManager && SamePath(FProjectManager->FileName(), file))
         return;
     if (IMultiInstanceService *ps = ProjectService(); ps && ps->IsProjectOpened(file)) {
-        TAlert::Ok(MessageTable[msgProjectIsOpenedError].arg(DisplayTitle(file, false)));
+        TAlert::Ok(FormatMsg(msgProjectIsOpenedError, {DisplayTitle(file, false)}));
         return;
     }
     // A file that is no readable project leaves the open project open and as it was:
@@ -401,7 +406,7 @@ bool TFrm_Main::DoProjectBeforeSaveAs(const QString &AFilename)
     if (FProjectManager && AFilename.compare(FProjectManager->FileName(), Qt::CaseInsensitive) == 0)
         return true;
     if (IMultiInstanceService *ps = ProjectService(); ps && ps->IsProjectOpened(AFilename)) {
-        TAlert::Ok(MessageTable[msgProjectIsOpenedError].arg(DisplayTitle(AFilename, false)));
+        TAlert::Ok(FormatMsg(msgProjectIsOpenedError, {DisplayTitle(AFilename, false)}));
         return false;
     }
     return true;

@@ -104,6 +104,15 @@ bool TLocalService::IsRunning() const
     return FProcess && FProcess->state() == QProcess::Running;
 }
 
+QJsonArray TLocalService::StoredErrorReports() const
+{
+    QProcess reader;
+    reader.start(ProgramPath(), {QStringLiteral("--data"), DataDir(), QStringLiteral("--error-reports")});
+    if (!reader.waitForFinished(30000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return QJsonArray();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value(QStringLiteral("data")).toArray();
+}
+
 QString TLocalService::Root() const
 {
     return QStringLiteral("%1://127.0.0.1:%2").arg(FTlsArgs.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -41,6 +42,9 @@ public:
     /** ApiBase() + Path. */
     QString Api(const QString &Path) const;
     QString DataDir() const { return FDataDir.path(); }
+    /** The error reports the service stored, oldest first, read as its owner reads them:
+     *  from its database, by the service program's "--error-reports" (no route gives them). */
+    QJsonArray StoredErrorReports() const;
     QString Error() const { return FError; }
 
     /** Path of the service program built beside the tests. */

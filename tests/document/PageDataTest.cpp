@@ -190,8 +190,9 @@ TEST(PageLoading, DamagedPageIsReportedAndKeepsItsStoredCopy)
         p->PageDocument();
         FAIL() << "a damaged page must not load";
     } catch (const EHalvikError &e) {
+        // The user reads the page's title; the report gets its ID besides.
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Broken")));
-        EXPECT_TRUE(e.Message().contains(p->ID()));
+        EXPECT_TRUE(ReportedMessage(e).contains(p->ID()));
     }
     EXPECT_FALSE(p->IsLoaded());
     EXPECT_EQ(doc.Store.Items.value(p->ID()), QByteArray("<zizaze><controls></zizaze>"));

@@ -845,9 +845,9 @@ TEST_F(ProjectDocumentTest, DamagedPageEntryFailsOnlyThatPageAndIsNeverLost)
                 cart->LoadPage();
                 ADD_FAILURE() << "a damaged page loaded";
             } catch (const EHalvikError &e) {
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Cart\""))) << e.Message().toStdString();
-                EXPECT_TRUE(e.Message().contains(kCart));
-                EXPECT_TRUE(e.Message().contains(QStringLiteral("is damaged"))) << e.Message().toStdString();
+                EXPECT_TRUE(ReportedMessage(e).contains(QStringLiteral("\"Cart\""))) << ReportedMessage(e).toStdString();
+                EXPECT_TRUE(ReportedMessage(e).contains(kCart));
+                EXPECT_TRUE(ReportedMessage(e).contains(QStringLiteral("is damaged"))) << ReportedMessage(e).toStdString();
             }
             EXPECT_FALSE(cart->IsLoaded());
         }
@@ -1079,7 +1079,7 @@ TEST_F(ProjectDocumentTest, UnreadableEntryFoundWhenTheTreeIsBuiltCostsOnlyItsPa
         cart->LoadPage();
         ADD_FAILURE() << "an unreadable page loaded";
     } catch (const EHalvikError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Cart\""))) << e.Message().toStdString();
+        EXPECT_TRUE(ReportedMessage(e).contains(QStringLiteral("\"Cart\""))) << ReportedMessage(e).toStdString();
     }
     EXPECT_FALSE(cart->IsLoaded());
     EXPECT_EQ(doc->FindPageByID(kHome)->AbstractPageDocument()->GetID(), kHome);
@@ -1158,8 +1158,8 @@ TEST_F(ProjectDocumentTest, LoadingManyPagesAtOnceSkipsOnlyADamagedOne)
             doc->LoadAllPages();
             ADD_FAILURE() << "a damaged page loaded";
         } catch (const EHalvikError &e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("\"Cart\""))) << e.Message().toStdString();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("is damaged"))) << e.Message().toStdString();
+            EXPECT_TRUE(ReportedMessage(e).contains(QStringLiteral("\"Cart\""))) << ReportedMessage(e).toStdString();
+            EXPECT_TRUE(ReportedMessage(e).contains(QStringLiteral("is damaged"))) << ReportedMessage(e).toStdString();
         }
         EXPECT_FALSE(doc->FindPageByID(kCart)->IsLoaded());
         EXPECT_TRUE(doc->FindPageByID(kHome)->IsLoaded());

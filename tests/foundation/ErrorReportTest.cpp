@@ -1,6 +1,8 @@
 #include "HttpTestSupport.h"
 
 #include <foundation/HalvikValidate.h>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <foundation/UZorvLoggers.h>
 
@@ -18,7 +20,7 @@ protected:
         ServiceTest::TearDown();
     }
 
-    static QJsonArray Stored() { return zvtest::FetchJson(Api("/feedback/errors"))["data"].toArray(); }
+    static QJsonArray Stored() { return Service->StoredErrorReports(); }
 };
 
 class FakeUser : public IErrorReportContext
@@ -97,6 +99,33 @@ TEST_F(ErrorReport, ReportsCarryTheFormFieldsInOrder)
             EXPECT_EQ(Field(report, "Email"), "ann@example.test");
         }
     }
+}
+
+TEST_F(ErrorReport, StoredReportsAreTheServiceOwnersAlone)
+{
+    TZorvLogger::SetURL(Api("/feedback/error"));
+    TZorvLogger::SetContext(std::make_shared<FakeUser>(true, false));
+    const qsizetype before = Stored().size();
+    TZorvLogger::Submit("TProjectManager.OpenProject", "C:/secret.zv");
+    ASSERT_TRUE(WaitFor([&] { return Stored().size() == before + 1; }));
+    EXPECT_EQ(Field(Stored().last().toObject(), "Email"), "ann@example.test") << "the owner reads them";
+
+    // Nobody else gets them from the service, by any method, with a token or without.
+    for (const QString &url : {Api("/feedback/errors"), Api("/feedback/errors?Token=token-eve"),
+                               Api("/feedback/error"), Service->Root() + QStringLiteral("/feedback/errors")}) {
+        for (const QByteArray &post : {QByteArray(), QByteArray("Token=token-eve")}) {
+            int status = 0;
+            const QByteArray body = zvtest::FetchRaw(url, post, &status);
+            EXPECT_FALSE(body.contains("ann@example.test")) << url.toStdString() << " " << body.toStdString();
+            EXPECT_FALSE(body.contains("TProjectManager")) << url.toStdString();
+        }
+    }
+    // Nor from its files: the database is readable by the service's own user only.
+    const QFileInfo database(QDir(Service->DataDir()).filePath(QStringLiteral("service.sqlite")));
+    ASSERT_TRUE(database.exists());
+    EXPECT_EQ(database.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                        QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(ErrorReport, UnreachableServiceIsSwallowed)

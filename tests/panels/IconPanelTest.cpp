@@ -12,16 +12,21 @@
 #include "ScopedLanguage.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -314,18 +319,28 @@ TEST_F(IconPanel, SearchResultsListEveryMatchingGlyphAndTheOneChosenIsShownInThe
     QList<TZorvBaseIconAsset *> listed;
     for (ISearchData *d : edit->SearchResults())
         listed << static_cast<TIconSearchData *>(d)->GetAsset();
-    EXPECT_EQ(listed, expected);
+    // Every match once (the best matches first: IconSearchRanking).
+    EXPECT_EQ(listed.size(), expected.size());
+    EXPECT_EQ(QSet<TZorvBaseIconAsset *>(listed.begin(), listed.end()),
+              QSet<TZorvBaseIconAsset *>(expected.begin(), expected.end()));
 
-    // A result down the drop-down, far below the grid's first screen: chosen, the grid shows it.
+    // A result on the drop-down's first page whose icon lies far below the grid's first
+    // screen: chosen, the grid shows it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return edit->IsDropDownOpen(); }, 10000));
     ASSERT_GE(edit->SearchResults().size(), 10);
-    for (int i = 0; i < 9; ++i)
+    const QList<TZorvSvgAsset *> library = Manager->SvgLibrary()->GetAllAssets();
+    int farthest = 1;
+    for (int i = 1; i < 10; ++i)
+        if (library.indexOf(static_cast<TZorvSvgAsset *>(listed[i])) >
+            library.indexOf(static_cast<TZorvSvgAsset *>(listed[farthest])))
+            farthest = i;
+    for (int i = 0; i < farthest; ++i)
         QTest::keyClick(edit, Qt::Key_Down);
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EQ(Log.Searches.size(), 1);
     TZorvBaseIconAsset *chosen = Log.Searches[0];
-    ASSERT_TRUE(listed.mid(1, 9).contains(chosen));
-    ASSERT_GT(Manager->SvgLibrary()->GetAllAssets().indexOf(static_cast<TZorvSvgAsset *>(chosen)), 4 * 16);
+    ASSERT_EQ(chosen, listed[farthest]);
+    ASSERT_GT(library.indexOf(static_cast<TZorvSvgAsset *>(chosen)), 4 * 16);
     TVaskGridView *all = Panel->VectorIcons()->AllList();
     EXPECT_EQ(TIconFrameBase::ItemAsset(all->currentIndex()), chosen);
     EXPECT_TRUE(all->viewport()->rect().contains(all->visualRect(all->currentIndex())));
@@ -438,6 +453,69 @@ TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
     ASSERT_TRUE(Language.Switch(QStringLiteral("Chinese")));
     RemakePanel();
     EXPECT_TRUE(hits(QStringLiteral("BIAOQING")).contains(QStringLiteral("Emoticon.png")));
+}
+
+TEST_F(IconPanel, IconSearchRankingFindsTheInterfacesWordsAndSynonymsWholeNamesFirst)
+{
+    // What a search typed into the vector frame lists, as the English names of the icons.
+    auto names = [this](const QString &AText) {
+        TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
+        edit->clear();
+        edit->setFocus();
+        // Chinese words come as an input method commits them; keys type the rest.
+        if (std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; })) {
+            QTest::keyClicks(edit, AText);
+        } else {
+            QInputMethodEvent typed;
+            typed.setCommitString(AText);
+            QApplication::sendEvent(edit, &typed);
+        }
+        QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 1000);
+        QStringList found;
+        for (ISearchData *d : edit->SearchResults()) {
+            // The English name is the first keyword with a Latin letter (Chinese words come first
+            // under a Chinese interface).
+            for (const QString &part : d->GetMatchContent().split(QLatin1Char(',')))
+                if (part.contains(QRegularExpression(QStringLiteral("[a-z]")))) {
+                    found << part;
+                    break;
+                }
+        }
+        edit->clear();
+        edit->CloseDropDown();
+        return found;
+    };
+    struct Case {
+        const char *Language;
+        const char *Typed;
+        const char *FirstName; // the icon named so comes first
+    };
+    const Case cases[] = {
+        {"English", "profile", "user"},
+        {"English", "magnifier", "search"},
+        {"English", "gear", "gear"},
+        {"English", "首页", "home"},
+        {"Chinese", "首页", "home"},
+        {"Chinese", "放大镜", "search"},
+        {"ChineseTraditional", "首頁", "home"},
+    };
+    QString language = QStringLiteral("English");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + " " + c.Typed);
+        if (language != QLatin1String(c.Language)) {
+            language = QString::fromLatin1(c.Language);
+            ASSERT_TRUE(Language.Switch(language));
+            Manager->LoadLibrary();
+            RemakePanel();
+        }
+        const QStringList found = names(QString::fromUtf8(c.Typed));
+        ASSERT_FALSE(found.isEmpty());
+        EXPECT_EQ(found[0], QString::fromLatin1(c.FirstName)) << found.mid(0, 5).join(QStringLiteral(" | ")).toStdString();
+        // A whole name comes before every name that only holds the word.
+        const qsizetype lastWhole = found.lastIndexOf(QString::fromLatin1(c.FirstName));
+        for (qsizetype i = 0; i < lastWhole; ++i)
+            EXPECT_EQ(found[i], QString::fromLatin1(c.FirstName)) << i << " " << found[i].toStdString();
+    }
 }
 
 TEST_F(IconPanel, TheZoomerShowsTheHoveredIconAndTenOfItsKeywords)

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -122,6 +123,8 @@ TEST_F(ImportImageDialog, WhatTheWebImportTakesAndRefuses)
         QString URL;
         bool ByEnter;
         bool Loads;
+        // What the refusal says: the download's failure, or why what came is no picture to use.
+        TZorvMessageID Says = msgImportDesignDownloadImageError;
     };
     const Case cases[] = {
         {"png by the button", Picture(40, 30), false, true},
@@ -129,8 +132,8 @@ TEST_F(ImportImageDialog, WhatTheWebImportTakesAndRefuses)
         {"jpeg with a parameter by Enter", Picture(40, 30, "image/jpeg; charset=binary", "jpg"), true, true},
         {"ftp", QStringLiteral("ftp://127.0.0.1/x.png"), true, false},
         {"60 MB by Enter", Service->Api(QStringLiteral("/test/download?size=62914560")), true, false},
-        {"a PNG declaring 60,000 x 60,000", Picture(60000, 60000), false, false},
-        {"text by Enter", Service->Api(QStringLiteral("/test/text?body=hello")), true, false},
+        {"a PNG declaring 60,000 x 60,000", Picture(60000, 60000), false, false, msgPictureTooLarge},
+        {"text by Enter", Service->Api(QStringLiteral("/test/text?body=hello")), true, false, msgPictureUnreadable},
         {"text by the button", Service->Api(QStringLiteral("/test/text?body=hello")), false, false},
     };
     auto dialog = Open(TFrm_ImportImage::SrcWeb);
@@ -141,7 +144,7 @@ TEST_F(ImportImageDialog, WhatTheWebImportTakesAndRefuses)
         EXPECT_EQ(WebEnded(*dialog), c.Loads) << c.Name;
         if (!c.Loads) {
             EXPECT_FALSE(info->isHidden()) << c.Name;
-            EXPECT_EQ(info->text(), MessageTable[msgImportDesignDownloadImageError]) << c.Name;
+            EXPECT_EQ(info->text(), FormatMsg(c.Says, {c.URL})) << c.Name;
             EXPECT_TRUE(dialog->GetImageURL().isEmpty()) << c.Name;
             EXPECT_TRUE(dialog->GetImageBitmap().isNull()) << c.Name;
         } else {
@@ -169,6 +172,38 @@ TEST_F(ImportImageDialog, ALocalPictureIsCentredWhenSmallAndFittedWhenLarge)
             EXPECT_EQ(preview->geometry(), QRect(QPoint((area->width() - 50) / 2, (area->height() - 40) / 2), size));
         EXPECT_EQ(dialog->GetImageURL(), file);
         EXPECT_TRUE(Child<QPushButton>(dialog.get(), "Btn_OpenFile")->isHidden());
+    }
+}
+
+TEST_F(ImportImageDialog, ALocalFileThatGivesNoPictureSaysWhyNotThatADownloadFailed)
+{
+    // A file on the disk was never downloaded: the box names it and says what is wrong with it.
+    // A good picture's file, cut in half below.
+    const QByteArray png = FetchRaw(Picture(40, 30));
+    struct Case {
+        const char *Name;
+        QByteArray Bytes;
+        TZorvMessageID Says;
+    };
+    const Case cases[] = {
+        {"broken.png", png.left(png.size() / 2), msgPictureUnreadable},
+        {"notes.png", QByteArray("these are notes, no picture"), msgPictureUnreadable},
+        {"huge.png", FetchRaw(Picture(20000, 20000)), msgPictureTooLarge},
+    };
+    TScriptedAlerts alerts;
+    auto dialog = Open(TFrm_ImportImage::SrcLocal);
+    for (const Case &c : cases) {
+        const QString file = Temp.filePath(QString::fromLatin1(c.Name));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.Bytes);
+        f.close();
+        alerts.Texts.clear();
+        dialog->OnBrowseFile = [file](QWidget *) { return file; };
+        QTest::mouseClick(Child<QPushButton>(dialog.get(), "Btn_Local_Folder"), Qt::LeftButton);
+        EXPECT_EQ(alerts.Texts, QStringList{FormatMsg(c.Says, {QString::fromLatin1(c.Name)})}) << c.Name;
+        EXPECT_TRUE(dialog->GetImageURL().isEmpty()) << c.Name;
+        EXPECT_FALSE(Child<QPushButton>(dialog.get(), "Btn_OpenFile")->isHidden()) << c.Name;
     }
 }
 

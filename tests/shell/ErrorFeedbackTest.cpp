@@ -99,7 +99,7 @@ protected:
         TZorvLogger::SetContext(nullptr);
         ReleaseErrorFeedBackManager();
     }
-    static QJsonArray Stored() { return zvtest::FetchJson(Service->Api("/feedback/errors"))["data"].toArray(); }
+    static QJsonArray Stored() { return Service->StoredErrorReports(); }
     /** Sends the dialog's report and waits for the answer (an alert). */
     void Submit(TFrm_ErrorFeedback &ADialog)
     {
@@ -287,7 +287,7 @@ TEST_F(ErrorFeedbackTest, ARaisingRequestCallbackOrDeferredCallEndsInTheDialog)
         }
     });
     closer.start(10);
-    auto *request = new THttpRequest(Service->Api("/feedback/errors"));
+    auto *request = new THttpRequest(Service->Root() + QStringLiteral("/ping"));
     request->OnLoadSuccess = [](const QString &) { throw EZvException(QStringLiteral("callback failed")); };
     request->Start();
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));

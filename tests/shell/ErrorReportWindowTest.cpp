@@ -55,7 +55,7 @@ protected:
         TURLHelper::ErrorReportUrl = FSavedUrl;
         MainWindowFixture::TearDown();
     }
-    static QJsonArray Stored() { return zvtest::FetchJson(Service->Api("/feedback/errors"))["data"].toArray(); }
+    static QJsonArray Stored() { return Service->StoredErrorReports(); }
     static QString Field(const QJsonObject &AReport, const QString &AName)
     {
         for (const auto &f : AReport["fields"].toArray())

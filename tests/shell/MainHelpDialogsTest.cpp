@@ -225,7 +225,7 @@ TEST(AboutDialogsTest, TheOldSystemNoticeAndTheFollowUsDialog)
         EXPECT_FALSE(dlg.ButtonOK()->isVisible());
         QTest::mouseClick(dlg.Btn_Help, Qt::LeftButton);
         ASSERT_EQ(shell.Opened.size(), 1);
-        EXPECT_EQ(shell.Opened[0], QUrl(TURLHelper::SupportUrl + QStringLiteral("/question/31")).toString(QUrl::FullyEncoded));
+        EXPECT_EQ(shell.Opened[0], QUrl(TURLHelper::ForBrowser(TURLHelper::SystemHelpUrl)).toString(QUrl::FullyEncoded));
         // Escape closes it.
         QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.isVisible());

@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, FileNamesAreCheckedByTheirEnding)
             EXPECT_EQ(w.windowTitle(), QFileInfo(file).completeBaseName());
             EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join("|").toStdString();
         } else {
-            EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgProjectExtensionError].arg("zv")});
+            EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectExtensionError, {QStringLiteral("zv")})});
         }
         Window.reset();
     }
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, ADamagedFileChangesNeitherWindowNorFile)
     w.OpenProjectFromFile(Dir.filePath("missing.zv"), false);
     EXPECT_TRUE(Boxes.Texts.isEmpty());
     w.OpenProjectFromFile(Dir.filePath("missing.zv"), true);
-    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgProjectFileNotFound].arg("missing.zv")});
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileNotFound, {QStringLiteral("missing.zv")})});
 }
 
 TEST_F(MainWindowTest, ACancelledSavePromptKeepsProjectOptionAndInstanceState)
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, AProjectOpenInAnotherInstanceIsNotOpenedAgain)
     TFrm_Main &w = ShowWindow();
     w.OpenProjectFromFile(file, true);
     EXPECT_EQ(w.ProjectManager(), nullptr);
-    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgProjectIsOpenedError].arg("elsewhere")});
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectIsOpenedError, {QStringLiteral("elsewhere")})});
     OtherInstance().SetCloseProject(file);
 }
 
@@ -358,7 +358,7 @@ TEST_F(MainWindowTest, SaveAsChecksTheNameAgainstOtherInstances)
     // A file open elsewhere is refused with the message, and the old file stays.
     const QByteArray before = ReadFile(taken);
     EXPECT_FALSE(w.DoProjectBeforeSaveAs(taken));
-    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgProjectIsOpenedError].arg("taken")});
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectIsOpenedError, {QStringLiteral("taken")})});
     Boxes.Texts.clear();
     Dialogs.SaveAnswers << taken;
     w.Act_ProjectSaveAs->trigger();

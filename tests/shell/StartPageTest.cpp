@@ -374,8 +374,12 @@ TEST_F(StartPageTest, HelpLinksOpenWhatTheAddressTableHoldsAtTheClick)
         for (QWidget *link : {frame->Lab_popup_help, frame->Lab_stack_help, frame->Lab_scroll_page_help,
                               frame->Lab_Team_Help})
             QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
-        EXPECT_EQ(Opened, (QStringList{TURLHelper::StartPageHelpUrl1, TURLHelper::StartPageHelpUrl2,
-                                       TURLHelper::FormatPainterHelpUrl, TURLHelper::TeamHelpUrl}));
+        // Each tells our site the interface's language.
+        EXPECT_EQ(Opened, (QStringList{TURLHelper::ForBrowser(TURLHelper::StartPageHelpUrl1),
+                                       TURLHelper::ForBrowser(TURLHelper::StartPageHelpUrl2),
+                                       TURLHelper::ForBrowser(TURLHelper::FormatPainterHelpUrl),
+                                       TURLHelper::ForBrowser(TURLHelper::TeamHelpUrl)}));
+        EXPECT_TRUE(Opened.value(0).endsWith(QStringLiteral("lang=ChineseTraditional"))) << Opened.value(0).toStdString();
     }
 }
 

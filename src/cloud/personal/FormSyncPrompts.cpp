@@ -118,7 +118,7 @@ TForm_VersionUpgradeTips::TForm_VersionUpgradeTips(QWidget *AParent, TSyncType A
                                   Filled(MessageTable[msgCloudBefore23ProjectInfo], {ClientVersion()}).toHtmlEscaped()));
     Lab_Link->setText(HelpLink(MessageTable[msgCloudBeforeSeeMore]));
     Lab_Link->show();
-    connect(Lab_Link, &QLabel::linkActivated, this, [] { OpenURL(TURLHelper::DocSiteUrl); });
+    connect(Lab_Link, &QLabel::linkActivated, this, [] { OpenURL(TURLHelper::CloudNamesHelpUrl); });
     Chk_NoPrompt->setText(MessageTable[msgDontPromptAgain]);
     Chk_NoPrompt->setChecked(GetAppOption()->Cloud()->NoShowUpgradePolicy());
     connect(Chk_NoPrompt, &QCheckBox::toggled, this,
@@ -148,7 +148,7 @@ TForm_ProjectNameConflict::TForm_ProjectNameConflict(QWidget *AParent, const QSt
                                   Filled(MessageTable[msgCloudYourProjectNameCompareInfo], {ARootName}).toHtmlEscaped()));
     Lab_Link->setText(HelpLink(MessageTable[msgCloudPublishHelp]));
     Lab_Link->show();
-    connect(Lab_Link, &QLabel::linkActivated, this, [] { OpenURL(TURLHelper::DocSiteUrl); });
+    connect(Lab_Link, &QLabel::linkActivated, this, [] { OpenURL(TURLHelper::CloudNamesHelpUrl); });
     Chk_NoPrompt->setText(MessageTable[msgDontPromptAgain]);
     connect(Chk_NoPrompt, &QCheckBox::toggled, this, [AKey](bool AChecked) {
         // Only a tick is remembered: the list keeps names, not flags.
@@ -176,7 +176,7 @@ TForm_CloundInfo::TForm_CloundInfo(QWidget *AParent)
     Txt_Message->setText(MessageTable[msgUserUpgradePublishTip]);
     Lab_Link->setText(HelpLink(MessageTable[msgCloudPublishHelp]));
     Lab_Link->show();
-    connect(Lab_Link, &QLabel::linkActivated, this, [] { OpenURL(TURLHelper::DocSiteUrl); });
+    connect(Lab_Link, &QLabel::linkActivated, this, [] { OpenURL(TURLHelper::CloudProjectHelpUrl); });
     Chk_NoPrompt->setText(MessageTable[msgDontPromptAgain]);
     connect(Chk_NoPrompt, &QCheckBox::toggled, this,
             [](bool AChecked) { GetAppOption()->IsShowCloudInfoForm = !AChecked; });

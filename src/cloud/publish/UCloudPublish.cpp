@@ -218,6 +218,6 @@ void TSyncManager::ShowDemoRelease()
 {
     TPublishProjectParam param;
     MakePublishParam(QString(), QStringLiteral("DEMO"), QString(), param, FEditor ? FEditor->Platform() : MtMobile,
-                     QString(), TURLHelper::PrototypeSiteUrl + QStringLiteral("/demo/index.html"));
+                     QString(), TURLHelper::PrototypeDemoUrl);
     TFrm_ReleaseAlert::Show(FEditor ? FEditor->ProjectManager() : nullptr, param, {});
 }
