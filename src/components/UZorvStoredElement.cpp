@@ -57,7 +57,7 @@ class TScratchNode
 {
 public:
     TScratchNode() : FNode(Document().append_child(pugi::node_element)) {}
-    ~TScratchNode() { Document().remove_child(FNode); }
+    ~TScratchNode() { XmlRemoveNode(FNode); }
     TScratchNode(const TScratchNode &) = delete;
     TScratchNode &operator=(const TScratchNode &) = delete;
     pugi::xml_node Node() const { return FNode; }

@@ -4,6 +4,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 #include <charconv>
@@ -17,24 +18,20 @@ namespace {
 
 constexpr char kDiscarded[] = "__discarded__";
 
+// The walks below keep no stack: an old file may nest as deep as it is long.
+
 void CollectNamed(xml_node node, const char *name, std::vector<xml_node> &out)
 {
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    for (xml_node c = node.first_child(); c; c = XmlNextInTree(c, node))
         if (Is(c.name(), name) && c.type() == pugi::node_element)
             out.push_back(c);
-        if (c.first_child())
-            CollectNamed(c, name, out);
-    }
 }
 
 void CollectElements(xml_node node, std::vector<xml_node> &out)
 {
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
+    for (xml_node c = node.first_child(); c; c = XmlNextInTree(c, node))
+        if (c.type() == pugi::node_element)
             out.push_back(c);
-            CollectElements(c, out);
-        }
-    }
 }
 
 } // namespace
@@ -68,7 +65,7 @@ void TDiscard::Remove(xml_node node)
         holdsElements = c.type() == pugi::node_element;
     if (!holdsElements && !isControl) {
         // A plain value hides no control: it can go at once.
-        node.parent().remove_child(node);
+        XmlRemoveNode(node);
         return;
     }
     if (isControl || node.find_node([](xml_node n) { return Is(n.name(), "control"); }))
@@ -92,7 +89,7 @@ TDiscard::~TDiscard()
             outermost.push_back(n);
     }
     for (xml_node n : outermost)
-        n.parent().remove_child(n);
+        XmlRemoveNode(n);
     // Only controls are shared between steps: other nodes leave the list as it was.
     if (m_ctx && m_dropsControls)
         m_ctx->ForgetControls();
@@ -111,20 +108,12 @@ void SetText(xml_node node, const char *value)
         node.prepend_child(pugi::node_pcdata).set_value(value);
 }
 
-static void AppendText(xml_node node, std::string &out)
-{
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            out += c.value();
-        else if (c.type() == pugi::node_element)
-            AppendText(c, out);
-    }
-}
-
 std::string JoinedText(xml_node node)
 {
     std::string out;
-    AppendText(node, out);
+    for (xml_node c = node.first_child(); c; c = XmlNextInTree(c, node))
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            out += c.value();
     return out;
 }
 

@@ -374,7 +374,7 @@ void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot)
         }
     }
     for (pugi::xml_node e : std::as_const(moved))
-        controls.remove_child(e);
+        XmlRemoveNode(e);
 
     pugi::xml_node insertBefore;
     int index = 0;

@@ -116,9 +116,54 @@ bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
     return true;
 }
 
+bool XmlIndentIsBounded(pugi::xml_node ANode)
+{
+    // Counted as pugixml writes: a line per node, its depth in indents before it (two
+    // blanks, the wider of the program's two indents), a second line for the end tag of an
+    // element holding more than one text; the text itself as the unindented file holds it.
+    constexpr qint64 Blanks = 2;
+    qint64 text = 0, indent = 0;
+    // A document's own children are written at level 0.
+    const int top = ANode.type() == pugi::node_document ? 1 : 0;
+    int depth = 0;
+    for (pugi::xml_node n = ANode; n;) {
+        if (depth >= top) {
+            const qint64 level = depth - top;
+            const pugi::xml_node first = n.first_child();
+            const bool inlineText = first && !first.next_sibling() &&
+                                    (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
+            const bool ownLine = !(n != ANode && n.parent().first_child() == n && !n.next_sibling() &&
+                                   (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata));
+            if (ownLine)
+                indent += level * Blanks + 1;
+            if (n.type() == pugi::node_element) {
+                text += 2 * qint64(std::strlen(n.name())) + 5;
+                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                    text += qint64(std::strlen(a.name()) + std::strlen(a.value())) + 4;
+                if (first && !inlineText)
+                    indent += level * Blanks + 1;
+            } else {
+                text += qint64(std::strlen(n.name()) + std::strlen(n.value()));
+            }
+        }
+        if (const pugi::xml_node child = n.first_child()) {
+            if (++depth > XmlIndentMaxDepth)
+                return false;
+            n = child;
+            continue;
+        }
+        while (n != ANode && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        n = n == ANode ? pugi::xml_node() : n.next_sibling();
+    }
+    return indent <= text;
+}
+
 unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther)
 {
-    return (XmlNestsWithin(ANode, XmlIndentMaxDepth) ? pugi::format_indent : pugi::format_raw) | AOther;
+    return (XmlIndentIsBounded(ANode) ? pugi::format_indent : pugi::format_raw) | AOther;
 }
 
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent, bool withDeclaration)
@@ -189,10 +234,32 @@ std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *
     return out;
 }
 
+void XmlRemoveChildren(pugi::xml_node Node)
+{
+    // Down to a leaf along the last children, the leaf off, back to its parent: every
+    // node is freed once it holds nothing, so pugixml never recurses.
+    for (pugi::xml_node n = Node.last_child(); n;) {
+        while (pugi::xml_node last = n.last_child())
+            n = last;
+        pugi::xml_node parent = n.parent();
+        parent.remove_child(n);
+        n = parent == Node ? Node.last_child() : parent;
+    }
+}
+
+void XmlRemoveNode(pugi::xml_node Node)
+{
+    pugi::xml_node parent = Node.parent();
+    if (!parent)
+        return;
+    XmlRemoveChildren(Node);
+    parent.remove_child(Node);
+}
+
 void XmlClearNode(pugi::xml_node Node)
 {
     Node.remove_attributes();
-    Node.remove_children();
+    XmlRemoveChildren(Node);
 }
 
 void XmlCopyNode(pugi::xml_node Target, pugi::xml_node Source)
