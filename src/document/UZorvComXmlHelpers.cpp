@@ -79,6 +79,9 @@ QString IncludedPageID(pugi::xml_node controlProperties)
     return XmlGetAttrStr(first, "targetPageID");
 }
 
+/** As deep as groups nest on a page the program builds. */
+constexpr qsizetype kMaxInclusionNesting = 200;
+
 void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml_node currentTarget,
                  pugi::xml_node source, QStringList &underInclusion)
 {
@@ -91,7 +94,10 @@ void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml
         const auto props = XmlFindDescendants(copy, "controlProperties");
         for (pugi::xml_node cp : props) {
             const QString id = IncludedPageID(cp);
-            if (id.isEmpty() || underInclusion.contains(id))
+            // A page inside itself is left out, and so is one included past what any
+            // project nests: each inclusion nests its page one group deeper, and the
+            // program builds no tree of groups deeper than that (nor recurses here past it).
+            if (id.isEmpty() || underInclusion.contains(id) || underInclusion.size() >= kMaxInclusionNesting)
                 continue;
             TZorvPage *included = doc ? doc->FindPageByID(id) : nullptr;
             if (!included)

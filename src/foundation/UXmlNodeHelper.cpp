@@ -121,6 +121,8 @@ bool XmlIndentIsBounded(pugi::xml_node ANode)
     // Counted as pugixml writes: a line per node, its depth in indents before it (two
     // blanks, the wider of the program's two indents), a second line for the end tag of an
     // element holding more than one text; the text itself as the unindented file holds it.
+    // Indentation may add twice the text: what a designer's files nest (properties some
+    // twelve levels down in groups of groups) adds less than the text itself.
     constexpr qint64 Blanks = 2;
     qint64 text = 0, indent = 0;
     // A document's own children are written at level 0.
@@ -137,7 +139,8 @@ bool XmlIndentIsBounded(pugi::xml_node ANode)
             if (ownLine)
                 indent += level * Blanks + 1;
             if (n.type() == pugi::node_element) {
-                text += 2 * qint64(std::strlen(n.name())) + 5;
+                // "<a/>", or "<a>" and "</a>" around what it holds.
+                text += first ? 2 * qint64(std::strlen(n.name())) + 5 : qint64(std::strlen(n.name())) + 3;
                 for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
                     text += qint64(std::strlen(a.name()) + std::strlen(a.value())) + 4;
                 if (first && !inlineText)
@@ -158,7 +161,7 @@ bool XmlIndentIsBounded(pugi::xml_node ANode)
         }
         n = n == ANode ? pugi::xml_node() : n.next_sibling();
     }
-    return indent <= text;
+    return indent <= 2 * text;
 }
 
 unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther)

@@ -46,14 +46,15 @@ bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error = 
 constexpr int XmlIndentMaxDepth = 64;
 /** True when no node lies more than ALevels below ANode; walked without recursion. */
 bool XmlNestsWithin(pugi::xml_node ANode, int ALevels);
-/** True when ANode's tree nests within XmlIndentMaxDepth and indenting it adds no more
- *  bytes than its unindented text holds: a file of many short elements far down (thousands
- *  of leaves at the deepest level still indented) would be written back thirty times larger. */
+/** True when ANode's tree nests within XmlIndentMaxDepth and indenting it adds at most
+ *  twice the bytes its unindented text holds: a file of many short elements far down
+ *  (thousands of leaves at the deepest level still indented) would be written back thirty
+ *  times larger. */
 bool XmlIndentIsBounded(pugi::xml_node ANode);
 /** pugixml's format for writing ANode and what lies below it, with AOther added:
  *  indented when XmlIndentIsBounded, unindented otherwise, so what is written stays within
- *  twice its unindented size. Every writer of XML that may hold what came from outside
- *  formats through this. */
+ *  about three times its unindented size. Every writer of XML that may hold what came from
+ *  outside formats through this. */
 unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther = 0);
 
 /** The document as UTF-8 text; indented with a tab per level (within XmlIndentMaxDepth)
