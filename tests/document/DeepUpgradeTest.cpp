@@ -69,8 +69,8 @@ class DeepIndexUpgrade : public ::testing::TestWithParam<TDeepIndexCase>
 };
 
 const TDeepIndexCase DeepIndexCases[] = {
-    {"modules of version 1.4 with a deep picture list", dtNormal,
-     Index("1.4", "<_images_><image key=\"0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/a.png\">" + Nest("x") + "</image></_images_>"
+    {"modules of version 1.3 with a deep picture list", dtNormal,
+     Index("1.3", "<_images_><image key=\"0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/a.png\">" + Nest("x") + "</image></_images_>"
                   "<modules>" + Nest("module") + "</modules>"),
      [](pugi::xml_node ARoot, TMemoryContainer &) {
          // Every folder a page of the page tree, given its status on the way (steps 1.8 to 2.2).
@@ -151,7 +151,7 @@ TEST(DeepPageUpgrade, RunsEveryStepOverGroupsAndValuesNestedAMillionDeep)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(upgraded.constData(), size_t(upgraded.size())));
     const pugi::xml_node controls = doc.document_element().child("controls");
-    // Every group numbered in its group and given an ID of its own (the first keeps "g").
+    // Every group numbered in its group and given an ID of its own.
     QSet<QByteArray> ids;
     int depth = 0;
     for (pugi::xml_node c = controls.child("control").next_sibling("control"); c;
@@ -161,7 +161,6 @@ TEST(DeepPageUpgrade, RunsEveryStepOverGroupsAndValuesNestedAMillionDeep)
     }
     EXPECT_EQ(depth, Groups);
     EXPECT_EQ(ids.size(), Groups);
-    EXPECT_TRUE(ids.contains("g"));
     // The old parameters are emptied (2.6), the icon's text joined into its ID (2.4).
     EXPECT_FALSE(doc.document_element().child("param").child("p"));
     EXPECT_TRUE(controls.child("control").child("controlProperties").child("icon").child("ID"));

@@ -150,6 +150,33 @@ protected:
     }
 };
 
+TEST_F(PageLoadReadOnlyTest, GroupsNestedDeeperThanAnyPageFailTheLoadAndLeaveItAsStored)
+{
+    // Components nest as the page's XML nests, and building, drawing, saving and freeing
+    // them goes down the tree by recursion: a page nested a million elements deep (a
+    // third of a million groups) ended the stack. A component sits at most 200 groups deep.
+    const auto nested = [](int AGroups) {
+        const QString group = QStringLiteral(R"(<control controlID="g" controlTypeID="__group__" zOrder="0" x="10" y="10" )"
+                                             R"(w="40" h="30"><controlProperties><groupChildrenDescriptors>)");
+        return group.repeated(AGroups) + Control("leaf", "Shape", 0) +
+               QStringLiteral("</groupChildrenDescriptors></controlProperties></control>").repeated(AGroups);
+    };
+    LoadWith(nested(199));
+    const TZorvComponent *leaf = Com(QStringLiteral("leaf"));
+    ASSERT_NE(leaf, nullptr);
+    int depth = 0;
+    for (const TZorvGroupBase *g = leaf->ParentGroup(); g; g = g->ParentGroup())
+        ++depth;
+    EXPECT_EQ(depth, 200); // 199 groups and the page's own
+    for (const int groups : {200, 1000000 / 3}) {
+        SCOPED_TRACE(groups);
+        SetControls(nested(groups));
+        const QString stored = StoredXml();
+        EXPECT_FALSE(Worker->LoadPage(Page, false, false));
+        EXPECT_EQ(StoredXml(), stored);
+    }
+}
+
 TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)
 {
     const int made = BuildEveryKind();
