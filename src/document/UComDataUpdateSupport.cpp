@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace zvupg {
 
@@ -79,12 +80,29 @@ TDiscard::~TDiscard()
     if (m_nodes.empty())
         return;
     // Delete only the outermost ones: a discarded node inside another goes
-    // with it, and must not be touched after that.
+    // with it, and must not be touched after that. Whether a node lies inside a
+    // discarded one is kept for every node passed on the way up, so a file
+    // nesting deep with a discarded node on each level costs its size, not the
+    // square of its depth.
+    std::unordered_map<const void *, bool> inDiscarded;
+    std::vector<xml_node> path;
     std::vector<xml_node> outermost;
     for (xml_node n : m_nodes) {
         bool inside = false;
-        for (xml_node p = n.parent(); p && !inside; p = p.parent())
-            inside = Is(p.name(), kDiscarded);
+        path.clear();
+        for (xml_node p = n.parent(); p; p = p.parent()) {
+            if (const auto known = inDiscarded.find(p.internal_object()); known != inDiscarded.end()) {
+                inside = known->second;
+                break;
+            }
+            path.push_back(p);
+            if (Is(p.name(), kDiscarded)) {
+                inside = true;
+                break;
+            }
+        }
+        for (xml_node p : path)
+            inDiscarded.emplace(p.internal_object(), inside);
         if (!inside)
             outermost.push_back(n);
     }

@@ -126,6 +126,8 @@ def main():
     # in an icon's text, and groups nested in groups.
     for version in ("2.0", "3.1", "4.0", "4.6"):
         write("page_xml", "v%s-properties.xml" % version, page(version, control("Button", deep)))
+    # Version 2.0 runs every step of the chain over the groups, 4.6 none.
+    for version in ("2.0", "4.6"):
         write("page_xml", "v%s-groups.xml" % version, page(version, groups()))
     write("page_xml", "v2.0-param-and-icon.xml", page("2.0", control("Icon", "<icon><ID>x</ID>%s</icon>" % deep), "<param>%s</param>" % deep))
     write("page_xml", "v3.1-popup.xml", page("3.1", control("PopupMenu", deep + groups())))
