@@ -125,17 +125,23 @@ protected:
 };
 
 /** A team project container: the index given, one page file beside it. */
-QByteArray TeamContainer(const QByteArray &AIndex)
+/** A container of the named entries, in order. */
+QByteArray ContainerOf(const QList<QPair<QString, QByteArray>> &AEntries)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
     TZipFileEx zip;
     zip.Open(&buffer, zmWrite);
-    zip.Add(AIndex, QStringLiteral("Main.zvk"));
-    zip.Add(QByteArray("<zizaze version=\"4.6\"/>"), QStringLiteral("ZBX/P1.zbx"));
+    for (const auto &[name, data] : AEntries)
+        zip.Add(data, name);
     zip.Close();
     return bytes;
+}
+
+QByteArray TeamContainer(const QByteArray &AIndex)
+{
+    return ContainerOf({{QStringLiteral("Main.zvk"), AIndex}, {QStringLiteral("ZBX/P1.zbx"), "<zizaze version=\"4.6\"/>"}});
 }
 
 const char *const kTeamIndex = R"(<project version="2.4">
@@ -406,20 +412,6 @@ TEST_F(EntryPoints, TheTargetNameGetsItsExtensionAndTheSourceStaysAsItWas)
 }
 
 namespace {
-
-/** A container of the named entries, in order. */
-QByteArray ContainerOf(const QList<QPair<QString, QByteArray>> &AEntries)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    for (const auto &[name, data] : AEntries)
-        zip.Add(data, name);
-    zip.Close();
-    return bytes;
-}
 
 /** The entries of a container file by their stored names, in order. */
 QList<QPair<QString, QByteArray>> EntriesOf(const QString &AFile)

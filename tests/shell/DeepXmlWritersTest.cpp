@@ -8,6 +8,7 @@
 // file of many short elements just above the deepest level still indented: two thousand
 // leaves there were written back thirty times larger.
 #include "../assets/UserLibTestSupport.h"
+#include "../editor/SheetHeaderStub.h"
 
 #include <assets/UUserAssetsCompatible.h>
 #include <assets/UUserLibStore.h>
@@ -23,7 +24,6 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <components/UZorvComFactory.h>
 #include <components/ZvComponentsRegistration.h>
-#include <document/UZorvPageWorkerCopyHelper.h>
 #include <editor/UUndoCommands.h>
 #include <shell/UComFragment.h>
 
@@ -146,29 +146,6 @@ QByteArray Sheet(const QByteArray &AInner, const QByteArray &APicture = "images/
            "w=\"50\" h=\"40\" zOrder=\"0\"><controlProperties><URL>" + APicture + "</URL>" + AInner +
            "</controlProperties></control></zorvanette_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801>";
 }
-
-/** A workspace of 2000 x 2000 for placing a pasted sheet; nothing is built in it. */
-class TWorkspace : public ICopyHelperPageWorker
-{
-public:
-    TZorvPlatform ProjectPlatform() const override { return MtWeb; }
-    QString CurrentPageID() const override { return QStringLiteral("P"); }
-    QString CurrentProjectID() const override { return QStringLiteral("Q"); }
-    QSizeF ContentSize() const override { return QSizeF(2000, 2000); }
-    QRectF VisibleContentRect() const override { return QRectF(0, 0, 800, 600); }
-    QRectF ViewportRect() const override { return QRectF(0, 0, 800, 600); }
-    QRectF GetComsAvailablePositionArea() const override { return QRectF(0, 0, 2000, 2000); }
-    QPointF VerifyComPos(float x, float y, float, float) const override { return QPointF(x, y); }
-    void ClearInvalidInteractiveTarget(const QList<QObject *> &) override {}
-    bool IsPasteComAtSamePlace() const override { return false; }
-    void ActiveGroupSelNone() override {}
-    int ActiveGroupChildCount() const override { return 0; }
-    void SetActiveGroupStopZOrderChangedNotify(bool) override {}
-    QList<QObject *> ActiveGroupCreateComItemsByXMLStr(const QString &) override { return {}; }
-    void ActiveGroupNotificationComsAdd(const QList<QObject *> &) override {}
-    void ActiveGroupAddComToSelItems(QObject *) override {}
-    void ActiveGroupSelCurrentItems() override {}
-};
 
 struct TWriterCase
 {
@@ -300,7 +277,7 @@ const TWriterCase WriterCases[] = {
     {"a pasted sheet placed in the workspace",
      [](const QByteArray &AInner) {
          const QByteArray input = Sheet(AInner);
-         TWorkspace workspace;
+         TSheetHeaderStub workspace(MtWeb, QSizeF(2000, 2000));
          TCopyHelper helper;
          return TWritten{input, helper.DoAdjustComsXMLDataToWorkSpace(QString::fromUtf8(input), workspace, false,
                                                                        QPointF(30, 30))

@@ -109,7 +109,7 @@ def main():
     write("project_open", "page-groups-current.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW),
                                                             [(PAGE_ENTRY, page("4.6", groups()))]))
     write("project_open", "page-v2.0.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW, "2.0"),
-                                                  [(PAGE_ENTRY, page("2.0", control("Button", deep) + groups(), "<param>%s</param>" % deep))]))
+                                                  [(PAGE_ENTRY, page("2.0", control("Button", deep), "<param>%s</param>" % deep))]))
     write("project_open", "link-sources.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW),
                                                      [("Config/ComLinkSource.xml", '<LinkSources version="1.02">%s</LinkSources>' % deep),
                                                       ("Config/Colors.xml", '<colors version="1.0">%s</colors>' % deep)]))
@@ -124,13 +124,12 @@ def main():
 
     # A page and its upgrade: deep in a control's properties, in the page's parameters,
     # in an icon's text, and groups nested in groups.
-    for version in ("2.0", "3.1", "4.0", "4.6"):
-        write("page_xml", "v%s-properties.xml" % version, page(version, control("Button", deep)))
-    # Version 2.0 runs every step of the chain over the groups, 4.6 none.
+    # Version 2.0 runs every step of the chain, 4.6 none.
     for version in ("2.0", "4.6"):
+        write("page_xml", "v%s-properties.xml" % version, page(version, control("Button", deep)))
         write("page_xml", "v%s-groups.xml" % version, page(version, groups()))
     write("page_xml", "v2.0-param-and-icon.xml", page("2.0", control("Icon", "<icon><ID>x</ID>%s</icon>" % deep), "<param>%s</param>" % deep))
-    write("page_xml", "v3.1-popup.xml", page("3.1", control("PopupMenu", deep + groups())))
+    write("page_xml", "v3.1-popup.xml", page("3.1", control("PopupMenu", deep)))
 
     # The canvas: a page's controls built, and the same pasted from the clipboard.
     write("canvas_page", "properties.xml", "<controls>%s</controls>" % control("Rect", deep))
@@ -155,10 +154,10 @@ def main():
     write("html_embed", "page.xml", page("4.6", control("Rect", deep)))
 
     # The user libraries: a store's files, old libraries, archives and patches.
-    write("userlib_store", "component.xml", '<ComponentLib version="4.6">%s%s</ComponentLib>' % (control("Rect", deep), groups()))
+    write("userlib_store", "component.xml", '<ComponentLib version="4.6">%s</ComponentLib>' % control("Rect", deep))
     write("userlib_store", "index.xml", '<lib id="L-1" name="L">%s</lib>' % deep)
-    write("old_library", "template.xml", '<Template name="Tpl"><zizaze version="3.1"><controls>%s%s</controls></zizaze></Template>'
-          % (control("Rect", deep), groups()))
+    write("old_library", "template.xml", '<Template name="Tpl"><zizaze version="3.1"><controls>%s</controls></zizaze></Template>'
+          % control("Rect", deep))
     library = [("index.xml", '<lib id="AB-CD" name="Deep" version="2"><component id="C-1" name="c" isdeleted="False"/>%s</lib>' % deep),
                ("C-1.xml", '<ComponentLib version="4.6">%s</ComponentLib>' % control("Rect", deep))]
     write("userlib_archive", "library.zvl", zipped(library))
