@@ -1025,7 +1025,7 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetAttrStr(textSet, "textAlign", EnumToName(FTextHAlign));
     XmlSetAttrStr(textSet, "textVAlign", EnumToName(FTextVAlign));
     XmlSetAttrBool(textSet, "textWordWrap", FTextWordWrap);
-    XmlSetAttrInt(textSet, "lineSpacing", qint32(std::trunc(FLineSpacingValue)));
+    XmlSetAttrInt(textSet, "lineSpacing", TruncToInt(FLineSpacingValue));
     XmlSetAttrStr(textSet, "textStyles", FontStylesToString(FTextFontStyles));
     XmlSetAttrBool(textSet, "useDefaultTextSize", FUseDefaultTextSize);
     XmlSetChildInt(props, "selectedIndex", FSelectedIndex);

@@ -40,16 +40,17 @@ pugi::xml_node ChildOrAdd(pugi::xml_node node, const char *name)
     return c;
 }
 
-/** Round half to even, like the page format's N(). */
+/** Round half to even, like the page format's N(); held inside int's range (the page's
+ *  numbers may be any size). */
 int N(double v)
 {
-    return int(std::nearbyint(v));
+    return RoundHalfEvenToInt(v);
 }
 
-/** Truncation toward zero, the page format's T(). */
+/** Truncation toward zero, the page format's T(); held inside int's range likewise. */
 int T(double v)
 {
-    return int(std::trunc(v));
+    return TruncToInt(v);
 }
 
 void SetZOrders(pugi::xml_node node, int start)

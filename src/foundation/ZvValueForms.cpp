@@ -560,6 +560,18 @@ int RoundHalfEvenToInt(double value)
     return int(r);
 }
 
+int TruncToInt(double value)
+{
+    const double t = std::trunc(value);
+    if (std::isnan(t))
+        return 0;
+    if (t <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (t >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(t);
+}
+
 double RoundHalfUp(double value)
 {
     const double f = std::floor(value);

@@ -359,6 +359,24 @@ TEST_F(PageLoadReadOnlyTest, APlaceBeyondTheFilesNumbersReadsAsTheNearestOneItHo
     }
 }
 
+TEST_F(PageLoadReadOnlyTest, WholeNumbersWrittenOfSinglesNoIntHoldsAreTheNearestOnesItHolds)
+{
+    // A scroll position or a line spacing read as a single (up to 3.4e38) was written
+    // through a conversion to int that is undefined past int's range.
+    LoadWith(QStringLiteral(R"(<control controlID="a" controlTypeID="Label" zOrder="0" x="10" y="10" w="40" h="30">)"
+                            R"(<controlProperties><verticalScrollbarProgress>1e30</verticalScrollbarProgress>)"
+                            R"(<horizontalScrollbarProgress>-1e30</horizontalScrollbarProgress>)"
+                            R"(<textSet lineSpacingMultiple="1e30"/></controlProperties></control>)"));
+    pugi::xml_document doc;
+    const pugi::xml_node written = doc.append_child("control");
+    Com(QStringLiteral("a"))->SaveToXmlNode(written);
+    const pugi::xml_node props = written.child("controlProperties");
+    EXPECT_STREQ(props.child("verticalScrollbarProgress").text().get(), "2147483647");
+    EXPECT_STREQ(props.child("horizontalScrollbarProgress").text().get(), "-2147483648");
+    const qint64 spacing = QByteArray(props.child("textSet").attribute("lineSpacing").value()).toLongLong();
+    EXPECT_GE(spacing, 0);
+}
+
 TEST_F(PageLoadReadOnlyTest, AComponentStoredWithoutAnIDOrWithATakenOneGetsOneOfItsOwnThatUndoFinds)
 {
     // Undo finds a component by its group and ID: one stored without an ID
