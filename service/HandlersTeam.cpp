@@ -388,7 +388,8 @@ QHttpServerResponse Revisions(const TServiceContext &context, const TCaller &cal
         list.append(QJsonObject{{QStringLiteral("AddTime"), select.value(2).toString()},
                                 {QStringLiteral("URL"), url},
                                 {QStringLiteral("Author"), select.value(1).toString()},
-                                {QStringLiteral("Message"), select.value(3).toString()}});
+                                {QStringLiteral("Message"), select.value(3).toString()},
+                                {QStringLiteral("Number"), select.value(0).toLongLong()}});
     }
     db.commit();
     return JsonReply(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("payload"), list}});

@@ -187,6 +187,11 @@ struct TMoves {
     TLists Local, Remote;
     TLists MineLocal, MineRemote, TheirsLocal, TheirsRemote;
     QStringList Messages;
+    /** One object per conflict, in the order of Messages, for the client's own sentence in
+     *  the user's language: "kind" ("page" or "master"), "id", "name", "editor" (empty when
+     *  the service cannot name him), "theirs" and "mine" ("changed" or "removed"), and
+     *  "holder" when another member holds the page's lock now. */
+    QJsonArray Items;
     bool IsEmpty() const { return Local.IsEmpty() && Remote.IsEmpty() && Messages.isEmpty(); }
     QJsonObject ToJson() const
     {
@@ -198,7 +203,8 @@ struct TMoves {
                 {QStringLiteral("conflict"),
                  QJsonObject{{QStringLiteral("mine"), choice(MineLocal, MineRemote)},
                              {QStringLiteral("theirs"), choice(TheirsLocal, TheirsRemote)},
-                             {QStringLiteral("messages"), QJsonArray::fromStringList(Messages)}}}};
+                             {QStringLiteral("messages"), QJsonArray::fromStringList(Messages)},
+                             {QStringLiteral("items"), Items}}}};
     }
     /** The lists that apply once the user chose. */
     void Choose(bool mine)
@@ -208,19 +214,34 @@ struct TMoves {
     }
 };
 
+/** The name of an account by its ID; empty when there is none. */
 using TEditorName = std::function<QString(qint64 userId)>;
+/** Pages (and master pages) another member holds the lock of: ID to the holder's name. */
+using THeld = QHash<QString, QString>;
 
 /**
  * The rule, per ID of either side. The client's node: the revision it came from (v),
  * changed (m) or removed (d) since; the service's: the revision that last changed it
  * (s), or none when the service removed it.
  */
-TMoves Compare(const TSide &client, const TSide &service, const char *kind, const TEditorName &editorName)
+TMoves Compare(const TSide &client, const TSide &service, const char *kind, const TEditorName &editorName,
+               const THeld &held = {})
 {
     TMoves moves;
     auto conflict = [&](const TNodeState &mine, const TNodeState *theirs) {
-        const QString editor = theirs ? editorName(theirs->LastEditor) : QStringLiteral("another member");
+        const QString known = theirs ? editorName(theirs->LastEditor) : QString();
+        const QString editor = known.isEmpty() ? QStringLiteral("another member") : known;
         const QString name = mine.Name.isEmpty() ? mine.ID : mine.Name;
+        QJsonObject item{{QStringLiteral("kind"), std::strcmp(kind, "Page") == 0 ? QStringLiteral("page")
+                                                                                 : QStringLiteral("master")},
+                         {QStringLiteral("id"), mine.ID},
+                         {QStringLiteral("name"), name},
+                         {QStringLiteral("editor"), known},
+                         {QStringLiteral("theirs"), theirs ? QStringLiteral("changed") : QStringLiteral("removed")},
+                         {QStringLiteral("mine"), mine.Deleted ? QStringLiteral("removed") : QStringLiteral("changed")}};
+        if (const auto holder = held.constFind(mine.ID); holder != held.cend())
+            item.insert(QStringLiteral("holder"), *holder);
+        moves.Items.append(item);
         moves.Messages.append(
             QStringLiteral("%1 \"%2\" was %3 by %4 and %5 by you. \"mine\" %6; \"theirs\" %7.")
                 .arg(QString::fromLatin1(kind), name, theirs ? QStringLiteral("changed") : QStringLiteral("removed"),
@@ -228,7 +249,11 @@ TMoves Compare(const TSide &client, const TSide &service, const char *kind, cons
                      mine.Deleted ? QStringLiteral("removes it for everybody")
                                   : QStringLiteral("uploads your version over %1's").arg(editor),
                      theirs ? QStringLiteral("takes %1's version into your file").arg(editor)
-                            : QStringLiteral("removes it from your file")));
+                            : QStringLiteral("removes it from your file"))
+            + (held.contains(mine.ID)
+                   ? QStringLiteral(" %1 is editing it now: \"mine\" is refused until the editing ends.")
+                         .arg(held.value(mine.ID))
+                   : QString()));
         if (mine.Deleted)
             moves.MineRemote.Remove.append(mine.ID);
         else if (theirs)
@@ -286,6 +311,18 @@ bool IsMember(const TServiceContext &context, const QString &projectId, qint64 u
     QSqlQuery select(context.Database());
     select.prepare(QStringLiteral("SELECT 1 FROM team_project_members WHERE project_id = ? AND user_id = ?"));
     return Exec(select, {projectId, userId}) && select.next();
+}
+
+/** The refusal of a caller who names no plain project ID or is no member of it; none for
+ *  a member (a direct call refuses as the route's admission does). */
+std::optional<QHttpServerResponse> RefuseUnlessMember(const TServiceContext &context, const TAccount &me,
+                                                      const QString &projectId)
+{
+    if (!IsPlainId(projectId))
+        return Refuse(context, TeamFamily(), TRefusal::MissingId);
+    if (!IsMember(context, projectId, me.UserID))
+        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    return std::nullopt;
 }
 
 /** The file part of that name; none when absent. */
@@ -423,7 +460,7 @@ TEditorName EditorNames(const TServiceContext &context)
             return *it;
         QSqlQuery select(context.Database());
         select.prepare(QStringLiteral("SELECT name, email FROM users WHERE id = ?"));
-        QString name = QStringLiteral("another member");
+        QString name;
         if (Exec(select, {id}) && select.next())
             name = select.value(0).toString().isEmpty() ? select.value(1).toString() : select.value(0).toString();
         cache->insert(id, name);
@@ -524,11 +561,200 @@ pugi::xml_node CopyShallow(pugi::xml_node parent, pugi::xml_node source)
     return copy;
 }
 
+/** The pages another member holds in the project; none when the locks cannot be read. */
+std::optional<THeld> HeldByOthers(const TServiceContext &context, const QString &projectId, qint64 me)
+{
+    QSqlQuery select(context.Database());
+    select.prepare(QStringLiteral("SELECT page_id, name, email FROM team_locks WHERE project_id = ? AND user_id <> ?"));
+    if (!Exec(select, {projectId, me}))
+        return std::nullopt;
+    THeld held;
+    while (select.next())
+        held.insert(select.value(0).toString(),
+                    select.value(1).toString().isEmpty() ? select.value(2).toString() : select.value(1).toString());
+    return held;
+}
+
+/** A change of a page another member holds: refused, with the page and the holder as fields
+ *  of their own for the client's sentence in the user's language. */
+QHttpServerResponse HeldRefusal(const QString &page, const QString &holder)
+{
+    return JsonReply(409, QStringLiteral("The page \"%1\" is being edited by %2.").arg(page, holder),
+                     {{QStringLiteral("name"), holder}, {QStringLiteral("page"), page}});
+}
+
+/** The first node of AIds another member holds: its name (the first side that names it)
+ *  and its holder; none when nobody else holds any. */
+std::optional<std::pair<QString, QString>> FirstHeld(const QStringList &AIds, const THeld &held,
+                                                     std::initializer_list<const TSide *> sides)
+{
+    for (const QString &id : AIds) {
+        const auto holder = held.constFind(id);
+        if (holder == held.cend())
+            continue;
+        QString name;
+        for (const TSide *side : sides)
+            if (const auto n = side->Nodes.constFind(id); n != side->Nodes.cend() && name.isEmpty())
+                name = n->Name;
+        return std::make_pair(name.isEmpty() ? id : name, *holder);
+    }
+    return std::nullopt;
+}
+
+/** The project index of a container, without taking its other entries apart; false when it
+ *  holds none that can be read. */
+bool ReadContainerIndex(const QByteArray &container, TIndex &index)
+{
+    try {
+        QByteArray bytes = container;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        const int at = zip.IndexOf(QLatin1String(IndexEntry));
+        if (at < 0 || zip.GetUncompressedSize(at) > MaxTeamIndexBytes)
+            return false;
+        QByteArray text;
+        TZipFileEx::ExpandRaw(zip.ReadRaw(at), text);
+        QString why;
+        return ReadIndex(text, index, &why);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+/** A stored revision's container; none when the project has no such revision. */
+std::optional<QByteArray> RevisionContainer(const TServiceContext &context, const QString &projectId, qint64 number)
+{
+    QSqlQuery select(context.Database());
+    select.prepare(QStringLiteral("SELECT container FROM team_project_revisions WHERE project_id = ? AND number = ?"));
+    if (!Exec(select, {projectId, number}) || !select.next())
+        return std::nullopt;
+    return select.value(0).toByteArray();
+}
+
+/** The nearest page above a node that is not removed; empty at the top (and for master
+ *  pages, which do not nest). A removed page's children stay, under its parent. */
+QString LiveParent(pugi::xml_node e)
+{
+    for (pugi::xml_node p = e.parent(); p && std::strcmp(p.name(), e.name()) == 0; p = p.parent())
+        if (!BoolAttr(p, "isdeleted"))
+            return Attr(p, "ID").trimmed();
+    return QString();
+}
+
+/** Where the nodes of one side sit: each one's parent and each parent's nodes in order;
+ *  removed ones left out. */
+struct TShape {
+    QHash<QString, QString> Parent;
+    QHash<QString, QStringList> Children;
+    explicit TShape(const TSide &side)
+    {
+        // The side's order is the document's: siblings come in their order.
+        for (const QString &id : side.Order) {
+            const TNodeState &n = side.Nodes[id];
+            if (n.Deleted)
+                continue;
+            const QString parent = LiveParent(n.Node);
+            Parent.insert(id, parent);
+            Children[parent].append(id);
+        }
+    }
+    /** The nodes of AKept before AId under its parent: its place among them. */
+    QSet<QString> Before(const QString &AId, const QSet<QString> &AKept) const
+    {
+        QSet<QString> before;
+        for (const QString &s : Children.value(Parent.value(AId))) {
+            if (s == AId)
+                break;
+            if (AKept.contains(s))
+                before.insert(s);
+        }
+        return before;
+    }
+};
+
+/**
+ * Whether the client changed a node's entry in the index since the revision it came from
+ * (the base): its title, its parent or its place among the pages that sit under the same
+ * parent in both; without that revision, its title or parent against the service's.
+ */
+class TEntryJudge
+{
+public:
+    TEntryJudge(const TSide &client, const TSide *base, const TSide &service)
+        : FClient(client), FBase(base), FService(service), FNow(client), FThen(base ? *base : service)
+    {
+        for (auto it = FThen.Parent.cbegin(); it != FThen.Parent.cend(); ++it)
+            if (const auto now = FNow.Parent.constFind(it.key()); now != FNow.Parent.cend() && *now == it.value())
+                FKept.insert(it.key());
+    }
+    bool Changed(const QString &id) const
+    {
+        const auto mine = FClient.Nodes.constFind(id);
+        if (mine == FClient.Nodes.cend() || mine->Deleted)
+            return false; // a removal is an upload of its own
+        const bool fromBase = FBase && FBase->Nodes.contains(id);
+        const TSide &against = fromBase ? *FBase : FService;
+        const auto was = against.Nodes.constFind(id);
+        if (was == against.Nodes.cend())
+            return false;
+        if (mine->Name != was->Name || LiveParent(mine->Node) != LiveParent(was->Node))
+            return true;
+        return fromBase && FNow.Before(id, FKept) != FThen.Before(id, FKept);
+    }
+
+private:
+    const TSide &FClient;
+    const TSide *FBase;
+    const TSide &FService;
+    TShape FNow, FThen;
+    QSet<QString> FKept;
+};
+
+/** Puts a node of the merged tree where the service has it: under the same parent (when
+ *  that is in the tree), after the nearest sibling before it there that sits under the same
+ *  parent here, else first. Nothing moves a node into its own subtree. */
+void PlaceAsService(const QString &id, const TSide &service, QHash<QString, pugi::xml_node> &nodes,
+                    pugi::xml_node container)
+{
+    const auto source = service.Nodes.constFind(id);
+    const pugi::xml_node node = nodes.value(id);
+    if (source == service.Nodes.cend() || !node)
+        return;
+    pugi::xml_node parent = container;
+    const pugi::xml_node above = source->Node.parent();
+    if (std::strcmp(above.name(), source->Node.name()) == 0) {
+        const auto it = nodes.constFind(Attr(above, "ID").trimmed());
+        if (it == nodes.cend())
+            return;
+        parent = *it;
+    }
+    for (pugi::xml_node prev = source->Node.previous_sibling(); prev; prev = prev.previous_sibling()) {
+        if (std::strcmp(prev.name(), source->Node.name()) != 0)
+            continue;
+        const auto it = nodes.constFind(Attr(prev, "ID").trimmed());
+        if (it != nodes.cend() && it->parent() == parent) {
+            if (*it != node && node.previous_sibling() != *it)
+                parent.insert_move_after(node, *it);
+            return;
+        }
+    }
+    const pugi::xml_node first = parent.child(source->Node.name());
+    if (first == node)
+        return;
+    if (first)
+        parent.insert_move_before(node, first);
+    else
+        parent.append_move(node);
+}
+
 /**
  * The index of the new revision: the client's tree with what the service changed
  * brought in (added, updated, removed) and what goes up stamped with the revision.
  */
-void MergeSide(TIndex &client, const TIndex &service, bool master, const TMoves &moves, qint64 number, qint64 me)
+void MergeSide(TIndex &client, const TIndex &service, bool master, const TMoves &moves, qint64 number, qint64 me,
+               const QSet<QString> &placeAsService)
 {
     TSide &c = master ? client.Masters : client.Pages;
     const TSide &s = master ? service.Masters : service.Pages;
@@ -557,6 +783,10 @@ void MergeSide(TIndex &client, const TIndex &service, bool master, const TMoves 
             parent = nodes[parentId];
         nodes.insert(id, CopyShallow(parent, source));
     }
+    // In the service's order, so that a parent has its place before its children.
+    for (const QString &id : s.Order)
+        if (placeAsService.contains(id))
+            PlaceAsService(id, s, nodes, container);
     for (const QString &id : moves.Remote.Add + moves.Remote.Update)
         if (nodes.contains(id))
             StampNode(nodes[id], number, me);
@@ -658,7 +888,8 @@ QHttpServerResponse StoreMerge(const TServiceContext &context, const QString &id
     QSqlDatabase db = context.Database();
     if (!db.transaction())
         return Refused(500, QStringLiteral("Cannot store the revision"));
-    if (!StoreRevision(context, id, number, me, message, revision)) {
+    // Nothing went up (an empty revision): the client only takes what comes down.
+    if (!revision.isEmpty() && !StoreRevision(context, id, number, me, message, revision)) {
         db.rollback();
         return Refused(500, QStringLiteral("Cannot store the revision"));
     }
@@ -694,10 +925,8 @@ QHttpServerResponse TeamSyncCheck(const TServiceContext &context, const TAccount
                                   const QString &AShareBase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (!IsPlainId(id))
-        return Refuse(context, TeamFamily(), TRefusal::MissingId);
-    if (!IsMember(context, id, me.UserID))
-        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    if (auto refused = RefuseUnlessMember(context, me, id))
+        return std::move(*refused);
     const TFormPart *file = FilePart(input, "file");
     if (!file)
         return Refused(400, QStringLiteral("Missing project index"));
@@ -712,8 +941,10 @@ QHttpServerResponse TeamSyncCheck(const TServiceContext &context, const TAccount
     if (auto refused = OpenContainer(newest->Container, stored, RevisionUnreadable(), 500))
         return std::move(*refused);
     const TEditorName names = EditorNames(context);
-    const TMoves pages = Compare(client.Pages, stored.Index.Pages, "Page", names);
-    const TMoves masters = Compare(client.Masters, stored.Index.Masters, "Master page", names);
+    // The conflicts name who holds a page now: "mine" would be refused while he does.
+    const THeld held = HeldByOthers(context, id, me.UserID).value_or(THeld());
+    const TMoves pages = Compare(client.Pages, stored.Index.Pages, "Page", names, held);
+    const TMoves masters = Compare(client.Masters, stored.Index.Masters, "Master page", names, held);
     if (pages.IsEmpty() && masters.IsEmpty())
         return Refused(2, QStringLiteral("The project is up to date."));
     return JsonReply(0, QStringLiteral("ok"),
@@ -728,10 +959,8 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
                                   const QString &ABase)
 {
     const QString id = input.FieldValue(QStringLiteral("id"));
-    if (!IsPlainId(id))
-        return Refuse(context, TeamFamily(), TRefusal::MissingId);
-    if (!IsMember(context, id, me.UserID))
-        return Refuse(context, TeamFamily(), TRefusal::Stranger);
+    if (auto refused = RefuseUnlessMember(context, me, id))
+        return std::move(*refused);
     bool ok = false;
     const qint64 baseVersion = input.FieldValue(QStringLiteral("baseVersion")).toLongLong(&ok);
     const QString choose = input.FieldValue(QStringLiteral("choose")).toLower();
@@ -773,6 +1002,48 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     pages.Choose(choose == QLatin1String("mine"));
     masters.Choose(choose == QLatin1String("mine"));
 
+    // A page another member holds is his: whatever the client chose, nothing of it goes up,
+    // neither its content nor its removal nor its entry in the index.
+    const std::optional<THeld> held = HeldByOthers(context, id, me.UserID);
+    if (!held)
+        return Refused(500, QStringLiteral("Cannot read the locks"));
+    for (const TMoves *moves : {&pages, &masters})
+        // Named as the member's own tree names it.
+        if (const auto first = FirstHeld(moves->Remote.Add + moves->Remote.Update + moves->Remote.Remove, *held,
+                                         {&client.Pages, &client.Masters, &service.Pages, &service.Masters}))
+            return HeldRefusal(first->first, first->second);
+    // The revision the client came from tells what the client changed in the index and
+    // what it only has not seen yet.
+    TIndex base;
+    const qint64 baseNumber = IntAttr(client.Root().child("enterprise"), "syncversion");
+    std::optional<QByteArray> baseContainer;
+    const bool haveBase = baseNumber > 0 && baseNumber <= newest->Number
+                          && (baseContainer = RevisionContainer(context, id, baseNumber))
+                          && ReadContainerIndex(*baseContainer, base);
+    QSet<QString> placePages, placeMasters;
+    for (const bool master : {false, true}) {
+        const TSide &c = master ? client.Masters : client.Pages;
+        const TSide &s = master ? service.Masters : service.Pages;
+        const TMoves &moves = master ? masters : pages;
+        const TEntryJudge judge(c, haveBase ? (master ? &base.Masters : &base.Pages) : nullptr, s);
+        QSet<QString> &place = master ? placeMasters : placePages;
+        for (auto it = held->cbegin(); it != held->cend(); ++it) {
+            if (!s.Nodes.contains(it.key()))
+                continue;
+            // A page coming down takes the service's entry whole; otherwise an entry the
+            // client changed is an upload of it.
+            if (!moves.Local.Update.contains(it.key()) && judge.Changed(it.key())) {
+                const TNodeState &n = c.Nodes.contains(it.key()) ? c.Nodes[it.key()] : s.Nodes[it.key()];
+                return HeldRefusal(n.Name.isEmpty() ? n.ID : n.Name, it.value());
+            }
+            place.insert(it.key());
+        }
+        // What comes down takes the service's place unless the client moved it itself.
+        for (const QString &nodeId : moves.Local.Update + moves.Local.Add)
+            if (!judge.Changed(nodeId))
+                place.insert(nodeId);
+    }
+
     // Only what goes up may be in the patch, and only what the comparison lets go up.
     const QSet<QString> upPages = SetOf(pages.Remote.Add + pages.Remote.Update);
     const QSet<QString> upMasters = SetOf(masters.Remote.Add + masters.Remote.Update);
@@ -784,15 +1055,17 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
     if (!CarriedEntries(patch, listedPages, listedMasters, &carried))
         return Refused(400, QStringLiteral("The patch holds pages that are not to go up."));
 
-    const qint64 number = newest->Number + 1;
+    // A sync that uploads nothing makes no revision: its index keeps the newest number.
+    const bool uploads = !pages.Remote.IsEmpty() || !masters.Remote.IsEmpty();
+    const qint64 number = uploads ? newest->Number + 1 : newest->Number;
     // What comes down, from the service's revision, before the client's tree replaces it.
     QHash<QString, TZipRawEntry> down;
     QStringList downOrder;
     BringDown(pages, service.Pages, false, entries, &down, &downOrder);
     BringDown(masters, service.Masters, true, entries, &down, &downOrder);
 
-    MergeSide(client, service, false, pages, number, me.UserID);
-    MergeSide(client, service, true, masters, number, me.UserID);
+    MergeSide(client, service, false, pages, number, me.UserID, placePages);
+    MergeSide(client, service, true, masters, number, me.UserID, placeMasters);
     ListServiceImages(client, service);
     StampProject(client.Root(), id, number);
     const QByteArray newIndex = IndexBytes(client.Doc);
@@ -808,12 +1081,96 @@ QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount
             entries.remove(PagePath(gone, moves == &masters));
             entries.remove(ThumbPath(gone));
         }
-    const QByteArray revision = Container(entries, order, newIndex);
-    if (revision.isEmpty())
+    const QByteArray revision = uploads ? Container(entries, order, newIndex) : QByteArray();
+    if (uploads && revision.isEmpty())
         return Refused(500, QStringLiteral("Cannot store the revision"));
 
     return StoreMerge(context, id, number, me, input.FieldValue(QStringLiteral("message")), revision, newIndex,
                       down, downOrder, ABase);
+}
+
+QHttpServerResponse TeamSyncRestore(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
+                                    const QString &ABase)
+{
+    const QString id = input.FieldValue(QStringLiteral("id"));
+    if (auto refused = RefuseUnlessMember(context, me, id))
+        return std::move(*refused);
+    bool ok = false;
+    const qint64 wanted = input.FieldValue(QStringLiteral("revision")).toLongLong(&ok);
+    if (!ok || wanted <= 0)
+        return Refused(400, QStringLiteral("Missing revision"));
+    const std::optional<TRevision> newest = Newest(context, id);
+    if (!newest)
+        return Refused(404, QStringLiteral("The project has no revision yet."));
+    const std::optional<QByteArray> chosen =
+        wanted <= newest->Number ? RevisionContainer(context, id, wanted) : std::nullopt;
+    if (!chosen)
+        return Refused(404, QStringLiteral("The project has no such revision."));
+    auto answer = [&](const QByteArray &container) -> std::optional<QString> {
+        const QString url = Offer(context, id, container, ABase);
+        if (url.isEmpty())
+            return std::nullopt;
+        return url;
+    };
+    auto reply = [](const QString &url, qint64 number) {
+        return JsonReply(0, QStringLiteral("ok"),
+                         {{QStringLiteral("payload"),
+                           QJsonObject{{QStringLiteral("URL"), url}, {QStringLiteral("revision"), number}}}});
+    };
+    // The newest revision is what the project holds already: nothing to store.
+    if (wanted == newest->Number) {
+        const std::optional<QString> url = answer(newest->Container);
+        return url ? reply(*url, newest->Number) : Refused(500, QStringLiteral("Cannot offer the download"));
+    }
+    TContainer restored;
+    if (auto refused = OpenContainer(*chosen, restored, RevisionUnreadable(), 500))
+        return std::move(*refused);
+    TIndex now;
+    if (!ReadContainerIndex(newest->Container, now))
+        return Refused(500, RevisionUnreadable());
+    const std::optional<THeld> held = HeldByOthers(context, id, me.UserID);
+    if (!held)
+        return Refused(500, QStringLiteral("Cannot read the locks"));
+
+    // The chosen revision becomes the next one: what differs from the newest is stamped
+    // with it, so every member's next sync brings it; what is the same keeps its stamp.
+    const qint64 number = newest->Number + 1;
+    QStringList changed;
+    for (const bool master : {false, true}) {
+        const TSide &then = master ? restored.Index.Masters : restored.Index.Pages;
+        const TSide &current = master ? now.Masters : now.Pages;
+        for (const QString &nodeId : then.Order) {
+            const TNodeState &node = then.Nodes[nodeId];
+            const auto was = current.Nodes.constFind(nodeId);
+            if (was != current.Nodes.cend() && was->SyncVersion == node.SyncVersion && was->Name == node.Name
+                && LiveParent(was->Node) == LiveParent(node.Node))
+                continue;
+            changed.append(nodeId);
+            StampNode(node.Node, number, me.UserID);
+        }
+        for (const QString &nodeId : current.Order)
+            if (!then.Nodes.contains(nodeId))
+                changed.append(nodeId);
+    }
+    if (const auto first =
+            FirstHeld(changed, *held, {&now.Pages, &now.Masters, &restored.Index.Pages, &restored.Index.Masters}))
+        return HeldRefusal(first->first, first->second);
+    StampProject(restored.Index.Root(), id, number);
+    const QByteArray container = Container(restored.Entries, restored.Order, IndexBytes(restored.Index.Doc));
+    QSqlDatabase db = context.Database();
+    if (container.isEmpty() || !db.transaction())
+        return Refused(500, QStringLiteral("Cannot store the revision"));
+    QString message = input.FieldValue(QStringLiteral("message"));
+    if (message.trimmed().isEmpty())
+        message = QStringLiteral("Revision %1 restored").arg(wanted);
+    const std::optional<QString> url = StoreRevision(context, id, number, me, message, container)
+                                           ? answer(container)
+                                           : std::nullopt;
+    if (!url || !db.commit()) {
+        db.rollback();
+        return Refused(500, QStringLiteral("Cannot store the revision"));
+    }
+    return reply(*url, number);
 }
 
 QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
@@ -898,6 +1255,11 @@ QHttpServerResponse MergeRoute(const TServiceContext &context, const TCaller &ca
     return TeamSyncMerge(context, caller.Me, caller.Input, caller.Base);
 }
 
+QHttpServerResponse RestoreRoute(const TServiceContext &context, const TCaller &caller)
+{
+    return TeamSyncRestore(context, caller.Me, caller.Input, caller.Base);
+}
+
 QHttpServerResponse PushRoute(const TServiceContext &context, const TCaller &caller)
 {
     return TeamSyncPush(context, caller.Me, caller.Input, caller.Base);
@@ -921,6 +1283,7 @@ QList<TRoute> TeamSyncRoutes()
          .Handler = CheckRoute},
         {.Path = "/coprojectsync/merge", .Method = Post,
          .MaxBody = MaxTeamProjectBytes + MaxTeamChangeListBytes + FormSlack, .Who = Member, .Handler = MergeRoute},
+        {.Path = "/coprojectsync/restore", .Method = Post, .Who = Member, .Handler = RestoreRoute},
         {.Path = "/coprojectsync/push", .Method = Post, .MaxBody = MaxTeamProjectBytes + FormSlack, .Who = Account,
          .Handler = PushRoute},
         {.Path = "/coprojectsync/part/<arg>", .Method = Get, .Who = Anyone, .Handler = PartRoute},

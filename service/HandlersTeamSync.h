@@ -28,6 +28,12 @@ QHttpServerResponse TeamSyncCheck(const TServiceContext &context, const TAccount
 QHttpServerResponse TeamSyncMerge(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
                                   const QString &ABase);
 
+/** Makes revision "revision" of project "id" the next revision (the newest as it is when
+ *  that one is chosen), refused while another member holds a page it changes; answers the
+ *  capability address of its container ("URL") and its number ("revision"). */
+QHttpServerResponse TeamSyncRestore(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
+                                    const QString &ABase);
+
 /** Stores the project file ("file") as revision 1 of a new project of the caller's. */
 QHttpServerResponse TeamSyncPush(const TServiceContext &context, const TAccount &me, const TServiceInput &input,
                                  const QString &ABase);

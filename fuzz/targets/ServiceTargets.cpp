@@ -343,27 +343,38 @@ int ZvFuzz_service_team_check(const uint8_t *data, size_t size)
         {QStringLiteral("diff"), QStringLiteral("enterprisediff.json"), diff},
         {QStringLiteral("file"), QStringLiteral("enterprisepatch.zip"), ZipOf({{QStringLiteral("Main.zvk"), index}})}};
     const qint64 before = TeamRevisions();
-    const int merged = Reply(TeamSyncMerge(context, me, TeamForm(mergeForm), QString())).value(QStringLiteral("code")).toInt(-1);
+    const QJsonObject reply = Reply(TeamSyncMerge(context, me, TeamForm(mergeForm), QString()));
+    const int merged = reply.value(QStringLiteral("code")).toInt(-1);
     if (merged != 0) {
         Check(merged == 400 || merged == 413, "a merge is stored or refused");
         Check(TeamRevisions() == before, "a refused merge stores nothing");
         return 0;
     }
-    Check(TeamRevisions() == before + 1, "a merge stores one revision");
-    // The stale base is refused now.
-    Check(Reply(TeamSyncMerge(context, me, TeamForm(mergeForm), QString())).value(QStringLiteral("code")).toInt() == 409,
-          "a merge on a replaced base is refused");
-    // The new revision's own index moves nothing.
-    QSqlQuery q(context.Database());
-    Check(q.exec(QStringLiteral("SELECT container FROM team_project_revisions ORDER BY number DESC LIMIT 1")) && q.next(),
-          "the new revision is read");
-    QByteArray container = q.value(0).toByteArray();
-    QBuffer buffer(&container);
-    buffer.open(QIODevice::ReadOnly);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmRead);
     QByteArray stored;
-    zip.Read(QStringLiteral("Main.zvk"), stored);
+    if (TeamRevisions() == before) {
+        // Nothing went up: no revision, and the answered index is the one to take.
+        const QString url = reply.value(QStringLiteral("payload")).toObject().value(QStringLiteral("index")).toString();
+        const std::optional<QByteArray> index = TeamSyncPart(context, url.section(QLatin1Char('/'), -1));
+        Check(index.has_value(), "the answered index is offered");
+        stored = *index;
+    } else {
+        Check(TeamRevisions() == before + 1, "a merge stores one revision at most");
+        // The stale base is refused now.
+        Check(Reply(TeamSyncMerge(context, me, TeamForm(mergeForm), QString())).value(QStringLiteral("code")).toInt()
+                  == 409,
+              "a merge on a replaced base is refused");
+        // The new revision's own index moves nothing.
+        QSqlQuery q(context.Database());
+        Check(q.exec(QStringLiteral("SELECT container FROM team_project_revisions ORDER BY number DESC LIMIT 1"))
+                  && q.next(),
+              "the new revision is read");
+        QByteArray container = q.value(0).toByteArray();
+        QBuffer buffer(&container);
+        buffer.open(QIODevice::ReadOnly);
+        TZipFileEx zip;
+        zip.Open(&buffer, zmRead);
+        zip.Read(QStringLiteral("Main.zvk"), stored);
+    }
     const QList<TFormPart> again{{QStringLiteral("file"), QStringLiteral("Main.zvk"), stored},
                                  {QStringLiteral("id"), QString(), TeamProject.toUtf8()}};
     Check(Reply(TeamSyncCheck(context, me, TeamForm(again), QString())).value(QStringLiteral("code")).toInt() == 2,

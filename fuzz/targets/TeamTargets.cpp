@@ -75,7 +75,8 @@ int ZvFuzz_team_records(const uint8_t *data, size_t size)
             TProjectHistoryVersionInfo second;
             ParseHistoryVersionInfo(Again(HistoryVersionInfoToJSON(first)), second);
             Check(first.SyncTime == second.SyncTime && first.DownloadURL == second.DownloadURL
-                      && first.Owner == second.Owner && first.Comments == second.Comments,
+                      && first.Owner == second.Owner && first.Comments == second.Comments
+                      && first.Number == second.Number,
                   "a revision written back reads the same");
         }
     }

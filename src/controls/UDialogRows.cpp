@@ -1,5 +1,7 @@
 #include "UDialogRows.h"
 
+#include "VaskSmallControls.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,7 +42,7 @@ QRadioButton *Radio(QWidget *AParent, const char *AName, bool AChecked)
 
 QSpinBox *Spin(QWidget *AParent, const char *AName, int AMin, int AMax)
 {
-    auto *s = NewNamed<QSpinBox>(AParent, AName);
+    auto *s = NewNamed<TVaskIntSpinBox>(AParent, AName);
     s->setRange(AMin, AMax);
     return s;
 }

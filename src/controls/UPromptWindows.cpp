@@ -105,6 +105,16 @@ TToast *TToast::Show(const QString &AText, bool AIsTextHoriCenter, int ADuration
     return new TToast(form, AText, AIsTextHoriCenter, ADuration);
 }
 
+TToast *TToast::ShowOver(QWidget *AWindow, const QString &AText, bool AIsTextHoriCenter, int ADuration)
+{
+    if (!AWindow)
+        return Show(AText, AIsTextHoriCenter, ADuration);
+    // A modal window of its own stays above it: the toast goes there.
+    QWidget *modal = QApplication::activeModalWidget();
+    return new TToast(modal && modal->window() != AWindow->window() ? modal : AWindow->window(), AText,
+                      AIsTextHoriCenter, ADuration);
+}
+
 TToast::TToast(QWidget *AOwner, const QString &AText, bool AIsTextHoriCenter, int ADuration)
     : QWidget(AOwner), FDuration(ADuration == 0 ? 1200 : ADuration)
 {

@@ -32,6 +32,9 @@ class TToast : public QWidget
 public:
     /** ADuration 0: 1,200 ms. Nothing without an active or main window; returns the toast. */
     static TToast *Show(const QString &AText, bool AIsTextHoriCenter = true, int ADuration = 0);
+    /** Over AWindow whatever window is active (the outcome of work that window started,
+     *  reported while another has the focus or none has); without one as Show. */
+    static TToast *ShowOver(QWidget *AWindow, const QString &AText, bool AIsTextHoriCenter = true, int ADuration = 0);
     /** Re-reads the clock: starts or advances the fade, frees the toast at its end. */
     void Update();
     /** Opacity of the box now (the text stays opaque). */

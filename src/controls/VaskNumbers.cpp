@@ -1,7 +1,8 @@
 #include "VaskNumbers.h"
 
-#include "UCharSetValidator.h"
+#include "UEntryLimits.h"
 
+#include <foundation/UMessageTable.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QFocusEvent>
@@ -39,10 +40,16 @@ QString FilterText(const QString &AText, const QString &AChars, int AMaxLength)
     return out.left(AMaxLength);
 }
 
-void SetFilter(QLineEdit *AEdit, const QString &AChars)
+/** Only digits after an optional sign: a whole number, however long. */
+bool AllDigits(const QString &AText)
 {
-    delete AEdit->validator();
-    AEdit->setValidator(new TCharSetValidator(AEdit, AChars));
+    const qsizetype from = AText.startsWith(QLatin1Char('-')) || AText.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (AText.size() <= from)
+        return false;
+    for (qsizetype i = from; i < AText.size(); ++i)
+        if (AText.at(i) < QLatin1Char('0') || AText.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -85,6 +92,11 @@ void TNumberModel::Verify(const QString &AText)
         const bool clamp = FMinValue < FMaxValue;
         if (FNumberType == TNumValueType::Integer) {
             auto v = TryInt(AText);
+            // A whole number too long for an int lies beyond the end of its sign:
+            // it is held to the range like any number outside it.
+            if (!v && AllDigits(AText))
+                v = AText.startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
+                                                       : std::numeric_limits<int>::max();
             if (!v)
                 v = TryInt(FOldText);
             int x = v.value_or(FDefaultValue);
@@ -133,12 +145,43 @@ QString TNumberEditCore::Validate(const QString &AText)
 QString TNumberEditCore::Commit(const QString &AText)
 {
     const QString shown = Validate(AText);
+    // The field keeps every key typed; what it did with an entry it did not take
+    // as typed is said at the field.
+    if (shown != AText)
+        TFieldNote::Show(qobject_cast<QWidget *>(FOwner), CorrectionMessage(AText, shown));
+    // What the field shows is what a later entry that is no number returns to, as
+    // after entering the field: a value held to the range counts too.
+    if (!shown.isEmpty())
+        Model.SetOldText(Model.NormalizeText(shown));
     if (shown != FCommitted) {
         FCommitted = shown;
         if (OnChange)
             OnChange(FOwner);
     }
     return shown;
+}
+
+QString TNumberEditCore::CorrectionMessage(const QString &ATyped, const QString &AShown) const
+{
+    const QString typed = ATyped.trimmed();
+    if (typed.isEmpty())
+        return FormatMsg(msgNumberEntryEmptyDefault, {AShown});
+    const bool whole = Model.NumberType() == TNumValueType::Integer;
+    std::optional<double> value;
+    if (whole && TryInt(typed))
+        value = *TryInt(typed);
+    else if (whole && AllDigits(typed))
+        value = typed.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                                   : std::numeric_limits<double>::infinity();
+    else if (!whole && TryFloat(typed))
+        value = *TryFloat(typed);
+    if (!value)
+        return NumberEntryMessage(TNumberEntryVerdict::NotNumber, typed, QString(), QString(), AShown);
+    const std::optional<double> shown = whole ? std::optional<double>(TryInt(AShown)) : std::optional<double>(TryFloat(AShown));
+    if (shown && *shown == *value)
+        return QString(); // the same number written another way ("+7", "1.50")
+    return NumberEntryMessage(TNumberEntryVerdict::OutOfRange, typed, QString::number(Model.MinValue()),
+                              QString::number(Model.MaxValue()), AShown);
 }
 
 QString TNumberEditCore::TextToSet(const QString &ACurrent, const QString &ANew)
@@ -186,7 +229,6 @@ void TNumberEdit::SetNumberType(TNumValueType v)
         FFilterChar = QStringLiteral("-0123456789");
     else
         FFilterChar = MinValue() < 0 ? QStringLiteral("-.0123456789") : QStringLiteral(".0123456789");
-    SetFilter(this, FFilterChar);
 }
 
 void TNumberEdit::SetText(const QString &AText)
@@ -245,7 +287,6 @@ void TNumberComboEdit::SetNumberType(TNumValueType v)
         FFilterChar = minus ? QStringLiteral("-0123456789") : QStringLiteral("0123456789");
     else
         FFilterChar = minus ? QStringLiteral("-.0123456789") : QStringLiteral(".0123456789");
-    SetFilter(lineEdit(), FFilterChar);
 }
 
 void TNumberComboEdit::SetText(const QString &AText)

@@ -77,7 +77,9 @@ private:
  * The commit and focus rules both number fields share, over the model. The
  * field commits on Enter, when it loses the focus (with IsAcceptExit) and,
  * for the preset box, when its list closes; OnChange fires only when the
- * committed text differs from the last commit.
+ * committed text differs from the last commit. A commit that shows anything
+ * but the entry as typed says so at the field, and what it shows becomes the
+ * model's OldText, the value a later entry that is no number returns to.
  */
 class TNumberEditCore
 {
@@ -101,6 +103,10 @@ public:
     void SetCommitted(const QString &AText) { FCommitted = AText; }
 
 private:
+    /** What the field says when it shows AShown for the entry ATyped; empty when
+     *  the two are the same number. */
+    QString CorrectionMessage(const QString &ATyped, const QString &AShown) const;
+
     QObject *FOwner;
     QString FCommitted;
     TNumberNotifyEvent FOldOnChange;
@@ -130,7 +136,8 @@ public:
     int Value() const { return FCore.Model.Value(); }
     int OldValue() const { return FOldValue; }
     void SetOldValue(int v) { FOldValue = v; }
-    /** The characters the field accepts. */
+    /** The characters a text set from code keeps. Typed keys are never dropped:
+     *  the entry is judged when it is committed, and a correction is said at the field. */
     const QString &FilterChar() const { return FFilterChar; }
 
 protected:
@@ -149,7 +156,7 @@ class TNumberEdit : public QLineEdit, public TNumberFieldSettings
 public:
     explicit TNumberEdit(QWidget *AParent = nullptr);
 
-    /** Also sets the characters the field takes; the MinValue in force now decides on "-". */
+    /** Also sets the characters a text set from code keeps; the MinValue in force now decides on "-". */
     void SetNumberType(TNumValueType v);
     float FloatValue() const { return FCore.Model.FloatValue(); }
     TNumberModel *NumberModel() { return &FCore.Model; }

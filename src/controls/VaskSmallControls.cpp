@@ -1,9 +1,11 @@
 #include "VaskSmallControls.h"
 
+
 #include <foundation/ZvArgb.h>
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -41,6 +43,92 @@ QString PercentText(double p)
 } // namespace
 
 // ---- TVaskSpinBox --------------------------------------------------------------
+
+namespace {
+
+/** What both spin boxes hand the shared fixup. AKept: the value a refused entry returns to. */
+TSpinEntryFacts SpinFacts(const QAbstractSpinBox &ABox, double AMin, double AMax, int ADecimals, double AKept,
+                          std::function<QString(double)> AFormat)
+{
+    TSpinEntryFacts f;
+    f.Min = AMin;
+    f.Max = AMax;
+    f.Decimals = ADecimals;
+    f.Prefix = ABox.property("prefix").toString();
+    f.Suffix = ABox.property("suffix").toString();
+    const QString point = ABox.locale().decimalPoint();
+    f.DecimalPoint = point.size() == 1 ? point.at(0) : QLatin1Char('.');
+    f.Format = std::move(AFormat);
+    const QString special = ABox.specialValueText();
+    f.Shown = AKept == AMin && !special.isEmpty() ? special : f.Prefix + f.Format(AKept) + f.Suffix;
+    return f;
+}
+
+} // namespace
+
+TVaskSpinBox::TVaskSpinBox(QWidget *AParent) : QDoubleSpinBox(AParent)
+{
+    FEntry.Watch(lineEdit(), [this] { return double(value()); });
+}
+
+QValidator::State TVaskSpinBox::validate(QString &AText, int &APos) const
+{
+    const QValidator::State s = QDoubleSpinBox::validate(AText, APos);
+    return s == QValidator::Invalid ? QValidator::Intermediate : s;
+}
+
+void TVaskSpinBox::fixup(QString &AText) const
+{
+    const double kept = FEntry.Kept(minimum(), maximum(), value());
+    AText = SpinEntryFixup(const_cast<TVaskSpinBox *>(this), AText,
+                           SpinFacts(*this, minimum(), maximum(), decimals(), kept,
+                                     [this](double v) { return textFromValue(v); }));
+}
+
+void TVaskSpinBox::focusOutEvent(QFocusEvent *AEvent)
+{
+    QDoubleSpinBox::focusOutEvent(AEvent);
+    FEntry.End();
+}
+
+void TVaskSpinBox::keyPressEvent(QKeyEvent *AEvent)
+{
+    QDoubleSpinBox::keyPressEvent(AEvent);
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        FEntry.End();
+}
+
+TVaskIntSpinBox::TVaskIntSpinBox(QWidget *AParent) : QSpinBox(AParent)
+{
+    FEntry.Watch(lineEdit(), [this] { return double(value()); });
+}
+
+QValidator::State TVaskIntSpinBox::validate(QString &AText, int &APos) const
+{
+    const QValidator::State s = QSpinBox::validate(AText, APos);
+    return s == QValidator::Invalid ? QValidator::Intermediate : s;
+}
+
+void TVaskIntSpinBox::fixup(QString &AText) const
+{
+    const double kept = FEntry.Kept(minimum(), maximum(), value());
+    AText = SpinEntryFixup(const_cast<TVaskIntSpinBox *>(this), AText,
+                           SpinFacts(*this, minimum(), maximum(), 0, kept,
+                                     [this](double v) { return textFromValue(int(std::lround(v))); }));
+}
+
+void TVaskIntSpinBox::focusOutEvent(QFocusEvent *AEvent)
+{
+    QSpinBox::focusOutEvent(AEvent);
+    FEntry.End();
+}
+
+void TVaskIntSpinBox::keyPressEvent(QKeyEvent *AEvent)
+{
+    QSpinBox::keyPressEvent(AEvent);
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        FEntry.End();
+}
 
 void TVaskSpinBox::SetValue(float AValue)
 {

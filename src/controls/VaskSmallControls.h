@@ -1,7 +1,10 @@
 #pragma once
 
+#include "UEntryLimits.h"
+
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QImage>
 #include <QList>
 #include <QPen>
@@ -9,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;
@@ -19,7 +23,12 @@ class TVaskSpinBox : public QDoubleSpinBox
 {
     Q_OBJECT
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    explicit TVaskSpinBox(QWidget *AParent = nullptr);
+    /** Never refuses a key: a text it cannot take yet stays as typed until the entry is committed. */
+    QValidator::State validate(QString &AText, int &APos) const override;
+    /** The commit of such a text: held to the range or precision, or refused (back to the
+     *  value the box had when it was entered), and said at the box. */
+    void fixup(QString &AText) const override;
     float Value() const { return float(value()); }
     /** Sets the value within the limits; PreValue follows. */
     void SetValue(float AValue);
@@ -28,9 +37,32 @@ public:
     void SetPreValue(float AValue);
     QList<float> &PrevList() { return FPrevList; }
 
+protected:
+    void focusOutEvent(QFocusEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
 private:
     float FPrevValue = 0;
     QList<float> FPrevList;
+    TSpinEntryStart FEntry;
+};
+
+/** A whole-number spin box that, like TVaskSpinBox, keeps every typed key and
+ *  says at the box what it did with an entry it could not take as typed. */
+class TVaskIntSpinBox : public QSpinBox
+{
+    Q_OBJECT
+public:
+    explicit TVaskIntSpinBox(QWidget *AParent = nullptr);
+    QValidator::State validate(QString &AText, int &APos) const override;
+    void fixup(QString &AText) const override;
+
+protected:
+    void focusOutEvent(QFocusEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+private:
+    TSpinEntryStart FEntry;
 };
 
 enum TLineType { Diagonal, Top, Left, Bottom, Right };

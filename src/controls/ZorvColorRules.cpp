@@ -71,12 +71,14 @@ int ParseAlphaText(QString &AText)
 
 QString NormalizeAngleText(const QString &AText)
 {
-    QString t = AText.size() > 3 ? AText.left(3) : AText;
+    // The whole text counts: "1000" is beyond 360, not the "100" of its first digits.
+    const QString &t = AText;
     bool ok = false;
     const int v = t.toInt(&ok);
-    if (!ok)
+    const bool digits = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+    if (!ok && !digits)
         return QStringLiteral("0");
-    if (v > 360)
+    if (!ok || v > 360)
         return QStringLiteral("360");
     return t;
 }

@@ -42,7 +42,7 @@ TRgbColor HexTextToRgb(const QString &AText);
 /** The opacity edit's rule: the text as a whole number 0 to 100 ("0" for no
  *  number); the text is rewritten when it differs from that number. */
 int ParseAlphaText(QString &AText);
-/** The angle edit's rule: at most three characters, "0" for no number, at most 360. */
+/** The angle rule: "0" for no number, at most 360 (a number of any length beyond it is 360). */
 QString NormalizeAngleText(const QString &AText);
 
 /** Most recent first, each RGB once, stored opaque; a new colour drops the

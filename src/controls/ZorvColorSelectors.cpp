@@ -3,6 +3,7 @@
 #include <foundation/ZvArgb.h>
 #include <foundation/UMessageTable.h>
 #include "UCharSetValidator.h"
+#include "UEntryLimits.h"
 
 #include <foundation/ZvValueForms.h>
 
@@ -449,19 +450,20 @@ void TColorEdit::focusOutEvent(QFocusEvent *event)
 
 // ---- TAlphaEdit ------------------------------------------------------------------
 
-TAlphaEdit::TAlphaEdit(QWidget *AParent) : QLineEdit(AParent)
+TAlphaEdit::TAlphaEdit(QWidget *AParent) : QLineEdit(AParent), FKept(new TShownTextKeeper(this))
 {
-    setValidator(new TCharSetValidator(this, QStringLiteral("0123456789")));
-    setMaxLength(3);
+    // No key filter and no length: "5000" is held to 100 when committed, never
+    // cut to "500" on the way, and a text that is no number is refused aloud.
 }
 
 float TAlphaEdit::ParseAlpha()
 {
-    QString t = text();
-    const int v = ParseAlphaText(t);
+    const QString t = CommitWholeNumberText(this, 0, 100, FKept->Kept());
     if (t != text())
         setText(t);
-    return static_cast<float>(v) / 100.0f;
+    FKept->SetKept(t);
+    QString shown = t;
+    return static_cast<float>(ParseAlphaText(shown)) / 100.0f;
 }
 
 void TAlphaEdit::keyPressEvent(QKeyEvent *event)
@@ -473,8 +475,6 @@ void TAlphaEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
-    if (text().isEmpty())
-        setText(QStringLiteral("0"));
 }
 
 void TAlphaEdit::focusOutEvent(QFocusEvent *event)
@@ -544,8 +544,16 @@ void TAlphaWorker::resizeEvent(QResizeEvent *event)
 
 TAngleEdit::TAngleEdit(QWidget *AParent) : QLineEdit(AParent)
 {
-    setValidator(new TCharSetValidator(this, QStringLiteral("0123456789")));
     setText(QStringLiteral("0"));
+    FKept = new TShownTextKeeper(this);
+}
+
+void TAngleEdit::Normalize()
+{
+    const QString t = CommitWholeNumberText(this, 0, 360, FKept->Kept());
+    if (t != text())
+        setText(t);
+    FKept->SetKept(t);
 }
 
 int TAngleEdit::Value() const

@@ -314,7 +314,6 @@ void TVaskComboColorBox::EnsurePopup()
     buttons->setGeometry(83, 0, 262 - 83, 22);
     FAlphaWorker = new TAlphaWorker(buttons);
     FAlphaWorker->setGeometry(2, 0, 120, 22);
-    FAlphaWorker->AlphaEdit()->setMaxLength(3);
     FAlphaWorker->OnChanged = [this](QObject *s, float a) {
         UpdateColor(s, RgbToArgb(ArgbToRgb(FColor), a), cmChanged, false);
     };

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class TShownTextKeeper;
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -234,6 +236,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    TShownTextKeeper *FKept;
 };
 
 /** Opacity edit and slider. */
@@ -266,7 +271,8 @@ class TAngleEdit : public QLineEdit
 public:
     explicit TAngleEdit(QWidget *AParent = nullptr);
     int Value() const;
-    void Normalize() { setText(ZvColorRules::NormalizeAngleText(text())); }
+    /** Commits the text: held to 0..360, or back to the last angle for a text that is no number. */
+    void Normalize();
     TAngleChangeEvent OnAngleTextChanged;
 
 protected:
@@ -275,6 +281,7 @@ protected:
 
 private:
     void Apply();
+    TShownTextKeeper *FKept = nullptr;
 };
 
 class TGradientTracker;

@@ -15,7 +15,10 @@
 
 /** One revision of a team project as the team server keeps it. */
 struct TProjectHistoryVersionInfo {
+    /** The number the window shows (counted from the oldest listed). */
     int Version = 0;
+    /** The service's own number of the revision; 0 when it gave none. */
+    int Number = 0;
     QString Owner;
     QDateTime SyncTime;
     QString Comments;
@@ -36,9 +39,26 @@ public:
     virtual void DownloadHistoryVersion(QObject *AOwner, const QString &ASavePath,
                                         std::function<void(const QString &)> AFail, std::function<void(int)> AProgress,
                                         std::function<void(const QString &)> ASuccess, const QString &ADownloadURL) = 0;
+    /** Makes revision ARevision the project's next revision at the server (the newest as
+     *  it is when that one is chosen), with AMessage as its note, and downloads it into
+     *  ASavePath; ASuccess gets the saved file. A refusal reaches AFail as the user's text. */
+    virtual void RestoreHistoryVersion(QObject *AOwner, const QString &AProjectID, int ARevision,
+                                       const QString &AMessage, const QString &ASavePath,
+                                       std::function<void(const QString &)> AFail, std::function<void(int)> AProgress,
+                                       std::function<void(const QString &)> ASuccess) = 0;
     /** Code 0 on success; otherwise 1 (found by the client) or the server's code, with its message. */
     virtual void FreeUserAllLockPages(QObject *AOwner, const QString &AProjectSyncID,
                                       std::function<void(const TEnterpriseCallBackInfo &)> ACallBackProc) = 0;
+};
+
+/** What the revisions window asks of the open copy of the project before a restore
+ *  replaces it (nothing when the project is not open). */
+struct TRevisionRestoreGuard {
+    /** The open copy holds changes not synced yet: the question says a restore replaces them. */
+    bool HasLocalChanges = false;
+    /** Runs once the user confirmed, before anything is replaced, and keeps the open copy's
+     *  work; false stops the restore (the user was told why). */
+    std::function<bool()> BeforeRestore;
 };
 
 /** Where a team project lives on disk (the team-project file manager provides it). */

@@ -5,16 +5,21 @@
 #include "UZorvDocument.h"
 #include "UZorvDocumentDefaultFactory.h"
 #include "UZorvProjectFile.h"
+#include "UZorvProjectManager.h"
 #include "ZipFileEx.h"
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/HalvikMemIniFile.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <pugixml.hpp>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -649,11 +654,15 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool forced, TBackupMode mode,
     std::unique_ptr<TBackupJob> job;
     try {
         CheckTrue(bool(FBackupCallback), QStringLiteral("No backup callback set."));
+        if (onWorker && IsBackupWriting())
+            return nullptr; // the previous one is still being written; the next tick tries again
+        // The page on the canvas first: edited there, it is what the window shows, and
+        // the change it makes to the project is what tells that a backup is due.
+        if (forced || !FProjectInfo || FProjectInfo().IsIdle)
+            StoreShownPage();
         const TBackupProjectInfo info = FProjectInfo ? FProjectInfo() : TBackupProjectInfo{};
         if (!forced && (!info.IsIdle || info.ChangeCode == FLastBackupMainModuleRandomCode))
             return nullptr;
-        if (onWorker && IsBackupWriting())
-            return nullptr; // the previous one is still being written; the next tick tries again
         QBuffer buffer;
         buffer.open(QIODevice::ReadWrite);
         {
@@ -744,6 +753,20 @@ TBackupEntry *TBackupManager::DoCreateBackupEntry(bool forced, TBackupMode mode,
     return nullptr;
 }
 
+void TBackupManager::StoreShownPage()
+{
+    if (!FHooks.StoreShownPage)
+        return;
+    // A page that cannot be written back leaves the project as it was: the backup is
+    // made of that rather than not at all.
+    try {
+        FHooks.StoreShownPage();
+    } catch (...) {
+        WriteLog(QStringLiteral("project backup: the page shown could not be stored: ") +
+                 ExceptionText(std::current_exception()));
+    }
+}
+
 TBackupEntry *TBackupManager::ForceBackup(TBackupMode mode)
 {
     FLoad->JoinWriter();
@@ -775,6 +798,48 @@ TBackupEntry *TBackupManager::SaveBackupFile(QIODevice *container, TBackupMode m
     if (job->Error)
         std::rethrow_exception(job->Error);
     return AdoptEntry(std::move(job->Entry));
+}
+
+QString TBackupManager::KeepReplacedFile(const QString &fileName, TBackupMode mode)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return {};
+    QByteArray bytes = ReadWholeFile(fileName);
+    TBackupProjectInfo info;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        if (!ValidateProjectFileFormat(&buffer))
+            return {}; // no project: nothing a restore could give back
+        buffer.seek(0);
+        QByteArray index;
+        {
+            TZipFileEx zip;
+            zip.Open(&buffer, zmRead);
+            zip.Read(QString::fromLatin1(kMainIndexEntry), index);
+        }
+        pugi::xml_document xml;
+        if (XmlLoadFromBytes(xml, index)) {
+            const pugi::xml_node root = xml.document_element();
+            info.ID = ZvTrimControl(XmlGetAttrStr(root, "ID", QString()));
+            info.Name = ZvTrimControl(XmlGetAttrStr(root, "name", QString()));
+            const QString type =
+                XmlGetAttrStr(root.child("params").child("projectParam"), "projectType", QString());
+            info.ProjectType = type.compare(QLatin1String("ptTeamProject"), Qt::CaseInsensitive) == 0
+                                   ? ptTeamProject
+                                   : ptPersonalProject;
+        }
+    }
+    if (info.ID.isEmpty())
+        info.ID = QStringLiteral("unknown");
+    if (info.Name.isEmpty())
+        info.Name = QFileInfo(fileName).completeBaseName();
+    info.FileName = fileName;
+    TBackupManager keeper([info] { return info; });
+    QBuffer container(&bytes);
+    container.open(QIODevice::ReadOnly);
+    TBackupEntry *entry = keeper.SaveBackupFile(&container, mode);
+    return entry ? entry->BackupFilename() : QString();
 }
 
 bool TBackupManager::ValidateBackupFile(const QString &fileName)
@@ -809,6 +874,8 @@ bool TBackupManager::RestoreProject(TBackupEntry *entry)
         // very file being restored.
         const QByteArray bytes = ReadWholeFile(backupPath);
         FLoad->JoinWriter();
+        // Whether the window holds anything no backup has: the page on the canvas counts.
+        StoreShownPage();
         const bool changed = FProjectInfo().ChangeCode != FLastBackupMainModuleRandomCode;
         TBackupEntry *current = DoCreateBackupEntry(false, bmNormal, false);
         if (!FProjectInfo().IsIdle)
@@ -871,7 +938,20 @@ bool TBackupManager::RestoreProjectByGlobal(TBackupEntry *entry, const std::func
         const QString target = FRestoreTarget->PickRestorePath(*entry, suggested);
         if (target.isEmpty())
             return false;
+        // A project open for editing is its window's: a restore over its file would be
+        // undone by its next save, or lose what the window holds.
+        if (TProjectManager::IsProjectFileOpen(target)) {
+            TAlert::Ok(FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(target).fileName()}));
+            return false;
+        }
         const QByteArray bytes = ReadWholeFile(entry->BackupFilename());
+        try {
+            KeepReplacedFile(target, bmNormal);
+        } catch (...) {
+            WriteLog(QStringLiteral("RestoreProjectByGlobal: ") + ExceptionText(std::current_exception()));
+            TAlert::Ok(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(target).fileName()}));
+            return false;
+        }
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             throw EHalvikError(QStringLiteral("Cannot create the folder of ") + target);
         WriteProjectFileSafely(target, bytes);

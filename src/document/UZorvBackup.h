@@ -141,6 +141,10 @@ struct TBackupHooks {
     std::function<void()> ReopenProject;
     /** Asks the team server to free the user's page locks of a project; not waited for. */
     std::function<void(const QString &syncID)> FreeTeamLocks;
+    /** Puts what the editor shows and the project does not hold yet into the project
+     *  (the page on the canvas): run before every backup, so that a backup holds what
+     *  the window shows. It clears no modified flag. */
+    std::function<void()> StoreShownPage;
 };
 
 /** Where a restore without an open project goes: the user picks the path.
@@ -264,6 +268,15 @@ public:
      *  this thread. Errors propagate and leave no file. */
     TBackupEntry *SaveBackupFile(QIODevice *container, TBackupMode mode);
 
+    /**
+     * Keeps a project file that something is about to write over in a backup of its own
+     * project (ID, title and type read from its index), so that the file it was can be
+     * restored. Nothing for a missing file or one that holds no project; raises when the
+     * copy cannot be made, and then the file must not be replaced. The backup's file name;
+     * empty when nothing was kept.
+     */
+    static QString KeepReplacedFile(const QString &fileName, TBackupMode mode = bmNormal);
+
     /** Restores the open project from a backup over the project's own file, then
      *  reopens it through the hooks. Failures are shown and reported. True when
      *  the file was replaced and the reopening was asked for; the manager may be
@@ -313,6 +326,8 @@ private:
     void RememberChangeCode(const QString &code, quint64 serial);
     void RestartTimer(const TBackupProjectInfo &info);
     void SetWorkerStatus(TBackupWorkerStatus status);
+    /** The StoreShownPage hook; a failure is logged and the backup goes on. */
+    void StoreShownPage();
 
     TBackupCallback FBackupCallback;
     std::function<void()> FLoadCompleteCallback;

@@ -81,6 +81,12 @@ void TProjectEventAdapter::DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TPro
         E->DoProjectSaveEvent(ASaveEvent, AStorageType);
 }
 
+void TProjectEventAdapter::DoProjectBeforeBackupEvent()
+{
+    if (IProjectEvents *E = Full())
+        E->DoProjectBeforeBackupEvent();
+}
+
 void TProjectEventAdapter::DoProjectBuildPageThumbEvent()
 {
     if (IProjectEvents *E = Full())

@@ -59,6 +59,10 @@ public:
     virtual void DoProjectReloadEvent() = 0;
     virtual void DoProjectClearCurrentPageEvent() = 0;
     virtual void DoProjectCreateImagePageEvent(TZorvPage *APage, const QString &AFilename) = 0;
+    /** A backup of the project is about to be made: what the editor shows and its page's
+     *  document does not hold yet goes into the document, as before a save, without
+     *  ending anything the user is in the middle of. */
+    virtual void DoProjectBeforeBackupEvent() {}
 };
 
 /** The project tree as the project manager sees it. Widgets stay behind it, so the
@@ -151,6 +155,7 @@ public:
     void DoProjectReloadEvent();
     void DoProjectClearCurrentPageEvent();
     void DoProjectCreateImagePageEvent(TZorvPage *APage, const QString &AFilename);
+    void DoProjectBeforeBackupEvent();
 
 private:
     IProjectEvents *Full() const { return dynamic_cast<IProjectEvents *>(FProjectEvent); }

@@ -16,6 +16,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UMultiInstanceService.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
@@ -149,6 +150,13 @@ QString RecoverableSaveFile(const QString &APath)
     return {};
 }
 
+/** The managers of this process, for whether a file is open in one of them. */
+QList<const TProjectManager *> &LiveManagers()
+{
+    static QList<const TProjectManager *> managers;
+    return managers;
+}
+
 /** Puts ASource in ATarget's place in one step, as the save's own last step does. */
 bool ReplaceFileWith(const QString &ATarget, const QString &ASource)
 {
@@ -175,10 +183,12 @@ TProjectManager::TProjectManager()
 {
     if (const TTeamProjectHelperFactory &Make = TeamProjectHelperFactory())
         FTeamHelper = Make(this);
+    LiveManagers().append(this);
 }
 
 TProjectManager::~TProjectManager()
 {
+    LiveManagers().removeAll(this);
     // Its replies must find no half-released project.
     FTeamHelper.reset();
     SetBackupActive(false);
@@ -186,6 +196,17 @@ TProjectManager::~TProjectManager()
         ReleaseProject();
     } catch (...) {
     }
+}
+
+bool TProjectManager::IsProjectFileOpen(const QString &APath)
+{
+    if (APath.isEmpty())
+        return false;
+    for (const TProjectManager *M : LiveManagers())
+        if (M->FDocument && SamePath(M->FFileName, APath))
+            return true;
+    TMultiInstanceManager *Instances = MultiInstanceManager();
+    return Instances && Instances->Enable() && Instances->IsProjectOpened(APath);
 }
 
 QString TProjectManager::GetDefaultProjectName() { return MessageTable[msgProject]; }
@@ -300,6 +321,27 @@ void TProjectManager::LoadProjectFile(const QString &APath)
     Stream->seek(0);
     FMemoryStream = std::move(Stream);
     FFileName = APath;
+    StampDiskFile();
+}
+
+void TProjectManager::StampDiskFile()
+{
+    const QFileInfo Info(FFileName);
+    FDiskSize = Info.exists() ? Info.size() : -1;
+    FDiskModified = Info.exists() ? Info.lastModified() : QDateTime();
+}
+
+bool TProjectManager::IsFileChangedOutside() const
+{
+    if (FFileName.isEmpty() || !FMemoryStream)
+        return false;
+    const QFileInfo Info(FFileName);
+    if (!Info.isFile())
+        return false;
+    if (Info.size() == FDiskSize && Info.lastModified() == FDiskModified)
+        return false;
+    QFile File(FFileName);
+    return !File.open(QIODevice::ReadOnly) || File.readAll() != FMemoryStream->data();
 }
 
 // ---- document, backups, displays ----------------------------------------------
@@ -364,6 +406,10 @@ void TProjectManager::DoCreateBackupManager()
     Hooks.FreeTeamLocks = [this](const QString &ASyncID) {
         if (OnFreeTeamLocks)
             OnFreeTeamLocks(ASyncID);
+    };
+    Hooks.StoreShownPage = [this] {
+        if (FDocument)
+            FEventsAdapter->DoProjectBeforeBackupEvent();
     };
     FBackupManager->SetHooks(std::move(Hooks));
 }
@@ -677,7 +723,8 @@ TProjectCloseStatus TProjectManager::CloseProject()
     if (S != TProjectStatus::psNormal && S != TProjectStatus::psReadonly)
         return {};
     TProjectCloseStatus Result;
-    if (!CanSave()) {
+    // A file written meanwhile by someone else no longer holds what the window shows.
+    if (!CanSave() && !IsFileChangedOutside()) {
         Result = {pcsCloseOK, pcsCloseSave};
     } else {
         TAlert::YesNoCanel(MessageTable[msgMainSaveProjectQuery], MessageTable[msgSave]);
@@ -730,6 +777,7 @@ bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)
                 WriteProjectFileSafely(NewPath, FMemoryStream->data(), OnWriteProgress);
                 DeleteFileForce(FFileName, true);
                 FFileName = NewPath;
+                StampDiskFile();
                 AddHistory(FFileName);
             }
         }
@@ -760,6 +808,9 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
         FEventsAdapter->DoProjectSaveEvent(evtBeforeSave, AStorageType);
         FProjectDisplay->BeforeSave();
         CheckWritable(FFileName);
+        // Written meanwhile by someone else: that version stays among the backups.
+        if (IsFileChangedOutside())
+            KeepReplacedProjectFile(FFileName);
 
         bool Written = false;
         if (FMemoryStream && ValidateProjectFileFormat(FMemoryStream.get())) {
@@ -785,6 +836,7 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
+        StampDiskFile();
     }
     if (!ValidateProjectFileFormat(FFileName))
         SaveProjectToFile(FFileName, AStorageType);
@@ -796,6 +848,22 @@ void TProjectManager::EndSave(TProjectSaveStorageType AStorageType)
         FProjectDisplay->AfterSave();
     FEventsAdapter->DoProjectSaveEvent(evtAfterSave, AStorageType);
     SetWorkerStatus(TWorkerStatus::psNormal);
+}
+
+void TProjectManager::KeepReplacedProjectFile(const QString &APath)
+{
+    try {
+        TBackupManager::KeepReplacedFile(APath, bmNormal);
+    } catch (const EBackupWriteError &E) {
+        // A full disk or too little memory stops the save as it would stop the write.
+        WriteLog(QStringLiteral("TProjectManager: the file replaced could not be kept: ") + E.Message());
+        if (E.Kind != fekOther)
+            throw EProjectFileWriteError(E.Message(), E.Kind);
+        throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(APath).fileName()}));
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager: the file replaced could not be kept: ") + MessageOf(E));
+        throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(APath).fileName()}));
+    }
 }
 
 QByteArray TProjectManager::WriteWholeDocument()
@@ -824,6 +892,9 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         // An existing target is replaced only by the finished new file.
         if (AStorageType != sstProjectUpgrade)
             CheckWritable(AFileName);
+        // Another project's file written over stays among its own backups.
+        if (AStorageType != sstProjectUpgrade && !SamePath(AFileName, FFileName))
+            KeepReplacedProjectFile(AFileName);
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
         const QString OldMainTitle = FDocument->MainModule()->Title();
@@ -889,6 +960,11 @@ bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
         const QString Target = CurrentProjectType == ptTeamProject ? TeamFilePath() : AskSaveFileName();
         if (Target.isEmpty() || !IsIdle())
             return false;
+        // A file open for editing, here or in another instance, is that project's alone.
+        if (!SamePath(Target, FFileName) && IsProjectFileOpen(Target)) {
+            ShowAlert(FormatMsg(msgProjectIsOpenedError, {QFileInfo(Target).completeBaseName()}));
+            return false;
+        }
         const QString OldFileName = FFileName;
         // The window may refuse the name (a file another instance has open); without
         // a window nobody is asked.
@@ -1108,5 +1184,7 @@ bool TProjectManager::UpdatePagesData(const QString &AFilename, QIODevice *AStre
     if (!ValidateEnterpriseFileFormat(&Container))
         throw EHalvikError(QStringLiteral("The merged project is not a team project."));
     WriteProjectFileSafely(FFileName, Container.data(), OnWriteProgress);
+    // The merge is the open project's own doing: the reload that follows reads it.
+    StampDiskFile();
     return true;
 }

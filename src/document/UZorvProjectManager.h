@@ -11,6 +11,7 @@
 #include <document/UZorvTypes.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFlags>
 #include <QList>
 #include <QPointF>
@@ -157,6 +158,9 @@ public:
     TProjectWriteProgress OnWriteProgress;
     /** The in-memory copy of the project file as last read or written. */
     QByteArray MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
+    /** The project file holds something else than this manager last read or wrote there
+     *  (another program wrote it meanwhile). */
+    bool IsFileChangedOutside() const;
 
     bool CanSave() const;
     bool CanSaveAs() const;
@@ -172,6 +176,12 @@ public:
 
     static QString GetDefaultProjectName();
     static QString GetDefaultHomePageName();
+
+    /** Whether a project file is open for editing: in a project manager of this process, or
+     *  in another running instance of the program (as the shared state of the running
+     *  instances last read says). Nothing may write over such a file but the manager that
+     *  holds it. Main thread. */
+    static bool IsProjectFileOpen(const QString &APath);
 
     // ---- lifecycle ----------------------------------------------------------------
     bool CreateNew(QObject *AParent, QObject *AMasterParent, const TZorvProjectParams &AParams);
@@ -219,6 +229,8 @@ public:
 private:
     void ShowAlert(const QString &AText);
     void LoadProjectFile(const QString &APath);
+    /** Remembers the size and time of the project file as this manager left it. */
+    void StampDiskFile();
     void CreateNewDocument();
     void DoCreateBackupManager();
     void CreateProjectDisplay(QObject *AParent);
@@ -243,6 +255,9 @@ private:
     void HandleSaveError(const std::exception &E, const QString &AOperation);
     void CheckWritable(const QString &APath) const;
     QByteArray WriteWholeDocument();
+    /** KeepReplacedFile for a file a save is about to write over; raises (with a text for
+     *  the user) when it cannot be kept, and then the file must stay as it is. */
+    void KeepReplacedProjectFile(const QString &APath);
     void DoReopenProject();
     void RestoreFromBackup(const TBackupEntry &AEntry, QObject *AParent, QObject *AMasterParent);
     void AddHistory(const QString &AFilename);
@@ -250,6 +265,8 @@ private:
 
     QString FFileName;
     std::unique_ptr<QBuffer> FMemoryStream;
+    qint64 FDiskSize = -1;
+    QDateTime FDiskModified;
     TWorkerStatus FWorkerStatus = TWorkerStatus::psNormal;
     // Listeners before the document: the document notifies them while it goes.
     std::unique_ptr<TDocumentNotify> FDocumentNotify;

@@ -3,6 +3,7 @@
 #include "FrameRevisionItemRender.h"
 
 #include <foundation/UHttpUtilsEx.h>
+#include <foundation/UMessageTable.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -200,8 +201,15 @@ void TFormTeamProjectRevisions::Lst_VersionMouseLeave()
 
 void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInfo &Info)
 {
-    if (!FPrompts->OkCancel(this, HttpMessage("msgEnterpriseProjectRevertHistoryContiue",
-                                              "Are you sure to restore to this revision?")))
+    const QString question =
+        Guard.HasLocalChanges ? HttpMessage("msgEnterpriseProjectRevertHistoryLocalChanges",
+                                      "Are you sure to restore to this revision?\r\nYour changes that are not synced "
+                                      "yet will be replaced; a backup keeps them.")
+                        : HttpMessage("msgEnterpriseProjectRevertHistoryContiue",
+                                      "Are you sure to restore to this revision?");
+    if (!FPrompts->OkCancel(this, question))
+        return;
+    if (Guard.BeforeRestore && !Guard.BeforeRestore())
         return;
     QString target = FFiles ? FFiles->GetFilePathBySyncID(ProjectID) : QString();
     if (target.isEmpty() && FFiles)
@@ -213,8 +221,11 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
     Pb_Progress->setValue(0);
     Pb_Progress->setVisible(true);
     QPointer<TFormTeamProjectRevisions> self(this);
-    FService->DownloadHistoryVersion(
-        this, target,
+    // The server makes the revision the next one, so that the next sync of every member
+    // keeps it rather than bringing the newest back.
+    const int revision = Info.Number > 0 ? Info.Number : Info.Version;
+    FService->RestoreHistoryVersion(
+        this, ProjectID, revision, ZvFormat(HttpMessage("msgEnterpriseProjectRestoredRevisionNote", "Revision %d restored"), {revision}), target,
         [self](const QString &Message) {
             if (!self)
                 return;
@@ -242,6 +253,5 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
                 if (downloaded)
                     downloaded(FileName);
             });
-        },
-        Info.DownloadURL);
+        });
 }

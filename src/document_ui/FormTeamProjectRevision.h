@@ -36,7 +36,8 @@ public:
 };
 
 /** Lists the revisions the team server keeps of a team project and restores a chosen
- *  one over the project's local file. */
+ *  one: the server makes it the project's next revision, which then replaces the
+ *  project's local file. */
 class TFormTeamProjectRevisions : public QDialog
 {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     QString ProjectID;
     QString ProjectName;
     std::function<void(const QString &)> OnDownloaded;
+    /** What a restore asks of the project's open copy first. */
+    TRevisionRestoreGuard Guard;
 
     /** Asks the server for the revisions and fills the list (showing the window does it). */
     void FormShow();

@@ -43,6 +43,8 @@ public:
     void SelectionChanged();
     /** Decides the row layout, then lays the bars out now or after 1 ms. */
     void ResetLinkDragButtonbars(bool IsNeedDelay);
+    /** The layout put off by ResetLinkDragButtonbars has not run yet. */
+    bool IsLayoutDelayed() const { return FDelayPending; }
     void LayoutLinkBars();
     /** Lays the bars out and shows those that may be shown. */
     void RefreshLinkBarsVisibility();

@@ -2,6 +2,8 @@
 
 #include "UComAssistToolbar.h"
 
+#include "UCanvasWriteBack.h"
+#include "UZorvMasterEdit.h"
 #include "UZorvPageShell.h"
 #include "UZorvPageWorker.h"
 
@@ -1124,6 +1126,19 @@ void ZvWriteShownPageBeforeSave(TZorvPageWorkContainer *AContainer, bool AClosin
     if (!w || !w->CurrentPage())
         return;
     w->SavePageComsData(AClosingProject);
+    StoreChangedGuideLines(AContainer);
+}
+
+void ZvWriteShownPageForBackup(TZorvPageWorkContainer *AContainer)
+{
+    TZorvPageWorker *w = AContainer ? AContainer->Worker() : nullptr;
+    if (!w || !w->CurrentPage() || w->GetIsPreview() || w->Status() != WsNormal)
+        return;
+    // A master instance edited in place keeps its edit in its master page until it is
+    // left; the backup takes it from there, and leaving it later writes the same again.
+    for (TZorvGroup *g = w->ActiveGroup(); g && g != w->RootGroup(); g = qobject_cast<TZorvGroup *>(g->ParentGroup()))
+        WriteEditedMaster(*w, g);
+    SavePageIfEdited(*w, false);
     StoreChangedGuideLines(AContainer);
 }
 

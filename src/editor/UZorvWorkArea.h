@@ -371,3 +371,8 @@ void ZvKeepGuideLinesInPages(TZorvPageWorkContainer *AContainer);
  *  written into its page document (group editing ended first when the project
  *  closes), so that the save takes them. */
 void ZvWriteShownPageBeforeSave(TZorvPageWorkContainer *AContainer, bool AClosingProject);
+/** Before a backup: what the canvas holds and its page's document does not (components,
+ *  guide lines, a master instance edited in place) goes into the document, as a save
+ *  would take it, while the user goes on where he is: no group edit ends and nothing is
+ *  marked saved. Nothing while a page is loaded or played. */
+void ZvWriteShownPageForBackup(TZorvPageWorkContainer *AContainer);

@@ -14,6 +14,7 @@
 #include <cloud/team/UTeamSync.h>
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
+#include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectFile.h>
@@ -21,6 +22,7 @@
 #include <document/ZipFileEx.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -298,6 +300,17 @@ void TFunctionModules::ExportZVFile(QWidget *AParent, const QString &ASourceFile
         QString target = ASaveFileName;
         if (!target.endsWith(QStringLiteral(".zv")))
             target += QStringLiteral(".zv");
+        // Never over a project open for editing; a project file written over stays in the backups.
+        if (TProjectManager::IsProjectFileOpen(target)) {
+            TAlert::Ok(FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(target).fileName()}));
+            return;
+        }
+        try {
+            TBackupManager::KeepReplacedFile(target, bmNormal);
+        } catch (const std::exception &E) {
+            WriteLog(QStringLiteral("TFunctionModules.ExportZVFile: ") + ExceptionMessage(E));
+            throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(target).fileName()}));
+        }
         DoExportZVFile(AParent, ASourceFileName, target);
     });
 }

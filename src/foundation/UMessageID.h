@@ -1815,6 +1815,19 @@ enum TZorvMessageID {
     msgTeamChangedMeanwhile,
     msgTeamSyncDataDamaged,
     msgTeamReviewNoticeRefused,
+    msgTeamConflictKindPage,
+    msgTeamConflictKindMaster,
+    msgTeamConflictAnotherMember,
+    msgTeamConflictChanged,
+    msgTeamConflictRemovedByYou,
+    msgTeamConflictRemovedByThem,
+    msgTeamConflictHeldBy,
+    msgTeamPageHeldNotUploaded,
+    msgTeamPageHeldNotRestored,
+    msgTeamNoSuchRevision,
+    msgEnterpriseSyncHeldPagesComeDown,
+    msgEnterpriseProjectRevertHistoryLocalChanges,
+    msgEnterpriseProjectRestoredRevisionNote,
     msgRequestConnectTimeOut,
     msgRequestUnKownError,
     msgRequestURLNotFound,
@@ -1923,10 +1936,21 @@ enum TZorvMessageID {
     msgComTitlePopupPanelContent,
     msgGroupRefusedForMaster,
     msgSearchNothingFound,
+    msgNumberEntryOutOfRange,
+    msgNumberEntryRounded,
+    msgNumberEntryNotNumber,
+    msgNumberEntryEmpty,
+    msgNumberEntryEmptyDefault,
+    msgTextEntryTooLong,
+    msgPageTitleTooLong,
+    msgProjectReplacedFileNotKept,
+    msgProjectFileOpenNotReplaced,
+    msgMainProjectRecoverFromBackup,
+    msgMainNewProjectRecoverFromBackup,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1917;
+constexpr int ZorvMessageCount = 1941;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2446,7 +2470,12 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "TeamNotMember", "TeamOwnerOnly", "TeamRequestDamaged", "TeamProjectTooLarge", "TeamNoRevision",
     "TeamProjectNotOnService", "TeamPageLockedBy", "TeamPageLocked", "TeamNoSuchAccount",
     "TeamAlreadyMember", "TeamAccountNotMember", "TeamOwnerCannotBeRemoved", "TeamChangedMeanwhile",
-    "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "RequestConnectTimeOut", "RequestUnKownError",
+    "TeamSyncDataDamaged", "TeamReviewNoticeRefused", "TeamConflictKindPage",
+    "TeamConflictKindMaster", "TeamConflictAnotherMember", "TeamConflictChanged",
+    "TeamConflictRemovedByYou", "TeamConflictRemovedByThem", "TeamConflictHeldBy",
+    "TeamPageHeldNotUploaded", "TeamPageHeldNotRestored", "TeamNoSuchRevision",
+    "EnterpriseSyncHeldPagesComeDown", "EnterpriseProjectRevertHistoryLocalChanges",
+    "EnterpriseProjectRestoredRevisionNote", "RequestConnectTimeOut", "RequestUnKownError",
     "RequestURLNotFound", "RequestFileDownloadError", "RequestNetworkNotConnected",
     "ProjectTypeTeam", "ProjectTypePersonal", "UndoStepFailed", "ColorFillKind", "ColorFillSolid",
     "ColorFillLinearGradient", "PreviewOpenAddressPrompt", "InteractionTargetParamFailed",
@@ -2475,7 +2504,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
+    "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber", "NumberEntryEmpty",
+    "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong", "ProjectReplacedFileNotKept",
+    "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
 };
 
-static_assert(ZorvMessageCount == msgSearchNothingFound + 1,
+static_assert(ZorvMessageCount == msgMainNewProjectRecoverFromBackup + 1,
               "every identifier needs its key");

@@ -1,4 +1,5 @@
 #include "FormAddComToLibDlg.h"
+#include <controls/UEntryLimits.h>
 
 #include <assets/UZorvUserLibGroup.h>
 #include <foundation/UMessageTable.h>
@@ -29,7 +30,7 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget *AOwner) : TUserLibNameDialog(A
     Lab_Name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Edt_Name = new QLineEdit(content);
     Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
-    Edt_Name->setMaxLength(UserLibNameMaxLength);
+    LimitTextLength(Edt_Name, UserLibNameMaxLength);
     grid->addWidget(Lab_Name, 0, 0);
     grid->addWidget(Edt_Name, 0, 1);
 
@@ -41,7 +42,7 @@ TFrm_AddComToLibDlg::TFrm_AddComToLibDlg(QWidget *AOwner) : TUserLibNameDialog(A
     Combo_UserLibs->setMaxVisibleItems(5);
     Edt_AddUserLibName = new QLineEdit(content);
     Edt_AddUserLibName->setObjectName(QStringLiteral("Edt_AddUserLibName"));
-    Edt_AddUserLibName->setMaxLength(UserLibNameMaxLength);
+    LimitTextLength(Edt_AddUserLibName, UserLibNameMaxLength);
     Edt_AddUserLibName->hide();
     auto *choice = new QHBoxLayout;
     choice->setContentsMargins(0, 0, 0, 0);

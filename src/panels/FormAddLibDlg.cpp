@@ -1,6 +1,7 @@
 #include "FormAddLibDlg.h"
 
 #include <assets/UZorvUserLib.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UGraphicsUtils.h>
 #include <controls/USysUtilsUi.h>
 #include <foundation/UMessageTable.h>
@@ -183,7 +184,7 @@ TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget *AOwner) : TUserLibNameDialog(AOwner)
     Lab_Name = FieldLabel(content, "Lab_Name");
     Edt_Name = new QLineEdit(content);
     Edt_Name->setObjectName(QStringLiteral("Edt_Name"));
-    Edt_Name->setMaxLength(UserLibNameMaxLength);
+    LimitTextLength(Edt_Name, UserLibNameMaxLength);
     grid->addWidget(Lab_Name, 0, 0);
     grid->addWidget(Edt_Name, 0, 1);
 
@@ -224,18 +225,7 @@ TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget *AOwner) : TUserLibNameDialog(AOwner)
     ShowThumb(LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb")));
 
     connect(Edt_Name, &QLineEdit::textChanged, this, [this] { Validate(); });
-    connect(Memo_Description, &QPlainTextEdit::textChanged, this, [this] {
-        // The memo has no length limit of its own: what goes beyond is cut as it comes in.
-        const QString text = Memo_Description->toPlainText();
-        if (text.size() <= DescriptionMaxLength)
-            return;
-        QTextCursor cursor = Memo_Description->textCursor();
-        const int at = qMin(cursor.position(), DescriptionMaxLength);
-        Memo_Description->setPlainText(text.left(DescriptionMaxLength));
-        cursor = Memo_Description->textCursor();
-        cursor.setPosition(at);
-        Memo_Description->setTextCursor(cursor);
-    });
+    LimitTextLength(Memo_Description, DescriptionMaxLength);
     connect(Img_Thumb, &QToolButton::clicked, this, [this] { PickThumb(); });
 }
 

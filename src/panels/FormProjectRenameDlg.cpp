@@ -1,5 +1,6 @@
 #include "FormProjectRenameDlg.h"
 
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
@@ -35,7 +36,7 @@ TFrm_ProjectRenameDlg::TFrm_ProjectRenameDlg(QWidget *AOwner) : TFrm_Dialog(AOwn
     FHint->setTextFormat(Qt::PlainText);
     FEdit = new QLineEdit(ContentArea());
     FEdit->setObjectName(QStringLiteral("Edt_ProjectTitle"));
-    FEdit->setMaxLength(MaxNameLength);
+    LimitTextLength(FEdit, MaxNameLength);
     lay->addWidget(FHint);
     lay->addWidget(FEdit);
     lay->addStretch(1);

@@ -4,6 +4,7 @@
 #include <assets/UZorvUserLib.h>
 #include <assets/UZorvUserLibGroup.h>
 #include <assets/UZorvUserLibSync.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <document/UEnterpriseFileManager.h>
 #include <foundation/HalvikValidate.h>
@@ -99,7 +100,7 @@ TFrm_UserLibShareDlg::TFrm_UserLibShareDlg(QWidget *AOwner, TZorvUserLibManager 
     auto *input = new QHBoxLayout;
     Edt_UserEmail = new QLineEdit(Lay_Background);
     Edt_UserEmail->setObjectName(QStringLiteral("Edt_UserEmail"));
-    Edt_UserEmail->setMaxLength(254);
+    LimitTextLength(Edt_UserEmail, 254);
     Lab_Prompt = UserLibPlainLabel(Edt_UserEmail, "Lab_Prompt");
     Lab_Prompt->setStyleSheet(QStringLiteral("color: #8C8C8C;"));
     Lab_Prompt->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,7 +1,9 @@
 #include "FramePageProperty.h"
 
+#include <controls/UEntryLimits.h>
 #include <controls/USysUtilsUi.h>
 #include <controls/VaskControls.h>
+#include <controls/VaskSmallControls.h>
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvPageDocument_new.h>
@@ -93,7 +95,7 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget *AOwner) : QWidget(AOwner)
 /** A number box typed into without arrows: each keystroke re-weighs the apply button. */
 QSpinBox *TFrame_PageProperty::NewSpin(QWidget *AParent, int AStep)
 {
-    auto *s = new QSpinBox(AParent);
+    auto *s = new TVaskIntSpinBox(AParent);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     s->setSingleStep(AStep);
     s->setKeyboardTracking(true);
@@ -124,7 +126,9 @@ void TFrame_PageProperty::BuildSizeSection()
 {
     Lyt_PageSize = new QWidget(FContent);
     Spn_Width = NewSpin(Lyt_PageSize, 50);
+    Spn_Width->setObjectName(QStringLiteral("Spn_Width"));
     Spn_Height = NewSpin(Lyt_PageSize, 50);
+    Spn_Height->setObjectName(QStringLiteral("Spn_Height"));
     Chk_ApplySize = NewApplyBox(Lyt_PageSize);
 }
 
@@ -150,6 +154,7 @@ void TFrame_PageProperty::BuildFontSections()
 {
     Lyt_FontSize = new QWidget(FContent);
     Spn_FontSize = NewSpin(Lyt_FontSize, 2);
+    Spn_FontSize->setObjectName(QStringLiteral("Spn_FontSize"));
     Spn_FontSize->setRange(8, 300);
     Btn_RestoreFontSize = NewRestoreButton(Lyt_FontSize);
     Chk_ApplyFontSize = NewApplyBox(Lyt_FontSize);
@@ -177,6 +182,7 @@ void TFrame_PageProperty::BuildRemarkSection()
     FRemarkBox = new QWidget(FContent);
     FRemarkBox->setObjectName(QStringLiteral("RemarkBox"));
     Memo_Remark = new QPlainTextEdit(FRemarkBox);
+    Memo_Remark->setObjectName(QStringLiteral("Memo_Remark"));
     Memo_Remark->setReadOnly(true);
     Memo_Remark->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo_Remark->setFrameShape(QFrame::NoFrame);
@@ -185,14 +191,9 @@ void TFrame_PageProperty::BuildRemarkSection()
     Lab_RemarkPlaceholder = new QLabel(FRemarkBox);
     Lab_RemarkPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     Lab_RemarkPlaceholder->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
+    // Typing stops at the limit and says so; a longer stored remark is shown whole and never cut.
+    LimitTextLength(Memo_Remark, RemarkMaxLength);
     connect(Memo_Remark, &QPlainTextEdit::textChanged, this, [this] {
-        // Typing stops at the limit; a longer stored remark is shown whole and never cut.
-        if (!Memo_Remark->isReadOnly() && Memo_Remark->toPlainText().size() > RemarkMaxLength &&
-            Memo_Remark->toPlainText().size() > Memo_Remark->property("zvLoadedLength").toInt()) {
-            QTextCursor c = Memo_Remark->textCursor();
-            c.deletePreviousChar();
-            return;
-        }
         Lab_RemarkPlaceholder->setVisible(IsBlank(Memo_Remark->toPlainText()) && Memo_Remark->isReadOnly());
     });
 }
@@ -357,7 +358,6 @@ void TFrame_PageProperty::LoadFromPage()
     Chk_ApplySize->setEnabled(sizeEditable);
     ShowFamily(PageFontFamily());
     const QString remark = d->Remark();
-    Memo_Remark->setProperty("zvLoadedLength", int(remark.size()));
     Memo_Remark->setPlainText(remark);
     Lab_RemarkPlaceholder->setVisible(IsBlank(remark));
     LayoutContent();

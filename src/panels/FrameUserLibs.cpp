@@ -7,6 +7,7 @@
 #include <components/ULibItems.h>
 #include <controls/UAppRes.h>
 #include <controls/UDialogRows.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 #include <controls/VaskControls.h>
@@ -866,7 +867,7 @@ void TFrame_UserLibs::StartRename(TVaskListBox *AList, TItemRender *AItem)
     const TCellParts parts = CellParts(AList->visualItemRect(AItem));
     FRenameEdit = new QLineEdit(AList->viewport());
     FRenameEdit->setObjectName(QStringLiteral("FEdit"));
-    FRenameEdit->setMaxLength(50);
+    LimitTextLength(FRenameEdit, 50);
     FRenameEdit->setFrame(false);
     FRenameEdit->setGeometry(parts.Text);
     QFont f = FRenameEdit->font();

@@ -5,6 +5,7 @@
 
 #include <components/UWorkerInterface.h>
 #include <components/UZorvGroup.h>
+#include <controls/UEntryLimits.h>
 #include <controls/VaskSearchEdit.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvDocument.h>
@@ -241,7 +242,7 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
     BuildList(Lay);
     BuildItemMenu();
     FRenameEdit = new QLineEdit(FList->viewport());
-    FRenameEdit->setMaxLength(50);
+    LimitTextLength(FRenameEdit, 50);
     FRenameEdit->hide();
     FRenameEdit->installEventFilter(this);
 

@@ -4,6 +4,7 @@
 #include "FormProjectRenameDlg.h"
 #include "UPageZoomer.h"
 
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
 #include <document/UZorvAbstractDocument.h>
@@ -97,6 +98,7 @@ TZorvProjectTree::TZorvProjectTree(QWidget *AOwner, TProjectManager *AManager)
     SetIsDragAllowed(true);
     SetIsUseRepeatClickRename(true);
     SetMultiSelect(true);
+    LimitTextLength(RenameEditor(), MaxTitleLength);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Beside the tree, on its window, until the main window names its own place.
     FPageZoomer = new TPageZoomer(AOwner ? AOwner->window() : this);
@@ -897,6 +899,12 @@ void TZorvProjectTree::DoItemRename(TZorvTreeViewItem *AItem, const QString &ANe
         ShowRenameAlert(AItem, MessageTable[msgProjectRenamePageErrorByFormat]);
         AItem->CalcShowText();
     } else if (ANewText.size() > MaxTitleLength) {
+        // The rename box stops at the limit; a longer text that reaches here anyway is refused aloud.
+        ShowRenameAlert(AItem, FormatMsg(msgPageTitleTooLong, {MaxTitleLength}));
+        AItem->CalcShowText();
+    } else if (TrimTitle(ANewText) == node->Title()) {
+        // The box closed on the title the page has (left without typing): nothing changed,
+        // and the project is not marked as if something had.
         AItem->CalcShowText();
     } else {
         node->SetTitle(TrimTitle(ANewText));

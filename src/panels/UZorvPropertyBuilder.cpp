@@ -9,6 +9,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvPopupPanel.h>
 #include <components/UZorvTextComponent.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UZorvColorsManager.h>
 #include <controls/VaskNumbers.h>
 #include <controls/VaskSmallControls.h>
@@ -62,6 +63,12 @@ void FitDropDown(QComboBox *ACombo)
     ACombo->view()->setMinimumWidth(std::max(ACombo->width(), 140));
     ACombo->view()->setVerticalScrollBarPolicy(ACombo->count() < ACombo->maxVisibleItems() ? Qt::ScrollBarAlwaysOff
                                                                                           : Qt::ScrollBarAsNeeded);
+}
+
+bool IsGeometryName(const QString &AName)
+{
+    return AName == QLatin1String("X") || AName == QLatin1String("Y") || AName == QLatin1String("Width") ||
+           AName == QLatin1String("Height");
 }
 
 bool IsComboBoxKind(const QObject *ACom)
@@ -327,7 +334,8 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
         w = new QPushButton(APropLayout);
     } else if (is("TEdit")) {
         auto *e = new QLineEdit(APropLayout);
-        e->setMaxLength(APropName == QLatin1String("ExternalURL") ? std::numeric_limits<int>::max() : 256);
+        if (APropName != QLatin1String("ExternalURL"))
+            LimitTextLength(e, 256);
         w = e;
     } else if (is("TCheckBox")) {
         w = new QCheckBox(APropLayout);
@@ -642,25 +650,18 @@ void TPropertyValueBuidler::FillNumber(QWidget *AControl, TZorvPropObject *AObj,
         Mismatch(AControl, name);
     spin->setSingleStep(1);
     const double shift = PositionShift(name);
-    if (TZorvPageWorker *w = Worker(); w && (name == QLatin1String("X") || name == QLatin1String("Y") ||
-                                             name == QLatin1String("Width") || name == QLatin1String("Height"))) {
-        const QRectF area = w->GetComsAvailablePositionArea();
-        const QSizeF min = last->GetMinSize();
-        if (name == QLatin1String("X"))
-            spin->setRange(area.left() + shift, area.right() + shift);
-        else if (name == QLatin1String("Y"))
-            spin->setRange(area.top() + shift, area.bottom() + shift);
-        else if (name == QLatin1String("Width"))
-            spin->setRange(std::trunc(min.width()), area.right());
-        else
-            spin->setRange(std::trunc(min.height()), area.bottom());
-    }
+    SetGeometryRange(spin, name);
     ValidateBoundValue(spin, name, AValue);
-    FBindings[spin].append(connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, shift](double v) {
+    FBindings[spin].append(connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, shift, name](double v) {
              if (FIsAssginValueDoing || float(v) == spin->PreValue())
                  return;
              spin->SetPreValue(float(v));
              Changed(spin, v - shift);
+             // A new place or size moves the ends of the others' ranges.
+             if (IsGeometryName(name))
+                 for (const auto &o : FPropObjects)
+                     if (auto *other = qobject_cast<TVaskSpinBox *>(o->PropControl); other && other != spin)
+                         SetGeometryRange(other, o->PropName());
          }));
     AObj->Value = spin->value();
     Q_UNUSED(AProp);
@@ -888,6 +889,50 @@ std::optional<double> TPropertyValueBuidler::CommonNumber(const QString &APropNa
         common = d;
     }
     return common;
+}
+
+void TPropertyValueBuidler::SetGeometryRange(TVaskSpinBox *ASpin, const QString &APropName)
+{
+    TZorvPageWorker *w = Worker();
+    if (!w || ComList().isEmpty() || !IsGeometryName(APropName))
+        return;
+    const double shift = PositionShift(APropName);
+    const QRectF area = w->GetComsAvailablePositionArea();
+    TZorvComponent *last = ComList().last();
+    const QSizeF min = last->GetMinSize();
+    double lo = 0, hi = 0;
+    if (APropName == QLatin1String("X")) {
+        lo = area.left();
+        hi = area.right();
+    } else if (APropName == QLatin1String("Y")) {
+        lo = area.top();
+        hi = area.bottom();
+    } else if (APropName == QLatin1String("Width")) {
+        lo = std::trunc(min.width());
+        hi = area.right();
+    } else {
+        lo = std::trunc(min.height());
+        hi = area.bottom();
+    }
+    // One component of the page's own group: the page editor keeps it inside the area,
+    // so a value typed beyond that would be changed again after the field took it. The
+    // field's range is the editor's, and the field shows where it held the value.
+    if (ComList().size() == 1 && w->ActiveGroup() == static_cast<TZorvGroup *>(w->RootGroup())) {
+        const QRectF r = last->GetValidBound();
+        if (APropName == QLatin1String("X"))
+            hi = area.right() - r.width();
+        else if (APropName == QLatin1String("Y"))
+            hi = area.bottom() - r.height();
+        else if (APropName == QLatin1String("Width"))
+            hi = area.right() - r.left();
+        else
+            hi = area.bottom() - r.top();
+        lo = std::min(lo, hi);
+    }
+    const bool was = FIsAssginValueDoing;
+    FIsAssginValueDoing = true;
+    ASpin->setRange(lo + shift, hi + shift);
+    FIsAssginValueDoing = was;
 }
 
 double TPropertyValueBuidler::PositionShift(const QString &APropName) const

@@ -111,6 +111,8 @@ public:
      *  window lies at (0, 0) of a content placed where the window shows it), and a value
      *  typed there is taken back to the content's frame. 0 for every other row. */
     double PositionShift(const QString &APropName) const;
+    /** The range of a place or size row: the page editor's own for one component. */
+    void SetGeometryRange(TVaskSpinBox *ASpin, const QString &APropName);
     /** Announces a state checked or unchecked (no undo value, no selection update). */
     void DispatchPropStateChange(TZorvPropObject *AObj);
     /** Whether the name passes the fixed, include-only and exclude lists (any letter case). */

@@ -239,6 +239,9 @@ void TZorvTreeViewItem::ShowEditor(bool AShow)
         return;
     QLineEdit *edit = FTree->FEdit;
     if (AShow) {
+        // A box opened any way (F2, a new page, the slow click's own timer) ends a slow
+        // click's rename still waiting: it would open a second time over the first.
+        FTree->CancelSlowClickRename();
         FTree->FEditItem = this;
         FTree->PlaceEditor();
         edit->show();
@@ -1203,6 +1206,10 @@ bool TZorvTreeView::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 void TZorvTreeView::mousePressEvent(QMouseEvent *event)
 {
+    // A press while a slow second click's rename waits ends it, on its row (a third click)
+    // or anywhere else: the rename is for a row left alone after the click, never for the
+    // row pressed next.
+    CancelSlowClickRename();
     const QPointF p = event->position();
     FMouseDownPoint = p;
     FIsFullOperationMouseClick = false;
@@ -1304,15 +1311,21 @@ void TZorvTreeView::RepeatClick(TZorvTreeViewItem *AItem)
     const qint64 now = UiClockNow();
     const qint64 d = now - FClickOnTheIntervalTime;
     if (AItem == FOldMouseDownItem && d >= 400 && d <= 6000) {
-        // A third click inside the wait cancels the rename.
-        if (FTimerSlowDoubleClick->IsActive())
-            FTimerSlowDoubleClick->Stop();
-        else
-            FTimerSlowDoubleClick->Start();
+        // A third click inside the wait has cancelled the rename at its press.
+        FTimerSlowDoubleClick->Start();
         return;
     }
     FOldMouseDownItem = AItem;
     FClickOnTheIntervalTime = now;
+}
+
+void TZorvTreeView::CancelSlowClickRename()
+{
+    if (!FTimerSlowDoubleClick->IsActive())
+        return;
+    FTimerSlowDoubleClick->Stop();
+    FOldMouseDownItem = nullptr;
+    FClickOnTheIntervalTime = 0;
 }
 
 void TZorvTreeView::OnSlowDoubleClickTimer()
@@ -1352,6 +1365,8 @@ bool TZorvTreeView::IsRenameBoxKey() const
 
 void TZorvTreeView::keyPressEvent(QKeyEvent *event)
 {
+    // A key after a slow second click is the user doing something else than renaming.
+    CancelSlowClickRename();
     if (IsRenameBoxKey()) {
         event->accept();
         return;
@@ -1464,6 +1479,9 @@ void TZorvTreeView::MoveSelection(bool AUp)
 void TZorvTreeView::focusOutEvent(QFocusEvent *event)
 {
     FContentSlideTimer->Stop();
+    // Gone elsewhere after a slow second click, the user must not find the rename box
+    // taking the focus back from where he went.
+    CancelSlowClickRename();
     // The release of Shift or Ctrl goes to the control that has the focus then: a mode
     // left on would add the next row selected by a command to the old selection.
     FMultiSelectMode = false;

@@ -255,6 +255,8 @@ public:
     QLineEdit *RenameEditor() const { return FEdit; }
     TZorvTreeViewItem *EditItem() const { return FEditItem; }
     TTreeTimer &SlowDoubleClickTimer() { return *FTimerSlowDoubleClick; }
+    /** Ends a slow second click's rename that is still waiting for its timer. */
+    void CancelSlowClickRename();
     TTreeTimer &ContentSlideTimer() { return *FContentSlideTimer; }
 
     /** Whether a key the tree gets is one its rename box left unused (Qt hands such keys

@@ -1,5 +1,6 @@
 #include "FormErrorFeedBack.h"
 
+#include <controls/UEntryLimits.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
@@ -74,7 +75,7 @@ TFrm_ErrorFeedback::TFrm_ErrorFeedback(QWidget *AParent) : TFrm_Dialog(AParent)
     Mem_ErrorScript = new QPlainTextEdit(content);
     Mem_ErrorScript->setObjectName(QStringLiteral("Mem_ErrorScript"));
     Mem_ErrorScript->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    connect(Mem_ErrorScript, &QPlainTextEdit::textChanged, this, [this] { LimitScript(); });
+    LimitTextLength(Mem_ErrorScript, MaxScriptLength);
     column->addWidget(Mem_ErrorScript, 1);
     Btn_submit = new QPushButton(content);
     Btn_submit->setObjectName(QStringLiteral("buttonredstyle"));
@@ -120,17 +121,6 @@ bool TFrm_ErrorFeedback::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     return TFrm_Dialog::eventFilter(AWatched, AEvent);
-}
-
-void TFrm_ErrorFeedback::LimitScript()
-{
-    // Typed or pasted: what passes the limit is cut off.
-    const QString text = Mem_ErrorScript->toPlainText();
-    if (text.size() <= MaxScriptLength)
-        return;
-    const QSignalBlocker block(Mem_ErrorScript);
-    Mem_ErrorScript->setPlainText(text.left(MaxScriptLength));
-    Mem_ErrorScript->moveCursor(QTextCursor::End);
 }
 
 void TFrm_ErrorFeedback::SetErrorStr(const QString &AValue, const QString &AStackTrace)

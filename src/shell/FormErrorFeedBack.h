@@ -49,7 +49,6 @@ protected:
 private:
     void SubmitSucceeded(const QString &AReply);
     void SubmitFailed();
-    void LimitScript();
 
     QString FErrorMessage;
     QString FJCLErrorMessage;

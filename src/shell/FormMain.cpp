@@ -657,10 +657,14 @@ void TFrm_Main::FormShow()
     FWorkerFixViewAreaSize = FPageWorkContainer ? QSizeF(FPageWorkContainer->size()) : QSizeF();
     SetWorkAreaVisible(false);
     TAppOption *o = GetAppOption();
+    // What killed or crashed instances left open is offered back from its backups; the
+    // general notice would only repeat that.
+    const bool offered = OfferAbandonedProjects();
     // Crash notice: only the one running instance tells of a project left open.
     TMultiInstanceManager *m = MultiInstanceManager();
     const int processes = m ? m->GetProcessCount() : 1;
-    if (!IsPreviewApp && processes == 1 && o->IsPromptProjectExceptionSave && !o->OpenProjectFilename.isEmpty()) {
+    if (!offered && !IsPreviewApp && processes == 1 && o->IsPromptProjectExceptionSave &&
+        !o->OpenProjectFilename.isEmpty()) {
         TAlert::Ok(MessageTable[msgMainProjectLastTimeSaveFailed]);
         o->OpenProjectFilename.clear();
         o->IsPromptProjectExceptionSave = false;

@@ -9,6 +9,7 @@
 #include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvEnums.h>
 #include <platform/ZvMessaging.h>
+#include "UOpenProjectRecord.h"
 
 #include <QPointer>
 #include <QSizeF>
@@ -250,6 +251,7 @@ public:
     void DoProjectReloadEvent() override;
     void DoProjectClearCurrentPageEvent() override;
     void DoProjectCreateImagePageEvent(TZorvPage *APage, const QString &AFilename) override;
+    void DoProjectBeforeBackupEvent() override;
     void DoProjectPageChangeEvent(TZorvPage *APage, TPageChangeMode AMode) override;
 
     // ---- actions ----------------------------------------------------------------------
@@ -378,6 +380,13 @@ public:
     void OnAccountQuit();
     /** Whether the user may log out now (a project open is closed first). */
     bool OnBeforeLogout();
+    /** The projects that instances killed or crashed left open: each one whose newest
+     *  backup is newer than its file (or that was never saved) is offered for a restore
+     *  from that backup; the first one restored opens here. Run as the window shows.
+     *  Whether such instances had left any project. */
+    bool OfferAbandonedProjects();
+    /** What this window has open, as the next start reads it after a crash. */
+    TOpenProjectRecord &OpenProjectRecord() { return *FOpenRecord; }
     void OnAvatarClick();
     QMenu *Mu_OpenRecent_Hot = nullptr;
     QToolButton *Btn_UserAvatar = nullptr;
@@ -445,6 +454,9 @@ private:
     std::unique_ptr<class TIconManager> FIconManager;
     std::unique_ptr<class TShellFragmentDialogs> FFragmentDialogs;
     std::unique_ptr<TProjectManager> FProjectManager;
+    /** Records what FProjectManager holds (nothing once it is gone). */
+    void NoteOpenProject();
+    std::unique_ptr<TOpenProjectRecord> FOpenRecord = std::make_unique<TOpenProjectRecord>();
     QPointer<TZorvPageWorkContainer> FPageWorkContainer;
     std::unique_ptr<TZorvLinkDragManager> FLinkDragManager;
     QPointer<QWidget> FMainProjectPanel;

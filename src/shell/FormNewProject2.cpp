@@ -1,6 +1,7 @@
 #include "FormNewProject2.h"
 
 #include <controls/UDialogRows.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskSmallControls.h>
@@ -292,7 +293,7 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget *AParent)
     Lay_Title = Lab_Title->parentWidget();
     Edt_Title = new QLineEdit(Lay_Title);
     Edt_Title->setObjectName(QStringLiteral("Edt_Title"));
-    Edt_Title->setMaxLength(60);
+    LimitTextLength(Edt_Title, 60);
     Edt_Title->setMinimumWidth(300);
     DialogRows::Fill(title, {Edt_Title, nullptr});
     lay->addStretch(1);
@@ -442,6 +443,9 @@ void TFrm_NewProject2::ApplyPlatform(TZorvPlatform APlatform)
         Cmb_MobilePageSize->setCurrentIndex(-1);
         Cmb_MobilePageSize->setCurrentIndex(qBound(0, AIndex, int(ASizes.size()) - 1));
     };
+    // A web page is 500 to 3000 wide: the width field holds that range itself, so
+    // a narrower width typed is set right where it is typed, not later unseen.
+    Num_Width->setMinimum(APlatform == MtWeb ? 500 : 200);
     switch (APlatform) {
     case MtMobile:
         Num_Width->setMaximum(2000);
@@ -575,8 +579,17 @@ void TFrm_NewProject2::done(int AResult)
             return;
         }
     }
-    if (AResult == mrOk)
+    if (AResult == mrOk) {
+        // A size still being typed is committed first; when that had to hold it to
+        // the range, the dialog stays open on the corrected field and its note.
+        for (TVaskSpinBox *s : {Num_Width, Num_Height})
+            if (s->isVisible())
+                s->interpretText();
+        if (const TFieldNote *note = TFieldNote::Current();
+            note && (note->Field() == Num_Width || note->Field() == Num_Height))
+            return;
         SaveCustomSize(FPlatformGroup->GetZorvPlatform());
+    }
     TPromptMessage::Hide();
     TFrm_Dialog::done(AResult);
 }

@@ -144,10 +144,17 @@ void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveSto
     }
     UpdatePageStatusLine(true, false);
     UpdateCaption();
+    // A save may have named the file (the first save, a team project's new title).
+    NoteOpenProject();
     SymbolProjectSyncState();
     if (FProjectManager && !FProjectManager->CanSave())
         if (TZorvPageWorker *w = PageWorker(); w && w->UndoManager())
             w->UndoManager()->SetProjectSaveState();
+}
+
+void TFrm_Main::DoProjectBeforeBackupEvent()
+{
+    ZvWriteShownPageForBackup(FPageWorkContainer);
 }
 
 void TFrm_Main::DoProjectBuildPageThumbEvent()

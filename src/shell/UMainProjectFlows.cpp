@@ -252,6 +252,7 @@ void TFrm_Main::AfterCreateProject()
     BuildLanguageMenu();
     BindSyncActions();
     TeamProjectOpened(*this);
+    NoteOpenProject();
 }
 
 void TFrm_Main::AttachSnapshotCache()
@@ -294,6 +295,7 @@ void TFrm_Main::ReleaseProjectManager()
     if (FProjectManager)
         TeamProjectClosed(*this);
     FProjectManager.reset();
+    NoteOpenProject();
 }
 
 bool TFrm_Main::CloseProject(bool IsAsk)
@@ -416,4 +418,20 @@ void TFrm_Main::DoProjectAfterSaveAs(const QString &AOldFilename)
         ps->SetOpenProject(FProjectManager->FileName());
     GetAppOption()->OpenProjectFilename = FProjectManager->FileName();
     GetAppOption()->Save();
+    NoteOpenProject();
+}
+
+void TFrm_Main::NoteOpenProject()
+{
+    if (IsPreviewApp || !FOpenRecord)
+        return;
+    TOpenProjectRecord::TEntry entry;
+    if (FProjectManager && FProjectManager->Document()) {
+        entry.ID = FProjectManager->ID();
+        entry.Name = FProjectManager->Name();
+        if (!FProjectManager->CanSaveAs())
+            entry.FileName = QFileInfo(FProjectManager->FileName()).absoluteFilePath();
+        entry.ProjectType = CurrentProjectType;
+    }
+    FOpenRecord->SetProject(entry);
 }

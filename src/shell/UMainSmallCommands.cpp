@@ -274,6 +274,12 @@ void TMainSmallCommands::InitSyncManager()
         if (manager->GetSyncType() != StClosing && FSyncStateBtn)
             FSyncStateBtn->SetSyncState(AState);
     };
+    // The commands a running sync holds back (the preview) are offered again as soon as it
+    // ends, not at the user's next key or click: the opening check ends on its own.
+    FSyncManager->OnRunningChanged = [window](bool) {
+        if (window)
+            window->RequestActionUpdate();
+    };
 }
 
 void TMainSmallCommands::PlaceSyncBadge()

@@ -65,6 +65,8 @@ public:
     /** A project was downloaded to this path. */
     std::function<void(const QString &)> OnSyncProjectDownloadedProc;
     std::function<void(TSyncState)> OnSyncStateChanged;
+    /** The engine began or ended its work (IsRunning changed). */
+    std::function<void(bool ARunning)> OnRunningChanged;
 };
 
 using TSyncManagerFactory = std::function<std::unique_ptr<ISyncManager>()>;

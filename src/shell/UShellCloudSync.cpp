@@ -93,6 +93,10 @@ public:
             if (OnSyncStateChanged)
                 OnSyncStateChanged(AState);
         };
+        FEngine.OnRunningChanged = [this](bool ARunning) {
+            if (OnRunningChanged)
+                OnRunningChanged(ARunning);
+        };
     }
     void Init(TZorvPageWorker *APageWorker, TProjectManager *AProjectManager) override
     {
@@ -117,6 +121,7 @@ public:
         LiveAdapters().removeOne(this);
         // The engine resets as it goes; the window it would tell may be half gone by then.
         FEngine.OnSyncStateChanged = nullptr;
+        FEngine.OnRunningChanged = nullptr;
         FEngine.OnPullProc = nullptr;
         FEngine.OnSyncProjectDownloadedProc = nullptr;
     }

@@ -139,6 +139,47 @@ bool AnyTeamSyncRunning()
     return false;
 }
 
+/** What a restore of the project with that sync ID asks of a window that has it open: the
+ *  question says when unsynced work is replaced, and the work (the page being edited
+ *  included) goes into a backup first; a failed backup stops the restore. */
+TRevisionRestoreGuard RestoreGuardFor(const QString &ASyncID)
+{
+    if (ASyncID.isEmpty())
+        return {};
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<TFrm_Main *>(w);
+        TProjectManager *pm = window ? OpenTeamProject(*window) : nullptr;
+        if (!pm || pm->Document()->EnterpriseParams().SyncID != ASyncID)
+            continue;
+        TRevisionRestoreGuard guard;
+        bool unsynced = pm->CanSave() || pm->Document()->EnterpriseParams().IsModified;
+        for (TZorvAbstractNode *n :
+             pm->Document()->GetMainModule()->GetAllNodes(false, TNodeDataTypes{ndtPageData, ndtModuleData}))
+            unsynced = unsynced || n->IsDataModified() || n->IsDeleted();
+        guard.HasLocalChanges = unsynced;
+        const QPointer<TFrm_Main> guarded(window);
+        guard.BeforeRestore = [guarded, pm] {
+            if (!guarded || guarded->ProjectManager() != pm || !pm->Document())
+                return false;
+            TBackupEntry *entry = nullptr;
+            try {
+                // The page on the canvas goes into the document first.
+                if (TProjectEventAdapter *events = pm->PagesEvents())
+                    events->DoProjectPageChangeEvent(nullptr, PmOnlySave);
+                if (TBackupManager *backups = pm->BackupManager())
+                    entry = backups->ForceBackup(bmNormal);
+            } catch (const std::exception &E) {
+                WriteLog(QStringLiteral("Backup before a team restore: ") + QString::fromUtf8(E.what()));
+            }
+            if (!entry)
+                TAlert::Ok(MessageTable[msgProjectReloadErrorByFailedBackup]);
+            return entry != nullptr;
+        };
+        return guard;
+    }
+    return {};
+}
+
 /** "My team projects": the chosen project opens in the window. */
 void ShowTeamProjects(TFrm_Main &AWindow)
 {
@@ -267,6 +308,7 @@ TTeamProjectScope::TTeamProjectScope()
     services.TeamSyncRunning = AnyTeamSyncRunning;
     services.Register(QStringLiteral("Act_EnterpriseProjects"), ShowTeamProjects);
     services.Register(QStringLiteral("Act_EnterpriseUpdateToTeamFile"), UpdateToTeamFile);
+    FOldRestoreGuard = Enterprise::TSyncManager::SetRestoreGuard(RestoreGuardFor);
 }
 
 TTeamProjectScope::~TTeamProjectScope()
@@ -279,6 +321,7 @@ TTeamProjectScope::~TTeamProjectScope()
     services.TeamSyncRunning = std::move(FOldRunning);
     services.Register(QStringLiteral("Act_EnterpriseProjects"), {});
     services.Register(QStringLiteral("Act_EnterpriseUpdateToTeamFile"), {});
+    Enterprise::TSyncManager::SetRestoreGuard(std::move(FOldRestoreGuard));
     TTeamManager::Instance().SetListDialog(std::move(FOldListDialog));
     TTeamManager::Instance().SetContributorsDialog(std::move(FOldDialog));
     ZvUnregisterCloud();

@@ -41,4 +41,5 @@ private:
     TTeamManager::TListDialogProc FOldListDialog;
     bool FOldActive = false;
     std::function<bool()> FOldRunning;
+    Enterprise::TSyncManager::TRestoreGuardProc FOldRestoreGuard;
 };

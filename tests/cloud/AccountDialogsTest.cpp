@@ -5,6 +5,7 @@
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
 #include <cloud/accounts/FormAccountDialogs.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <foundation/UMessageTable.h>
 
@@ -278,6 +279,29 @@ TEST_F(AccountDialogsTest, RegistrationNeedsTheAgreementAndClosesAsANewUser)
     EXPECT_EQ(m.CurrentUser()->Email(), email);
 }
 
+// The sign-up's names stop at their limits and say so; nothing typed is cut unseen.
+TEST_F(AccountDialogsTest, TheSignUpsNamesStopAtTheirLimitsAndSaySo)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    MakeManager();
+    TFormLoginRegister1 &form = OpenLogin(TLoginDialogType::stRegister, TLoginCallFrom::CfRegistOneMinute);
+    const struct
+    {
+        QLineEdit *Field;
+        int Limit;
+    } fields[] = {{form.Edt_TeamName, 100}, {form.Edt_WorkingTime->lineEdit(), 10}, {form.Edt_Post->lineEdit(), 50}};
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.Limit);
+        TypeInto(f.Field, QString(f.Limit + 4, QLatin1Char('n')));
+        EXPECT_EQ(f.Field->text(), QString(f.Limit, QLatin1Char('n')));
+        ASSERT_NE(TFieldNote::Current(), nullptr);
+        EXPECT_EQ(TFieldNote::Current()->Field(), f.Field);
+        EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {f.Limit}));
+        TFieldNote::Hide();
+    }
+}
+
 TEST_F(AccountDialogsTest, ThePictureTurnsColouredUnderTheMouse)
 {
     MakeManager();
@@ -292,11 +316,11 @@ TEST_F(AccountDialogsTest, ThePictureTurnsColouredUnderTheMouse)
     QTest::mouseMove(form.btn_Login);
     EXPECT_EQ(centre().saturation(), 0);
     QTest::mouseMove(form.img_Avatar);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return form.img_Avatar->underMouse(); }, 2000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return form.img_Avatar->underMouse(); }, 10000));
     EXPECT_GT(centre().red(), 180);
     EXPECT_LT(centre().green(), 80);
     QTest::mouseMove(form.btn_Login);
-    ASSERT_TRUE(zvtest::WaitFor([&] { return !form.img_Avatar->underMouse(); }, 2000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !form.img_Avatar->underMouse(); }, 10000));
     EXPECT_EQ(centre().saturation(), 0);
     // The frame's grey line runs round the picture.
     const QImage shot = form.img_Avatar->grab().toImage();

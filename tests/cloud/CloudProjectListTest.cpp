@@ -7,6 +7,10 @@
 #include <cloud/publish/FormReleaseAlert.h>
 #include <cloud/publish/FormSetPassword.h>
 #include <cloud/publish/FormShareOptions.h>
+#include <document/UZorvBackup.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvProjectManager.h>
+#include <foundation/UZorvDataDirs.h>
 
 #include <QDir>
 #include <QLabel>
@@ -488,4 +492,44 @@ TEST_F(CloudProjectList, WithoutProjectsTheListSaysSo)
         EXPECT_EQ(AList.Lab_Message->text(), MessageTable[msgCloudNoProjects]);
         QTest::mouseClick(AList.Btn_Close, Qt::LeftButton);
     });
+}
+
+TEST_F(CloudProjectList, ADownloadNeverReplacesAProjectOpenForEditingAndKeepsAProjectFileItReplaces)
+{
+    ASSERT_TRUE(QDir().mkpath(Chosen()));
+    Editor.Name = QStringLiteral("Garden");
+    Upload(Base);
+    const QString file = QDir(Chosen()).filePath(QStringLiteral("Garden.zv"));
+    QDir(GetBackupDir()).removeRecursively();
+    // A project of the same name is open for editing in this process.
+    auto open = std::make_unique<TProjectManager>();
+    QObject parent;
+    ASSERT_TRUE(open->CreateNew(&parent, nullptr, TZorvProjectParams()));
+    open->SaveProjectToFile(file, sstNormal);
+    const QString openID = open->ID();
+    const QByteArray before = ReadFile(file);
+    ShowList([&](TFrm_CloudList &AList) {
+        QTest::mouseClick(AList.DownloadButton(RowOf(AList, QStringLiteral("Garden"))), Qt::LeftButton);
+        // Refused at once: nothing is fetched, the list stays.
+        EXPECT_FALSE(AList.IsRuning());
+        AList.done(mrCancel);
+    });
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("Garden.zv")})});
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_TRUE(Opened.isEmpty());
+
+    // Closed, its file is replaced by the download and kept among its backups first.
+    open.reset();
+    Boxes.Texts.clear();
+    Boxes.Answers = {arYes}; // "Downloaded. Open it now?"
+    ShowList([&](TFrm_CloudList &AList) {
+        QTest::mouseClick(AList.DownloadButton(RowOf(AList, QStringLiteral("Garden"))), Qt::LeftButton);
+    });
+    EXPECT_EQ(Opened, QStringList{file});
+    EXPECT_EQ(ReadContainer(ReadFile(file)), Base);
+    const QStringList kept = QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith(QLatin1Char('{') + openID + QStringLiteral("}-"))) << kept[0].toStdString();
+    QDir(GetBackupDir()).removeRecursively();
+    ReleaseFactoryInstance();
 }

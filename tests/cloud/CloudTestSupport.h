@@ -33,14 +33,13 @@ inline QByteArray Form(const QList<QPair<QString, QString>> &AFields)
     return q.toString(QUrl::FullyEncoded).toUtf8();
 }
 
-/** A port nothing listens on. */
+/** A port of 127.0.0.1 that refuses every connection while the suite runs: bound and never
+ *  listened on, so no program running beside the tests can take it (a listener's port
+ *  closed at once could be taken before the test connects). */
 inline quint16 ClosedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    static const zvtest::RefusingPort refusing;
+    return refusing.port();
 }
 
 /** The account screens as a test scripts them: each call is counted and runs the

@@ -77,6 +77,7 @@ TEST_F(ServiceAdmission, EachRefusalHasOneStatusInEveryFamily)
         {"/coprojectsync/remove", true, TWhoMay::Owner, &Project, form, {{"id", "@"}}},
         {"/coprojectsync/check", true, TWhoMay::Member, &Project, 16 * 1024 * 1024 + form, {{"id", "@"}}},
         {"/coprojectsync/merge", true, TWhoMay::Member, &Project, 0, {{"id", "@"}}},
+        {"/coprojectsync/restore", true, TWhoMay::Member, &Project, form, {{"id", "@"}, {"revision", "1"}}},
         {"/coproject/list", false, TWhoMay::Account, nullptr, form, {}},
         {"/user/contacts", false, TWhoMay::Account, nullptr, form, {}},
         // the personal cloud and the account

@@ -354,14 +354,12 @@ class TeamPublishOptionsTest : public TeamDialogsFixture
 {
 };
 
-/** A port of this machine nothing listens on. */
+/** A port of 127.0.0.1 that refuses every connection while the suite runs (see
+ *  zvtest::RefusingPort: nothing running beside the tests can take it). */
 quint16 ClosedPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    static const zvtest::RefusingPort refusing;
+    return refusing.port();
 }
 
 } // namespace

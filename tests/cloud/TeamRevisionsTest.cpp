@@ -1,7 +1,9 @@
 #include "TeamTestSupport.h"
 
+#include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
 
+#include <cloud/team/UZorvEnterpriseSync.h>
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
 #include <foundation/UMessageTable.h>
@@ -85,6 +87,35 @@ protected:
         Prompts = std::make_shared<FakePrompts>();
     }
 
+    /** A project of its own whose three revisions are real containers: page "p1" holds
+     *  "one", "two", "three". */
+    static QString SeedRestorable()
+    {
+        return SeedProject(Owner, "Demo", {},
+                           {{"ann", "2026-01-02T03:04:05Z", "first", RevisionContainer("one", 1, 1)},
+                            {"bob", "2026-02-03T04:05:06Z", "second", RevisionContainer("two", 2, 2)},
+                            {"cy", "2026-03-04T05:06:07Z", "third", RevisionContainer("three", 3, 3)}});
+    }
+
+    static QJsonArray StoredRevisions(const QString &AID)
+    {
+        return zvtest::FetchJson(Service->Api(QStringLiteral("/coprojectsync/revisions?ID=%1&Token=%2")
+                                                  .arg(AID, Owner.Token)))
+            .value("payload")
+            .toArray();
+    }
+
+    /** The project's local file, where the file manager finds it, holding AContent. */
+    QString LocalCopy(const QString &AName, const QByteArray &AContent)
+    {
+        const QString path = Folder.filePath(AName);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(AContent);
+        Files->Existing = path;
+        return path;
+    }
+
     std::unique_ptr<TFormTeamProjectRevisions> OpenWindow(const QString &projectId, int rows)
     {
         auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
@@ -145,12 +176,7 @@ TEST_F(TeamRevisions, ColumnWidthsFollowTheHeads)
 
 TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
 {
-    const QString target = Folder.filePath("existing.zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("local");
-    f.close();
-    Files->Existing = target;
+    const QString target = LocalCopy("existing.zvt", "local");
     Prompts->Answer = false;
     auto form = OpenWindow(P1, 3);
     form->Row(0)->ItemRender()->Btn_Download->click();
@@ -161,26 +187,116 @@ TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
     EXPECT_TRUE(form->Pb_Progress->isHidden());
 }
 
-TEST_F(TeamRevisions, RestoreReplacesTheLocalFileAndCloses)
+TEST_F(TeamRevisions, ARestoredRevisionBecomesTheNextOneAndReplacesTheLocalFile)
 {
-    const QString target = Folder.filePath("Demo__" + P1 + ".zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("local changes");
-    f.close();
-    Files->Existing = target;
-    auto form = OpenWindow(P1, 3);
+    const QString id = SeedRestorable();
+    const QString target = LocalCopy("Demo__" + id + ".zvt", "local changes");
+    auto form = OpenWindow(id, 3);
     QString downloaded;
     form->OnDownloaded = [&](const QString &path) { downloaded = path; };
     form->Row(1)->ItemRender()->Btn_Download->click();
-    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); })) << Prompts->Alerts.join('|').toStdString();
     EXPECT_EQ(downloaded, target);
-    EXPECT_EQ(zvtest::ReadAll(target), "rev two");
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_EQ(Files->LookedUp, QStringList{P1});
+    EXPECT_EQ(Files->LookedUp, QStringList{id});
     EXPECT_TRUE(Files->Made.isEmpty());
     EXPECT_TRUE(form->Pb_Progress->isHidden());
     EXPECT_TRUE(Prompts->Toasts.isEmpty());
+    // The service keeps revision 2 as revision 4, with a note saying so; the file is it.
+    const QJsonArray revisions = StoredRevisions(id);
+    ASSERT_EQ(revisions.size(), 4);
+    EXPECT_EQ(revisions[0].toObject().value("Message").toString(), "Revision 2 restored");
+    EXPECT_EQ(revisions[0].toObject().value("Number").toInt(), 4);
+    const QByteArray newest = zvtest::FetchRaw(revisions[0].toObject().value("URL").toString());
+    EXPECT_EQ(ContainerEntry(newest, "ZBX/p1.zbx"), "two");
+    EXPECT_EQ(zvtest::ReadAll(target), newest);
+    // The next sync of the restored file finds nothing to do: the newest is what it holds.
+    const QByteArray index = ContainerEntry(newest, "Main.zvk");
+    EXPECT_TRUE(index.contains(R"(syncversion="4")")) << index.toStdString();
+    const QString indexPath = Folder.filePath("Main.zvk");
+    QFile indexFile(indexPath);
+    ASSERT_TRUE(indexFile.open(QIODevice::WriteOnly));
+    indexFile.write(index);
+    indexFile.close();
+    bool checked = false;
+    TEnterpriseCallBackInfo result;
+    TZorvEnterpriseSync().Check(
+        nullptr, indexPath, nullptr,
+        [&](const TSyncCheckInfo &, const TEnterpriseCallBackInfo &AResult, const TZorvEnterpriseSync::TProcedure &) {
+            checked = true;
+            result = AResult;
+        },
+        id);
+    ASSERT_TRUE(WaitFor([&] { return checked; }));
+    EXPECT_EQ(result.Code, 2) << result.ServerMessage.toStdString();
+}
+
+TEST_F(TeamRevisions, RestoringTheNewestRevisionStoresNoOther)
+{
+    const QString id = SeedRestorable();
+    const QString target = Folder.filePath("newest.zvt");
+    Files->Existing = target;
+    auto form = OpenWindow(id, 3);
+    QString downloaded;
+    form->OnDownloaded = [&](const QString &path) { downloaded = path; };
+    form->DownloadRevision(form->Row(0)->HistoryVersion());
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "three");
+    EXPECT_EQ(StoredRevisions(id).size(), 3);
+}
+
+TEST_F(TeamRevisions, ARestoreOverAPageAnotherMemberHoldsIsRefusedAndChangesNothing)
+{
+    const TEnglishMessageTexts english;
+    const TTeamAccount holder = NewAccount("revholder");
+    const QString id = SeedRestorable();
+    SeedLock(id, "p1", holder);
+    const QString target = LocalCopy("held.zvt", "mine");
+    auto form = OpenWindow(id, 3);
+    bool called = false;
+    form->OnDownloaded = [&](const QString &) { called = true; };
+    form->DownloadRevision(form->Row(2)->HistoryVersion());
+    ASSERT_TRUE(WaitFor([&] { return !Prompts->Alerts.isEmpty(); }));
+    EXPECT_EQ(Prompts->Alerts, QStringList{FormatMsg(msgTeamPageHeldNotRestored, {QStringLiteral("Home"), holder.Email})});
+    EXPECT_EQ(zvtest::ReadAll(target), "mine");
+    EXPECT_FALSE(called);
+    EXPECT_EQ(StoredRevisions(id).size(), 3);
+    EXPECT_TRUE(form->Pb_Progress->isHidden());
+}
+
+TEST_F(TeamRevisions, UnsyncedWorkIsNamedInTheQuestionAndKeptBeforeAnythingIsReplaced)
+{
+    const QString id = SeedRestorable();
+    const QString target = LocalCopy("guarded.zvt", "unsynced");
+    auto form = OpenWindow(id, 3);
+    form->Guard.HasLocalChanges = true;
+    int kept = 0;
+    bool keepWorks = false;
+    form->Guard.BeforeRestore = [&] {
+        ++kept;
+        return keepWorks;
+    };
+    // The work could not be kept: nothing is asked of the service, nothing replaced.
+    form->DownloadRevision(form->Row(1)->HistoryVersion());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Prompts->Questions.size(), 1);
+    EXPECT_TRUE(Prompts->Questions[0].contains("not synced yet")) << Prompts->Questions[0].toStdString();
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(zvtest::ReadAll(target), "unsynced");
+    EXPECT_EQ(StoredRevisions(id).size(), 3);
+    // A cancelled question keeps nothing either.
+    Prompts->Answer = false;
+    form->DownloadRevision(form->Row(1)->HistoryVersion());
+    EXPECT_EQ(kept, 1);
+    // Kept: the restore goes on.
+    Prompts->Answer = true;
+    keepWorks = true;
+    QString downloaded;
+    form->OnDownloaded = [&](const QString &path) { downloaded = path; };
+    form->DownloadRevision(form->Row(1)->HistoryVersion());
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "two");
 }
 
 TEST_F(TeamRevisions, ProjectWithoutLocalFileGetsANameWithoutID)
@@ -197,51 +313,42 @@ TEST_F(TeamRevisions, ProjectWithoutLocalFileGetsANameWithoutID)
 
 TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
 {
-    auto setReply = [](const QString &ABody) {
-        return zvtest::FetchJson(Service->Api("/test/seed/teamreply"), Form({{"ID", P1}, {"body", ABody}}))["code"].toInt();
+    const QString id = SeedRestorable();
+    auto setReply = [id](const QString &ABody) {
+        return zvtest::FetchJson(Service->Api("/test/seed/teamreply"), Form({{"ID", id}, {"body", ABody}}))["code"].toInt();
     };
     ASSERT_EQ(setReply(R"({"code":42,"message":"locks stay"})"), 0);
-    // The service is shared by the whole suite: freeing locks works again for
-    // the tests after this one, however this one ends.
-    struct TLocksWorkAgain
-    {
-        std::function<int(const QString &)> Seed;
-        ~TLocksWorkAgain() { EXPECT_EQ(Seed(QString()), 0); }
-    } locksWorkAgain{setReply};
     const QString target = Folder.filePath("locks.zvt");
     Files->Existing = target;
-    auto window = OpenWindow(P1, 3);
+    auto window = OpenWindow(id, 3);
     bool called = false;
     window->OnDownloaded = [&](const QString &) { called = true; };
     window->DownloadRevision(window->Row(2)->HistoryVersion());
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
     // A code without a meaning of its own is named in a sentence.
     EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgServiceRefusedRequest, {QStringLiteral("42")})});
-    EXPECT_EQ(zvtest::ReadAll(target), "rev one");
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "one");
     EXPECT_FALSE(called);
     EXPECT_NE(window->result(), QDialog::Accepted);
 }
 
-TEST_F(TeamRevisions, FailedDownloadShowsAnAlertAndKeepsTheFile)
+TEST_F(TeamRevisions, AFailedRestoreShowsAnAlertAndKeepsTheFile)
 {
-    const QString target = Folder.filePath("keep.zvt");
-    QFile f(target);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("keep me");
-    f.close();
-    Files->Existing = target;
-    auto form = OpenWindow(P1, 3);
+    const QString id = SeedRestorable();
+    const QString target = LocalCopy("keep.zvt", "keep me");
+    auto form = OpenWindow(id, 3);
+    // A revision the service does not have.
     TProjectHistoryVersionInfo missing = form->Row(0)->HistoryVersion();
-    missing.DownloadURL = Service->Api("/coprojectsync/file/00112233445566778899aabbccddeeff");
+    missing.Number = 99;
     form->DownloadRevision(missing);
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Alerts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Alerts, QStringList{"File download failed"});
+    EXPECT_EQ(Prompts->Alerts, QStringList{MessageTable[msgTeamNoSuchRevision]});
     EXPECT_EQ(zvtest::ReadAll(target), "keep me");
     EXPECT_TRUE(form->Pb_Progress->isHidden());
-    // An address that is not a web address is never followed.
+    // An answer naming an address that is not a web address is never followed.
     Prompts->Alerts.clear();
-    missing.DownloadURL = "file:///etc/passwd";
-    form->DownloadRevision(missing);
+    ReplyWith(R"({"code":0,"message":"ok","payload":{"URL":"file:///etc/passwd","revision":4}})");
+    form->DownloadRevision(form->Row(1)->HistoryVersion());
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Alerts.isEmpty(); }));
     EXPECT_EQ(Prompts->Alerts, QStringList{"File download failed"});
     EXPECT_EQ(zvtest::ReadAll(target), "keep me");
@@ -307,7 +414,8 @@ TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesT
     } putBack{savedStatus, savedWindow};
     // The real window, shown modally; the user restores the newest revision.
     Enterprise::TSyncManager::SetRevisionWindow(
-        [&](const QString &AID, const QString &AName, Enterprise::TStrProc AOnDownloaded) {
+        [&](const QString &AID, const QString &AName, Enterprise::TStrProc AOnDownloaded,
+            const TRevisionRestoreGuard &) {
             TFormTeamProjectRevisions form(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
             form.ProjectID = AID;
             form.ProjectName = AName;

@@ -3,6 +3,10 @@
 // and one small file per page.
 #include "TeamTestSupport.h"
 
+#include <ContainerEntries.h>
+#include <EnglishMessageTexts.h>
+#include <ScopedLanguage.h>
+
 #include <cloud/team/UZorvEnterpriseSync.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageFactory.h>
@@ -10,8 +14,11 @@
 #include <document/ZipFileEx.h>
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -56,30 +63,12 @@ QByteArray IndexXml(const QList<TNode> &APages, const QList<TNode> &AMasters = {
 
 QByteArray Zip(const QList<QPair<QString, QByteArray>> &AEntries)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmWrite);
-    for (const auto &e : AEntries)
-        zip.Add(e.second, e.first, zcDeflate);
-    zip.Close();
-    return buffer.data();
+    return zvtest::ZipOf(AEntries);
 }
 
 QHash<QString, QByteArray> Unzip(const QByteArray &AData)
 {
-    QHash<QString, QByteArray> entries;
-    QByteArray copy = AData;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    TZipFileEx zip;
-    zip.Open(&buffer, zmRead);
-    for (int i = 0; i < zip.FileCount(); ++i) {
-        QByteArray bytes;
-        zip.Read(i, bytes);
-        entries.insert(zip.GetFileName(i), bytes);
-    }
-    return entries;
+    return zvtest::EntriesOf(AData);
 }
 
 /** The container of a project: its index and a file per page with the given content. */
@@ -140,6 +129,24 @@ protected:
                                                {"AddTime", "2026-01-01T00:00:00Z"},
                                                {"Message", "first"},
                                                {"ContentBase64", QString::fromLatin1(AContainer.toBase64())}}};
+        const QJsonObject reply = zvtest::FetchJson(
+            Service->Api(QStringLiteral("/test/seed/teamproject")),
+            Form({{"title", "Shared"},
+                  {"owner", Ann.Email},
+                  {"members", Bob.Email},
+                  {"revisions", QString::fromUtf8(QJsonDocument(revisions).toJson(QJsonDocument::Compact))}}));
+        return reply.value("payload").toObject().value("ID").toString();
+    }
+
+    /** A project of Ann's with Bob as member whose revisions (oldest first) are these. */
+    static QString SeedContainers(const QList<QByteArray> &AContainers)
+    {
+        QJsonArray revisions;
+        for (const QByteArray &c : AContainers)
+            revisions.append(QJsonObject{{"Author", "ann"},
+                                         {"AddTime", "2026-01-01T00:00:00Z"},
+                                         {"Message", "seeded"},
+                                         {"ContentBase64", QString::fromLatin1(c.toBase64())}});
         const QJsonObject reply = zvtest::FetchJson(
             Service->Api(QStringLiteral("/test/seed/teamproject")),
             Form({{"title", "Shared"},
@@ -279,9 +286,10 @@ TEST_F(TeamSyncProtocol, PushStoresTheFileAsRevisionOneAndAnswersItsIDAndIndex)
     EXPECT_EQ(revisions[0].toObject().value("Message").toString(), "first upload");
 }
 
-TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsWithTheRepliesMessage)
+TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsAsTheClientsOwnFailure)
 {
     Use(Ann);
+    const TLogTail log;
     for (const QByteArray &body : {QByteArray(R"({"code":0,"message":"stored, no index"})"),
                                    QByteArray(R"({"code":0,"message":"stored, no index","payload":{"projectID":"x"}})")}) {
         ReplyWith(body);
@@ -299,7 +307,9 @@ TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsWithTheRepliesMessage)
                                    WriteFile("p.zvt", "x"));
         ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
         EXPECT_EQ(result.Code, 1);
-        EXPECT_EQ(result.ServerMessage, "stored, no index");
+        // The service's English words go to the log; the user reads the client's own text.
+        EXPECT_EQ(result.ServerMessage, HttpMessage("msgEnterpriseProjectSyncFailedHint", "Sync failed."));
+        EXPECT_TRUE(log.Text().contains("stored, no index")) << log.Text().toStdString();
         EXPECT_TRUE(syncId.isEmpty());
         EXPECT_FALSE(streamGiven);
     }
@@ -338,6 +348,7 @@ TEST_F(TeamSyncProtocol, CheckSaysWhatMovesPerPageAndMasterPage)
         {"removed here, changed there", {p1, removed(p2Old)}, {m1}, 0,
          "page.mine.remote.remove=p2;page.theirs.local.add=p2;page.messages=1"},
     };
+    const TEnglishMessageTexts english;
     Use(Bob);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -425,6 +436,7 @@ TEST_F(TeamSyncProtocol, TwoAccountsChangingOnePageConflictAndNeitherVersionIsLo
     const QString id = SeedContainer(Container(base, {{"p1", "one"}, {"p2", "two"}}));
     const QByteArray changed = IndexXml({{"p1", "One", 1, true}, {"p2", "Two", 1}}, {}, id, 1);
 
+    const TEnglishMessageTexts english;
     // Ann goes first.
     Use(Ann);
     const TCheck annCheck = RunCheck(id, changed);
@@ -452,13 +464,11 @@ TEST_F(TeamSyncProtocol, TwoAccountsChangingOnePageConflictAndNeitherVersionIsLo
     EXPECT_FALSE(patch.contains("ZBX/p2.zbx"));
     EXPECT_EQ(NodeAttr(patch.value("Main.zvk"), "p1", "lasteditor"), QString::number(Ann.ID));
 
-    // "mine" from the same base would now be stale; after checking again Bob's goes over
-    // Ann's, and Ann's stays in the revisions.
-    EXPECT_EQ(RunMerge(id, Zip({{"Main.zvk", changed}, {"ZBX/p1.zbx", "bob's"}}), Diff({"p1"}),
-                       bobCheck.Info.BaseVersion, "mine")
-                  .Result.Code,
-              409);
+    // "theirs" uploaded nothing, so it stored nothing: the base is still the newest. After
+    // checking again Bob's goes over Ann's, and Ann's stays in the revisions.
+    EXPECT_EQ(Revisions(id, Bob).size(), 2);
     const TCheck again = RunCheck(id, changed);
+    EXPECT_EQ(again.Info.BaseVersion, bobCheck.Info.BaseVersion);
     ASSERT_TRUE(again.Info.PageHasConflict());
     ASSERT_EQ(RunMerge(id, Zip({{"Main.zvk", changed}, {"ZBX/p1.zbx", "bob's"}}), Diff({"p1"}),
                        again.Info.BaseVersion, "mine")
@@ -467,7 +477,204 @@ TEST_F(TeamSyncProtocol, TwoAccountsChangingOnePageConflictAndNeitherVersionIsLo
     QStringList pages;
     for (const QJsonValue &v : Revisions(id, Bob))
         pages << QString::fromUtf8(Unzip(zvtest::FetchRaw(v.toObject().value("URL").toString())).value("ZBX/p1.zbx"));
-    EXPECT_EQ(pages, (QStringList{"bob's", "ann's", "ann's", "one"}));
+    // Bob's "theirs" uploaded nothing and stored no revision.
+    EXPECT_EQ(pages, (QStringList{"bob's", "ann's", "one"}));
+}
+
+namespace {
+
+/** An index of hand-written page elements (nesting allowed) at project revision AVersion. */
+QByteArray TreeIndex(const QString &APages, const QString &ASyncID, int AVersion)
+{
+    return QStringLiteral("<project name=\"Shared\" ID=\"P\"><pages>%1</pages><masters/>"
+                          "<enterprise syncid=\"%2\" syncversion=\"%3\" ismodified=\"False\"/></project>")
+        .arg(APages, ASyncID)
+        .arg(AVersion)
+        .toUtf8();
+}
+
+/** A page element; AInner goes inside it (child pages). */
+QString PageXml(const QString &AID, const QString &AName, int AVersion, bool AModified = false, bool ADeleted = false,
+                const QString &AInner = {})
+{
+    return QStringLiteral("<page name=\"%1\" ID=\"%2\" isfolder=\"False\" syncversion=\"%3\" ismodified=\"%4\" "
+                          "isdeleted=\"%5\" lasteditor=\"0\" author=\"0\">%6</page>")
+        .arg(AName, AID)
+        .arg(AVersion)
+        .arg(AModified ? "True" : "False", ADeleted ? "True" : "False", AInner);
+}
+
+/** The ID of the page element around the one with AID; empty at the top or when absent. */
+QString ParentOf(const QByteArray &AIndex, const QString &AID)
+{
+    QXmlStreamReader xml(AIndex);
+    QStringList open;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("page")) {
+            const QString id = xml.attributes().value(QLatin1String("ID")).toString();
+            if (id == AID)
+                return open.isEmpty() ? QString() : open.last();
+            open.append(id);
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("page")) {
+            open.removeLast();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(TeamSyncProtocol, AnUploadThatWouldChangeAPageAnotherMemberHoldsIsRefusedWhateverTheChoice)
+{
+    const TEnglishMessageTexts english;
+    const QString p1 = PageXml("p1", "One", 1), p2 = PageXml("p2", "Two", 1), p3 = PageXml("p3", "Three", 1);
+    const QString id = SeedContainers({Container(TreeIndex(p1 + p2 + p3, {}, 1),
+                                                 {{"p1", "one"}, {"p2", "two"}, {"p3", "three"}})});
+    SeedLock(id, "p2", Ann);
+    Use(Bob);
+    const QString p1Changed = PageXml("p1", "One", 1, true);
+    const QList<QPair<QString, QByteArray>> p1Up{{"ZBX/p1.zbx", "bob's one"}};
+    const struct {
+        const char *Name;
+        QString Pages;
+        QJsonObject Diff;
+        QList<QPair<QString, QByteArray>> Patch;
+    } refused[] = {
+        {"its content", p1 + PageXml("p2", "Two", 1, true) + p3, Diff({"p2"}), {{"ZBX/p2.zbx", "bob's two"}}},
+        {"its removal", p1 + PageXml("p2", "Two", 1, false, true) + p3, Diff({}), {}},
+        {"its title", p1Changed + PageXml("p2", "Renamed", 1) + p3, Diff({"p1"}), p1Up},
+        {"its parent", PageXml("p1", "One", 1, true, false, p2) + p3, Diff({"p1"}), p1Up},
+        {"its place", p2 + p1Changed + p3, Diff({"p1"}), p1Up},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray index = TreeIndex(c.Pages, id, 1);
+        const TCheck check = RunCheck(id, index);
+        ASSERT_EQ(check.Result.Code, 0) << check.Result.ServerMessage.toStdString();
+        QList<QPair<QString, QByteArray>> entries{{"Main.zvk", index}};
+        entries += c.Patch;
+        // The page is named as the member's own tree names it.
+        const QString name = c.Pages.contains("Renamed") ? QStringLiteral("Renamed") : QStringLiteral("Two");
+        for (const char *choice : {"mine", "theirs"}) {
+            const TMerge merge = RunMerge(id, Zip(entries), c.Diff, check.Info.BaseVersion, choice);
+            EXPECT_EQ(merge.Result.Code, 409) << choice;
+            EXPECT_EQ(merge.Result.ServerMessage, FormatMsg(msgTeamPageHeldNotUploaded, {name, Ann.Email}))
+                << merge.Result.ServerMessage.toStdString();
+        }
+        EXPECT_EQ(Revisions(id, Bob).size(), 1) << "a refused merge stores nothing";
+    }
+    // Pages that are no one else's go up; the held page stays as its holder left it, in
+    // its place.
+    const QByteArray index = TreeIndex(p1Changed + p2 + p3, id, 1);
+    const TMerge merge = RunMerge(id, Zip({{"Main.zvk", index}, {"ZBX/p1.zbx", "bob's one"}}), Diff({"p1"}), 1, "mine");
+    ASSERT_EQ(merge.Result.Code, 0) << merge.Result.ServerMessage.toStdString();
+    const QJsonArray revisions = Revisions(id, Bob);
+    ASSERT_EQ(revisions.size(), 2);
+    const QHash<QString, QByteArray> stored = Unzip(zvtest::FetchRaw(revisions[0].toObject().value("URL").toString()));
+    EXPECT_EQ(stored.value("ZBX/p1.zbx"), "bob's one");
+    EXPECT_EQ(stored.value("ZBX/p2.zbx"), "two");
+    EXPECT_EQ(NodeAttr(stored.value("Main.zvk"), "p2", "name"), "Two");
+    EXPECT_EQ(NodeAttr(stored.value("Main.zvk"), "p2", "syncversion"), "1");
+}
+
+TEST_F(TeamSyncProtocol, AConflictOverAPageItsEditorHoldsNamesHimAndOnlyTheirsGoesThrough)
+{
+    const TEnglishMessageTexts english;
+    const QString p1 = PageXml("p1", "One", 1), p2 = PageXml("p2", "Two", 1);
+    const QString id = SeedContainers({Container(TreeIndex(p1 + p2, {}, 1), {{"p1", "one"}, {"p2", "two"}})});
+    // Ann takes the page's lock, changes it and syncs.
+    Use(Ann);
+    const QByteArray annIndex = TreeIndex(p1 + PageXml("p2", "Two", 1, true), id, 1);
+    ASSERT_EQ(RunMerge(id, Zip({{"Main.zvk", annIndex}, {"ZBX/p2.zbx", "ann's"}}), Diff({"p2"}), 1, "mine").Result.Code,
+              0);
+    SeedLock(id, "p2", Ann);
+    // Bob changed it too, from revision 1: the conflict says Ann is editing it now.
+    Use(Bob);
+    const QByteArray bobIndex = TreeIndex(p1 + PageXml("p2", "Two", 1, true), id, 1);
+    const TCheck check = RunCheck(id, bobIndex);
+    ASSERT_EQ(check.Result.Code, 0) << check.Result.ServerMessage.toStdString();
+    ASSERT_TRUE(check.Info.PageHasConflict());
+    const QString line = check.Info.PageConflictInfo.ServerMessage.value(0);
+    // The last editor by his account's name, the holder as the lock names him.
+    EXPECT_EQ(line, FormatMsg(msgTeamConflictChanged,
+                              {QStringLiteral("Page"), QStringLiteral("Two"), Ann.Email.section('@', 0, 0)})
+                        + ' ' + FormatMsg(msgTeamConflictHeldBy, {Ann.Email}))
+        << line.toStdString();
+    // "mine" is refused; "theirs" takes Ann's version and stores nothing.
+    EXPECT_EQ(RunMerge(id, Zip({{"Main.zvk", bobIndex}, {"ZBX/p2.zbx", "bob's"}}), Diff({"p2"}), 2, "mine").Result.Code,
+              409);
+    const TMerge theirs = RunMerge(id, Zip({{"Main.zvk", bobIndex}}), Diff({}), 2, "theirs");
+    ASSERT_EQ(theirs.Result.Code, 0) << theirs.Result.ServerMessage.toStdString();
+    EXPECT_EQ(Unzip(theirs.Data).value("ZBX/p2.zbx"), "ann's");
+    const QJsonArray revisions = Revisions(id, Bob);
+    ASSERT_EQ(revisions.size(), 2);
+    EXPECT_EQ(Unzip(zvtest::FetchRaw(revisions[0].toObject().value("URL").toString())).value("ZBX/p2.zbx"), "ann's");
+}
+
+TEST_F(TeamSyncProtocol, AConflictReadsInTheInterfacesLanguage)
+{
+    const QString id = SeedContainers({Container(TreeIndex(PageXml("p1", "One", 1), {}, 1), {{"p1", "one"}})});
+    Use(Ann);
+    ASSERT_EQ(RunMerge(id, Zip({{"Main.zvk", TreeIndex(PageXml("p1", "One", 1, true), id, 1)}, {"ZBX/p1.zbx", "ann's"}}),
+                       Diff({"p1"}), 1, "mine")
+                  .Result.Code,
+              0);
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    Use(Bob);
+    const TCheck check = RunCheck(id, TreeIndex(PageXml("p1", "One", 1, true), id, 1));
+    ASSERT_TRUE(check.Info.PageHasConflict());
+    const QString line = check.Info.PageConflictInfo.ServerMessage.value(0);
+    EXPECT_EQ(line, FormatMsg(msgTeamConflictChanged, {MessageTable[msgTeamConflictKindPage], QStringLiteral("One"),
+                                                       Ann.Email.section('@', 0, 0)}))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("已被"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("changed by"))) << line.toStdString();
+}
+
+TEST_F(TeamSyncProtocol, ASyncThatUploadsNothingStoresNoRevision)
+{
+    const QString p1 = PageXml("p1", "One", 1), p2 = PageXml("p2", "Two", 1);
+    const QString id = SeedContainers({Container(TreeIndex(p1 + p2, {}, 1), {{"p1", "one"}, {"p2", "two"}}),
+                                       Container(TreeIndex(p1 + PageXml("p2", "Two", 2), {}, 2),
+                                                 {{"p1", "one"}, {"p2", "two again"}})});
+    Use(Bob);
+    const QByteArray index = TreeIndex(p1 + p2, id, 1);
+    const TCheck check = RunCheck(id, index);
+    ASSERT_EQ(check.Result.Code, 0);
+    EXPECT_EQ(check.Info.PageLocalInfo.UpdatePages, QStringList{"p2"});
+    const TMerge merge = RunMerge(id, Zip({{"Main.zvk", index}}), Diff({}), check.Info.BaseVersion, "mine");
+    ASSERT_EQ(merge.Result.Code, 0) << merge.Result.ServerMessage.toStdString();
+    const QHash<QString, QByteArray> down = Unzip(merge.Data);
+    EXPECT_EQ(down.value("ZBX/p2.zbx"), "two again");
+    EXPECT_TRUE(down.value("Main.zvk").contains(R"(syncversion="2" ismodified="False"/>)"))
+        << down.value("Main.zvk").toStdString();
+    EXPECT_EQ(Revisions(id, Bob).size(), 2);
+    // The file that took it is in step.
+    EXPECT_EQ(RunCheck(id, down.value("Main.zvk")).Result.Code, 2);
+}
+
+TEST_F(TeamSyncProtocol, APageMovedAtTheServiceIsNotMovedBackByAnOlderTree)
+{
+    const QString p1 = PageXml("p1", "One", 1), p2 = PageXml("p2", "Two", 1), p3 = PageXml("p3", "Three", 1);
+    // Revision 2 moved p3 under p1.
+    const QString id = SeedContainers(
+        {Container(TreeIndex(p1 + p2 + p3, {}, 1), {{"p1", "one"}, {"p2", "two"}, {"p3", "three"}}),
+         Container(TreeIndex(PageXml("p1", "One", 2, false, false, PageXml("p3", "Three", 2)) + p2, {}, 2),
+                   {{"p1", "one"}, {"p2", "two"}, {"p3", "three"}})});
+    Use(Bob);
+    // Bob's tree is revision 1's; he changed p2.
+    const QByteArray index = TreeIndex(p1 + PageXml("p2", "Two", 1, true) + p3, id, 1);
+    const TCheck check = RunCheck(id, index);
+    ASSERT_EQ(check.Result.Code, 0);
+    const TMerge merge =
+        RunMerge(id, Zip({{"Main.zvk", index}, {"ZBX/p2.zbx", "bob's"}}), Diff({"p2"}), check.Info.BaseVersion, "mine");
+    ASSERT_EQ(merge.Result.Code, 0) << merge.Result.ServerMessage.toStdString();
+    const QByteArray stored =
+        Unzip(zvtest::FetchRaw(Revisions(id, Bob)[0].toObject().value("URL").toString())).value("Main.zvk");
+    EXPECT_EQ(ParentOf(stored, "p3"), "p1") << stored.toStdString();
+    EXPECT_EQ(ParentOf(stored, "p2"), "");
 }
 
 TEST_F(TeamSyncProtocol, LocksKeepOneHolderAndCallbacksGetTheSentIDs)

@@ -148,6 +148,24 @@ protected:
             Form({{"id", ACopy.Doc()->EnterpriseParams().SyncID}, {"email", AMember.Email}}));
         ASSERT_EQ(r.value("code").toInt(-1), 0) << QJsonDocument(r).toJson().toStdString();
     }
+    /** The account ends editing every page of the project (a push made them all his). */
+    void EndEditing(const TCopy &ACopy, const TTeamAccount &AAccount)
+    {
+        const QJsonObject r = zvtest::FetchJson(
+            Service->Api(QStringLiteral("/coprojectlock/freeall?Token=") + AAccount.Token),
+            Form({{"id", ACopy.Doc()->EnterpriseParams().SyncID}}));
+        ASSERT_EQ(r.value("code").toInt(-1), 0) << QJsonDocument(r).toJson().toStdString();
+    }
+    /** The account takes the lock of the page with that title, as the tree asks for it. */
+    void TakeLock(const TCopy &ACopy, const QString &ATitle, const TTeamAccount &AAccount)
+    {
+        TZorvAbstractNode *n = ACopy.Page(ATitle);
+        ASSERT_NE(n, nullptr);
+        const QJsonObject r = zvtest::FetchJson(
+            Service->Api(QStringLiteral("/coprojectlock/lock?Token=") + AAccount.Token),
+            Form({{"id", ACopy.Doc()->EnterpriseParams().SyncID}, {"pageIDs", n->ID()}}));
+        ASSERT_EQ(r.value("code").toInt(-1), 0) << QJsonDocument(r).toJson().toStdString();
+    }
     static QByteArray Bytes(const QString &APath)
     {
         QFile f(APath);
@@ -256,6 +274,7 @@ TEST_F(TeamSyncWorkflow, AnotherMembersChangeComesDownWithoutAQuestion)
     Create(mine, 2);
     Push(mine);
     ShareWith(mine, Ann);
+    EndEditing(mine, Me);
     TCopy hers;
     // Opened as Ann: a team project opens from its member's own team folder, so each
     // member's copy is a file of its own.
@@ -286,6 +305,45 @@ TEST_F(TeamSyncWorkflow, AnotherMembersChangeComesDownWithoutAQuestion)
     EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNone);
 }
 
+TEST_F(TeamSyncWorkflow, APageTheUserHoldsIsReplacedByAnotherMembersVersionOnlyWhenHeSaysSo)
+{
+    TCopy mine;
+    Create(mine, 2);
+    Push(mine);
+    ShareWith(mine, Ann);
+    EndEditing(mine, Me);
+    TCopy hers;
+    Use(Ann);
+    CopyOf(mine, hers, QStringLiteral("hers-held.zvt"));
+    hers.Change(QStringLiteral("P1"), QStringLiteral("P1 by Ann"));
+    Answer = {true, QStringLiteral("renamed"), true};
+    Sync(hers);
+    ASSERT_EQ(hers.Helper->LastMessage(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+
+    // I take P1's lock again before syncing: the page is mine to edit, Ann's version is newer.
+    Use(Me);
+    TakeLock(mine, QStringLiteral("P1"), Me);
+    const QByteArray before = Bytes(mine.Manager->FileName());
+    Alerts.Texts.clear();
+    Alerts.Answers = {arNo};
+    Dialogs.clear();
+    Sync(mine);
+    const QString question = FormatMsg(msgEnterpriseSyncHeldPagesComeDown, {QStringLiteral("\u201CP1\u201D")});
+    EXPECT_EQ(Alerts.Texts, QStringList{question});
+    EXPECT_TRUE(Dialogs.isEmpty());
+    EXPECT_EQ(Bytes(mine.Manager->FileName()), before) << "declined: the file is as it was";
+    ASSERT_NE(mine.Page(QStringLiteral("P1")), nullptr);
+    EXPECT_TRUE(mine.Page(QStringLiteral("P1"))->IsLockedEditor());
+
+    // Yes: Ann's version comes in, mine stays in the backup made before the merge.
+    Alerts.Texts.clear();
+    Alerts.Answers = {arYes};
+    Sync(mine);
+    EXPECT_EQ(Alerts.Texts, QStringList{question});
+    EXPECT_NE(mine.Page(QStringLiteral("P1 by Ann")), nullptr);
+    EXPECT_EQ(mine.Helper->LastMessage(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+}
+
 TEST_F(TeamSyncWorkflow, AConflictKeepsTheOtherVersionWhicheverSideIsChosen)
 {
     for (const bool useMine : {true, false}) {
@@ -294,6 +352,7 @@ TEST_F(TeamSyncWorkflow, AConflictKeepsTheOtherVersionWhicheverSideIsChosen)
         Create(mine, 1);
         Push(mine);
         ShareWith(mine, Ann);
+        EndEditing(mine, Me);
         TCopy hers;
         CopyOf(mine, hers, useMine ? QStringLiteral("hers1.zvt") : QStringLiteral("hers2.zvt"));
         Use(Ann);

@@ -10,6 +10,8 @@
 #include <cloud/team/UTeamSync.h>
 #include <foundation/UMessageTable.h>
 
+#include <ContainerEntries.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -69,7 +71,7 @@ protected:
             revisions.append(QJsonObject{{"Author", r.Author},
                                          {"AddTime", r.AddTime},
                                          {"Message", r.Message},
-                                         {"Content", QString::fromUtf8(r.Content)}});
+                                         {"ContentBase64", QString::fromLatin1(r.Content.toBase64())}});
         QList<QPair<QString, QString>> fields{
             {"title", ATitle},
             {"owner", AOwner.Email},
@@ -119,6 +121,27 @@ protected:
                               + QStringLiteral("&to=");
     }
 };
+
+/** A small revision as the service keeps one: an index of one page "p1" titled "Home",
+ *  last changed in revision AChangedIn, of a project at revision ANumber, and the page's
+ *  entry holding AText. */
+inline QByteArray RevisionContainer(const QByteArray &AText, int AChangedIn, int ANumber)
+{
+    const QByteArray index =
+        QStringLiteral("<project name=\"Demo\" ID=\"P\"><pages><page name=\"Home\" ID=\"p1\" isfolder=\"False\" "
+                       "syncversion=\"%1\" ismodified=\"False\" isdeleted=\"False\" lasteditor=\"0\" author=\"0\"/>"
+                       "</pages><masters/><enterprise syncid=\"\" syncversion=\"%2\" ismodified=\"False\"/></project>")
+            .arg(AChangedIn)
+            .arg(ANumber)
+            .toUtf8();
+    return zvtest::ZipOf({{QStringLiteral("Main.zvk"), index}, {QStringLiteral("ZBX/p1.zbx"), AText}});
+}
+
+/** An entry of a container; empty when it holds none or is no container. */
+inline QByteArray ContainerEntry(const QByteArray &AContainer, const QString &AName)
+{
+    return zvtest::EntriesOf(AContainer).value(AName);
+}
 
 /** The outcome of one request: which procedure ran and with what text. */
 struct TRequestOutcome {

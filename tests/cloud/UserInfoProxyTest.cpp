@@ -386,5 +386,5 @@ TEST_F(UserInfoProxyTest, TheSignInDialogsTitleButtonOpensTheProxyDialog)
             }
     });
     QTest::mouseClick(form.BtnAddition(), Qt::LeftButton);
-    EXPECT_TRUE(zvtest::WaitFor([&] { return !opened.isNull(); }, 3000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !opened.isNull(); }, 10000));
 }

@@ -1,3 +1,4 @@
+#include <controls/UEntryLimits.h>
 #include <controls/ZorvColorboxs.h>
 
 #include <foundation/UAppStatus.h>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "InputSim.h"
+#include "ScopedLanguage.h"
+
+#include <QTest>
 
 using namespace ZvColorRules;
 
@@ -249,6 +253,53 @@ TEST(ColorBox, OpacityAndAngleEditsCorrectTheirText)
     zvinput::Key(angle, Qt::Key_Return);
     EXPECT_EQ(angle->text(), "360");
     EXPECT_EQ(f.Box->GradientWorker()->Gradient().Angle, 360);
+}
+
+// Typed into as a designer does: the whole number counts ("1000" is beyond 360,
+// not the 100 of its first keys), a text that is no number leaves the value as
+// it was, and both say so at the field.
+TEST(ColorBox, OpacityAndAngleEditsHoldTheWholeNumberAndSaySo)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    TBoxForm f;
+    f.Box->SetColor(0xFF336699);
+    f.Open();
+    auto retype = [](QLineEdit *AEdit, const QString &AText) {
+        AEdit->setFocus();
+        AEdit->selectAll();
+        QTest::keyClicks(AEdit, AText);
+        EXPECT_EQ(AEdit->text(), AText) << "every key stays";
+        QTest::keyClick(AEdit, Qt::Key_Return);
+    };
+    TAngleEdit *angle = f.Box->GradientWorker()->AngleEdit();
+    retype(angle, "1000");
+    EXPECT_EQ(angle->text(), "360");
+    ASSERT_NE(TFieldNote::Current(), nullptr);
+    EXPECT_EQ(TFieldNote::Current()->Text(),
+              NumberEntryMessage(TNumberEntryVerdict::OutOfRange, "1000", "0", "360", "360"));
+    retype(angle, "45");
+    EXPECT_EQ(f.Box->GradientWorker()->Gradient().Angle, 45);
+    retype(angle, "4x5");
+    EXPECT_EQ(angle->text(), "45");
+    EXPECT_EQ(f.Box->GradientWorker()->Gradient().Angle, 45);
+    EXPECT_EQ(TFieldNote::Current()->Text(), NumberEntryMessage(TNumberEntryVerdict::NotNumber, "4x5", {}, {}, {}));
+
+    TBoxForm g;
+    g.Box->SetColor(0xFF336699);
+    g.Open();
+    TAlphaEdit *alpha = g.Box->AlphaWorker()->AlphaEdit();
+    retype(alpha, "40");
+    EXPECT_EQ(g.Box->Color(), 0x66336699u);
+    retype(alpha, "4o");
+    EXPECT_EQ(alpha->text(), "40");
+    EXPECT_EQ(g.Box->Color(), 0x66336699u) << "no number: the opacity stays, not nought";
+    EXPECT_EQ(TFieldNote::Current()->Text(), NumberEntryMessage(TNumberEntryVerdict::NotNumber, "4o", {}, {}, {}));
+    retype(alpha, "5000");
+    EXPECT_EQ(alpha->text(), "100");
+    EXPECT_EQ(TFieldNote::Current()->Text(),
+              NumberEntryMessage(TNumberEntryVerdict::OutOfRange, "5000", "0", "100", "100"));
+    TFieldNote::Hide();
 }
 
 TEST(ColorBox, FillKindSwitchesNotifyOnlyWhenBackToSolid)

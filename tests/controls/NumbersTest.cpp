@@ -179,11 +179,15 @@ TEST(NumberEdit, MinusAllowedOnlyWhenMinValueCameFirst)
     b.SetNumberType(TNumValueType::Float);
     b.SetMinValue(-10);
     EXPECT_FALSE(b.FilterChar().contains('-'));
-    // Typed characters outside the set never reach the text.
+    // The set filters only a text set from code: typed keys all stay, and the
+    // entry is judged when it is committed.
+    b.SetText("-1a.5");
+    EXPECT_EQ(b.text(), "1.5");
     b.show();
     b.setFocus();
+    b.selectAll();
     zvinput::Type(&b, "-1a.5");
-    EXPECT_EQ(b.text(), "1.5");
+    EXPECT_EQ(b.text(), "-1a.5");
 }
 
 TEST(NumberEdit, FocusSetsOldTextInTheFieldsOwnType)

@@ -139,13 +139,13 @@ TEST(PopupDismiss, AMenuOpenOverItTakesTheFirstEscapeAndItsPress)
     auto *menu = new QMenu(f.Panel);
     menu->addAction(QStringLiteral("One"));
     menu->popup(f.Panel->mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
     // The press outside the menu closes the menu only.
     TForm::Click(f.Other);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(f.Panel->isVisible());
     menu->popup(f.Panel->mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
     QTest::keyClick(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : f.Window->windowHandle(),
                     Qt::Key_Escape);
     EXPECT_FALSE(menu->isVisible());

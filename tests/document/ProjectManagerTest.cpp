@@ -160,6 +160,14 @@ public:
     void DoProjectReloadEvent() override { Calls << QStringLiteral("Reload"); }
     void DoProjectClearCurrentPageEvent() override { Calls << QStringLiteral("Clear"); }
     void DoProjectCreateImagePageEvent(TZorvPage *, const QString &) override {}
+    void DoProjectBeforeBackupEvent() override
+    {
+        Calls << QStringLiteral("BeforeBackup");
+        if (BeforeBackup)
+            BeforeBackup();
+    }
+    /** What the window does before a backup: puts what it shows into the project. */
+    std::function<void()> BeforeBackup;
     /** The calls without the modified notices, which depend on how many nodes change. */
     QStringList Flow() const
     {
@@ -921,7 +929,9 @@ TEST_F(ProjectManagerTest, ReloadReopensAndRestoresFromItsBackupWhenTheFileBroke
     const QString File = PM->FileName();
     ClearLogs();
     EXPECT_TRUE(PM->ReloadProject());
-    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("PageChange:1"), QStringLiteral("Clear"), QStringLiteral("Reload")}));
+    // The page shown is written back, the backup asks for what the window shows, then the reopening.
+    EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("PageChange:1"), QStringLiteral("BeforeBackup"),
+                                          QStringLiteral("Clear"), QStringLiteral("Reload")}));
     EXPECT_EQ(Displays.Last->GetParent(), &Parent);
     EXPECT_EQ(BackupFiles().size(), 1);
     EXPECT_EQ(Shell.History, QStringList{File});
@@ -1357,4 +1367,162 @@ TEST_F(ProjectManagerTest, EditedPagesAreSavedAtEveryDepth)
         ASSERT_TRUE(PM->Save());
         EXPECT_EQ(StoredX(Copy, Id(C.Page)), 900 + C.Page % 10);
     }
+}
+
+// ---- what the window shows, and files written over -------------------------------------
+
+TEST_F(ProjectManagerTest, EveryBackupTakesWhatTheWindowShowsBeforeItDecides)
+{
+    CreateAndSave(QStringLiteral("Shown"));
+    TBackupManager *B = PM->BackupManager();
+    B->TimerTick(); // the first one after opening
+    B->WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(BackupFiles().size(), 1);
+    ASSERT_FALSE(PM->CanSave());
+
+    // The window holds a page the project does not have yet: it gives it over when asked,
+    // and that change is what makes the timed backup due.
+    int Asked = 0;
+    Events.BeforeBackup = [&] {
+        if (Asked++ == 0)
+            PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("On the canvas"));
+    };
+    std::optional<QString> Made;
+    B->SetBackupDoneCallback([&](TBackupEntry *E) { Made = E ? E->BackupFilename() : QString(); });
+    B->TimerTick();
+    B->WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Made.has_value());
+    ASSERT_FALSE(Made->isEmpty());
+    EXPECT_TRUE(EntryOf(ReadFile(*Made), QStringLiteral("Main.zvk")).contains("On the canvas"));
+    // A backup is no save: the page stays to be saved.
+    EXPECT_TRUE(PM->CanSave());
+
+    // Nothing more on the canvas: no new backup. A busy project is not asked at all.
+    Made.reset();
+    B->TimerTick();
+    B->WaitForBackup();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Made.has_value());
+    PM->SetPagesWorking(true);
+    const int Before = Asked;
+    B->TimerTick();
+    EXPECT_EQ(Asked, Before);
+    PM->SetPagesWorking(false);
+
+    // Forced backups ask too.
+    ASSERT_NE(B->ForceBackup(bmSynchronize), nullptr);
+    EXPECT_EQ(Asked, Before + 1);
+    B->SetBackupDoneCallback({});
+}
+
+TEST_F(ProjectManagerTest, SaveAsOverAnotherProjectKeepsItAmongItsOwnBackups)
+{
+    CreateAndSave(QStringLiteral("Mine"));
+    const QString Other = Path(QStringLiteral("Other.zv"));
+    const QByteArray OtherBytes = ZipFixture(QStringLiteral("basic"));
+    WriteFile(Other, OtherBytes);
+    Shell.Answer = Other;
+    ASSERT_TRUE(PM->SaveAs());
+    EXPECT_EQ(PM->FileName(), Other);
+    const QStringList Kept = BackupFiles();
+    ASSERT_EQ(Kept.size(), 1) << Kept.join(' ').toStdString();
+    // Under the replaced project's own ID and title, where its own backups are listed.
+    EXPECT_TRUE(Kept[0].startsWith(QStringLiteral("{A1000000-0000-4000-8000-0000000000AA}-Shop App-")));
+    const QString Backup = QDir(GetBackupDir()).filePath(Kept[0]);
+    EXPECT_EQ(EntryOf(ReadFile(Backup), QStringLiteral("Main.zvk")), EntryOf(OtherBytes, QStringLiteral("Main.zvk")));
+    TBackupManager All;
+    const std::unique_ptr<TBackupEntry> Entry = All.ReadBackupFile(Backup);
+    EXPECT_EQ(Entry->ProjectPath(), Other);
+
+    // A file that holds no project has nothing to keep.
+    const QString Text = Path(QStringLiteral("Text.zv"));
+    WriteFile(Text, "not a project");
+    Shell.Answer = Text;
+    ASSERT_TRUE(PM->SaveAs());
+    EXPECT_EQ(BackupFiles().size(), 1);
+}
+
+TEST_F(ProjectManagerTest, NoSaveAsOrRestoreWritesOverAProjectOpenForEditing)
+{
+    CreateAndSave(QStringLiteral("Mine"));
+    const QString Held = Path(QStringLiteral("Held.zv"));
+    WriteFile(Held, ZipFixture(QStringLiteral("basic")));
+    auto Other = std::make_unique<TProjectManager>();
+    ASSERT_TRUE(Other->OpenProject(nullptr, nullptr, Held, false));
+    ASSERT_TRUE(TProjectManager::IsProjectFileOpen(Held));
+    const QByteArray HeldBytes = ReadFile(Held);
+    ClearLogs();
+
+    Shell.Answer = Held;
+    EXPECT_FALSE(PM->SaveAs());
+    EXPECT_EQ(GAlert->Alerts(),
+              QStringList{QStringLiteral("Alert:") + FormatMsg(msgProjectIsOpenedError, {QStringLiteral("Held")})});
+    EXPECT_EQ(ReadFile(Held), HeldBytes);
+    EXPECT_EQ(PM->FileName(), Path(QStringLiteral("Mine.zv")));
+
+    // A backup restored without a project of its own: never over the file another holds.
+    TBackupEntry *Made = PM->BackupManager()->ForceBackup(bmNormal);
+    ASSERT_NE(Made, nullptr);
+    TBackupManager All;
+    const std::unique_ptr<TBackupEntry> Entry = All.ReadBackupFile(Made->BackupFilename());
+    struct TAnswer : IBackupRestoreTarget {
+        QString Path;
+        QString PickRestorePath(const TBackupEntry &, const QString &) override { return Path; }
+    } Answer;
+    Answer.Path = Held;
+    All.SetRestoreTarget(&Answer);
+    QStringList Opened;
+    EXPECT_FALSE(All.RestoreProjectByGlobal(Entry.get(), [&](const QString &P) { Opened << P; }));
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("Held.zv")})});
+    EXPECT_EQ(ReadFile(Held), HeldBytes);
+    EXPECT_TRUE(Opened.isEmpty());
+
+    // Once it is closed, the restore goes there and keeps the file it replaced.
+    Other.reset();
+    ASSERT_FALSE(TProjectManager::IsProjectFileOpen(Held));
+    const QStringList Before = BackupFiles();
+    EXPECT_TRUE(All.RestoreProjectByGlobal(Entry.get(), [&](const QString &P) { Opened << P; }));
+    EXPECT_EQ(Opened, QStringList{Held});
+    QStringList Kept = BackupFiles();
+    for (const QString &F : Before)
+        Kept.removeAll(F);
+    ASSERT_EQ(Kept.size(), 1);
+    EXPECT_TRUE(Kept[0].startsWith(QStringLiteral("{A1000000-0000-4000-8000-0000000000AA}-")));
+    EXPECT_EQ(EntryOf(ReadFile(QDir(GetBackupDir()).filePath(Kept[0])), QStringLiteral("Main.zvk")),
+              EntryOf(HeldBytes, QStringLiteral("Main.zvk")));
+    All.SetRestoreTarget(nullptr);
+}
+
+TEST_F(ProjectManagerTest, AFileWrittenByAnotherProgramIsKeptBeforeASaveAndMakesTheCloseAsk)
+{
+    CreateAndSave(QStringLiteral("Mine"));
+    const QString File = PM->FileName();
+    EXPECT_FALSE(PM->IsFileChangedOutside());
+    // Another program writes its own version over the file.
+    const QByteArray Theirs = ZipFixture(QStringLiteral("basic"));
+    WriteFile(File, Theirs);
+    EXPECT_TRUE(PM->IsFileChangedOutside());
+
+    // Unchanged here, the window no longer matches the file: the close asks.
+    ClearLogs();
+    Boxes.Answers = {arCancel};
+    EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus());
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgMainSaveProjectQuery]});
+
+    // A save writes the window's project and keeps the other version among the backups.
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Mine too"));
+    ASSERT_TRUE(PM->Save());
+    EXPECT_FALSE(PM->IsFileChangedOutside());
+    EXPECT_TRUE(EntryOf(ReadFile(File), QStringLiteral("Main.zvk")).contains("Mine too"));
+    const QStringList Kept = BackupFiles();
+    ASSERT_EQ(Kept.size(), 1) << Kept.join(' ').toStdString();
+    EXPECT_EQ(EntryOf(ReadFile(QDir(GetBackupDir()).filePath(Kept[0])), QStringLiteral("Main.zvk")),
+              EntryOf(Theirs, QStringLiteral("Main.zvk")));
+
+    // Its own saves keep nothing more.
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Third"));
+    ASSERT_TRUE(PM->Save());
+    EXPECT_EQ(BackupFiles().size(), 1);
 }

@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
@@ -368,6 +369,9 @@ protected:
         do
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         while (t.elapsed() < ClickPause);
+        // Once more after the pause: a timer due within it fires even when the machine
+        // took the whole pause elsewhere.
+        QCoreApplication::processEvents();
     }
 
     /** The stored page run in preview (built from a copy of it). */
@@ -765,13 +769,15 @@ TEST_F(PreviewRun, APhonesLongPressAndAPressHeldThroughTheStopLeaveThePageAsItWa
         t.start();
         while (t.elapsed() < AMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
     };
 
     ASSERT_NO_FATAL_FAILURE(EnterPreview());
     const QPointF middle = Com(id)->sceneBoundingRect().center();
     SendMouse(QEvent::GraphicsSceneMouseMove, middle, Qt::LeftButton);
     SendMouse(QEvent::GraphicsSceneMousePress, middle, Qt::LeftButton);
-    wait(850);
+    // Held until the long press has run, however late the machine delivers its 800 ms.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runTime.Started.isEmpty(); }, 10000)) << "the held press never ran";
     Ticks += 850;
     SendMouse(QEvent::GraphicsSceneMouseRelease, middle, Qt::LeftButton);
     EXPECT_EQ(runTime.Started, QStringList({id})) << "the long press ran once, the release no click";

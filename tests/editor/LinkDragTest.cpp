@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "PageWorkerFixture.h"
+#include <ZvLocalService.h>
 
 #include <ScriptedAlerts.h>
 #include <components/UZorvComFactory.h>
@@ -220,7 +221,7 @@ TEST_F(LinkDragTest, ARestoredSelectionChangedAtOnceLeavesNoBarsOfTheFirst)
     LoadWith(a + b);
     Worker->SelComsInSpecifiedGroup(QString(), {QStringLiteral("A")});  // as an undo step restores it
     SelectOnly("B");
-    QTest::qWait(20);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !LinkBarList(*Worker).IsLayoutDelayed(); })) << "the delayed layout never ran";
     EXPECT_EQ(LinkBarList(*Worker).BarCom(), Com("B"));
     const QList<TZorvLinkDragButtonBar *> bars = LinkBarList(*Worker).Bars();
     ASSERT_EQ(bars.size(), 1);

@@ -65,7 +65,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (f->IsChangePending() && t.elapsed() < 2000) {
+        while (f->IsChangePending() && t.elapsed() < 10000) {
             QThread::msleep(2);
             QCoreApplication::processEvents();
         }

@@ -3,6 +3,7 @@
 // the undo steps of panel containers, interaction edits and group editing.
 
 #include "PageWorkerFixture.h"
+#include <ZvLocalService.h>
 #include "PageXmlHelpers.h"
 
 #include <editor/UPageArrange.h>
@@ -143,10 +144,7 @@ TEST_F(PreviewPageTest, PageChangeWithNothingRunningLoadsAtOnceAndKeepsTheDelay)
     EXPECT_EQ(manager.TerminateCalls, 0);
     EXPECT_EQ(Worker->CurrentPage(), Second);
     EXPECT_EQ(after, 0);
-    for (int i = 0; i < 50 && after == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    EXPECT_TRUE(zvtest::WaitFor([&] { return after > 0; }));
     EXPECT_EQ(after, 1);
 }
 

@@ -296,12 +296,14 @@ TEST_F(ScrollLayTest, IndicatorsFadeOnTheirOwnTimer)
 {
     TScrollOwner *o = MakeOwner(QRectF(20, 20, 300, 400), QSizeF(300, 1000), true);
     o->Lay->ScrollBy(0, 100);
-    QTest::qWait(400);
-    EXPECT_GT(o->Lay->IndicatorAlpha(), 0.0f) << "still showing after 0.4 s";
-    QElapsedTimer clock;
-    clock.start();
-    while (o->Lay->IndicatorAlpha() > 0 && clock.elapsed() < 5000)
-        QTest::qWait(20);
+    const float shown = o->Lay->IndicatorAlpha();
+    ASSERT_GT(shown, 0.0f);
+    ASSERT_TRUE(o->Lay->FadeTimer() && o->Lay->FadeTimer()->isActive());
+    // The fade goes by its timer's ticks, however late they come: after the first the
+    // indicators still show, only fainter.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o->Lay->IndicatorAlpha() < shown; }, 10000));
+    EXPECT_GT(o->Lay->IndicatorAlpha(), 0.0f) << "gone at the first tick";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o->Lay->IndicatorAlpha() <= 0.0f; }, 10000));
     EXPECT_EQ(o->Lay->IndicatorAlpha(), 0.0f);
     EXPECT_FALSE(o->Lay->FadeTimer()->isActive());
 }

@@ -121,7 +121,7 @@ void WaitForPictureStep(TZorvShellFrame &f)
 {
     QElapsedTimer t;
     t.start();
-    while (f.IsChangePending() && t.elapsed() < 2000) {
+    while (f.IsChangePending() && t.elapsed() < 10000) {
         QThread::msleep(2);
         QCoreApplication::processEvents();
     }

@@ -8,6 +8,7 @@
 #include "../editor/EditorProjectFixture.h"
 
 #include <cloud/publish/FrameHtmlOptions.h>
+#include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 #include <export/phone/FormDownloadApp.h>
 #include <export/packages/FormExportApp.h>
@@ -19,6 +20,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <controls/VaskControls.h>
@@ -546,4 +548,37 @@ TEST_F(EntryPoints, ADeletedPageGoesWithItsSubtreeAndTheTeamTracesGo)
     EXPECT_EQ(ids, (QStringList{"P1", "P4", "P5", "M2"}));
     EXPECT_STREQ(root.child("pages").child("page").attribute("title").value(), "Home");
     EXPECT_THROW(ConvertTeamProjectIndex("<project><pages"), EHalvikError);
+}
+
+TEST_F(EntryPoints, ATeamProjectSavedAsAPersonalFileNeverReplacesAnOpenProjectAndKeepsTheFileItReplaces)
+{
+    const QString source = Dir.filePath(QStringLiteral("team.zvt"));
+    WriteTextFile(source, TeamContainer(kTeamIndex));
+    TFunctionModules modules;
+    QStringList reports;
+    modules.Report = [&](const QString &AModule, const QString &) { reports << AModule; };
+    QDir(GetBackupDir()).removeRecursively();
+
+    // The file of a project open for editing stays as it is.
+    const QString held = Dir.filePath(QStringLiteral("held.zv"));
+    PM->SaveProjectToFile(held, sstNormal);
+    const QByteArray heldBytes = zvtest::ReadAll(held);
+    modules.ExportZVFile(nullptr, source, held);
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("held.zv")})});
+    EXPECT_EQ(zvtest::ReadAll(held), heldBytes);
+
+    // Another project's file is replaced, and kept among that project's backups first.
+    const QString other = Dir.filePath(QStringLiteral("other.zv"));
+    const QByteArray otherBytes =
+        TeamContainer(R"(<project version="2.4" name="Other" ID="O1"><params><projectParam projectType="ptPersonalProject"/></params></project>)");
+    WriteTextFile(other, otherBytes);
+    Boxes.Texts.clear();
+    modules.ExportZVFile(nullptr, source, other);
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(zvtest::ReadAll(other), otherBytes);
+    const QStringList kept = QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].startsWith(QStringLiteral("{O1}-Other-"))) << kept[0].toStdString();
+    EXPECT_TRUE(reports.isEmpty());
+    QDir(GetBackupDir()).removeRecursively();
 }

@@ -103,7 +103,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (Shell->Frame()->IsChangePending() && t.elapsed() < 2000) {
+        while (Shell->Frame()->IsChangePending() && t.elapsed() < 10000) {
             QThread::msleep(2);
             QCoreApplication::processEvents();
         }

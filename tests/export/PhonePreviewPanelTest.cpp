@@ -78,7 +78,7 @@ TEST_F(PhonePreviewPanelTest, ShowsTheAddressAndOffersARefreshAfterAChange)
     EXPECT_TRUE(Frame->Btn_OK->isHidden());
     EXPECT_TRUE(Frame->Lay_Error->isHidden());
     // It rests at the lower right once it slid in.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame->pos() == Frame->RestPosition(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame->pos() == Frame->RestPosition(); }, 10000));
     EXPECT_EQ(Frame->RestPosition(), QPoint(1000 - 220 - 260, 700 - 255 - 80));
 
     Presenter->RefreshWebServer();

@@ -306,7 +306,7 @@ TEST_F(IconPanel, SearchResultsListEveryMatchingGlyphAndTheOneChosenIsShownInThe
     TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("Left"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 10000));
     QList<TZorvBaseIconAsset *> expected;
     for (TZorvSvgAsset *a : Manager->SvgLibrary()->GetAllAssets())
         if (a->SearchKeys().toLower().contains(QStringLiteral("left")))
@@ -317,7 +317,7 @@ TEST_F(IconPanel, SearchResultsListEveryMatchingGlyphAndTheOneChosenIsShownInThe
     EXPECT_EQ(listed, expected);
 
     // A result down the drop-down, far below the grid's first screen: chosen, the grid shows it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->IsDropDownOpen(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->IsDropDownOpen(); }, 10000));
     ASSERT_GE(edit->SearchResults().size(), 10);
     for (int i = 0; i < 9; ++i)
         QTest::keyClick(edit, Qt::Key_Down);
@@ -407,7 +407,7 @@ TEST_F(IconPanel, AChosenSearchResultIsPlacedAndSelectedInTheGrid)
     TVaskSearchEdit *edit = Panel->VectorIcons()->SearchEdit();
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("ARROW"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 10000));
     for (ISearchData *d : edit->SearchResults())
         ASSERT_TRUE(d->GetMatchContent().contains(QStringLiteral("arrow"))) << d->GetMatchContent().toStdString();
     auto *first = static_cast<TIconSearchData *>(edit->SearchResults().first());
@@ -425,7 +425,7 @@ TEST_F(IconPanel, AChineseInterfaceSearchesPinyinAsWell)
         edit->clear();
         edit->setFocus();
         QTest::keyClicks(edit, AText);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 10000)) << "the search never ran";
         QStringList ids;
         for (ISearchData *d : edit->SearchResults())
             ids << d->GetKey();

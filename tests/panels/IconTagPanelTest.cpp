@@ -153,7 +153,7 @@ TEST_F(IconTagPanel, AMenuItemDeselectsEveryChipAndAChipClickUnticksTheMenu)
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(picked).center());
     });
     QTest::mouseClick(Panel->MoreButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picked->isChecked(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picked->isChecked(); }, 10000));
     // Below the button's left edge (the screen may push a long menu up).
     EXPECT_EQ(Panel->MoreMenu()->pos().x(), Panel->MoreButton()->mapToGlobal(QPoint(0, 20)).x());
 

@@ -5,6 +5,7 @@
 #include "ScopedLanguage.h"
 #include "TestSupport.h"
 
+#include <controls/UEntryLimits.h>
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvPageDocument_new.h>
 #include <panels/FramePageProperty.h>
@@ -180,6 +181,76 @@ TEST_F(PagePropertyFrame, TheRemarkIsStoredOnLeavingOnlyWhenChangedAndNeverCut)
     Frame->Spn_FontSize->setFocus();
     EXPECT_EQ(D()->Remark(), longRemark);
     EXPECT_FALSE(Page->IsModified());
+}
+
+// Each number box of the frame, typed into as a designer does: a size or font
+// size past the box's range is held to it in the box itself, a text that is no
+// number leaves the value as it was, and the box says which; no key is dropped
+// on the way ("99999999" never becomes 999), and Apply hands over what is shown.
+TEST_F(PagePropertyFrame, ItsNumberBoxesHoldTheirRangeVisiblyAndSaySo)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    D()->SetZorvPlatform(MtWeb);
+    D()->SetPageSize(QSize(800, 600));
+    D()->SetFontSize(14);
+    Frame->RefreshPageSize(Page);
+    const struct
+    {
+        QSpinBox *Box;
+        const char *Typed, *Shown;
+        TNumberEntryVerdict Verdict;
+    } cases[] = {
+        {Frame->Spn_Height, "99999999", "6000", TNumberEntryVerdict::OutOfRange},
+        {Frame->Spn_Width, "5000", "3000", TNumberEntryVerdict::OutOfRange},
+        {Frame->Spn_Width, "-5", "500", TNumberEntryVerdict::OutOfRange},
+        {Frame->Spn_Width, "1e9", "800", TNumberEntryVerdict::NotNumber},
+        {Frame->Spn_FontSize, "5000", "300", TNumberEntryVerdict::OutOfRange},
+        {Frame->Spn_FontSize, "abc", "14", TNumberEntryVerdict::NotNumber},
+        {Frame->Spn_FontSize, "", "14", TNumberEntryVerdict::Empty},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Box->objectName().toStdString()) + " " + c.Typed);
+        Frame->RefreshPageSize(Page);
+        const QString before = c.Box->text();
+        Type(c.Box, QString::fromLatin1(c.Typed));
+        if (*c.Typed == 0)
+            QTest::keyClick(c.Box, Qt::Key_Backspace);
+        EXPECT_EQ(c.Box->text(), QString::fromLatin1(c.Typed)) << "every key stays while typing";
+        QTest::keyClick(c.Box, Qt::Key_Return);
+        EXPECT_EQ(c.Box->text(), QString::fromLatin1(c.Shown));
+        ASSERT_NE(TFieldNote::Current(), nullptr);
+        EXPECT_EQ(TFieldNote::Current()->Field(), c.Box);
+        EXPECT_EQ(TFieldNote::Current()->Text(),
+                  NumberEntryMessage(c.Verdict, QString::fromLatin1(c.Typed), c.Box->property("minimum").toString(),
+                                     c.Box->property("maximum").toString(), QString::fromLatin1(c.Shown)));
+        TFieldNote::Hide();
+        EXPECT_EQ(ApplyIsRed(), QString::fromLatin1(c.Shown) != before);
+    }
+    // The held size is what Apply hands over.
+    Frame->RefreshPageSize(Page);
+    Type(Frame->Spn_Height, "99999999");
+    QTest::keyClick(Frame->Spn_Height, Qt::Key_Return);
+    QTest::mouseClick(Frame->Btn_Apply, Qt::LeftButton);
+    ASSERT_EQ(Applied, 1);
+    EXPECT_EQ(Option.PageSize, QSize(800, 6000));
+    TFieldNote::Hide();
+}
+
+TEST_F(PagePropertyFrame, TypingPastTheRemarksLimitStopsThereAndSaysSo)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    D()->SetRemark(QString(4998, QLatin1Char('r')));
+    Frame->SetPage(Page);
+    QTest::mouseClick(Frame->Memo_Remark->viewport(), Qt::LeftButton);
+    Frame->Memo_Remark->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Frame->Memo_Remark, "abcd");
+    EXPECT_EQ(Frame->Memo_Remark->toPlainText().size(), 5000);
+    EXPECT_TRUE(Frame->Memo_Remark->toPlainText().endsWith("ab"));
+    ASSERT_NE(TFieldNote::Current(), nullptr);
+    EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {5000}));
+    TFieldNote::Hide();
 }
 
 TEST_F(PagePropertyFrame, OutOfSightItTakesTheTextsOfASwitchWhenShown)

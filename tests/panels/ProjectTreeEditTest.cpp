@@ -1,13 +1,18 @@
 #include "TreeFixture.h"
 
+#include "ScopedLanguage.h"
 #include "ScopedMessageTexts.h"
 
+#include <controls/UEntryLimits.h>
 #include <panels/UZorvProjectTree.h>
 
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 
 namespace {
 
@@ -238,7 +243,7 @@ TEST_F(ProjectTreeEditTest, TitlesAreCheckedWhenTheEditorCloses)
     };
     const QList<TCase> cases{
         {sixty, sixty, false},
-        {sixty + QLatin1Char('y'), sixty, false},       // 61 characters: refused silently
+        {sixty + QLatin1Char('y'), sixty, false},       // the box stops at 60 characters
         {QStringLiteral("a,b"), sixty, true},           // a comma: the callout
         {QStringLiteral("  Spaced  "), QStringLiteral("Spaced"), false},
         {QStringLiteral("v1.2"), QStringLiteral("v1.2"), false}, // a full stop is fine in a page title
@@ -256,6 +261,86 @@ TEST_F(ProjectTreeEditTest, TitlesAreCheckedWhenTheEditorCloses)
     EXPECT_FALSE(Edit()->CanRename());
     QTest::keyClick(Tree(), Qt::Key_F2);
     EXPECT_FALSE(Tree()->RenameEditor()->isVisible());
+}
+
+TEST_F(ProjectTreeEditTest, ARenameBoxClosedOnTheTitleThePageHasChangesNothing)
+{
+    Open(Standard);
+    Click(Item("a1"));
+    ASSERT_FALSE(PM->CanSave());
+    int renames = 0;
+    Events.OnEvent = [&](TZorvPage *, TPageChangeMode AMode) { renames += AMode == PmRename; };
+    struct TCase
+    {
+        const char *Name;
+        QString Typed; // empty: the box is left as it opened
+        std::function<void()> Close;
+    };
+    const QList<TCase> cases = {
+        {"Enter", QString(), [&] { QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return); }},
+        {"a click on another row", QString(), [&] { Click(Item("P2")); }},
+        {"the same title typed with spaces around", QStringLiteral("  a1 "),
+         [&] { QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return); }},
+    };
+    for (const TCase &c : cases) {
+        Click(Item("a1"));
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        ASSERT_TRUE(Tree()->RenameEditor()->isVisible()) << c.Name;
+        if (!c.Typed.isNull()) {
+            Tree()->RenameEditor()->clear();
+            QTest::keyClicks(Tree()->RenameEditor(), c.Typed);
+        }
+        c.Close();
+        EXPECT_FALSE(Tree()->RenameEditor()->isVisible()) << c.Name;
+        EXPECT_EQ(Node("a1") ? Node("a1")->Title() : QString(), QStringLiteral("a1")) << c.Name;
+        EXPECT_FALSE(PM->CanSave()) << c.Name << ": the project counts as changed";
+        EXPECT_EQ(renames, 0) << c.Name;
+    }
+    Events.OnEvent = nullptr;
+}
+
+// A long title typed or pasted into the rename box: the box stops at the title's
+// limit and says so, and Return renames the page to what the box holds; the
+// rename is never dropped without a word.
+TEST_F(ProjectTreeEditTest, ALongTitleStopsAtTheLimitSaysSoAndStillRenames)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    const QString saved = QApplication::clipboard()->mimeData() ? QApplication::clipboard()->text() : QString();
+    Open(Standard);
+    Click(Item("a1"));
+    const QString note = FormatMsg(msgTextEntryTooLong, {TZorvProjectTree::MaxTitleLength});
+    for (const int length : {300, 10000}) {
+        SCOPED_TRACE(length);
+        const QString typed = QString(length / 2, QLatin1Char('a')) + QString(length - length / 2, QLatin1Char('b'));
+        // Typed: what fits goes in, the rest is refused aloud.
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        QLineEdit *e = Tree()->RenameEditor();
+        ASSERT_TRUE(e->isVisible());
+        e->clear();
+        QTest::keyClicks(e, typed.left(TZorvProjectTree::MaxTitleLength + 5));
+        EXPECT_EQ(e->text(), typed.left(TZorvProjectTree::MaxTitleLength));
+        ASSERT_NE(TFieldNote::Current(), nullptr);
+        EXPECT_EQ(TFieldNote::Current()->Field(), e);
+        EXPECT_EQ(TFieldNote::Current()->Text(), note);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(Tree()->Selected()->DataSource()->Title(), typed.left(TZorvProjectTree::MaxTitleLength));
+        TFieldNote::Hide();
+        // Pasted whole: refused whole, aloud; the box keeps its title.
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        ASSERT_TRUE(e->isVisible());
+        e->setText(QStringLiteral("Kept"));
+        e->selectAll();
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(e->text(), QStringLiteral("Kept"));
+        ASSERT_NE(TFieldNote::Current(), nullptr);
+        EXPECT_EQ(TFieldNote::Current()->Text(), note);
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(Tree()->Selected()->DataSource()->Title(), QStringLiteral("Kept"));
+        TFieldNote::Hide();
+    }
+    QApplication::clipboard()->setText(saved);
 }
 
 TEST_F(ProjectTreeEditTest, NewPagesGoWhereThePositionSays)

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include <QPixmap>
 
+#include "ManualUiClock.h"
 #include "ScopedMessageTexts.h"
 
 #include <controls/UPromptWindows.h>
@@ -17,17 +18,7 @@ using zvtest::TreeFixture;
 
 const auto Standard = zvtest::StandardProject;
 
-class TManualClock : public IUiClock
-{
-public:
-    TManualClock() { FPrevious = SetUiClock(this); }
-    ~TManualClock() override { SetUiClock(FPrevious); }
-    qint64 NowMs() const override { return Now; }
-    qint64 Now = 100000;
-
-private:
-    IUiClock *FPrevious;
-};
+using TManualClock = zvtest::TManualUiClock;
 
 class TreeViewTest : public TreeFixture
 {
@@ -229,6 +220,59 @@ TEST_F(TreeViewTest, ASlowSecondClickRenamesUnlessAThirdFollows)
             Tree()->SlowDoubleClickTimer().Fire();
         EXPECT_EQ(a1->IsEditStatus(), c.Renames) << c.Name;
         if (a1->IsEditStatus())
+            QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Escape);
+    }
+}
+
+TEST_F(TreeViewTest, ASlowSecondClicksRenameWaitsForNothingElseToHappen)
+{
+    Open(Standard);
+    AllowRename();
+    Tree()->SetIsUseRepeatClickRename(true);
+    QWidget *window = Tree()->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    TManualClock clock;
+    TZorvTreeViewItem *a1 = Item("a1");
+    TZorvTreeViewItem *p2 = Item("P2");
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Meanwhile;
+    };
+    const QList<TCase> cases = {
+        {"a click on another row", [&] { Click(p2); }},
+        {"the row renamed by F2 and Enter",
+         [&] {
+             a1->SetIsEditStatus(true);
+             QTest::keyClicks(Tree()->RenameEditor(), QStringLiteral("x"));
+             QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return);
+         }},
+        {"a key in the tree", [&] { QTest::keyClick(Tree(), Qt::Key_Down); }},
+        {"the focus gone elsewhere", [&] {
+             QLineEdit elsewhere;
+             elsewhere.show();
+             QApplication::setActiveWindow(&elsewhere);
+             elsewhere.setFocus();
+             QApplication::setActiveWindow(window);
+         }},
+    };
+    for (const TCase &c : cases) {
+        Click(Item("c1"));
+        clock.Now += 10000;
+        Click(a1);
+        clock.Now += 1000;
+        Click(a1);
+        ASSERT_TRUE(Tree()->SlowDoubleClickTimer().IsActive()) << c.Name;
+        Renamed.clear();
+        c.Meanwhile();
+        // The wait ends now, however long what came between took.
+        if (Tree()->SlowDoubleClickTimer().IsActive())
+            Tree()->SlowDoubleClickTimer().Fire();
+        EXPECT_EQ(Tree()->EditItem(), nullptr) << c.Name << ": a rename box opened";
+        EXPECT_FALSE(Tree()->RenameEditor()->isVisible()) << c.Name;
+        EXPECT_FALSE(Tree()->SlowDoubleClickTimer().IsActive()) << c.Name;
+        if (Tree()->EditItem())
             QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Escape);
     }
 }

@@ -242,15 +242,17 @@ TEST_F(UserLibDialogsTest, APublicThumbnailWrittenLaterShowsOnTheNextTickAndPoll
     row.show();
     EXPECT_TRUE(row.Timer_LoadThumb->isActive());
     const QImage before = row.Thumb();
+    // The row's own polls come first; the test counts them after.
+    int ticks = 0;
+    QObject::connect(row.Timer_LoadThumb, &QTimer::timeout, &row, [&] { ++ticks; });
+    ASSERT_TRUE(zvtest::WaitFor([&] { return ticks >= 2; }));
+    EXPECT_EQ(row.Thumb(), before);
+    EXPECT_TRUE(row.Timer_LoadThumb->isActive()) << "polling stopped with nothing downloaded";
     QImage arriving(12, 12, QImage::Format_ARGB32);
     arriving.fill(Qt::red);
-    QTimer::singleShot(1000, [&] {
-        QDir().mkpath(QFileInfo(TZorvUserLibSync::PublicLibThumbFile(QStringLiteral("pub42"))).absolutePath());
-        arriving.save(TZorvUserLibSync::PublicLibThumbFile(QStringLiteral("pub42")), "PNG");
-    });
-    QTest::qWait(900);
-    EXPECT_EQ(row.Thumb(), before);
-    EXPECT_TRUE(zvtest::WaitFor([&] { return !row.Timer_LoadThumb->isActive(); }, 3000));
+    QDir().mkpath(QFileInfo(TZorvUserLibSync::PublicLibThumbFile(QStringLiteral("pub42"))).absolutePath());
+    ASSERT_TRUE(arriving.save(TZorvUserLibSync::PublicLibThumbFile(QStringLiteral("pub42")), "PNG"));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !row.Timer_LoadThumb->isActive(); }));
     EXPECT_EQ(row.Thumb().pixelColor(3, 3), QColor(Qt::red));
     EXPECT_EQ(QImage(lib->GetThumbFile()).pixelColor(3, 3), QColor(Qt::red)); // kept as the library's own
     if (oldDataDir.isNull())

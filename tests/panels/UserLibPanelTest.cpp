@@ -3,10 +3,12 @@
 
 #include "../assets/UserLibTestSupport.h"
 
+#include "ScopedLanguage.h"
 #include "UserLibTestWidgets.h"
 
 #include <panels/FrameUserLibs.h>
 
+#include <controls/UEntryLimits.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskDrawers.h>
 #include <controls/VaskListBox.h>
@@ -398,6 +400,44 @@ TEST_F(UserLibPanelTest, AnotherAccountsLibraryTakesNoKeysAndItsMenuIsDisabled)
     panel->Pop_MyLib->close();
 }
 
+// A component name longer than the rename box's limit (an older library's) is
+// shown whole and left whole by a rename that changes nothing; typing stops at
+// the limit and says so, and Return takes what the box holds.
+TEST_F(UserLibPanelTest, ALongNameIsNeverCutAndTypingPastTheLimitIsSaid)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    const QString longName = QString(40, QLatin1Char('L')) + QString(40, QLatin1Char('N'));
+    TZorvUserLibAsset *lib = MakeLib(QStringLiteral("Lib"), {"Box"});
+    lib->AssetList().first()->Info().Name = longName;
+    TFrame_UserLibs *panel = ShowPanel();
+    TVaskListBox *list = panel->CurrentListBox();
+    list->DragStarter = [](QListWidgetItem *, const QImage &, QPoint) {};
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Centre(list, 0));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    QLineEdit *edit = panel->RenameEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), longName);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(40);
+    EXPECT_EQ(lib->AssetList().first()->Info().Name, longName);
+
+    QTest::keyClick(list, Qt::Key_F2);
+    edit = panel->RenameEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, QString(55, QLatin1Char('n')));
+    EXPECT_EQ(edit->text(), QString(50, QLatin1Char('n')));
+    ASSERT_NE(TFieldNote::Current(), nullptr);
+    EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {50}));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The rename runs once the box has finished its own key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lib->AssetList().first()->Info().Name != longName; }, 10000));
+    EXPECT_EQ(lib->AssetList().first()->Info().Name, QString(50, QLatin1Char('n')));
+    TFieldNote::Hide();
+}
+
 TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
 {
     TZorvUserLibAsset *lib = MakeLib(QStringLiteral("Lib"), {"Box"});
@@ -414,7 +454,7 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("Box"));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("Box"));
-    EXPECT_EQ(edit->maxLength(), 50);
+    EXPECT_EQ(TextLengthLimit(edit), 50);
     const int builds = panel->BuildCount();
     QTest::keyClicks(edit, QStringLiteral(" Box "));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -441,8 +481,8 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     ASSERT_NE(panel->RenameEdit(), nullptr);
     QTest::keyClicks(panel->RenameEdit(), QStringLiteral("  Panel  "));
     QTest::keyClick(panel->RenameEdit(), Qt::Key_Enter);
-    QTest::qWait(40);
-    EXPECT_GT(panel->BuildCount(), builds);
+    // The rename runs once the box has finished its own key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->BuildCount() > builds; }, 10000));
     ASSERT_EQ(lib->AssetList().size(), 1);
     EXPECT_EQ(lib->AssetList().first()->Info().Name, QStringLiteral("Panel"));
     EXPECT_NE(lib->AssetList().first()->Info().ID, oldID);
@@ -528,7 +568,7 @@ TEST_F(UserLibPanelTest, TheLibraryMenuCreatesEditsAndHidesLibraries)
         return true;
     });
     QTest::mouseClick(panel->Btn_Menu, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 10000));
     EXPECT_TRUE(panel->MenuItem_Create->isEnabled());
     EXPECT_TRUE(panel->MenuItem_Edit->isEnabled());
     EXPECT_TRUE(panel->MenuItem_DisplayLib->isChecked());
@@ -580,7 +620,7 @@ TEST_F(UserLibPanelTest, ASearchedComponentIsRaisedWhenPicked)
     TVaskSearchEdit *edit = panel->SearchEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, QStringLiteral("logout"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 10000));
     ASSERT_EQ(edit->SearchResults().size(), 1);
     QTest::keyClick(edit, Qt::Key_Return);
     QCoreApplication::processEvents();

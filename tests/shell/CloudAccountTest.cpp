@@ -4,8 +4,8 @@
 // button's hover.
 #include "MainWindowFixture.h"
 #include "../editor/ProjectShellStubs.h"
-#include <TestSupport.h>
-
+#include <EnglishMessageTexts.h>
+#include <HeldRelay.h>
 #include <TestSupport.h>
 #include <ZvLocalService.h>
 #include <assets/UZorvUserLibManager.h>
@@ -28,11 +28,16 @@
 #include <cloud/publish/FormShareOptions.h>
 #include <cloud/publish/FormReleaseAlert.h>
 #include <cloud/personal/UZorvCloudProjectManager.h>
+#include <cloud/personal/UCloudProjectNet.h>
 #include <cloud/personal/UCloudProtocol.h>
+#include <document/ZipFileEx.h>
+#include <controls/VaskControls.h>
+#include <shell/FrameProjectPanel.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/UCloudMainAccount.h>
 #include <shell/UMainCommandServices.h>
+#include <shell/UMainManager.h>
 #include <shell/UMainSmallCommands.h>
 #include <shell/UMainStartHooks.h>
 #include <shell/UMainPopupMenus.h>
@@ -49,6 +54,8 @@
 #include <preview/UZorvPreviewSession.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QDir>
@@ -58,6 +65,8 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -130,6 +139,28 @@ protected:
         const bool FHadRecord = QFile::exists(FRecord);
         const QString FOldApi = TURLHelper::ApiBase;
     };
+
+    /** Opens the file in the window and returns once the cloud check that opening starts
+     *  has ended (it starts after the current event, so it is awaited by its end, not by
+     *  the engine being seen idle). */
+    static void OpenAfterCloudCheck(TFrm_Main &AWindow, const QString &AFile)
+    {
+        TMainSmallCommands *commands = MainSmallCommands(AWindow);
+        ASSERT_NE(commands, nullptr);
+        ISyncManager *sync = commands->SyncManager();
+        ASSERT_NE(sync, nullptr);
+        int ended = 0;
+        const std::function<void(bool)> window = sync->OnRunningChanged;
+        sync->OnRunningChanged = [&ended, window](bool ARunning) {
+            if (window)
+                window(ARunning);
+            if (!ARunning)
+                ++ended;
+        };
+        const auto restore = qScopeGuard([&] { sync->OnRunningChanged = window; });
+        AWindow.OpenProjectFromFile(AFile, true);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ended > 0 && !sync->IsRunning(); }));
+    }
 
     std::unique_ptr<zvtest::TLocalService> Service;
 
@@ -214,12 +245,9 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
         TCloudSyncScope cloud;
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true); // no version notice; options go back with the fixture
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"}), true);
-        const QString title = w.ProjectManager()->Name();
         // Opening asks whether the cloud holds it (no); then the button syncs it.
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"})));
+        const QString title = w.ProjectManager()->Name();
 
         bool shown = false, runningWhileShown = false;
         QTimer script;
@@ -264,7 +292,11 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
 TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsPage)
 {
     StoreSignedInAccount(QStringLiteral("preview@example.test"));
-    const TCloudAgainstService against(Service->ApiBase());
+    // The cloud is asked through a relay that holds the question until the test lets it
+    // go: the check is seen running however quick or slow the machine.
+    zvtest::THeldRelay relay(Service->Port());
+    ASSERT_TRUE(relay.IsListening());
+    const TCloudAgainstService against(relay.Root() + QStringLiteral("/v3"));
     const QVariantMap runTime = TAppRuntimeOptions::Values();
     const auto back = qScopeGuard([&] { TAppRuntimeOptions::SetValues(runTime); });
     {
@@ -273,6 +305,9 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
         TFrm_Main &w = ShowWindow();
         w.activateWindow();
+        QAction *preview = w.Action(QStringLiteral("Act_Preview"));
+        ASSERT_NE(preview, nullptr);
+        relay.Hold();
         Dialogs.OpenAnswers << MakeProject(QStringLiteral("Meadow.zv"), {"Home", "Flowers"});
         QTest::mouseClick(w.StartupFrame()->Btn_open, Qt::LeftButton);
         ASSERT_NE(w.PageWorker(), nullptr);
@@ -280,14 +315,21 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
         // Opening asks the cloud whether it holds the project; meanwhile the user clicks
         // on the page, and the window's commands are looked at while the check runs.
         ASSERT_TRUE(zvtest::WaitFor([] { return MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return relay.WaitingBytes() > 0; })) << "the question never left";
         const QPoint empty = w.PageWorker()->viewport()->rect().center();
         QTest::mouseClick(w.PageWorker()->viewport(), Qt::LeftButton, {}, empty);
         QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
-        ASSERT_TRUE(MainCommandServices().IsPersonalSyncRunning()) << "the check ended before the click";
-        EXPECT_FALSE(w.Action(QStringLiteral("Act_Preview"))->isEnabled()) << "no preview while the cloud is asked";
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_TRUE(MainCommandServices().IsPersonalSyncRunning());
+        EXPECT_FALSE(preview->isEnabled()) << "no preview while the cloud is asked";
 
-        // The check has ended: one F5 plays the page.
+        // The answer comes and the check ends on its own: the preview is offered again at
+        // once, with no key or click in between.
+        relay.Release();
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        EXPECT_TRUE(zvtest::WaitFor([&] { return preview->isEnabled(); }))
+            << "the preview stays greyed after the check until the next input";
+
+        // One F5 plays the page.
         QTest::keyClick(&w, Qt::Key_F5);
         TZorvPreviewSession *session = MainWindowPreview(w);
         ASSERT_NE(session, nullptr) << "the first F5 did nothing";
@@ -432,11 +474,8 @@ TEST_F(CloudAccountTest, TheShareButtonSyncsAndEndsInTheReleaseAlert)
         GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
         GetAppOption()->IsShowCloudInfoForm = false;
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(MakeProject(QStringLiteral("Meadow.zv"), {"Home"}, {}, MtMobile), true);
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, MakeProject(QStringLiteral("Meadow.zv"), {"Home"}, {}, MtMobile)));
         const QString title = w.ProjectManager()->Name();
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
 
         bool uploaded = false, alertDone = false, optionsShown = false, settingsAsked = false;
         QString key, share, qrText;
@@ -520,10 +559,7 @@ TEST_F(CloudAccountTest, PublishNowInTheDownloadHintPublishesAndStartsNoPreview)
         GetAppOption()->IsShowCloudInfoForm = false;
         GetAppOption()->IsShowDownloadAppForm = true;
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(MakeProject(QStringLiteral("Pond.zv"), {"Home"}, {}, MtMobile), true);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, MakeProject(QStringLiteral("Pond.zv"), {"Home"}, {}, MtMobile)));
 
         int hintResult = -1;
         bool uploaded = false, released = false;
@@ -578,12 +614,14 @@ QStringList Backups()
     return QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files, QDir::Name);
 }
 
-/** Clicks Download in the sync dialog as soon as it shows (after ABefore), then Finish
- *  once it completes; a refused download leaves the dialog to the engine. */
-class TDownloadScript
+/** Clicks a button of the sync dialog (Download or Upload) as soon as it shows (after
+ *  ABefore), then Finish once it completes; a refused transfer leaves the dialog to the
+ *  engine. Keeps the local and, once finished, the cloud detail texts of each dialog. */
+class TSyncDialogScript
 {
 public:
-    explicit TDownloadScript(std::function<void()> ABefore = {}) : FBefore(std::move(ABefore))
+    TSyncDialogScript(QPushButton *TFrmSyncAlarmInfo::*AButton, std::function<void()> ABefore)
+        : FButton(AButton), FBefore(std::move(ABefore))
     {
         FTimer.setInterval(20);
         QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
@@ -593,25 +631,39 @@ public:
                     form = f;
             if (!form)
                 return;
+            QPushButton *button = form->*FButton;
             if (!FClicked) {
                 FClicked = true;
                 ++Shown;
+                LocalTexts << form->Txt_LocalInfo->text();
                 if (FBefore)
                     FBefore();
-                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
-            } else if (form->Btn_Download->isEnabled() && form->Btn_Download->text() == MessageTable[msgFinish]) {
-                QTest::mouseClick(form->Btn_Download, Qt::LeftButton);
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (button->isEnabled() && button->text() == MessageTable[msgFinish]) {
+                CloudTexts << form->Txt_CloudInfo->text();
+                QTest::mouseClick(button, Qt::LeftButton);
                 FClicked = false;
             }
         });
         FTimer.start();
     }
     int Shown = 0;
+    QStringList LocalTexts, CloudTexts;
 
 private:
+    QPushButton *TFrmSyncAlarmInfo::*FButton;
     std::function<void()> FBefore;
     bool FClicked = false;
     QTimer FTimer;
+};
+
+class TDownloadScript : public TSyncDialogScript
+{
+public:
+    explicit TDownloadScript(std::function<void()> ABefore = {})
+        : TSyncDialogScript(&TFrmSyncAlarmInfo::Btn_Download, std::move(ABefore))
+    {
+    }
 };
 
 } // namespace
@@ -676,6 +728,166 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
         for (const QString &f : backupsBefore)
             now.removeAll(f);
         EXPECT_EQ(now, kept);
+        Window.reset();
+    }
+    for (const QString &f : Backups())
+        if (!backupsBefore.contains(f))
+            QFile::remove(QDir(GetBackupDir()).filePath(f));
+}
+
+namespace {
+
+class TUploadScript : public TSyncDialogScript
+{
+public:
+    TUploadScript() : TSyncDialogScript(&TFrmSyncAlarmInfo::Btn_Upload, {}) {}
+};
+
+/** The page count a detail text of the sync dialog ends with. */
+int PagesTold(const QString &AText)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)\\s*$")).match(AText);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int PagesOf(const QByteArray &AContainer)
+{
+    QByteArray copy = AContainer;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmRead);
+    int pages = 0;
+    for (const QString &name : zip.FileNames())
+        pages += name.startsWith(QStringLiteral("ZBX/")) ? 1 : 0;
+    return pages;
+}
+
+/** How many revisions the cloud holds of the project, and the pages of the newest. */
+std::pair<int, int> NewestRevision(const QString &ATitle)
+{
+    std::optional<QJsonObject> reply;
+    CloudRequests::Revisions(nullptr, ATitle, [&](const QJsonObject &AReply) { reply = AReply; });
+    if (!zvtest::WaitFor([&] { return reply.has_value(); }))
+        return {-1, -1};
+    TNetCallBackInfo info;
+    const QList<CloudRevisions::TCloudProjectInfo> list = ReadRevisionsReply(*reply, &info);
+    if (list.isEmpty())
+        return {0, 0};
+    std::optional<QByteArray> bytes;
+    CloudRequests::DownloadBytes(
+        nullptr, list.last().DownloadURL, {}, [&](const QByteArray &AData) { bytes = AData; },
+        [&](const QString &) { bytes = QByteArray(); });
+    if (!zvtest::WaitFor([&] { return bytes.has_value(); }))
+        return {int(list.size()), -1};
+    return {int(list.size()), PagesOf(*bytes)};
+}
+
+} // namespace
+
+TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatItsDialogTells)
+{
+    const TEnglishMessageTexts english; // the dialog's page counts are read from its texts
+    StoreSignedInAccount(QStringLiteral("own-file@example.test"));
+    const TCloudAgainstService against(Service->ApiBase());
+    const QStringList backupsBefore = Backups();
+    {
+        TCloudAccountScope accounts;
+        TCloudSyncScope cloud;
+        GetAppOption()->Cloud()->SetNoShowUpgradePolicy(true);
+        const QString local = MakeProject(QStringLiteral("P.zv"), {"Home", "Two"});
+        TFrm_Main &w = ShowWindow();
+        // The check after opening (the cloud has no such project) starts after the open.
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
+        const QString title = w.ProjectManager()->Name();
+        TUploadScript uploads;
+        // The window active again once a dialog has gone, as it is for the user.
+        const auto backToWindow = [&] {
+            w.activateWindow();
+            QCoreApplication::processEvents();
+        };
+        // The sync button, its upload done and finished.
+        const auto syncButton = [&] {
+            const qsizetype done = uploads.CloudTexts.size();
+            QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
+            const bool finished = zvtest::WaitFor([&] {
+                return uploads.CloudTexts.size() > done && !MainCommandServices().IsPersonalSyncRunning();
+            });
+            backToWindow();
+            return finished;
+        };
+        const auto newPageSaved = [&] {
+            const int pages = w.ProjectManager()->Document()->GetAllPageCount();
+            QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+            QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
+            return w.ProjectManager()->Document()->GetAllPageCount() == pages + 1 && !w.ProjectManager()->CanSave();
+        };
+        // Two revisions from the window: two pages, then three.
+        ASSERT_TRUE(syncButton());
+        ASSERT_TRUE(newPageSaved());
+        ASSERT_TRUE(syncButton());
+        ASSERT_EQ(NewestRevision(title), std::make_pair(2, 3));
+        // A fourth page, saved, not synced.
+        ASSERT_TRUE(newPageSaved());
+        const QByteArray saved = ReadFile(local);
+        ASSERT_EQ(PagesOf(saved), 4);
+
+        // The older revision downloaded onto the open project's own file: refused, and
+        // the dialog stays for another name.
+        Dialogs.SaveAnswers = {local};
+        bool refused = false;
+        QTimer script;
+        script.setInterval(20);
+        QObject::connect(&script, &QTimer::timeout, &script, [&] {
+            TFrm_CloudProjectInfoDlg *dialog = ZorvCloudProjectManager().Dialog();
+            if (!dialog || !dialog->isVisible() || dialog->IsBusy() || dialog->RowCount() < 2)
+                return;
+            if (!refused) {
+                refused = true;
+                QTest::mouseClick(dialog->Row(1)->Lab_Comments, Qt::LeftButton);
+                QTest::mouseClick(dialog->Row(1)->Btn_Download, Qt::LeftButton);
+            } else {
+                dialog->reject();
+            }
+        });
+        script.start();
+        TMainPopupMenus *p = w.PopupMenus();
+        p->UpdateProjectMenu();
+        p->Pop_Projects->popup(w.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(zvtest::ClickMenuPath(p->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return refused && !ZorvCloudProjectManager().Dialog(); }));
+        script.stop();
+        backToWindow();
+        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QStringLiteral("P.zv")})});
+        EXPECT_EQ(ReadFile(local), saved);
+        EXPECT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+
+        // Closing uploads the saved file; its dialog says what goes up, and the cloud
+        // then holds it.
+        QTest::mouseClick(w.Btn_ProjectClose, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ProjectManager(); }));
+        ASSERT_EQ(uploads.LocalTexts.size(), 3);
+        EXPECT_EQ(PagesTold(uploads.LocalTexts.last()), 4);
+        EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 4);
+        EXPECT_EQ(NewestRevision(title), std::make_pair(3, 4));
+
+        // Opened again: a fifth page saved, a sixth one not; closed without saving, the
+        // upload is the saved file, and its dialog tells that file's five pages.
+        backToWindow();
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
+        ASSERT_TRUE(newPageSaved());
+        QTest::mouseClick(w.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+        ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 6);
+        Boxes.Answers = {arNo}; // "Would you like to save the current project?"
+        QTest::mouseClick(w.Btn_ProjectClose, Qt::LeftButton);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !w.ProjectManager(); }));
+        ASSERT_EQ(uploads.LocalTexts.size(), 4);
+        EXPECT_EQ(PagesTold(uploads.LocalTexts.last()), 5);
+        EXPECT_EQ(PagesTold(uploads.CloudTexts.last()), 5);
+        EXPECT_EQ(NewestRevision(title), std::make_pair(4, 5));
+        EXPECT_EQ(PagesOf(ReadFile(local)), 5);
         Window.reset();
     }
     for (const QString &f : Backups())

@@ -17,6 +17,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskListBox.h>
 #include <controls/VaskSmallControls.h>
 #include <document/UZorvComModels.h>
@@ -387,12 +388,30 @@ const QStringList kCatalogueKinds = {QStringLiteral("Button"), QStringLiteral("L
 
 // ---------------------------------------------------------------------------
 
+/** The window's clock of click times and toasts, moved on by each step alone: a click of one
+ *  step never meets a click of an earlier one as a slow second click (a rename), however long
+ *  the steps take on the machine, so a seed does the same on every machine and in a replay. */
+class TStepClock : public IUiClock
+{
+public:
+    qint64 NowMs() const override { return Now; }
+    void Install() { FPrevious = SetUiClock(this); }
+    void Remove() { SetUiClock(FPrevious); }
+    /** Past a slow second click's six seconds and a toast's life. */
+    void NextStep() { Now += 10000; }
+    qint64 Now = 1000000;
+
+private:
+    IUiClock *FPrevious = nullptr;
+};
+
 class EditingSession : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        Clock.Install();
         ZvRegisterKinds();
         Boxes.Fallback = arYes;
         // The sessions copy components: the clipboard is put back as it was found.
@@ -405,9 +424,11 @@ protected:
         if (Window && Window->ProjectManager())
             Window->CloseProject(false);
         MainWindowFixture::TearDown();
+        Clock.Remove();
         TAppRuntimeOptions::SetValues(FRunTimeOptions); // the preview sets some
         QGuiApplication::clipboard()->setMimeData(FClipboard.release());
     }
+    TStepClock Clock;
     std::unique_ptr<QMimeData> FClipboard = std::make_unique<QMimeData>();
     QVariantMap FRunTimeOptions = TAppRuntimeOptions::Values();
 
@@ -522,7 +543,7 @@ protected:
         if (!ClickRow(ANode, Qt::RightButton))
             return false;
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) {
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000)) {
             Problem = QStringLiteral("the tree's menu did not open");
             return false;
         }
@@ -713,6 +734,7 @@ protected:
 
     void RunStep(const TStep &S)
     {
+        Clock.NextStep();
         // What the last step left for the event loop is done before this one picks its targets.
         QApplication::processEvents();
         const bool wasModified = IsModified();
@@ -985,10 +1007,11 @@ protected:
         case Do::Preview: {
             if (kPreviewOnlyWhenSaved && wasModified)
                 break;
+            AwaitPreviewAllowed();
             QTest::keyClick(Window.get(), Qt::Key_F5);
-            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000);
+            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000);
             QTest::keyClick(Window.get(), Qt::Key_Escape);
-            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000)) {
+            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000)) {
                 Problem = QStringLiteral("Escape did not end the preview");
                 return;
             }
@@ -1096,6 +1119,12 @@ protected:
 
     // ---- steps of the tree's keys and the wheel --------------------------------
 
+    /** The window takes F5 again only a while after the last preview ended: waited for, so
+     *  that F5 plays the page on every machine, not only where the steps between took long. */
+    void AwaitPreviewAllowed()
+    {
+        (void)QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 10000);
+    }
     /** The rows selected in the tree, by title. */
     QStringList SelectedRows() const
     {
@@ -1266,6 +1295,8 @@ protected:
         TZorvPage *page = Shown();
         const QString pageID = page->ID(); // the page goes with a close
         const QString typed = QStringLiteral("Typed%1at%2").arg(S.B).arg(Index);
+        if (S.C % 4 == 1)
+            AwaitPreviewAllowed(); // before the text is typed: F5 comes right after it
         if (!TypeInPlace(com, typed))
             return;
         TouchShown();
@@ -1291,9 +1322,9 @@ protected:
             KeyAtFocus(Qt::Key_F5);
             if (!committed("F5"))
                 return;
-            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000);
+            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000);
             QTest::keyClick(Window.get(), Qt::Key_Escape);
-            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000)) {
+            if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000)) {
                 Problem = QStringLiteral("Escape did not end the preview");
                 return;
             }
@@ -1607,9 +1638,9 @@ TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodifie
         // A preview just ended keeps the next one away for a moment.
         ASSERT_TRUE(QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 5000));
         QTest::keyClick(Window.get(), Qt::Key_F5);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000));
         QTest::keyClick(Window.get(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 10000));
         EXPECT_EQ(Shown(), page);
         EXPECT_FALSE(IsModified());
         EXPECT_EQ(MarkedPages(Doc()), QStringList());
@@ -2015,9 +2046,9 @@ TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
             KeyAtFocus(Qt::Key_W, Qt::ControlModifier); // the question to save is answered yes
         } else if (how == QLatin1String("F5")) {
             KeyAtFocus(Qt::Key_F5);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000));
             QTest::keyClick(Window.get(), Qt::Key_Escape);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 10000));
             // The page comes back on the canvas once the preview has let it go.
             (void)QTest::qWaitFor(
                 [this] { return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN")); }, 3000);

@@ -1,6 +1,7 @@
 #include <shell/FormErrorFeedBack.h>
 #include <shell/UZorvErrorFeedBack.h>
 
+#include <ScopedLanguage.h>
 #include <ScopedMessageTexts.h>
 #include <ScriptedAlerts.h>
 #include <TestSupport.h>
@@ -12,6 +13,8 @@
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvLoggers.h>
 #include <controls/UAlert.h>
+#include <controls/UEntryLimits.h>
+#include <foundation/UMessageTable.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -167,17 +170,25 @@ TEST_F(ErrorFeedbackTest, AnExceptionInASlotOpensOneDialogAndASecondMeanwhileIsD
     EXPECT_EQ(ErrorFeedBackManager().CurrentDialog(), nullptr);
 }
 
-TEST_F(ErrorFeedbackTest, TheDescriptionTakesAtMost512Characters)
+TEST_F(ErrorFeedbackTest, TheDescriptionTakesAtMost512CharactersAndSaysSo)
 {
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
     TFrm_ErrorFeedback d;
     d.show();
     QTest::keyClicks(d.Mem_ErrorScript, QString(600, QLatin1Char('a')));
     EXPECT_EQ(d.Mem_ErrorScript->toPlainText().size(), TFrm_ErrorFeedback::MaxScriptLength);
+    ASSERT_NE(TFieldNote::Current(), nullptr);
+    EXPECT_EQ(TFieldNote::Current()->Field(), d.Mem_ErrorScript);
+    EXPECT_EQ(TFieldNote::Current()->Text(), FormatMsg(msgTextEntryTooLong, {TFrm_ErrorFeedback::MaxScriptLength}));
+    TFieldNote::Hide();
     d.Mem_ErrorScript->clear();
     QApplication::clipboard()->setText(QString(1000, QLatin1Char('b')));
     d.Mem_ErrorScript->paste();
     QApplication::clipboard()->clear();
     EXPECT_EQ(d.Mem_ErrorScript->toPlainText(), QString(512, QLatin1Char('b')));
+    EXPECT_NE(TFieldNote::Current(), nullptr) << "a paste that does not fit is said too";
+    TFieldNote::Hide();
 }
 
 TEST_F(ErrorFeedbackTest, TheSupportLinkOpensTheSupportPage)

@@ -3,6 +3,7 @@
 // property set from a handle, a component's property rows, the link target's
 // thumbnail, the guide lines' caption, and a remark typed through its command.
 #include "MainWindowFixture.h"
+#include <ZvLocalService.h>
 
 #include "../editor/PageXmlHelpers.h"
 
@@ -219,7 +220,8 @@ TEST_F(MainEditorFollowsTest, ALinkPropertySetFromAHandleHidesTheBarsUntilThePoi
         const QVariant value = QLatin1String(prop) == QLatin1String("Text") ? QVariant(QStringLiteral("Longer text here"))
                                                                          : QVariant(200);
         m->OnLinkPropertyChange({b1}, QString::fromLatin1(prop), value, 0, false, nullptr, true);
-        QTest::qWait(20); // a delayed layout of the bars comes and goes
+        // A delayed layout of the bars comes and goes.
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !bars.IsLayoutDelayed(); })) << prop;
         ASSERT_EQ(bars.Bars().size(), b1->Links().Count()) << prop;
         for (TZorvLinkDragButtonBar *bar : bars.Bars())
             EXPECT_FALSE(bar->isVisible()) << prop;

@@ -317,7 +317,7 @@ TEST_F(MainIconPanelTest, AWordTypedAndTheFirstResultPickedPlacesAnIconThatLeads
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, QStringLiteral("arrow"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty(); }, 10000));
     TZorvBaseIconAsset *first = static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset();
     auto *glyph = dynamic_cast<TZorvSvgAsset *>(first);
     ASSERT_NE(glyph, nullptr);
@@ -456,7 +456,7 @@ TEST_F(MainIconPanelTest, TheResultListClosesWhenThePageIsClickedAndAddsNoIconTh
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("user"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 10000));
     TSearchListView *rows = edit->ListView();
     const QPoint where = rows->mapToGlobal(rows->ItemRect(0).center());
     WindowClick(worker->viewport(), QPoint(worker->viewport()->width() - 30, worker->viewport()->height() - 30));
@@ -483,7 +483,7 @@ TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClose
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("use"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 10000));
     // The last letter's search waits for its pause while the first result is clicked (the
     // pause made long, so that no busy machine ends it before the click).
     QTimer *pause = edit->SearchTimer();
@@ -500,7 +500,7 @@ TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClose
     EXPECT_TRUE(applied.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code()))) << applied.toStdString();
     // The pause ends as it would have: a search still waiting does not bring the list back.
     pause->setInterval(shortPause);
-    QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 1000);
+    QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 10000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->IsDropDownOpen());
     // A click on the page's empty space, then one where the list was: nothing stands there,
@@ -525,7 +525,7 @@ TEST_F(MainIconPanelTest, AGlyphDraggedOutOfTheResultListLandsWhereItIsDropped)
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("arrow"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 10000));
     auto *glyph = dynamic_cast<TZorvSvgAsset *>(static_cast<TIconSearchData *>(edit->SearchResults().first())->GetAsset());
     ASSERT_NE(glyph, nullptr);
 
@@ -573,7 +573,7 @@ TEST_F(MainIconPanelTest, ASearchThatFindsNothingSaysSoAndPlacesNothing)
     TVaskSearchEdit *edit = panel->VectorIcons()->SearchEdit();
     WindowClick(edit, edit->rect().center());
     WindowType(w, QStringLiteral("qqzzx"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 10000))
         << "the list says what was looked for";
     EXPECT_TRUE(edit->SearchResults().isEmpty());
     EXPECT_EQ(edit->ShownNote(), FormatMsg(msgSearchNothingFound, {QStringLiteral("qqzzx")}));
@@ -588,7 +588,7 @@ TEST_F(MainIconPanelTest, ASearchThatFindsNothingSaysSoAndPlacesNothing)
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(w.windowHandle(), Qt::Key_Backspace);
     WindowType(w, QStringLiteral("arrow"));
-    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty() && !edit->SearchTimer()->isActive(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchResults().isEmpty() && !edit->SearchTimer()->isActive(); }, 10000));
     EXPECT_TRUE(edit->ShownNote().isEmpty());
     EXPECT_GT(edit->ListView()->ShowCount(), 0);
 }

@@ -394,8 +394,8 @@ TEST_F(MainInteractionPanelTest, TheTargetLineOfAComponentReadWithoutLinksMakesI
     tree->scrollToItem(item);
     const QRect r = tree->visualItemRect(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
-    // What the window does after the choice has had its turns of the event loop.
-    QTest::qWait(50);
+    // What the window does after the choice takes turns of the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Com(w, "L_INP") && Com(w, "L_INP")->Links().Count() > 0; }, 10000));
     input = Com(w, "L_INP");
     ASSERT_TRUE(input);
     ASSERT_EQ(input->Links().Count(), 1) << "the choice makes the link";
@@ -480,7 +480,7 @@ TEST_F(MainInteractionPanelTest, UsingTheTriggerDropDownLeavesNoBlankBandInTheIn
             QTest::keyClick(trigger->view(), Qt::Key_Return);
         }
         QCoreApplication::processEvents();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->isVisible(); }, 10000));
         EXPECT_EQ(a->Links().EventType() == first, pass == 1) << pass;
         QCoreApplication::processEvents();
         EXPECT_EQ(box->PageLinkAccordionItem->geometry(), linkItem) << pass;

@@ -534,7 +534,7 @@ TEST_F(MainPageCommandsTest, TheMastersMenuActsOnTheTileItWasOpenedOnAndOnNoneBe
     // The top bar clicked, then the footer right-clicked: the menu's rename renames the footer.
     QTest::mouseClick(lv, Qt::LeftButton, {}, list->visualItemRect(tile(QStringLiteral("Top bar"))).center());
     rightClick(list->visualItemRect(tile(QStringLiteral("Footer"))).center());
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->ItemMenu()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->ItemMenu()->isVisible(); }, 10000));
     EXPECT_EQ(selected(), QStringList{QStringLiteral("Footer")});
     EXPECT_TRUE(panel->RenameItem()->isEnabled());
     panel->RenameItem()->trigger();
@@ -547,7 +547,7 @@ TEST_F(MainPageCommandsTest, TheMastersMenuActsOnTheTileItWasOpenedOnAndOnNoneBe
     // Beside the tiles the menu offers nothing to rename or delete: no tile is under it.
     QTest::mouseClick(lv, Qt::LeftButton, {}, list->visualItemRect(tile(QStringLiteral("Top bar"))).center());
     rightClick(QPoint(lv->width() - 5, lv->height() - 5));
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->ItemMenu()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->ItemMenu()->isVisible(); }, 10000));
     EXPECT_FALSE(panel->RenameItem()->isEnabled());
     EXPECT_FALSE(panel->DeleteItem()->isEnabled());
     panel->ItemMenu()->close();

@@ -221,7 +221,7 @@ TEST_F(MainPanelExtrasTest, ARightClickOnAnOutlineRowSelectsItAloneWhateverCameB
         QApplication::sendEvent(rows, &e);
         QTest::mouseRelease(rows, Qt::RightButton, {}, at);
         QMenu *menu = outline->ItemPopupMenu();
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
         EXPECT_EQ(root->SelItems(), QList<TZorvComponent *>{c});
         EXPECT_EQ(marks(), QList<TZorvComponent *>{c});
         QTest::keyClick(menu, Qt::Key_Escape);

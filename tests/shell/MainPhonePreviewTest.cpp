@@ -65,7 +65,7 @@ protected:
         const QString dir = qEnvironmentVariable("ZV_SHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWaitFor([APanel] { return APanel->y() + APanel->height() < APanel->parentWidget()->height(); }, 2000);
+        QTest::qWaitFor([APanel] { return APanel->y() + APanel->height() < APanel->parentWidget()->height(); }, 10000);
         QTest::qWait(300);
         AWindow.grab().save(QDir(dir).filePath(QLatin1String(AName) + QStringLiteral(".png")));
     }
@@ -151,7 +151,7 @@ TEST_F(MainPhonePreviewTest, TheButtonIsOnlyForPhonesAndANewProjectMustBeSavedFi
     QPointer<QObject> alive(panel);
     QTest::mouseClick(frame->Img_Close, Qt::LeftButton);
     EXPECT_EQ(FunctionModules().MobilePreviewPresenter(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
 
     // The file on disk goes away: the phone would get nothing, so the user is told to save.
     QFile::remove(pad);

@@ -173,7 +173,7 @@ TEST_F(MainReachTest, TheProgramMenuOpensBackupsOptionsUpdatesAndItsHelpPart)
         Opened.clear();
         OpenAppMenu();
         ASSERT_TRUE(ClickMenuPath(Window->Mnu_App, c.Path));
-        QTest::qWait(30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *c.Dialog ? !closer.Classes.isEmpty() : !Opened.isEmpty(); }, 10000));
         EXPECT_EQ(closer.Classes, *c.Dialog ? QStringList{QString::fromLatin1(c.Dialog)} : QStringList());
         if (*c.Url) {
             ASSERT_EQ(Opened.size(), 1);

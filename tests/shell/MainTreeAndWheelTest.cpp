@@ -4,6 +4,7 @@
 // wheel keep the page point under the pointer; components placed by double click step
 // on from what the page holds, also after the page was left and opened again.
 #include "MainWindowFixture.h"
+#include "ManualUiClock.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
@@ -107,7 +108,7 @@ protected:
         QContextMenuEvent e(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(Tree()->viewport(), &e);
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
         ASSERT_TRUE(zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)})) << AEntry;
         menu->close();
         QApplication::processEvents();
@@ -159,7 +160,7 @@ protected:
         QApplication::sendEvent(Tree()->viewport(), &e);
         QTest::mouseRelease(Tree()->viewport(), Qt::RightButton, {}, at);
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000) ? menu : nullptr;
+        return QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000) ? menu : nullptr;
     }
     QStringList SelectedRows() const
     {
@@ -285,6 +286,55 @@ TEST_F(MainTreeAndWheelTest, AClickOnARowAfterCtrlASelectsThatRowAndShowsItsPage
     EXPECT_EQ(SelectedRows().size(), 2) << "a press on the selection keeps it for a drag";
     QTest::mouseRelease(Tree()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.center().y()));
     EXPECT_EQ(SelectedRows(), QStringList{QStringLiteral("About")});
+}
+
+TEST_F(MainTreeAndWheelTest, ASlowSecondClickRenamesItsRowAloneAndOnlyIfNothingCameBetween)
+{
+    Open();
+    zvtest::TManualUiClock clock; // click times, for the tree's slow second click
+    QLineEdit *box = Tree()->RenameEditor();
+    // The wait's end comes when it comes: a slow machine delivers it after what followed.
+    const auto waitEnds = [&] {
+        if (Tree()->SlowDoubleClickTimer().IsActive())
+            Tree()->SlowDoubleClickTimer().Fire();
+        QApplication::processEvents();
+    };
+    ClickRow(QStringLiteral("About"));
+    clock.Now += 1000;
+    ClickRow(QStringLiteral("About"));
+    waitEnds();
+    ASSERT_TRUE(box->isVisible()) << "a slow second click renames its row";
+    EXPECT_EQ(Tree()->EditItem(), Tree()->FindTreeViewItem(Node(QStringLiteral("About"))));
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Meanwhile;
+    };
+    const TCase cases[] = {
+        {"a click on another row", [&] { ClickRow(QStringLiteral("Contact")); }},
+        {"F2 on the row and its title given", [&] {
+             QTest::keyClick(Tree(), Qt::Key_F2);
+             QTest::keyClicks(box, QStringLiteral("Team"));
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+    };
+    for (const TCase &c : cases) {
+        ClickRow(QStringLiteral("Home"));
+        clock.Now += 10000;
+        ClickRow(QStringLiteral("About"));
+        clock.Now += 1000;
+        ClickRow(QStringLiteral("About"));
+        c.Meanwhile();
+        waitEnds();
+        EXPECT_FALSE(box->isVisible()) << c.Name << ": a rename box opened";
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(Tree())) << c.Name;
+        if (box->isVisible())
+            QTest::keyClick(box, Qt::Key_Escape);
+    }
+    EXPECT_NE(Node(QStringLiteral("Team")), nullptr);
 }
 
 TEST_F(MainTreeAndWheelTest, ARightClickOnARowSelectsItAloneWhateverCameBefore)

@@ -107,7 +107,7 @@ protected:
     static void Choose(TFrame_UserLibs *APanel, QAction *AEntry)
     {
         QTest::mouseClick(APanel->Btn_Menu, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([APanel] { return APanel->Pop_UserLib->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([APanel] { return APanel->Pop_UserLib->isVisible(); }, 10000));
         ASSERT_TRUE(AEntry->isEnabled());
         QTest::mouseClick(APanel->Pop_UserLib, Qt::LeftButton, {}, APanel->Pop_UserLib->actionGeometry(AEntry).center());
         QCoreApplication::processEvents();
@@ -299,7 +299,7 @@ TEST_F(MainUserLibPanelTest, TheSearchListAndTheLibraryMenuCloseOnEscapeAndOnAPr
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, edit->mapTo(&w, edit->rect().center()));
         for (const char c : std::string("qqzzx"))
             QTest::keyClick(w.windowHandle(), c);
-        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->IsDropDownOpen() && !edit->SearchTimer()->isActive(); }, 10000));
         EXPECT_EQ(edit->ShownNote(), QStringLiteral("Nothing found for \"qqzzx\""));
         if (byEscape)
             QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
@@ -309,7 +309,7 @@ TEST_F(MainUserLibPanelTest, TheSearchListAndTheLibraryMenuCloseOnEscapeAndOnAPr
         EXPECT_FALSE(edit->IsDropDownOpen());
 
         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, panel->Btn_Menu->mapTo(&w, panel->Btn_Menu->rect().center()));
-        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->Pop_UserLib->isVisible(); }, 10000));
         QWindow *menu = panel->Pop_UserLib->windowHandle();
         if (byEscape)
             QTest::keyClick(menu, Qt::Key_Escape);

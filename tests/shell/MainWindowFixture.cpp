@@ -181,7 +181,7 @@ bool ClickMenuPath(QMenu *AMenu, const QStringList &APath)
             return false;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         if (QMenu *sub = entry->menu()) {
-            if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+            if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 10000))
                 return false;
             menu = sub;
         }

@@ -264,8 +264,7 @@ TEST_F(MainWindowTest, APathHandedOverDuringACloseOpensAfterIt)
     TZorvAppStatusManager *S = ZorvAppStatusManager();
     S->SetAppStatus(TZorvAppStatus::asClosingProject);
     ASSERT_TRUE(TMultiInstanceManager::SendOpenRequest(Instances->HandOverSocketName(), b));
-    for (int i = 0; i < 200 && S->FilePath.isEmpty(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([S] { return !S->FilePath.isEmpty(); }, 10000)) << "the hand-over never came";
     EXPECT_EQ(ShownPage(), QStringLiteral("F1"));
     EXPECT_EQ(S->FilePath, QFileInfo(b).absoluteFilePath());
     S->RestoreAppStatus(TZorvAppStatus::asClosingProject);

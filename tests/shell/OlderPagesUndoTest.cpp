@@ -328,7 +328,7 @@ protected:
         if (!ClickRow(ANode, true))
             return false;
         QMenu *menu = Window->PopupMenus()->Pop_Projects;
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000))
             return false;
         const bool ran = zvtest::ClickMenuPath(menu, {QString::fromLatin1(AEntry)});
         menu->close();

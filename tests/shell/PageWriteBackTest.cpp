@@ -257,9 +257,9 @@ protected:
     void PreviewAndEscape()
     {
         QTest::keyClick(Window.get(), Qt::Key_F5);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000));
         QTest::keyClick(Window.get(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000));
         QApplication::processEvents();
     }
     /** A content fingerprint of the components on screen. */

@@ -31,6 +31,8 @@
 #include <preview/UZorvPreviewController.h>
 #include <preview/UZorvPreviewSession.h>
 
+#include <QtCore/private/qabstractanimation_p.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -43,6 +45,26 @@
 using namespace zvtest;
 
 namespace {
+
+/** While it lives no animation of the process moves on: a state an animation passes
+ *  through (a panel still opening) holds until the test has acted on it. */
+class TFrozenAnimations
+{
+public:
+    TFrozenAnimations()
+    {
+        QUnifiedTimer *timer = QUnifiedTimer::instance();
+        timer->setSlowdownFactor(0); // no time passes for the animations
+        timer->setSlowModeEnabled(true);
+    }
+    ~TFrozenAnimations() { Thaw(); }
+    void Thaw()
+    {
+        QUnifiedTimer *timer = QUnifiedTimer::instance();
+        timer->setSlowModeEnabled(false);
+        timer->setSlowdownFactor(5); // Qt's own
+    }
+};
 
 struct TPopupCase
 {
@@ -312,12 +334,16 @@ TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHide
             EXPECT_LT(Changed(before, Shot(), content), 0.05) << "still drawn after the pointer left";
         }
         // In and out before the panel has finished opening: it ends hidden, and opens again.
-        QTest::mouseMove(view, source.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && RunTime.IsRunning(); }, 5000));
-        QTest::mouseMove(view, outside);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning(); }, 5000));
-        QTest::qWait(50);
-        EXPECT_TRUE(hidden()) << "a quick pass over the button leaves the panel hidden";
+        // The opening is held while the pointer passes, however slow the machine.
+        {
+            TFrozenAnimations frozen;
+            QTest::mouseMove(view, source.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && RunTime.IsRunning(); }, 10000));
+            QTest::mouseMove(view, outside);
+            frozen.Thaw();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning(); }, 10000));
+        }
+        EXPECT_TRUE(QTest::qWaitFor(hidden, 10000)) << "a quick pass over the button leaves the panel hidden";
         QTest::mouseMove(view, source.center());
         EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
         QTest::mouseMove(view, outside);

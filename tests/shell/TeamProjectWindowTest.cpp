@@ -4,7 +4,7 @@
 // after opening, and "Revisions" opens the revision window with the service's
 // revisions.
 #include "MainWindowFixture.h"
-#include "../editor/ProjectShellStubs.h"
+#include "TeamFileSupport.h"
 
 #include "../cloud/TeamDialogsSupport.h"
 
@@ -67,24 +67,8 @@ protected:
      *  and the author in its index, written as it is (no team file naming). */
     QString MakeTeamFile(const QString &AName, const QString &ASyncID, qint64 AAuthor, const QStringList &APages)
     {
-        TProjectManager pm;
-        TTestProjectShell shell;
-        pm.SetShell(&shell);
-        TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
-        params.SetDefaultPageSize(QSize(1200, 800));
-        EXPECT_TRUE(pm.CreateNew(nullptr, nullptr, params));
-        TZorvDocument *doc = pm.Document();
-        CurrentProjectType = ptTeamProject;
-        doc->ProjectParam().ProjectType = ptTeamProject;
-        doc->ProjectParam().Title = QStringLiteral("Harbour");
-        doc->EnterpriseParams().SyncID = ASyncID;
-        doc->EnterpriseParams().Author = qint32(AAuthor);
-        doc->EnterpriseParams().SyncVersion = 2;
-        doc->GetFirstPage()->SetTitle(APages.value(0));
-        for (int i = 1; i < APages.size(); ++i)
-            doc->AddPage(doc->GetMainModule(), APages[i]);
         const QString path = QDir::isAbsolutePath(AName) ? AName : Dir.filePath(AName);
-        pm.SaveProjectToFile(path, sstNormal);
+        zvtest::WriteTeamProjectFile(path, ASyncID, AAuthor, 2, APages);
         return path;
     }
 

@@ -150,7 +150,7 @@ protected:
         Click(AEdit);
         Type(AText);
         // Until the search of the whole text ran (a busy machine may run one between keys).
-        if (!QTest::qWaitFor([AEdit] { return AEdit->IsDropDownOpen() && !AEdit->SearchTimer()->isActive(); }, 3000))
+        if (!QTest::qWaitFor([AEdit] { return AEdit->IsDropDownOpen() && !AEdit->SearchTimer()->isActive(); }, 10000))
             return nullptr;
         return AEdit->Popup();
     }
@@ -376,7 +376,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
         {"program menu",
          [](WindowPopupsTest &T) -> QWidget * {
              T.Click(T.Window->Btn_Zorvane);
-             (void)QTest::qWaitFor([&T] { return T.Window->Mnu_App->isVisible(); }, 2000);
+             (void)QTest::qWaitFor([&T] { return T.Window->Mnu_App->isVisible(); }, 10000);
              return T.Window->Mnu_App;
          }},
         {"export menu",

@@ -14,12 +14,22 @@
 // ZV_CHILD_STOP=FILE ends the window once FILE exists (else after 100 ms);
 // ZV_CHILD_MAIN=1 makes the program's main window instead of the stand-in
 // ("report MODULE" when it reports a failure), ZV_CHILD_NO_CATALOGUE=1 gives
-// it no component catalogue.
+// it no component catalogue. ZV_CHILD_EDIT=PATH (with ZV_CHILD_MAIN) opens the
+// project PATH ("new": a new web project, never saved), adds a page with the
+// project panel's button and a button from the catalogue onto it, saves nothing,
+// lets the timed backup run ("backed-up FILE" once it is written) and then
+// waits, for the test to kill it.
 #include <shell/FormMain.h>
+#include <shell/FrameProjectPanel.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
+#include <components/ULibItems.h>
+#include <controls/VaskListBox.h>
+#include <controls/VaskControls.h>
 #include <controls/ZvControlsRegistration.h>
+#include <document/UZorvBackup.h>
+#include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UZorvAlert.h>
@@ -30,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -132,6 +143,43 @@ int RunWindow()
     return QApplication::exec();
 }
 
+/** The edits of ZV_CHILD_EDIT through the window's own controls; false when one failed. */
+bool EditThenBackUp(TFrm_Main &AWindow, const QString &AProject)
+{
+    if (AProject == QLatin1String("new")) {
+        TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
+        params.SetDefaultPageSize(QSize(1200, 800));
+        AWindow.DoCreateNewProject(params, true, ptPersonalProject);
+    } else {
+        AWindow.OpenProjectFromFile(AProject, true);
+    }
+    TProjectManager *project = AWindow.ProjectManager();
+    if (!project || !project->BackupManager() || !AWindow.ProjectPanel())
+        return false;
+    QTest::mouseClick(AWindow.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (AWindow.CatalogueLists().isEmpty())
+        return false;
+    TVaskListBox *basic = AWindow.CatalogueLists().first();
+    for (int i = 0; i < basic->count(); ++i)
+        if (basic->item(i)->data(LibItemValueRole).toString() == QLatin1String("Button")) {
+            basic->scrollToItem(basic->item(i));
+            const QPoint at = basic->visualItemRect(basic->item(i)).center();
+            QTest::mouseClick(basic->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(basic->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(basic->viewport(), Qt::LeftButton, {}, at);
+            QCoreApplication::processEvents();
+            break;
+        }
+    project->BackupManager()->SetBackupDoneCallback([](TBackupEntry *AEntry) {
+        if (AEntry)
+            Say(QStringLiteral("backed-up ") + AEntry->BackupFilename());
+    });
+    project->BackupManager()->SetBackupIntervalMs(50);
+    Say(QStringLiteral("edited"));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,6 +207,12 @@ int main(int argc, char **argv)
         TFrm_Main window;
         window.show();
         Say(QStringLiteral("window"));
+        const QString edit = qEnvironmentVariable("ZV_CHILD_EDIT");
+        if (!edit.isEmpty()) {
+            if (!EditThenBackUp(window, edit))
+                Say(QStringLiteral("edit failed"));
+            return QApplication::exec();
+        }
         QTimer::singleShot(100, &window, [&window] { window.close(); });
         return QApplication::exec();
     })

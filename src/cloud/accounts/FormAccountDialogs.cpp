@@ -4,6 +4,7 @@
 #include "UAccountControls.h"
 
 #include <controls/UDialogRows.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <foundation/HalvikValidate.h>
@@ -236,13 +237,13 @@ void TFormLoginRegister1::BuildRegisterPanel(QVBoxLayout *ARoot)
     edt_RegPassword = PasswordEdit(Lay_Register);
     edt_Affirm = PasswordEdit(Lay_Register);
     Edt_TeamName = new QLineEdit(Lay_Register);
-    Edt_TeamName->setMaxLength(100);
+    LimitTextLength(Edt_TeamName, 100);
     Edt_WorkingTime = new QComboBox(Lay_Register);
     Edt_WorkingTime->setEditable(true);
-    Edt_WorkingTime->lineEdit()->setMaxLength(10);
+    LimitTextLength(Edt_WorkingTime->lineEdit(), 10);
     Edt_Post = new QComboBox(Lay_Register);
     Edt_Post->setEditable(true);
-    Edt_Post->lineEdit()->setMaxLength(50);
+    LimitTextLength(Edt_Post->lineEdit(), 50);
     reg->addRow(MessageTable[msgEmail], Edt_RegEmail);
     reg->addRow(MessageTable[msgPassword], edt_RegPassword);
     reg->addRow(MessageTable[msgUserRegisterConfirmPassword], edt_Affirm);

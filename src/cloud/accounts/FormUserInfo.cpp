@@ -2,6 +2,7 @@
 #include "UAccountControls.h"
 
 #include <controls/UPromptWindows.h>
+#include <controls/VaskSmallControls.h>
 #include <foundation/HalvikOptionBase.h>
 #include <foundation/HalvikValidate.h>
 #include <foundation/UMessageTable.h>
@@ -341,10 +342,14 @@ TFrmNetworkProxy::TFrmNetworkProxy(QWidget *AParent)
     Cmb_ProxyType->addItems({MessageTable[msgProxyNotUseProxy], MessageTable[msgProxyUseHttpProxy],
                              MessageTable[msgProxyUseSocksProxy]});
     Edt_IpAddress = new QLineEdit(ContentArea());
-    NbEdt_Prot = new QSpinBox(ContentArea());
+    Edt_IpAddress->setObjectName(QStringLiteral("Edt_IpAddress"));
+    NbEdt_Prot = new TVaskIntSpinBox(ContentArea());
+    NbEdt_Prot->setObjectName(QStringLiteral("NbEdt_Prot"));
     NbEdt_Prot->setRange(0, 65535);
     Edt_UserName = new QLineEdit(ContentArea());
+    Edt_UserName->setObjectName(QStringLiteral("Edt_UserName"));
     Edt_Password = PasswordEdit(ContentArea());
+    Edt_Password->setObjectName(QStringLiteral("Edt_Password"));
     form->addRow(MessageTable[msgProxyType], Cmb_ProxyType);
     form->addRow(MessageTable[msgProxyAddress], Edt_IpAddress);
     form->addRow(MessageTable[msgProxyProt], NbEdt_Prot);

@@ -332,7 +332,7 @@ void TFrm_CloudProjectInfoDlg::Download(const CloudRevisions::TCloudProjectInfo 
     if (FBusy)
         return;
     const QString file = SelectSaveFile();
-    if (file.isEmpty())
+    if (file.isEmpty() || !CloudSync::CheckDownloadTarget(file))
         return;
     SetBusy(true);
     FProjectFileName = file;
@@ -343,7 +343,10 @@ void TFrm_CloudProjectInfoDlg::Download(const CloudRevisions::TCloudProjectInfo 
             QFile demo(AInfo.DownloadURL);
             if (!demo.open(QIODevice::ReadOnly))
                 throw std::runtime_error("demo project unreadable");
-            WriteProjectFileSafely(file, demo.readAll());
+            CloudSync::WriteDownloadedProject(file, demo.readAll());
+        } catch (const ECloudSyncError &e) {
+            info.Code = 1;
+            info.ServerMessage = e.Message();
         } catch (const std::exception &) {
             info.Code = 1;
             info.ServerMessage = MessageTable[msgCloudProjectDownloadFailedHint];

@@ -91,6 +91,15 @@ void TSyncManager::SetState(TSyncState AState)
         OnSyncStateChanged(AState);
 }
 
+void TSyncManager::SetRunning(bool AValue)
+{
+    if (FIsRuning == AValue)
+        return;
+    FIsRuning = AValue;
+    if (OnRunningChanged)
+        OnRunningChanged(AValue);
+}
+
 void TSyncManager::Publish(const QString &APath, bool AShowCloudInfoForm)
 {
     if (FIsRuning)
@@ -151,12 +160,12 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
             return;
         if (FRecord.IndexOf(FProjectInfo.Name) < 0) {
             // Only a project the cloud holds is synced on opening.
-            FIsRuning = true;
+            SetRunning(true);
             const QString name = FProjectInfo.Name;
             CloudRequests::Exists(
                 this, name,
                 [this, name](bool AExists) {
-                    FIsRuning = false;
+                    SetRunning(false);
                     if (AExists) {
                         FRecord.Ensure(name);
                         StartPreSync();
@@ -165,7 +174,7 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
                     }
                 },
                 [this](const QString &) {
-                    FIsRuning = false;
+                    SetRunning(false);
                     SetState(SyNone);
                 });
             return;
@@ -192,7 +201,7 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
             FAutoUploadByRelease = true;
             const TZorvPlatform platform = FEditor->Platform();
             if (!Confirmed(Prompts.PublishIntroduction ? Prompts.PublishIntroduction(platform) : mrOk)) {
-                FIsRuning = false;
+                SetRunning(false);
                 return;
             }
         }
@@ -201,13 +210,13 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
     FShowCloudInfoForm = true;
     if (ASyncType == StNormal || ASyncType == StRelease) {
         if (!Confirmed(Prompts.VersionNotice ? Prompts.VersionNotice(ASyncType) : mrOk)) {
-            FIsRuning = false;
+            SetRunning(false);
             return;
         }
         const QString fileName = QFileInfo(APath).completeBaseName();
         if (FProjectInfo.Name != fileName && Prompts.NameNotice &&
             !Confirmed(Prompts.NameNotice(FProjectInfo.Name, FProjectInfo.Name, fileName))) {
-            FIsRuning = false;
+            SetRunning(false);
             return;
         }
     }
@@ -216,15 +225,15 @@ void TSyncManager::Execute(const QString &APath, TSyncType ASyncType, bool AIsNe
 
 bool TSyncManager::GetCloudProjectInfo(const QString &APath)
 {
-    FIsRuning = true;
+    SetRunning(true);
     try {
         FProjectInfo.IndexJson = CloudSync::GetProjectIndex(APath);
     } catch (const ECloudSyncError &e) {
-        FIsRuning = false;
+        SetRunning(false);
         TAlert::Ok(e.Message(), MessageTable[msgError]);
         return false;
     }
-    FIsRuning = false;
+    SetRunning(false);
     FProjectInfo.Name = FEditor->ProjectName();
     FProjectInfo.Path = APath;
     FProjectInfo.ID.clear();
@@ -245,7 +254,7 @@ void TSyncManager::StartPreSync()
     }
     if (FIsRuning)
         return;
-    FIsRuning = true;
+    SetRunning(true);
     FPullInfo = QJsonObject();
     FPushInfo = QJsonObject();
     CloudRequests::PreSync(
@@ -264,7 +273,7 @@ void TSyncManager::StartPreSync()
             DoPreSyncComplete(isNew);
         },
         [this](const QString &AMessage) {
-            FIsRuning = false;
+            SetRunning(false);
             // Opening and closing never bother the user with a failed check.
             if (FSyncType == StNormal)
                 TAlert::Ok(AMessage.isEmpty() ? MessageTable[msgCloudSyncErrorByDisconnect] : AMessage,
@@ -285,11 +294,11 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
     if (!FEditor || FProjectInfo.Path.isEmpty()) {
         if (FSyncType == StClosing)
             RunCloseFlow();
-        FIsRuning = false;
+        SetRunning(false);
         return;
     }
     if (FState == SyFinish || FState == SyChange || FState == SyNone) {
-        FIsRuning = false;
+        SetRunning(false);
         if (FSyncType == StNormal)
             TAlert::Ok(MessageTable[msgCloudProjectNoDiff]);
         else if (FSyncType == StClosing)
@@ -299,7 +308,7 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
         return;
     }
     if (FSyncType == StOpened && FState == SyPush) {
-        FIsRuning = false; // opening never uploads
+        SetRunning(false); // opening never uploads
         return;
     }
     if (FSyncType == StOpened && FState == SyPull && !GetAppOption()->IsPromptySyncWithOpenProject) {
@@ -308,7 +317,7 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
     }
     if (FSyncType == StClosing && (FState == SyPull || FState == SyConflict)) {
         RunCloseFlow(); // closing never downloads
-        FIsRuning = false;
+        SetRunning(false);
         return;
     }
     FIsNewProject = AIsNewProject;
@@ -323,13 +332,16 @@ void TSyncManager::ShowSyncAlarm()
     form->SetSyncType(FSyncType);
     form->SetIsNewProject(FIsNewProject);
     form->AutoUpload = FAutoUploadByRelease;
-    form->InitMsg(FSyncVersionPageCount, FEditor ? FEditor->PageCount() : 0, LocalFileTime(), FLastVersionTime);
+    // The local side as it goes up: the file whose index the service was asked about (an
+    // upload sends exactly that), not the window, which may hold changes not saved.
+    form->InitMsg(FSyncVersionPageCount, CloudSync::PageCountOfIndex(FProjectInfo.IndexJson), LocalFileTime(),
+                  FLastVersionTime);
     form->OnUploadProc = [this](const QString &AComment) { Push(AComment); };
     form->OnDownloadProc = [this] { Pull(); };
     form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
     const int result = form->exec();
     const bool download = form->ChoseDownload();
-    FIsRuning = false;
+    SetRunning(false);
     FSyncAlarmForm = nullptr;
     delete form;
     const int index = FRecord.IndexOf(FProjectInfo.Name);
@@ -370,7 +382,7 @@ void TSyncManager::SetAlarmProgress(int AValue)
 
 void TSyncManager::Fail(const QString &AMessage, const QString &ATitle)
 {
-    FIsRuning = false;
+    SetRunning(false);
     CloseSyncAlarm(mrCancel);
     TAlert::Ok(AMessage, ATitle);
 }
@@ -387,7 +399,7 @@ bool TSyncManager::BackupBeforeMerge()
 
 void TSyncManager::Pull()
 {
-    FIsRuning = true;
+    SetRunning(true);
     CloudRequests::Pull(
         this, FProjectInfo.Name, FPullInfo,
         [this](const QString &AID, const QString &AURL) {
@@ -430,7 +442,7 @@ void TSyncManager::DownloadPatch(const QString &AURL)
                 Fail(e.Message());
                 return;
             }
-            FIsRuning = false;
+            SetRunning(false);
             if (FSyncAlarmForm && FSyncType != StRelease)
                 FSyncAlarmForm->IsComplete();
             else
@@ -460,13 +472,13 @@ void TSyncManager::DoPullFinished()
 
 void TSyncManager::Push(const QString &AComment)
 {
-    FIsRuning = true;
+    SetRunning(true);
     QString patch;
     try {
         const QStringList names =
             CloudSync::ExistingNames(FProjectInfo.Path, CloudSync::PushNames(FPushInfo));
         if (names.isEmpty()) {
-            FIsRuning = false;
+            SetRunning(false);
             CloseSyncAlarm(mrCancel);
             TAlert::Ok(MessageTable[msgCloudProjectNoDiff]);
             return;
@@ -480,7 +492,7 @@ void TSyncManager::Push(const QString &AComment)
         TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
         if (TAlert::LastResult() != arYes) {
             QFile::remove(patch);
-            FIsRuning = false;
+            SetRunning(false);
             CloseSyncAlarm(mrCancel);
             return;
         }
@@ -490,7 +502,7 @@ void TSyncManager::Push(const QString &AComment)
         this, FProjectInfo.Name, patch, FPushInfo, AComment,
         [this, patch](const QString &AID) {
             QFile::remove(patch);
-            FIsRuning = false;
+            SetRunning(false);
             FProjectInfo.ID = AID;
             // The service stored the index the pre-sync sent (it refuses any other patch).
             RecordBase(FProjectInfo.IndexJson);
@@ -548,7 +560,7 @@ void TSyncManager::Reset()
 {
     if (FState != SyNone)
         SetState(SyNone);
-    FIsRuning = false;
+    SetRunning(false);
     FCureentFilePath.clear();
     FSyncType = StNormal;
     FPullInfo = QJsonObject();
@@ -660,7 +672,7 @@ QString TSyncManager::SelectSaveFile(const QString &AName)
 void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, const QString &AName, bool AOpenAfter)
 {
     const QString file = SelectSaveFile(AName);
-    if (file.isEmpty())
+    if (file.isEmpty() || !CloudSync::CheckDownloadTarget(file))
         return;
     QPointer<TFrm_CloudList> list(AList);
     const auto fail = [list](const QString &AMessage) {
@@ -693,7 +705,10 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                         return;
                     }
                     try {
-                        WriteProjectFileSafely(file, AData);
+                        CloudSync::WriteDownloadedProject(file, AData);
+                    } catch (const ECloudSyncError &e) {
+                        fail(e.Message());
+                        return;
                     } catch (const std::exception &e) {
                         fail(ExceptionMessage(e));
                         return;

@@ -134,6 +134,9 @@ public:
     /** Called after a finished pull: the window reloads the project. */
     std::function<void()> OnPullProc;
     std::function<void(TSyncState)> OnSyncStateChanged;
+    /** The engine began or ended its work (IsRunning changed): what it held back, the
+     *  preview for one, may be offered again. */
+    std::function<void(bool ARunning)> OnRunningChanged;
     /** A project was downloaded from the list to open. */
     std::function<void(const QString &AFileName)> OnSyncProjectDownloadedProc;
     /** The save dialog of SelectSaveFile (tests script it); empty: the platform's. */
@@ -170,6 +173,7 @@ private:
                              std::function<void()> AFailure,
                              std::function<void(std::function<void()> AThen)> ABeforeReport);
     void SetState(TSyncState AState);
+    void SetRunning(bool AValue);
     bool GetCloudProjectInfo(const QString &APath);
     void StartPreSync();
     void DoPreSyncComplete(bool AIsNewProject);

@@ -91,12 +91,12 @@ void TCloudProjectNet::DownloadProject(QObject *AOwner, const QString &AProjectI
                                        TResultProc AResult, const QString &AFileName, const QString &AURL)
 {
     FDownloadFileName = AFileName;
-    const auto result = [AProjectID, AResult](bool AOk) {
+    const auto result = [AProjectID, AResult](bool AOk, const QString &AMessage = QString()) {
         TNetCallBackInfo info;
         info.ProjectID = AProjectID;
         info.Code = AOk ? 0 : 1;
         if (!AOk)
-            info.ServerMessage = MessageTable[msgCloudProjectDownloadFailedHint];
+            info.ServerMessage = AMessage.isEmpty() ? MessageTable[msgCloudProjectDownloadFailedHint] : AMessage;
         if (AResult)
             AResult(info);
     };
@@ -108,8 +108,12 @@ void TCloudProjectNet::DownloadProject(QObject *AOwner, const QString &AProjectI
         AOwner, AURL, AProgress,
         [result, AFileName](const QByteArray &AData) {
             try {
-                // Written whole or not at all, and only when it is a project.
-                WriteProjectFileSafely(AFileName, AData);
+                // Written whole or not at all, only when it is a project, never over a project
+                // open for editing, and a project it replaces stays in the backups.
+                CloudSync::WriteDownloadedProject(AFileName, AData);
+            } catch (const ECloudSyncError &e) {
+                result(false, e.Message());
+                return;
             } catch (const std::exception &) {
                 result(false);
                 return;

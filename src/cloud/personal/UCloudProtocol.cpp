@@ -2,7 +2,9 @@
 
 #include "UPublishTypes.h"
 
+#include <document/UZorvBackup.h>
 #include <document/UZorvProjectFile.h>
+#include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
@@ -12,6 +14,7 @@
 #include <foundation/UMessageID.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLoggers.h>
 
 #include <openssl/evp.h>
@@ -137,6 +140,39 @@ QString ProjectFileNameOf(const QString &AName)
     if (name.isEmpty())
         name = QStringLiteral("project");
     return name.left(200) + QStringLiteral(".zv");
+}
+
+int PageCountOfIndex(const QString &AIndexJson)
+{
+    int count = 0;
+    for (const QJsonValue &v : QJsonDocument::fromJson(AIndexJson.toUtf8()).array()) {
+        const QString name = v.toObject().value(QStringLiteral("name")).toString();
+        if (name.startsWith(QStringLiteral("ZBX/"), Qt::CaseInsensitive) && !name.endsWith(QLatin1Char('/')))
+            ++count;
+    }
+    return count;
+}
+
+bool CheckDownloadTarget(const QString &AFileName)
+{
+    if (!TProjectManager::IsProjectFileOpen(AFileName))
+        return true;
+    TAlert::Ok(FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(AFileName).fileName()}));
+    return false;
+}
+
+void WriteDownloadedProject(const QString &AFileName, const QByteArray &AData)
+{
+    // Asked again: the project may have been opened while the download ran.
+    if (TProjectManager::IsProjectFileOpen(AFileName))
+        throw ECloudSyncError(FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(AFileName).fileName()}));
+    try {
+        TBackupManager::KeepReplacedFile(AFileName, bmSynchronize);
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("CloudSync.WriteDownloadedProject: ") + ExceptionMessage(e));
+        throw ECloudSyncError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(AFileName).fileName()}));
+    }
+    WriteProjectFileSafely(AFileName, AData);
 }
 
 QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport)

@@ -77,6 +77,21 @@ QString ProjectFileNameOf(const QString &AName);
 QString BuildProjectIndex(QIODevice *AStream, const TCloudReport &AReport = SubmitCloudReport);
 QString GetProjectIndex(const QString &AFileName, const TCloudReport &AReport = SubmitCloudReport);
 
+/** How many pages an index names (its "ZBX/" entries): what the service counts for the
+ *  version the index becomes. */
+int PageCountOfIndex(const QString &AIndexJson);
+
+/** Whether a downloaded project may be written to AFileName: not over a project open for
+ *  editing (here or in another instance); when it may not, the user is told why. */
+bool CheckDownloadTarget(const QString &AFileName);
+/**
+ * Writes a downloaded project to AFileName, whole or not at all. A project open for
+ * editing is never written over; an existing project file is first kept among its own
+ * backups. Raises ECloudSyncError with the text to show when it refuses, and what the
+ * write raises when that fails (bytes that are no project among them).
+ */
+void WriteDownloadedProject(const QString &AFileName, const QByteArray &AData);
+
 /** The names a push object asks for: "added", then "updated", each once. */
 QStringList PushNames(const QJsonObject &APush);
 /** The "removed" names of a pull object. */

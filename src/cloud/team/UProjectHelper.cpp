@@ -166,12 +166,14 @@ bool TProjectHelper::IsSameProject(const QPointer<TZorvAbstractNode> &AMain) con
     return AMain && MainModule() == AMain.data();
 }
 
-void TProjectHelper::Message(const QString &AText)
+void TProjectHelper::Message(const QString &AText, int ADuration)
 {
     if (AText.isEmpty())
         return;
     FLastMessage = AText;
-    TToast::Show(AText);
+    // Over the project's window: the outcome of a sync comes when the dialogs that asked
+    // for it have gone, perhaps with no window active at all.
+    TToast::ShowOver(MainForm(), AText, true, ADuration);
 }
 
 QWidget *TProjectHelper::MainForm() const
@@ -435,7 +437,6 @@ void TProjectHelper::EnterpriseCheck(QObject *AOwner, TContinuation AContinuatio
         FSyncOperationState = psoNone;
         return;
     }
-    EnterpriseGetPagesLockInfo(nullptr);
     ShowEnterpriseAlert(MessageTable[msgEnterpriseProjectCheckHint]);
     SetBackups(false);
     try {
@@ -450,22 +451,36 @@ void TProjectHelper::EnterpriseCheck(QObject *AOwner, TContinuation AContinuatio
         WriteWholeFile(path, index);
         QPointer<TZorvAbstractNode> guard(MainModule());
         const std::weak_ptr<bool> alive = FAlive;
-        FEnterpriseSync->Check(
-            AOwner ? AOwner : FRequests.get(), path, AContinuation,
-            [this, guard, alive](const TSyncCheckInfo &AInfo, const TEnterpriseCallBackInfo &AResult,
-                                 const TZorvEnterpriseSync::TProcedure &APublishProc) {
+        QPointer<QObject> owner(AOwner);
+        const bool owned = AOwner != nullptr;
+        auto ended = [this] {
+            // The project went while the service was asked: nothing to apply it to.
+            HideEnterpriseAlert();
+            FSyncOperationState = psoNone;
+            DropSyncFolder();
+        };
+        // The locks first, then the check: whether a page coming down is one the user
+        // holds is told by the locks as they are now (a failed list leaves none held).
+        FEnterpriseSync->GetPagesLockInfo(
+            FRequests.get(), SyncID(),
+            [=, this](const QList<TEnterprisePageLockInfo> *AList, const TEnterpriseCallBackInfo &ALocks) {
                 if (alive.expired())
                     return;
-                if (!IsSameProject(guard)) {
-                    // The project went while the service was asked: nothing to apply it to.
-                    HideEnterpriseAlert();
-                    FSyncOperationState = psoNone;
-                    DropSyncFolder();
-                    return;
-                }
-                EnterpriseAfterCheckComplete(AInfo, AResult, APublishProc);
-            },
-            SyncID());
+                if (!IsSameProject(guard) || (owned && !owner))
+                    return ended();
+                ApplyPagesLockInfo(AList, ALocks);
+                FEnterpriseSync->Check(
+                    owner ? owner.data() : FRequests.get(), path, AContinuation,
+                    [this, guard, alive, ended](const TSyncCheckInfo &AInfo, const TEnterpriseCallBackInfo &AResult,
+                                                const TZorvEnterpriseSync::TProcedure &APublishProc) {
+                        if (alive.expired())
+                            return;
+                        if (!IsSameProject(guard))
+                            return ended();
+                        EnterpriseAfterCheckComplete(AInfo, AResult, APublishProc);
+                    },
+                    SyncID());
+            });
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectHelper.EnterpriseCheck: ") + QString::fromUtf8(E.what()));
         HideEnterpriseAlert();
@@ -508,6 +523,17 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
         TAlert::Ok(AResult.ServerMessage);
         return;
     }
+    // A page the user holds is his work in progress: another member's version takes its
+    // place only when he says so (a backup before the merge keeps his).
+    if (const QStringList held = HeldPagesComingDown(AInfo); !held.isEmpty()) {
+        QPointer<TZorvAbstractNode> guard(MainModule());
+        const std::weak_ptr<bool> alive = FAlive;
+        TAlert::YesNo(FormatMsg(msgEnterpriseSyncHeldPagesComeDown, {held.join(QStringLiteral(", "))}));
+        if (alive.expired() || !StillOpenAfterAsking(guard))
+            return;
+        if (TAlert::LastResult() != arYes)
+            return SyncDeclined(std::move(AContinuation));
+    }
     if (!AInfo.IsNeedUploadData() && !AInfo.PageHasConflict() && !AInfo.MasterHasConflict()) {
         if (!BackupBeforeMerge()) {
             EndSyncFailed();
@@ -522,13 +548,8 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
     const std::weak_ptr<bool> alive = FAlive;
     const TTeamSyncDialogAnswer answer =
         ShowTeamSyncDialog(MainForm(), ssSync, AInfo, FManager->Document()->ProjectParam().Title);
-    if (alive.expired())
+    if (alive.expired() || !StillOpenAfterAsking(guard))
         return;
-    if (!IsSameProject(guard)) {
-        FSyncOperationState = psoNone;
-        DropSyncFolder();
-        return;
-    }
     if (answer.Accepted) {
         if (!BackupBeforeMerge()) {
             EndSyncFailed();
@@ -539,9 +560,24 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
         DoExtractSyncData(answer.UseMine, answer.Description, std::move(AContinuation), AInfo);
         return;
     }
+    SyncDeclined(std::move(AContinuation));
+}
+
+bool TProjectHelper::StillOpenAfterAsking(const QPointer<TZorvAbstractNode> &AMain)
+{
+    if (IsSameProject(AMain))
+        return true;
+    FSyncOperationState = psoNone;
+    DropSyncFolder();
+    return false;
+}
+
+void TProjectHelper::SyncDeclined(TContinuation AContinuation)
+{
     SetBackups(true);
     FSyncOperationState = psoNone;
     DropSyncFolder();
+    const std::weak_ptr<bool> alive = FAlive;
     if (!AContinuation)
         if (TContinuation close = std::exchange(FCloseProc, {})) {
             // Closing without syncing: the close flow asks nothing more.
@@ -551,6 +587,18 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
                     close();
             });
         }
+}
+
+QStringList TProjectHelper::HeldPagesComingDown(const TSyncCheckInfo &AInfo) const
+{
+    QStringList titles;
+    TZorvAbstractNode *main = MainModule();
+    if (!main)
+        return titles;
+    for (const QString &id : Distinct(AInfo.PageLocalInfo.UpdatePages, AInfo.PageLocalInfo.RemovePages))
+        if (TZorvAbstractNode *n = main->FindNodeByID(id); n && !n->IsDeleted() && n->IsLockedEditor())
+            titles.append(QStringLiteral("\u201C%1\u201D").arg(n->Title()));
+    return titles;
 }
 
 std::unique_ptr<QIODevice> TProjectHelper::ExtractPagesDataStream(const QStringList &APages,
@@ -655,7 +703,8 @@ void TProjectHelper::AfterMerge(const std::shared_ptr<TMergeState> &AState, QIOD
         return;
     }
     if (AResult.Code != 0) {
-        Message(AResult.ServerMessage);
+        // A refusal says what the user has to do: it stays long enough to be read.
+        Message(AResult.ServerMessage, 5000);
         FManager->SetEnterpriseSyncState(psNeedSync);
     } else {
         QFile::remove(AState->JsonFilePath);

@@ -98,13 +98,21 @@ private:
                          TContinuation AContinuation);
     /** Ends a sync that brought nothing: needs sync, no operation, backups on. */
     void EndSyncFailed();
+    /** Ends a sync the user declined (the dialog or a question): no operation, backups on;
+     *  while closing without a continuation, the project closes a moment later unsynced. */
+    void SyncDeclined(TContinuation AContinuation);
+    /** After a modal question: false, and the sync ended, when the project went meanwhile. */
+    bool StillOpenAfterAsking(const QPointer<TZorvAbstractNode> &AMain);
+    /** The titles of the pages the user holds that the check brings down from the service. */
+    QStringList HeldPagesComingDown(const TSyncCheckInfo &AInfo) const;
     /** Sets (ATaken) or clears the locks of the nodes a lock reply names; false, and the
      *  reply's message shown, when the reply failed. */
     bool MarkLocks(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo, bool ATaken);
     /** A backup before a merge; false (and the user told) when it could not be made. */
     bool BackupBeforeMerge();
     void SetBackups(bool AOn);
-    void Message(const QString &AText);
+    /** A toast over the project's window; ADuration 0: the toast's own. */
+    void Message(const QString &AText, int ADuration = 0);
     QWidget *MainForm() const;
     TZorvAbstractNode *MainModule() const;
     QString SyncID() const;

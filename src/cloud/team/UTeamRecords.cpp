@@ -166,6 +166,9 @@ void ParseHistoryVersionInfo(const QJsonObject &AJson, TProjectHistoryVersionInf
     ARecord.DownloadURL = Str(AJson, "URL");
     ARecord.Owner = Str(AJson, "Author");
     ARecord.Comments = Str(AJson, "Message");
+    const QJsonValue number = AJson.value(QLatin1String("Number"));
+    const double n = number.toDouble();
+    ARecord.Number = number.isDouble() && n >= 1 && n <= 2147483647.0 && n == double(int(n)) ? int(n) : 0;
 }
 
 QJsonObject HistoryVersionInfoToJSON(const TProjectHistoryVersionInfo &ARecord)
@@ -173,7 +176,8 @@ QJsonObject HistoryVersionInfoToJSON(const TProjectHistoryVersionInfo &ARecord)
     return QJsonObject{{QStringLiteral("AddTime"), UtcText(ARecord.SyncTime)},
                        {QStringLiteral("URL"), ARecord.DownloadURL},
                        {QStringLiteral("Author"), ARecord.Owner},
-                       {QStringLiteral("Message"), ARecord.Comments}};
+                       {QStringLiteral("Message"), ARecord.Comments},
+                       {QStringLiteral("Number"), ARecord.Number}};
 }
 
 QJsonObject MemberInfoToJSON(const TEnterpriseMemberInfo &AMember)

@@ -6,6 +6,8 @@
 namespace {
 
 const QString LockRoute = QStringLiteral("/coprojectlock/lock");
+const QString MergeRoute = QStringLiteral("/coprojectsync/merge");
+const QString RestoreRoute = QStringLiteral("/coprojectsync/restore");
 
 /** The routes' own meanings first; those without a route hold on every route (the
  *  admission's refusals: log in again, not a member, not the owner, too large, damaged). */
@@ -17,6 +19,8 @@ constexpr TRefusalMeaning TeamMeanings[] = {
     {"/coprojectsync/merge", 409, msgTeamChangedMeanwhile},
     {"/coprojectsync/merge", 400, msgTeamSyncDataDamaged},
     {"/coprojectsync/push", 400, msgTeamSyncDataDamaged},
+    {"/coprojectsync/restore", 404, msgTeamNoSuchRevision},
+    {"/coprojectsync/restore", 409, msgTeamPageLocked},
     {"/coprojectsync/addcontributor", 404, msgTeamNoSuchAccount},
     {"/coprojectsync/addcontributor", 409, msgTeamAlreadyMember},
     {"/coprojectsync/removecontributor", 404, msgTeamAccountNotMember},
@@ -45,5 +49,11 @@ QString TeamRefusalText(const QString &ARoute, int ACode, const QString &AServic
     const QString holder = AReply.value(QLatin1String("name")).toString().trimmed();
     if (ARoute == LockRoute && ACode == 409 && !holder.isEmpty())
         return FormatMsg(msgTeamPageLockedBy, {holder});
+    // An upload or a restore that would change a page another member holds names the page.
+    const QString page = AReply.value(QLatin1String("page")).toString().trimmed();
+    if ((ARoute == MergeRoute || ARoute == RestoreRoute) && ACode == 409 && !page.isEmpty()) {
+        const QString who = holder.isEmpty() ? MessageTable[msgTeamConflictAnotherMember] : holder;
+        return FormatMsg(ARoute == MergeRoute ? msgTeamPageHeldNotUploaded : msgTeamPageHeldNotRestored, {page, who});
+    }
     return text;
 }

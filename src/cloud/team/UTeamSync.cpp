@@ -31,6 +31,12 @@ Enterprise::TSyncManager::TRevisionWindowProc &RevisionWindowSlot()
     return proc;
 }
 
+Enterprise::TSyncManager::TRestoreGuardProc &RestoreGuardSlot()
+{
+    static Enterprise::TSyncManager::TRestoreGuardProc proc;
+    return proc;
+}
+
 THeaderParam Param(const char *AKey, const QString &AValue)
 {
     return MakeHeaderParam(QString::fromLatin1(AKey), AValue);
@@ -159,6 +165,24 @@ void TSyncManager::DownloadHistoryVersion(QObject *AOwner, const QString &ASaveP
     Download(AOwner, ASavePath, AFail, AProgress, ASuccess, ADownloadURL);
 }
 
+void TSyncManager::RestoreHistoryVersion(QObject *AOwner, const QString &AProjectID, int ARevision,
+                                         const QString &AMessage, const QString &ASavePath, TStrProc AFail,
+                                         TProgressProc AProgress, TStrProc ASuccess)
+{
+    THTTP *http = Call(AOwner, "/coprojectsync/restore",
+                       {Param("id", AProjectID), Param("revision", QString::number(ARevision)), Param("message", AMessage)},
+                       AFail);
+    QPointer<QObject> owner(AOwner);
+    const bool owned = AOwner != nullptr;
+    http->OnSuccess = [owner, owned, ASavePath, AFail, AProgress, ASuccess](const QJsonObject &AReply) {
+        if (owned && !owner)
+            return;
+        const QString url = AReply.value(QLatin1String("payload")).toObject().value(QLatin1String("URL")).toString();
+        Download(owner, ASavePath, AFail, AProgress, ASuccess, url);
+    };
+    http->Post();
+}
+
 void TSyncManager::GetProjectHistoryVersion(QObject *AOwner, const QString &AProjectID, TStrProc AFail,
                                             THistoryListProc ASuccess)
 {
@@ -189,8 +213,9 @@ void TSyncManager::ShowProjectHistoryVersion(const QString &AProjectID, const QS
                 status->UpdateMobilePreviewWebServerStatus();
         });
     };
+    const TRevisionRestoreGuard guard = RestoreGuardSlot() ? RestoreGuardSlot()(AProjectID) : TRevisionRestoreGuard();
     if (const TRevisionWindowProc window = RevisionWindow()) {
-        window(AProjectID, AProjectName, downloaded);
+        window(AProjectID, AProjectName, downloaded, guard);
         return;
     }
     // The file manager lives as long as the process; the window only borrows it.
@@ -200,6 +225,7 @@ void TSyncManager::ShowProjectHistoryVersion(const QString &AProjectID, const QS
     form.ProjectID = AProjectID;
     form.ProjectName = AProjectName;
     form.OnDownloaded = downloaded;
+    form.Guard = guard;
     form.exec();
 }
 
@@ -211,6 +237,11 @@ void TSyncManager::SetRevisionWindow(TRevisionWindowProc AProc)
 TSyncManager::TRevisionWindowProc TSyncManager::RevisionWindow()
 {
     return RevisionWindowSlot();
+}
+
+TSyncManager::TRestoreGuardProc TSyncManager::SetRestoreGuard(TRestoreGuardProc AProc)
+{
+    return std::exchange(RestoreGuardSlot(), std::move(AProc));
 }
 
 void TSyncManager::GetContributorsInfo(QObject *AOwner, const QString &AProjectSyncID, TStrProc AFail,

@@ -66,12 +66,18 @@ public:
                         TStrProc ASuccess, const QString &AURL);
     void DownloadHistoryVersion(QObject *AOwner, const QString &ASavePath, TStrProc AFail, TProgressProc AProgress,
                                 TStrProc ASuccess, const QString &ADownloadURL) override;
+    /** POST "/coprojectsync/restore" ("id", "revision", "message"), then the revision it
+     *  answers (its "payload"."URL") downloaded into ASavePath. */
+    void RestoreHistoryVersion(QObject *AOwner, const QString &AProjectID, int ARevision, const QString &AMessage,
+                               const QString &ASavePath, TStrProc AFail, TProgressProc AProgress,
+                               TStrProc ASuccess) override;
     /** GET "/coprojectsync/revisions": the revisions in reply order (newest first). */
     void GetProjectHistoryVersion(QObject *AOwner, const QString &AProjectID, TStrProc AFail,
                                   THistoryListProc ASuccess) override;
     /** Shows the revision window modally (returns when it closes). A downloaded revision
      *  reaches ADownloadedProc 5 ms after the window reports it, then the phone preview
-     *  status is refreshed. */
+     *  status is refreshed. A restore over a project open in the program first asks what
+     *  the restore guard says. */
     void ShowProjectHistoryVersion(const QString &AProjectID, const QString &AProjectName, TStrProc ADownloadedProc);
     /** GET "/coprojectsync/contributors". */
     void GetContributorsInfo(QObject *AOwner, const QString &AProjectSyncID, TStrProc AFail, TMemberListProc ASuccess);
@@ -104,10 +110,14 @@ public:
     /** What ShowProjectHistoryVersion shows; tests and the shell may replace it. The
      *  default is TFormTeamProjectRevisions with this class, the team file manager and
      *  message boxes, shown modally. */
-    using TRevisionWindowProc =
-        std::function<void(const QString &AProjectID, const QString &AProjectName, TStrProc AOnDownloaded)>;
+    using TRevisionWindowProc = std::function<void(const QString &AProjectID, const QString &AProjectName,
+                                                   TStrProc AOnDownloaded, const TRevisionRestoreGuard &AGuard)>;
     static void SetRevisionWindow(TRevisionWindowProc AProc);
     static TRevisionWindowProc RevisionWindow();
+    /** What the window asks of the project with that sync ID when it is open somewhere (the
+     *  shell sets it); none set: nothing is asked. Returns the previous one. */
+    using TRestoreGuardProc = std::function<TRevisionRestoreGuard(const QString &AProjectID)>;
+    static TRestoreGuardProc SetRestoreGuard(TRestoreGuardProc AProc);
 };
 
 } // namespace Enterprise

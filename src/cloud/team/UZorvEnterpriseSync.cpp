@@ -7,6 +7,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
 
 #include <QCoreApplication>
@@ -113,6 +114,29 @@ QJsonObject SyncInfoToJSON(const TSyncInfo &AInfo)
             {QStringLiteral("remove"), QJsonArray::fromStringList(AInfo.RemovePages)}};
 }
 
+/** A conflict the service described in parts ("kind", "name", "editor", "theirs", "mine",
+ *  "holder"), as a sentence of the interface's language. */
+QString ConflictText(const QJsonObject &AItem)
+{
+    const QString kind = MessageTable[AItem.value(QLatin1String("kind")).toString() == QLatin1String("master")
+                                          ? msgTeamConflictKindMaster
+                                          : msgTeamConflictKindPage];
+    const QString name = AItem.value(QLatin1String("name")).toString();
+    QString editor = AItem.value(QLatin1String("editor")).toString().trimmed();
+    if (editor.isEmpty())
+        editor = MessageTable[msgTeamConflictAnotherMember];
+    const bool theirsRemoved = AItem.value(QLatin1String("theirs")).toString() == QLatin1String("removed");
+    const bool mineRemoved = AItem.value(QLatin1String("mine")).toString() == QLatin1String("removed");
+    QString text = FormatMsg(theirsRemoved ? msgTeamConflictRemovedByThem
+                             : mineRemoved ? msgTeamConflictRemovedByYou
+                                           : msgTeamConflictChanged,
+                             {kind, name, editor});
+    const QString holder = AItem.value(QLatin1String("holder")).toString().trimmed();
+    if (!holder.isEmpty())
+        text += QLatin1Char(' ') + FormatMsg(msgTeamConflictHeldBy, {holder});
+    return text;
+}
+
 void ReadSide(const QJsonObject &AObject, TSyncConflictInfo &AConflict, TSyncInfo &ALocal, TSyncInfo &ARemote)
 {
     const QJsonObject conflict = AObject.value(QLatin1String("conflict")).toObject();
@@ -122,9 +146,15 @@ void ReadSide(const QJsonObject &AObject, TSyncConflictInfo &AConflict, TSyncInf
     AConflict.MinSyncInfo.RemoteInfo = ReadSyncInfo(mine.value(QLatin1String("remote")));
     AConflict.TheirsSyncInfo.LocalInfo = ReadSyncInfo(theirs.value(QLatin1String("local")));
     AConflict.TheirsSyncInfo.RemoteInfo = ReadSyncInfo(theirs.value(QLatin1String("remote")));
-    for (const QJsonValue &v : conflict.value(QLatin1String("messages")).toArray())
-        if (v.isString())
-            AConflict.ServerMessage.append(v.toString());
+    // The conflicts in parts read in the user's language; the service's own sentences
+    // (English) only when it gave none.
+    for (const QJsonValue &v : conflict.value(QLatin1String("items")).toArray())
+        if (v.isObject())
+            AConflict.ServerMessage.append(ConflictText(v.toObject()));
+    if (AConflict.ServerMessage.isEmpty())
+        for (const QJsonValue &v : conflict.value(QLatin1String("messages")).toArray())
+            if (v.isString())
+                AConflict.ServerMessage.append(v.toString());
     ALocal = ReadSyncInfo(AObject.value(QLatin1String("local")));
     ARemote = ReadSyncInfo(AObject.value(QLatin1String("remote")));
 }
@@ -396,11 +426,11 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
         const QString url = payload.value(QLatin1String("indexURL")).toString();
         const QString syncId = payload.value(QLatin1String("projectID")).toString();
         if (result.Code == 0 && (url.isEmpty() || syncId.isEmpty())) {
-            // Nothing to store in the file: the push ends here as a failure with the
-            // reply's own words, so the caller never waits for a download that won't come.
-            result.Code = 1;
-            if (result.ServerMessage.isEmpty())
-                result.ServerMessage = SyncFailed().ServerMessage;
+            // Nothing to store in the file: the push ends here as the client's own failure
+            // (the service's words, English, go to the log), so the caller never waits for a
+            // download that won't come.
+            WriteLog(QStringLiteral("team push answered without an index: ") + result.ServerMessage);
+            result = SyncFailed();
         }
         if (result.Code != 0) {
             if (AUpdateIndexProc)

@@ -6,6 +6,7 @@
 
 #include <controls/UCharSetValidator.h>
 #include <controls/UDialogRows.h>
+#include <controls/VaskSmallControls.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
@@ -330,7 +331,7 @@ void TPrintForm::BuildPaperRows(QGridLayout *AGrid, int &ARow)
 void TPrintForm::BuildOutputRows(QGridLayout *AGrid, int &ARow)
 {
     using namespace DialogRows;
-    SpinBox_Scale = new QSpinBox(this);
+    SpinBox_Scale = new TVaskIntSpinBox(this);
     SpinBox_Scale->setRange(10, 400);
     SpinBox_Scale->setSuffix(QStringLiteral("%"));
     SpinBox_Scale->setValue(100);

@@ -1,0 +1,616 @@
+// Two members of a team project, one of them in the real window, against the local
+// service: what the window's sync and the revision window's restore write over the open
+// project. Every step is checked afterwards apart from the window: the project file read
+// again, the backup folder, and the service's revisions and locks.
+#include "MainWindowFixture.h"
+#include "TeamFileSupport.h"
+
+#include "../cloud/TeamDialogsSupport.h"
+
+#include <cloud/team/FormEnterpriseSyncDlg.h>
+#include <cloud/team/UProjectHelper.h>
+#include <cloud/team/UTeamSyncDialogHost.h>
+#include <cloud/team/UZorvEnterpriseSync.h>
+#include <components/UZorvGroup.h>
+#include <controls/UPromptWindows.h>
+#include <controls/VaskControls.h>
+#include <controls/VaskListBox.h>
+#include <document/UEnterpriseFileManager.h>
+#include <document/UZorvDocument.h>
+#include <document/UZorvProjectManager.h>
+#include <document/ZipFileEx.h>
+#include <document_ui/FormTeamProjectRevision.h>
+#include <document_ui/FrameRevisionItemRender.h>
+#include <editor/UZorvPageWorker.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <panels/UZorvProjectTree.h>
+#include <shell/UMainCommandServices.h>
+#include <shell/UMainPopupMenus.h>
+#include <shell/UShellTeamProjects.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <ContainerEntries.h>
+#include <pugixml.hpp>
+
+#include <optional>
+
+using namespace teamtest;
+
+namespace {
+
+using zvtest::EntriesOf;
+using zvtest::ZipOf;
+
+/** A project as its file (or a backup, or a revision) holds it, read apart from the window:
+ *  its pages by title, and the component kinds each page's document names. */
+struct TStoredProject {
+    QHash<QString, QByteArray> Files;
+    QMap<QString, QString> IDs; // title -> ID of the pages not removed
+    explicit TStoredProject(const QByteArray &AContainer) : Files(EntriesOf(AContainer))
+    {
+        pugi::xml_document index;
+        const QByteArray text = Files.value(QStringLiteral("Main.zvk"));
+        if (!index.load_buffer(text.constData(), size_t(text.size())))
+            return;
+        for (const pugi::xpath_node &n : index.select_nodes("//pages//page"))
+            if (QString::fromUtf8(n.node().attribute("isdeleted").value()).compare("true", Qt::CaseInsensitive) != 0)
+                IDs.insert(QString::fromUtf8(n.node().attribute("name").value()),
+                           QString::fromUtf8(n.node().attribute("ID").value()));
+    }
+    QStringList Titles() const { return IDs.keys(); }
+    /** How many components of that kind the page's document holds. */
+    int Count(const QString &ATitle, const QString &AKind) const
+    {
+        const QByteArray page = Files.value(QStringLiteral("ZBX/") + IDs.value(ATitle) + QStringLiteral(".zbx"));
+        return int(page.count(QStringLiteral("controlTypeID=\"%1\"").arg(AKind).toUtf8()));
+    }
+};
+
+/** A clock that stands still while it lives: toasts stay until the test has read them. */
+struct TStillClock : IUiClock {
+    TStillClock() { FOld = SetUiClock(this); }
+    ~TStillClock() override { SetUiClock(FOld); }
+    qint64 NowMs() const override { return 0; }
+
+private:
+    IUiClock *FOld = nullptr;
+};
+
+/** The texts of the toasts shown now, each with the class of the window it is over. */
+QStringList ShownToasts()
+{
+    QStringList toasts;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (TToast *t : top->findChildren<TToast *>())
+            if (t->isVisible())
+                toasts << t->Label()->text() + QStringLiteral(" over ") + top->metaObject()->className();
+    return toasts;
+}
+
+/** The team sync dialog answered by a double while it lives (the other member's syncs and
+ *  the uploads of set-ups); the program's own dialog comes back afterwards. */
+struct TQuietSyncDialog {
+    TQuietSyncDialog()
+    {
+        FOld = SetTeamSyncDialog([this](QWidget *, TEnterpriseSyncState AState, const TSyncCheckInfo &,
+                                        const QString &) {
+            States << AState;
+            return TTeamSyncDialogAnswer{true, QStringLiteral("from the test"), true};
+        });
+    }
+    ~TQuietSyncDialog() { SetTeamSyncDialog(std::move(FOld)); }
+    QList<TEnterpriseSyncState> States;
+
+private:
+    TShowTeamSyncDialog FOld;
+};
+
+class TeamSyncWindowTest : public zvtest::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        World = std::make_unique<TTeamWorld>();
+        ASSERT_TRUE(World->Start()) << World->Error().toStdString();
+        ZvRegisterKinds();
+        FOldLetters = GetAppOption()->IsUseSingleLetterShortcut;
+        FOldPromptLock = GetAppOption()->IsPromptLockPage;
+        FOldCloseSync = GetAppOption()->IsPromptTeamProjectCloseSync;
+        GetAppOption()->IsUseSingleLetterShortcut = true;
+        GetAppOption()->IsPromptLockPage = false;
+        GetAppOption()->IsPromptTeamProjectCloseSync = false;
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        for (const QString &f : FMadeFiles)
+            QFile::remove(f);
+        World.reset();
+        GetAppOption()->IsUseSingleLetterShortcut = FOldLetters;
+        GetAppOption()->IsPromptLockPage = FOldPromptLock;
+        GetAppOption()->IsPromptTeamProjectCloseSync = FOldCloseSync;
+        MainWindowFixture::TearDown();
+    }
+
+    // ---- the service, as the other member or a reader ------------------------------------
+
+    /** A new team project of AOwner's with these pages, uploaded as its first revision:
+     *  its sync ID. */
+    QString PushNew(const TAccount &AOwner, const QStringList &APages)
+    {
+        const QString path = Dir.filePath(QStringLiteral("made.zvt"));
+        zvtest::WriteTeamProjectFile(path, QString(), AOwner.ID, 0, APages);
+        World->SignInAs(AOwner);
+        QString id;
+        bool done = false;
+        TZorvEnterpriseSync().Push(
+            nullptr, QStringLiteral("first"),
+            [&](const QString &ASyncID, QIODevice *, const TEnterpriseCallBackInfo &AResult) {
+                EXPECT_EQ(AResult.Code, 0) << AResult.ServerMessage.toStdString();
+                id = ASyncID;
+                done = true;
+            },
+            path);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return done; }, 20000));
+        return id;
+    }
+
+    QJsonArray Revisions(const QString &AID)
+    {
+        return Call(World->Service, QStringLiteral("/coprojectsync/revisions"), {{"ID", AID}}, false,
+                    World->Owner.Token)
+            .value(QStringLiteral("payload"))
+            .toArray();
+    }
+
+    /** The newest revision's container. */
+    QByteArray Newest(const QString &AID)
+    {
+        return zvtest::FetchRaw(Revisions(AID).first().toObject().value(QStringLiteral("URL")).toString());
+    }
+
+    /** AAs renames pages of the newest revision (old title to new) and uploads them. */
+    void RenameAs(const TAccount &AAs, const QString &AID, const QMap<QString, QString> &ARenames)
+    {
+        QHash<QString, QByteArray> files = EntriesOf(Newest(AID));
+        pugi::xml_document index;
+        const QByteArray text = files.value(QStringLiteral("Main.zvk"));
+        ASSERT_TRUE(index.load_buffer(text.constData(), size_t(text.size())));
+        QStringList ids;
+        QList<QPair<QString, QByteArray>> patch;
+        for (const pugi::xpath_node &n : index.select_nodes("//pages//page")) {
+            const QString title = QString::fromUtf8(n.node().attribute("name").value());
+            if (!ARenames.contains(title))
+                continue;
+            const QString id = QString::fromUtf8(n.node().attribute("ID").value());
+            n.node().attribute("name").set_value(ARenames.value(title).toUtf8().constData());
+            n.node().attribute("ismodified").set_value("True");
+            ids << id;
+            patch.append({QStringLiteral("ZBX/") + id + QStringLiteral(".zbx"),
+                          files.value(QStringLiteral("ZBX/") + id + QStringLiteral(".zbx"))});
+        }
+        ASSERT_EQ(ids.size(), ARenames.size());
+        std::ostringstream out;
+        index.save(out, "", pugi::format_raw);
+        patch.prepend({QStringLiteral("Main.zvk"), QByteArray::fromStdString(out.str())});
+        const QString patchPath = Dir.filePath(QStringLiteral("patch.zip"));
+        const QString diffPath = Dir.filePath(QStringLiteral("diff.json"));
+        QFile p(patchPath), d(diffPath);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly) && d.open(QIODevice::WriteOnly));
+        p.write(ZipOf(patch));
+        p.close();
+        const QJsonObject none{{"add", QJsonArray()}, {"update", QJsonArray()}, {"remove", QJsonArray()}};
+        const QJsonObject up{{"add", QJsonArray()}, {"update", QJsonArray::fromStringList(ids)}, {"remove", QJsonArray()}};
+        d.write(QJsonDocument(QJsonObject{{"page", QJsonObject{{"local", none}, {"remote", up}}},
+                                          {"master", QJsonObject{{"local", none}, {"remote", none}}}})
+                    .toJson(QJsonDocument::Compact));
+        d.close();
+        World->SignInAs(AAs);
+        bool done = false;
+        TEnterpriseCallBackInfo result;
+        TZorvEnterpriseSync().Merge(
+            nullptr, AID,
+            [&](QIODevice *, bool, const TEnterpriseCallBackInfo &AResult) {
+                result = AResult;
+                done = true;
+            },
+            patchPath, diffPath, int(Revisions(AID).size()), QStringLiteral("mine"), QStringLiteral("renamed"));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return done; }, 20000));
+        ASSERT_EQ(result.Code, 0) << result.ServerMessage.toStdString();
+    }
+
+    /** A member's call of the lock and member routes. */
+    int Post(const TAccount &AAs, const char *APath, const QList<QPair<QString, QString>> &AFields)
+    {
+        return Call(World->Service, QString::fromLatin1(APath), AFields, true, AAs.Token)
+            .value(QStringLiteral("code"))
+            .toInt(-1);
+    }
+
+    /** The project's locks at the service as "holder's name:page title", sorted. */
+    QStringList Locks(const QString &AID, const TStoredProject &ATitles)
+    {
+        const QJsonObject r = Call(World->Service, QStringLiteral("/coprojectlock/getlocks"), {{"id", AID}}, false,
+                                   World->Owner.Token);
+        QStringList locks;
+        for (const QJsonValue &v : r.value(QStringLiteral("locks")).toArray())
+            locks << v.toObject().value(QStringLiteral("name")).toString() + QLatin1Char(':')
+                         + ATitles.IDs.key(v.toObject().value(QStringLiteral("pageID")).toString());
+        locks.sort();
+        return locks;
+    }
+
+    /** Every backup in the backup folder, read from disk. */
+    QList<TStoredProject> Backups()
+    {
+        QList<TStoredProject> backups;
+        QDirIterator it(GetBackupDir(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            backups.append(TStoredProject(ReadFile(it.next())));
+        return backups;
+    }
+
+    /** A file of the test's folder that the program may rename or move: removed afterwards. */
+    QString Keep(const QString &APath)
+    {
+        FMadeFiles << APath;
+        return APath;
+    }
+
+    // ---- the window, as its user ------------------------------------------------------
+
+    TZorvProjectTree *Tree()
+    {
+        return qobject_cast<TZorvProjectTree *>(Window->ProjectManager()->Display()->GetControl());
+    }
+    TZorvAbstractNode *Node(const QString &ATitle)
+    {
+        for (TZorvAbstractNode *n : Doc()->GetMainModule()->GetAllVisibleNodes(false))
+            if (n->Title() == ATitle)
+                return n;
+        return nullptr;
+    }
+    /** A click on the page's row, which opens it. */
+    void OpenPage(const QString &ATitle)
+    {
+        TZorvAbstractNode *n = Node(ATitle);
+        ASSERT_NE(n, nullptr) << ATitle.toStdString();
+        const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(n));
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, row.center());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ShownPage() == ATitle; })) << ShownPage().toStdString();
+    }
+    /** A click on the page's lock icon; the lock taken at the service. */
+    void TakeLock(const QString &ATitle)
+    {
+        TZorvAbstractNode *n = Node(ATitle);
+        ASSERT_NE(n, nullptr) << ATitle.toStdString();
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(n);
+        ASSERT_TRUE(item && item->IsLockVisible());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->LockRectOf(item).center().toPoint());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return Node(ATitle) && Node(ATitle)->IsLockedEditor(); }))
+            << Boxes.Texts.join('|').toStdString();
+    }
+    /** F2 on the page's row and the new title typed into the row. */
+    void Rename(const QString &ATitle, const QString &ANewTitle)
+    {
+        OpenPage(ATitle);
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        QApplication::processEvents();
+        ASSERT_TRUE(Tree()->RenameEditor()->isVisible());
+        Tree()->RenameEditor()->selectAll();
+        QTest::keyClicks(Tree()->RenameEditor(), ANewTitle);
+        QTest::keyClick(Tree()->RenameEditor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_NE(Node(ANewTitle), nullptr);
+    }
+    /** The letter B over the canvas of the page shown: a button. */
+    void PlaceButton()
+    {
+        TZorvPageWorker *w = Window->PageWorker();
+        const int before = w->RootGroup()->GetComCount();
+        w->setFocus();
+        // A move to where the pointer already is reaches nobody: it goes somewhere else first.
+        QTest::mouseMove(w->viewport(), QPoint(190, 140));
+        QTest::mouseMove(w->viewport(), QPoint(200, 150));
+        QTest::keyClick(w, 'b');
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->RootGroup()->GetComCount(), before + 1)
+            << "the page did not take the button; shown " << ShownPage().toStdString() << ", mine "
+            << (Node(ShownPage()) && Node(ShownPage())->IsLockedEditor());
+    }
+    /** Ctrl+Enter on the page's row and Enter on the name: a page after it. */
+    void AddPageAfter(const QString &ATitle)
+    {
+        const int before = Doc()->GetMainModule()->GetAllVisibleNodes(false).size();
+        TZorvAbstractNode *n = Node(ATitle);
+        ASSERT_NE(n, nullptr);
+        const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(n));
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::keyClick(Tree(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Tree(), Qt::Key_Return);
+        ASSERT_EQ(Doc()->GetMainModule()->GetAllVisibleNodes(false).size(), before + 1);
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+    }
+    void Save() { QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier); }
+    /** Waits past what the window asks of the service a moment after a team project opened
+     *  (the state check with its lock list, the members: timers of 100 and 200 ms started
+     *  before this one) and the answers: a lock list answered later would replace the locks
+     *  the test takes. */
+    void SettleAfterOpen()
+    {
+        bool passed = false;
+        QTimer::singleShot(250, Window.get(), [&passed] { passed = true; });
+        ASSERT_TRUE(zvtest::WaitFor([&] { return passed && NetworkServiceGroup().Count() == 0; }));
+    }
+    /** Ctrl+F5, waited for to its end. */
+    void SyncInWindow()
+    {
+        QTest::keyClick(Window.get(), Qt::Key_F5, Qt::ControlModifier);
+        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsTeamSyncRunning(); }, 20000));
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 20000));
+    }
+    QString LastNote() const
+    {
+        auto *helper = dynamic_cast<TProjectHelper *>(Window->ProjectManager()->TeamHelper());
+        return helper ? helper->LastMessage() : QString();
+    }
+
+    TEnglishMessageTexts Texts;
+    std::unique_ptr<TTeamWorld> World;
+
+private:
+    QStringList FMadeFiles;
+    bool FOldLetters = false;
+    bool FOldPromptLock = true;
+    bool FOldCloseSync = true;
+};
+
+} // namespace
+
+// A member holding a page is its only editor: another member's sync, whatever he chose in
+// the conflict, neither overwrites it at the service nor takes it from the holder's file,
+// and the member who synced loses nothing of his own either.
+TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothingIsLost)
+{
+    TTeamWorld &w = *World;
+    const TAccount &owner = w.Owner, &ann = w.Ann;
+    const QString id = PushNew(owner, {QStringLiteral("Home"), QStringLiteral("Tides"), QStringLiteral("Map")});
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(Post(owner, "/coprojectsync/addcontributor", {{"id", id}, {"email", ann.Email}}), 0);
+    ASSERT_EQ(Post(owner, "/coprojectlock/freeall", {{"id", id}}), 0);
+    const QString file = Keep(Dir.filePath(QStringLiteral("anns.zvt")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Newest(id));
+    }
+
+    // Ann takes the page's lock, puts a button on it, saves and does not sync.
+    w.SignInAs(ann);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    TakeLock(QStringLiteral("Tides"));
+    OpenPage(QStringLiteral("Tides"));
+    PlaceButton();
+    Save();
+    // Saving names a team file after its project.
+    const QString annsFile = Keep(window.ProjectManager()->FileName());
+    window.CloseProject(false);
+    ASSERT_EQ(Doc(), nullptr);
+
+    // The owner takes Ann out and in again (her locks go), takes the page and changes it.
+    ASSERT_EQ(Post(owner, "/coprojectsync/removecontributor", {{"id", id}, {"email", ann.Email}}), 0);
+    ASSERT_EQ(Post(owner, "/coprojectsync/addcontributor", {{"id", id}, {"email", ann.Email}}), 0);
+    const TStoredProject first(Newest(id));
+    ASSERT_EQ(Post(owner, "/coprojectlock/lock", {{"id", id}, {"pageIDs", first.IDs.value("Tides")}}), 0);
+    RenameAs(owner, id, {{QStringLiteral("Tides"), QStringLiteral("Tides by Olga")}});
+    ASSERT_EQ(Revisions(id).size(), 2);
+
+    // Ann opens her file again, adds a page with a button on it not saved, and syncs: the
+    // conflict names Olga as the page's editor now; Ann keeps hers ("mine").
+    w.SignInAs(ann);
+    window.OpenProjectFromFile(annsFile, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    AddPageAfter(QStringLiteral("Map"));
+    const QString added = Doc()->GetMainModule()->GetAllVisibleNodes(false).last()->Title();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Node(added) && Node(added)->IsLockedEditor(); }));
+    OpenPage(added);
+    PlaceButton();
+    QStringList conflicts;
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &ADialog) {
+        for (int i = 0; i < ADialog.Lst_Conflict->count(); ++i)
+            conflicts << ADialog.Lst_Conflict->item(i)->data(Qt::UserRole).toString();
+        zvtest::SaveShot(ADialog.grab(), QStringLiteral("team-sync-held-conflict.png"));
+        QTest::mouseClick(ADialog.Btn_Sync, Qt::LeftButton);
+    });
+    Boxes.Texts.clear();
+    Boxes.Inputs = {QStringLiteral("mine")};
+    Boxes.Answers = {arOk};
+    std::optional<TStillClock> still(std::in_place);
+    SyncInWindow();
+    ASSERT_EQ(conflicts.size(), 1);
+    EXPECT_TRUE(conflicts[0].contains(FormatMsg(msgTeamConflictHeldBy, {owner.Name}))) << conflicts[0].toStdString();
+    // Refused, and told why, over the window.
+    const QString refused = FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name});
+    EXPECT_EQ(LastNote(), refused);
+    EXPECT_TRUE(ShownToasts().contains(refused + QStringLiteral(" over TFrm_Main")))
+        << ShownToasts().join('|').toStdString();
+    still.reset();
+    EXPECT_EQ(Revisions(id).size(), 2);
+    EXPECT_EQ(TStoredProject(Newest(id)).IDs.value(QStringLiteral("Tides by Olga")), first.IDs.value("Tides"));
+    // Her file, read again, holds all of her work; so does the backup made before the merge.
+    const TStoredProject afterMine(ReadFile(annsFile));
+    QStringList expectedLocks{ann.Name + ":" + added, owner.Name + ":Tides"};
+    expectedLocks.sort();
+    EXPECT_EQ(Locks(id, afterMine), expectedLocks);
+    EXPECT_EQ(afterMine.Count(QStringLiteral("Tides"), QStringLiteral("Button")), 1);
+    EXPECT_EQ(afterMine.Count(added, QStringLiteral("Button")), 1);
+    bool backedUp = false;
+    for (const TStoredProject &b : Backups())
+        backedUp = backedUp || (b.Count(QStringLiteral("Tides"), QStringLiteral("Button")) == 1
+                                && b.Count(added, QStringLiteral("Button")) == 1);
+    EXPECT_TRUE(backedUp);
+    EXPECT_EQ(ShownPage(), added);
+
+    // "theirs": Olga's page comes in; Ann's page and button go up; her own version of the
+    // page stays in the backup.
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &ADialog) {
+        QTest::mouseClick(ADialog.Radio_Theris, Qt::LeftButton, {}, QPoint(4, ADialog.Radio_Theris->height() / 2));
+        QTest::mouseClick(ADialog.Btn_Sync, Qt::LeftButton);
+    });
+    Boxes.Inputs = {QStringLiteral("theirs")};
+    Boxes.Answers = {arOk};
+    SyncInWindow();
+    EXPECT_EQ(LastNote(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+    ASSERT_EQ(Revisions(id).size(), 3);
+    const TStoredProject newest(Newest(id));
+    EXPECT_TRUE(newest.IDs.contains(QStringLiteral("Tides by Olga")));
+    EXPECT_FALSE(newest.IDs.contains(QStringLiteral("Tides")));
+    EXPECT_EQ(newest.Count(added, QStringLiteral("Button")), 1);
+    const TStoredProject afterTheirs(ReadFile(Keep(window.ProjectManager()->FileName())));
+    EXPECT_TRUE(afterTheirs.IDs.contains(QStringLiteral("Tides by Olga")));
+    EXPECT_EQ(afterTheirs.Count(QStringLiteral("Tides by Olga"), QStringLiteral("Button")), 0);
+    EXPECT_EQ(afterTheirs.Count(added, QStringLiteral("Button")), 1);
+    EXPECT_NE(Node(QStringLiteral("Tides by Olga")), nullptr);
+
+    // Olga syncs her copy: her page is as she left it, nothing asked of her.
+    window.CloseProject(false);
+    w.SignInAs(owner);
+    bool checked = false;
+    TEnterpriseCallBackInfo result;
+    TSyncCheckInfo check;
+    const QString indexPath = Dir.filePath(QStringLiteral("Main.zvk"));
+    {
+        QFile f(indexPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EntriesOf(zvtest::FetchRaw(Revisions(id)[1].toObject().value("URL").toString())).value("Main.zvk"));
+    }
+    TZorvEnterpriseSync().Check(
+        nullptr, indexPath, nullptr,
+        [&](const TSyncCheckInfo &AInfo, const TEnterpriseCallBackInfo &AResult, const TZorvEnterpriseSync::TProcedure &) {
+            check = AInfo;
+            result = AResult;
+            checked = true;
+        },
+        id);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return checked; }));
+    EXPECT_FALSE(check.PageLocalInfo.UpdatePages.contains(first.IDs.value("Tides")));
+    EXPECT_FALSE(check.PageHasConflict());
+}
+
+// "Restore to this revision" lasts: the revision becomes the newest at the service, the
+// next sync keeps it, and what the open copy held that was not synced is in a backup.
+TEST_F(TeamSyncWindowTest, ARestoredRevisionIsWhatTheNextSyncKeepsAndTheUnsyncedWorkIsBackedUp)
+{
+    TTeamWorld &w = *World;
+    const TAccount &owner = w.Owner;
+    const QString id = PushNew(owner, {QStringLiteral("Home"), QStringLiteral("Map")});
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(Post(owner, "/coprojectlock/freeall", {{"id", id}}), 0);
+    RenameAs(owner, id, {{QStringLiteral("Map"), QStringLiteral("Map 2")}});
+    RenameAs(owner, id, {{QStringLiteral("Map 2"), QStringLiteral("Map 3")}});
+    ASSERT_EQ(Revisions(id).size(), 3);
+    const QString file = Keep(EnterpriseFileManager().MakeFilePath(QStringLiteral("Harbour"), QString(), id, false));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Newest(id));
+    }
+
+    w.SignInAs(owner);
+    TTeamProjectScope team;
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(file, true);
+    ASSERT_NE(Doc(), nullptr);
+    Keep(window.ProjectManager()->FileName());
+    SettleAfterOpen();
+    // Work not synced: a page renamed and saved, a page added, a button not saved.
+    TakeLock(QStringLiteral("Home"));
+    Rename(QStringLiteral("Home"), QStringLiteral("Home edited"));
+    Save();
+    AddPageAfter(QStringLiteral("Map 3"));
+    const QString added = Doc()->GetMainModule()->GetAllVisibleNodes(false).last()->Title();
+    OpenPage(QStringLiteral("Home edited"));
+    PlaceButton();
+
+    // Revisions, the first row's revision restored: the question names the unsynced work.
+    QString question;
+    ScriptModal<TFormTeamProjectRevisions>([&](TFormTeamProjectRevisions &AWindow) {
+        if (!zvtest::WaitFor([&] { return AWindow.RowCount() == 3; }))
+            return AWindow.reject();
+        QListWidget *list = AWindow.Lst_Version;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        ScriptModal<QMessageBox>([&](QMessageBox &ABox) {
+            question = ABox.text();
+            QTest::mouseClick(ABox.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(AWindow.Row(2)->ItemRender()->Btn_Download, Qt::LeftButton);
+    });
+    TMainPopupMenus *menus = window.PopupMenus();
+    menus->UpdateProjectMenu();
+    menus->Pop_Projects->popup(window.mapToGlobal(QPoint(20, 60)));
+    ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
+    EXPECT_EQ(question, MessageTable[msgEnterpriseProjectRevertHistoryLocalChanges]);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Node(QStringLiteral("Map")) != nullptr; })) << ShownPage().toStdString();
+    Keep(window.ProjectManager()->FileName());
+    EXPECT_EQ(Node(QStringLiteral("Map 3")), nullptr);
+    EXPECT_EQ(Node(added), nullptr);
+    zvtest::SaveShot(window.grab(), QStringLiteral("team-restored-revision-one.png"));
+
+    // The service: revision 1 again, as revision 4, and my locks gone.
+    QJsonArray revisions = Revisions(id);
+    ASSERT_EQ(revisions.size(), 4);
+    EXPECT_EQ(revisions[0].toObject().value("Message").toString(), FormatMsg(msgEnterpriseProjectRestoredRevisionNote, {1}));
+    const TStoredProject fourth(Newest(id));
+    EXPECT_TRUE(fourth.IDs.contains(QStringLiteral("Map")));
+    EXPECT_EQ(Locks(id, fourth), QStringList());
+    // The work that was not synced is in the backup folder.
+    bool backedUp = false;
+    for (const TStoredProject &b : Backups())
+        backedUp = backedUp || (b.IDs.contains(QStringLiteral("Home edited")) && b.IDs.contains(added)
+                                && b.Count(QStringLiteral("Home edited"), QStringLiteral("Button")) == 1);
+    EXPECT_TRUE(backedUp);
+
+    // The next sync keeps the restored revision: nothing to do, nothing stored.
+    TQuietSyncDialog dialog;
+    SyncInWindow();
+    EXPECT_TRUE(dialog.States.isEmpty());
+    EXPECT_EQ(LastNote(), MessageTable[msgEnterpriseProjectSyncSucceedHint]);
+    EXPECT_NE(Node(QStringLiteral("Map")), nullptr);
+    EXPECT_EQ(Node(QStringLiteral("Map 3")), nullptr);
+    EXPECT_EQ(Revisions(id).size(), 4);
+    const TStoredProject reopened(ReadFile(window.ProjectManager()->FileName()));
+    EXPECT_TRUE(reopened.IDs.contains(QStringLiteral("Map")));
+    EXPECT_FALSE(reopened.IDs.contains(QStringLiteral("Map 3")));
+
+    // A change made elsewhere comes down with the next sync, which uploads nothing and so
+    // stores no revision of its own.
+    RenameAs(owner, id, {{QStringLiteral("Map"), QStringLiteral("Map from elsewhere")}});
+    w.SignInAs(owner);
+    SyncInWindow();
+    EXPECT_TRUE(dialog.States.isEmpty());
+    EXPECT_NE(Node(QStringLiteral("Map from elsewhere")), nullptr);
+    revisions = Revisions(id);
+    ASSERT_EQ(revisions.size(), 5);
+    EXPECT_EQ(revisions[0].toObject().value("Message").toString(), QStringLiteral("renamed"));
+}
