@@ -97,10 +97,15 @@ bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error, u
     return ParseResult(doc.load_buffer_inplace(data.data(), static_cast<size_t>(data.size()), options), error);
 }
 
-bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
+namespace {
+
+/** Visits ANode and all it holds in document order, with each node's depth below ANode, without
+    recursion; false, and the walk ends, where a node lies deeper than ALevels. */
+template <typename TVisit> bool XmlWalkWithin(pugi::xml_node ANode, int ALevels, TVisit &&AVisit)
 {
     int depth = 0;
     for (pugi::xml_node n = ANode; n;) {
+        AVisit(n, depth);
         if (pugi::xml_node child = n.first_child()) {
             if (++depth > ALevels)
                 return false;
@@ -116,6 +121,13 @@ bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
     return true;
 }
 
+} // namespace
+
+bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
+{
+    return XmlWalkWithin(ANode, ALevels, [](pugi::xml_node, int) {});
+}
+
 bool XmlIndentIsBounded(pugi::xml_node ANode)
 {
     // Counted as pugixml writes: a line per node, its depth in indents before it (two
@@ -127,8 +139,7 @@ bool XmlIndentIsBounded(pugi::xml_node ANode)
     qint64 text = 0, indent = 0;
     // A document's own children are written at level 0.
     const int top = ANode.type() == pugi::node_document ? 1 : 0;
-    int depth = 0;
-    for (pugi::xml_node n = ANode; n;) {
+    const bool within = XmlWalkWithin(ANode, XmlIndentMaxDepth, [&](pugi::xml_node n, int depth) {
         if (depth >= top) {
             const qint64 level = depth - top;
             const pugi::xml_node first = n.first_child();
@@ -149,19 +160,8 @@ bool XmlIndentIsBounded(pugi::xml_node ANode)
                 text += qint64(std::strlen(n.name()) + std::strlen(n.value()));
             }
         }
-        if (const pugi::xml_node child = n.first_child()) {
-            if (++depth > XmlIndentMaxDepth)
-                return false;
-            n = child;
-            continue;
-        }
-        while (n != ANode && !n.next_sibling()) {
-            n = n.parent();
-            --depth;
-        }
-        n = n == ANode ? pugi::xml_node() : n.next_sibling();
-    }
-    return indent <= 2 * text;
+    });
+    return within && indent <= 2 * text;
 }
 
 unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther)
