@@ -406,6 +406,8 @@ int ZvFuzz_stored_png(const uint8_t *data, size_t size)
     buffer.setData(bytes);
     QImageReader header(&buffer, "png");
     Check(header.size() == image.Size, "the picture has the size its header names");
+    // And only what a decoder takes: a file it refuses is no picture to put in a sheet.
+    Check(!header.read().isNull(), "a picture taken as it is decodes");
     Check(image.MaskData.isEmpty() && image.MaskDictionary.isEmpty(), "a picture taken as it is has no mask");
     Check(!image.Data.isEmpty() && !image.Dictionary.isEmpty(), "a picture taken as it is has its rows");
     // A sheet holding it is a whole file, whatever the rows hold.

@@ -57,6 +57,20 @@ bool HasTeamTrace(pugi::xml_node ARoot)
     return false;
 }
 
+/** Whether the zip reader takes the name for "Main.zvk": ASCII letters in any case. */
+bool IsIndexName(const QString &AName)
+{
+    const QLatin1String index("main.zvk");
+    if (AName.size() != index.size())
+        return false;
+    for (qsizetype i = 0; i < AName.size(); ++i) {
+        const char16_t c = AName.at(i).unicode();
+        if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != char16_t(index.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
 /** A container's entries by name: each one's bytes, or none for an entry the zip reader
  *  cannot take (an unknown method, a damaged stream). */
 using TEntries = QMap<QString, std::optional<QByteArray>>;
@@ -115,9 +129,10 @@ int ZvFuzz_team_to_personal(const uint8_t *data, size_t size)
         Check(false, "the written container reads");
         return 0;
     }
-    // The converter replaces the entry its reader found (by a name in any case) with "Main.zvk".
+    // The converter replaces the entry its reader found (by a name in any case) with "Main.zvk",
+    // and drops every other entry of that name in another case, which a reader could take instead.
     const std::optional<QByteArray> index = written.take(QStringLiteral("Main.zvk"));
-    original.remove(sourceIndex);
+    original.removeIf([](const auto &AEntry) { return IsIndexName(AEntry.key()); });
     Check(index.has_value(), "the written index reads");
     Check(written.keys() == original.keys(), "the other entries are the source's");
     for (auto it = original.cbegin(); it != original.cend(); ++it)

@@ -718,7 +718,7 @@ void TZorvUserLibAsset::BuildUploadPatch(const QStringList &AToUpload)
     for (pugi::xml_node el = root.child("component"); el;) {
         pugi::xml_node next = el.next_sibling("component");
         if (!AToUpload.contains(Text(el.attribute("id").value())))
-            root.remove_child(el);
+            XmlRemoveNode(el);
         el = next;
     }
     std::ostringstream os;

@@ -9,6 +9,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/USysUtils.h>
 
 #include <QDir>
@@ -243,7 +244,7 @@ bool TZorvUserLibGroup::RemoveLib(TZorvUserLibAsset *ALib, bool ADeleteElement)
         if (!el)
             return;
         if (ADeleteElement) {
-            el.parent().remove_child(el);
+            XmlRemoveNode(el);
             return;
         }
         SetBoolAttr(el, "show", false);

@@ -732,7 +732,7 @@ void TZorvArrowBase::PropertyToXML(pugi::xml_node ANode)
     pugi::xml_node props = ANode.child("controlProperties");
     if (!props)
         props = ANode.append_child("controlProperties");
-    auto pt = [](const QPointF &p) { return PointToStr(QPoint(int(std::nearbyint(p.x())), int(std::nearbyint(p.y())))); };
+    auto pt = [](const QPointF &p) { return PointToStr(QPoint(RoundHalfEvenToInt(p.x()), RoundHalfEvenToInt(p.y()))); };
     XmlSetChildStr(props, "controlPoint", pt(FControlPoint));
     XmlSetChildStr(props, "startPoint", pt(FStartPoint));
     XmlSetChildStr(props, "endPoint", pt(FEndPoint));

@@ -950,9 +950,9 @@ void TZorvComponent::PropertyToXML(pugi::xml_node ANode)
     if (!FRemarkText.isEmpty())
         XmlSetChildStr(props, "remarkText", URLEncodeSafe(FRemarkText));
     XmlSetChildBool(props, "verticalScrollbarShow", FIsShowVerticalbar);
-    XmlSetChildInt(props, "verticalScrollbarProgress", int(std::trunc(FVerticalProgress.Value())));
+    XmlSetChildInt(props, "verticalScrollbarProgress", TruncToInt(FVerticalProgress.Value()));
     XmlSetChildBool(props, "horizontalScrollbarShow", FIsShowHorizontalBar);
-    XmlSetChildInt(props, "horizontalScrollbarProgress", int(std::trunc(FHorizontalProgress.Value())));
+    XmlSetChildInt(props, "horizontalScrollbarProgress", TruncToInt(FHorizontalProgress.Value()));
 
     FLinks.ExportToXML(props.append_child("links"));
     FInteractiveEntries.ExportXml(props.append_child("interactiveData"), FID);

@@ -10,6 +10,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/UColorUtils.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +45,7 @@ void SetChildText(pugi::xml_node ANode, const char *AName, const QString &AValue
     pugi::xml_node c = ANode.child(AName);
     if (!c)
         c = ANode.append_child(AName);
-    while (c.first_child())
-        c.remove_child(c.first_child());
+    XmlRemoveChildren(c);
 }
 
 } // namespace
@@ -236,7 +236,7 @@ void TZorvIcon::DrawContent(QPainter *APainter)
     // The glyph is drawn at the device size it is shown at, tinted and mirrored, and kept until
     // size, colour, flips or the glyph change.
     const double scale = std::max(1.0, c.worldTransform().m11());
-    const QSize px(int(std::ceil(Width() * scale)), int(std::ceil(Height() * scale)));
+    const QSize px(TruncToInt(std::ceil(Width() * scale)), TruncToInt(std::ceil(Height() * scale)));
     if (FSvgPicture.size() != px) {
         QImage img(px, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);

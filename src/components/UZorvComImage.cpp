@@ -91,7 +91,7 @@ TImageFitRects ImageFitRects(TImageFitMode AMode, const QRectF &P, const QRectF 
 
 QImage ApplyImageFitMode(const QImage &APicture, TImageFitMode AMode, const QSizeF &ATarget)
 {
-    const QSize size(int(std::trunc(ATarget.width())), int(std::trunc(ATarget.height())));
+    const QSize size(TruncToInt(ATarget.width()), TruncToInt(ATarget.height()));
     if (size.isEmpty())
         return QImage();
     QImage result(size, QImage::Format_ARGB32_Premultiplied);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,7 +35,10 @@ float ShapeFloat(pugi::xml_node AChild, float ADefault)
     const char *t = AChild ? AChild.text().get() : "";
     if (!*t)
         return ADefault;
-    if (const auto v = TryUtf8ToFloatInv(t); v && std::isfinite(double(*v)))
+    // A number no single holds (1e300) would become an infinity, written back as text no
+    // reader takes.
+    if (const auto v = TryUtf8ToFloatInv(t); v && std::isfinite(double(*v)) &&
+                                                std::fabs(double(*v)) <= double(std::numeric_limits<float>::max()))
         return float(*v);
     LogUnreadable(AChild);
     return ADefault;

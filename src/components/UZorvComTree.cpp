@@ -574,11 +574,11 @@ void TZorvTreeEx::PropertyToXML(pugi::xml_node ANode)
     if (!props)
         props = ANode.append_child("controlProperties");
     XmlSetChildBool(props, "borderStyle", IsAutoDrawlSkin());
-    XmlSetChildStr(props, "iconSize", QString::number(int(std::nearbyint(FSize.Value()))));
+    XmlSetChildStr(props, "iconSize", QString::number(RoundHalfEvenToInt(FSize.Value())));
     XmlSetChildStr(props, "iconColor", ColorToXmlStr(FIconColor));
     XmlSetChildStr(props, "iconStyle", EnumToName(FIconStyle));
     XmlSetChildBool(props, "iconVisible", FIconVisible);
-    XmlSetChildStr(props, "itemHeight", QString::number(int(std::nearbyint(FItemHeight.Value()))));
+    XmlSetChildStr(props, "itemHeight", QString::number(RoundHalfEvenToInt(FItemHeight.Value())));
     XmlSetChildBool(props, "checkboxvisible", FCheckBoxVisible);
     XmlSetChildBool(props, "treelinevisible", FTreeLineVisible);
 }

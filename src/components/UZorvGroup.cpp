@@ -116,6 +116,20 @@ TZorvGroup *AsGroup(TZorvComponent *ACom)
     return qobject_cast<TZorvGroup *>(ACom);
 }
 
+/** Far deeper than groups a designer nests. Components nest as the XML they are read from
+ *  nests, and building, drawing, saving and freeing them goes down the tree by recursion:
+ *  a page or sheet from outside nested deeper is refused, not built until the stack ends. */
+constexpr int kMaxGroupNesting = 200;
+
+/** How many groups hold AGroup. */
+int GroupNesting(const TZorvComponent *AGroup)
+{
+    int depth = 0;
+    for (const TZorvGroupBase *p = AGroup->ParentGroup(); p && depth <= kMaxGroupNesting; p = p->ParentGroup())
+        ++depth;
+    return depth;
+}
+
 /** Asks for the memory of the element a build reads next, while the current
  *  one is built. Building a component waits mostly on memory: a page's element
  *  (some 20 nodes and 45 attributes) is first met node by node, deep inside
@@ -587,6 +601,8 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
 {
     if (!ANode)
         return;
+    if (GroupNesting(ATarget) >= kMaxGroupNesting)
+        RaiseError(QStringLiteral("The components are nested more than %1 groups deep.").arg(kMaxGroupNesting));
     IPageWorker *pw = GetPageWorker();
     IGroupWorker *w = GroupWorker();
     const bool inPreview = pw && pw->IsPreview();
@@ -1266,7 +1282,7 @@ void TZorvGroup::PropertyToXML(pugi::xml_node ComNode)
     pugi::xml_node props = ComNode.child("controlProperties");
     if (!props)
         props = ComNode.append_child("controlProperties");
-    props.remove_child("groupChildrenDescriptors");
+    XmlRemoveNode(props.child("groupChildrenDescriptors"));
     pugi::xml_node desc = props.append_child("groupChildrenDescriptors");
     // Children not built yet are written as they were read, so a save never drops them.
     if (FDeferredChildren)

@@ -96,7 +96,7 @@ void CopyChild(pugi::xml_node ATarget, pugi::xml_node AChild)
 TZorvKeptXml::~TZorvKeptXml()
 {
     if (FStore && FHolder)
-        FStore->Doc.remove_child(FHolder);
+        XmlRemoveNode(FHolder);
 }
 
 std::unique_ptr<TZorvKeptXml> TZorvKeptXml::Take(pugi::xml_node AElement, const TZorvXmlReadNames &ANames)

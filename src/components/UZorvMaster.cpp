@@ -8,6 +8,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ void TZorvMaster::XMLToProperty(pugi::xml_node AStored)
         {
             int canvasW = 0, canvasH = 0;
             if (TZorvRootGroup *root = w->WorkerRootGroup())
-                canvasW = int(std::nearbyint(root->Width())), canvasH = int(std::nearbyint(root->Height()));
+                canvasW = RoundHalfEvenToInt(root->Width()), canvasH = RoundHalfEvenToInt(root->Height());
             XmlSetAttrInt(ANode, "w", canvasW > 0 ? std::min(masterW, canvasW) : masterW);
             XmlSetAttrInt(ANode, "h", canvasH > 0 ? std::min(masterH, canvasH) : masterH);
         }

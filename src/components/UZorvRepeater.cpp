@@ -3,6 +3,7 @@
 #include "UZorvComFactory.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QPainter>
 
@@ -176,8 +177,8 @@ void TZorvRepeater::doAfterNewComCreated()
     for (TZorvComponent *c : Items())
         if (auto *cell = qobject_cast<TZorvRepeaterChildItem *>(c); cell && pw > 0 && ph > 0)
         {
-            cell->SetCol(int(std::nearbyint(c->X() / pw)));
-            cell->SetRow(int(std::nearbyint(c->Y() / ph)));
+            cell->SetCol(RoundHalfEvenToInt(c->X() / pw));
+            cell->SetRow(RoundHalfEvenToInt(c->Y() / ph));
         }
     FSeedXML = CellSheet(Items()[seed.SeedIndex]);
     const TRepeaterGrid grid = RepeaterGridLayout(Width(), Height(), FChildWidth, FChildHeight, FHoriGap, FVertGap);

@@ -1,5 +1,7 @@
 #include "UZorvRepeaterLayout.h"
 
+#include <foundation/ZvValueForms.h>
+
 #include <cmath>
 #include <limits>
 
@@ -8,7 +10,7 @@ namespace {
 int CountFor(float ASize, float APitch)
 {
     const float q = ASize / APitch;
-    const int whole = int(std::trunc(q));
+    const int whole = TruncToInt(q);
     return whole + (q != float(whole) ? 1 : 0);
 }
 

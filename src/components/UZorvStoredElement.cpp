@@ -57,7 +57,7 @@ class TScratchNode
 {
 public:
     TScratchNode() : FNode(Document().append_child(pugi::node_element)) {}
-    ~TScratchNode() { Document().remove_child(FNode); }
+    ~TScratchNode() { XmlRemoveNode(FNode); }
     TScratchNode(const TScratchNode &) = delete;
     TScratchNode &operator=(const TScratchNode &) = delete;
     pugi::xml_node Node() const { return FNode; }
@@ -91,7 +91,7 @@ bool Named(pugi::xml_node ANode, const char *AName) { return std::strcmp(ANode.n
  *  them), the attribute @p ASkipTop of the node itself and the bounds ("coords")
  *  of every laid-out area (`ZvStoredElement::IsLaidOutArea`), of the components
  *  inside it too. */
-void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop)
+void EncodeOne(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop)
 {
     AOut += char(ANode.type());
     AppendText(AOut, ANode.name());
@@ -105,10 +105,31 @@ void Encode(std::string &AOut, pugi::xml_node ANode, const char *ASkipTop)
         AppendText(AOut, a.value());
     }
     AOut += kChildrenMark;
-    for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
-        if (NextKept(c) == c)
-            Encode(AOut, c, nullptr);
-    AOut += kEndMark;
+}
+
+void Encode(std::string &AOut, pugi::xml_node ARoot, const char *ASkipTop)
+{
+    // What a component keeps from its element may nest as deep as the page is long:
+    // walked without recursion, each node's end mark written as the walk leaves it.
+    EncodeOne(AOut, ARoot, ASkipTop);
+    for (pugi::xml_node n = ARoot;;) {
+        if (const pugi::xml_node child = NextKept(n.first_child())) {
+            EncodeOne(AOut, child, nullptr);
+            n = child;
+            continue;
+        }
+        for (;;) {
+            AOut += kEndMark;
+            if (n == ARoot)
+                return;
+            if (const pugi::xml_node next = NextKept(n.next_sibling())) {
+                EncodeOne(AOut, next, nullptr);
+                n = next;
+                break;
+            }
+            n = n.parent();
+        }
+    }
 }
 
 /** The element as one text without what the component does not choose by
@@ -130,11 +151,12 @@ QByteArray Comparable(pugi::xml_node AElement)
 /** The masters the element and the elements inside it name, in order. */
 void CollectMasterIDs(pugi::xml_node AElement, QByteArrayList &AIDs)
 {
-    if (pugi::xml_attribute a = AElement.attribute("masterID"))
-        AIDs << QByteArray(a.value());
-    for (pugi::xml_node c = AElement.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
-            CollectMasterIDs(c, AIDs);
+    for (pugi::xml_node n = AElement; n; n = XmlNextInTree(n, AElement)) {
+        if (n.type() != pugi::node_element)
+            continue;
+        if (pugi::xml_attribute a = n.attribute("masterID"))
+            AIDs << QByteArray(a.value());
+    }
 }
 
 /** The size the element stores, where it stores one, is the written one. */
@@ -158,11 +180,19 @@ QByteArrayList MasterIDs(pugi::xml_node AElement)
  *  master instance's components are its master page's and are left out. */
 void CollectControlIDs(pugi::xml_node AElement, QByteArrayList &AIDs)
 {
-    AIDs << QByteArray(AElement.attribute("controlID").value());
-    if (AElement.attribute("masterID"))
-        return;
-    for (pugi::xml_node c : AElement.child("controlProperties").child("groupChildrenDescriptors").children("control"))
-        CollectControlIDs(c, AIDs);
+    // In document order, with a list of the elements still to take instead of recursion.
+    std::vector<pugi::xml_node> pending{AElement};
+    while (!pending.empty()) {
+        const pugi::xml_node n = pending.back();
+        pending.pop_back();
+        AIDs << QByteArray(n.attribute("controlID").value());
+        if (n.attribute("masterID"))
+            continue;
+        const size_t from = pending.size();
+        for (pugi::xml_node c : n.child("controlProperties").child("groupChildrenDescriptors").children("control"))
+            pending.push_back(c);
+        std::reverse(pending.begin() + qsizetype(from), pending.end());
+    }
 }
 
 QByteArrayList ControlIDs(pugi::xml_node AElement)

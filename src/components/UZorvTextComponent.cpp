@@ -1025,7 +1025,7 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     XmlSetAttrStr(textSet, "textAlign", EnumToName(FTextHAlign));
     XmlSetAttrStr(textSet, "textVAlign", EnumToName(FTextVAlign));
     XmlSetAttrBool(textSet, "textWordWrap", FTextWordWrap);
-    XmlSetAttrInt(textSet, "lineSpacing", qint32(std::trunc(FLineSpacingValue)));
+    XmlSetAttrInt(textSet, "lineSpacing", TruncToInt(FLineSpacingValue));
     XmlSetAttrStr(textSet, "textStyles", FontStylesToString(FTextFontStyles));
     XmlSetAttrBool(textSet, "useDefaultTextSize", FUseDefaultTextSize);
     XmlSetChildInt(props, "selectedIndex", FSelectedIndex);
@@ -1038,7 +1038,7 @@ void TZorvTextComponent::PropertyToXML(pugi::xml_node ANode)
     if (!read->HasFont && read->Measure.Face == now.Face) {
         // Read without a font (older pages leave it out), the text names no face: the
         // face drawn here is this machine's, not the page's.
-        textSet.remove_child(font);
+        XmlRemoveNode(font);
     } else if (read->HasFont && read->Measure.Face == now.Face) {
         while (font.first_attribute())
             font.remove_attribute(font.first_attribute());

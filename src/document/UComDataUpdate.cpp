@@ -26,12 +26,19 @@ IComDataUpdateServices &ServicesOr(IComDataUpdateServices *services)
  *  counted; groups number their own children from 0 again. */
 void NumberGroupChildren(xml_node parent)
 {
-    int z = 0;
-    for (xml_node c = parent.child("control"); c; c = c.next_sibling("control")) {
-        SetAttrInt(c, "zOrder", z++);
-        if (Is(c.attribute("controlTypeID").value(), "__group__")) {
-            if (xml_node g = Props(c).child("groupChildrenDescriptors"))
-                NumberGroupChildren(g);
+    // Groups may nest as deep as an old file is long: a list of the groups still to
+    // number, not recursion.
+    std::vector<xml_node> pending{parent};
+    while (!pending.empty()) {
+        const xml_node group = pending.back();
+        pending.pop_back();
+        int z = 0;
+        for (xml_node c = group.child("control"); c; c = c.next_sibling("control")) {
+            SetAttrInt(c, "zOrder", z++);
+            if (Is(c.attribute("controlTypeID").value(), "__group__")) {
+                if (xml_node g = Props(c).child("groupChildrenDescriptors"))
+                    pending.push_back(g);
+            }
         }
     }
 }
@@ -98,14 +105,12 @@ int Classify(const char *name)
 
 void Collect(xml_node parent, TPageUpgradeContext::TWalk &walk)
 {
-    for (xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    for (xml_node c = parent.first_child(); c; c = XmlNextInTree(c, parent)) {
         const int kind = Classify(c.name());
         if (kind >= 0 && c.type() == pugi::node_element) {
             walk.Nodes.push_back(c);
             walk.Kinds.push_back(static_cast<unsigned char>(kind));
         }
-        if (c.first_child())
-            Collect(c, walk);
     }
 }
 
@@ -271,8 +276,7 @@ void Convert_2_6_AndBelow(pugi::xml_node root, const TPageUpgradeContext &ctx)
         const bool heldControls = param.find_node([](xml_node n) { return Is(n.name(), "control"); });
         while (param.first_attribute())
             param.remove_attribute(param.first_attribute());
-        while (param.first_child())
-            param.remove_child(param.first_child());
+        XmlRemoveChildren(param);
         if (heldControls)
             ctx.ForgetControls();
     }

@@ -6,6 +6,7 @@
 #include "UIconLibraryService.h"
 
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QDir>
@@ -37,8 +38,23 @@ std::string IdKey(const char *id)
 
 void MakeIdsUnique(xml_node parent, std::unordered_set<std::string> &seen, IComDataUpdateServices &services)
 {
-    int position = 0;
-    for (xml_node child = parent.first_child(); child; child = child.next_sibling(), ++position) {
+    // In document order, a group's controls before its next sibling; with a list of the
+    // groups being walked, not recursion: groups may nest as deep as an old file is long.
+    struct TLevel
+    {
+        xml_node Next;
+        int Position;
+    };
+    std::vector<TLevel> levels{{parent.first_child(), 0}};
+    while (!levels.empty()) {
+        TLevel &level = levels.back();
+        const xml_node child = level.Next;
+        if (!child) {
+            levels.pop_back();
+            continue;
+        }
+        const int position = level.Position++;
+        level.Next = child.next_sibling();
         if (child.type() != pugi::node_element || !Is(child.name(), "control"))
             continue;
         std::string key = IdKey(child.attribute("controlID").value());
@@ -50,7 +66,7 @@ void MakeIdsUnique(xml_node parent, std::unordered_set<std::string> &seen, IComD
         seen.insert(std::move(key));
         SetAttrInt(child, "zOrder", position);
         if (xml_node group = Props(child).child("groupChildrenDescriptors"))
-            MakeIdsUnique(group, seen, services);
+            levels.push_back({group.first_child(), 0});
     }
 }
 
@@ -241,7 +257,7 @@ void WrapPopupContent(xml_node popup, xml_node inner, IComDataUpdateServices &se
         copyBasic = copyProps.append_child("basic");
     SetAttr(copyBasic, "alias", Is(TypeOf(popup), "AlertWindow") ? "alert" : "menu");
 
-    parent.remove_child(inner);
+    XmlRemoveNode(inner);
 }
 
 } // namespace

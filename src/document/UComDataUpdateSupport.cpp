@@ -4,12 +4,14 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace zvupg {
 
@@ -17,24 +19,20 @@ namespace {
 
 constexpr char kDiscarded[] = "__discarded__";
 
+// The walks below keep no stack: an old file may nest as deep as it is long.
+
 void CollectNamed(xml_node node, const char *name, std::vector<xml_node> &out)
 {
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    for (xml_node c = node.first_child(); c; c = XmlNextInTree(c, node))
         if (Is(c.name(), name) && c.type() == pugi::node_element)
             out.push_back(c);
-        if (c.first_child())
-            CollectNamed(c, name, out);
-    }
 }
 
 void CollectElements(xml_node node, std::vector<xml_node> &out)
 {
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
+    for (xml_node c = node.first_child(); c; c = XmlNextInTree(c, node))
+        if (c.type() == pugi::node_element)
             out.push_back(c);
-            CollectElements(c, out);
-        }
-    }
 }
 
 } // namespace
@@ -68,7 +66,7 @@ void TDiscard::Remove(xml_node node)
         holdsElements = c.type() == pugi::node_element;
     if (!holdsElements && !isControl) {
         // A plain value hides no control: it can go at once.
-        node.parent().remove_child(node);
+        XmlRemoveNode(node);
         return;
     }
     if (isControl || node.find_node([](xml_node n) { return Is(n.name(), "control"); }))
@@ -82,17 +80,34 @@ TDiscard::~TDiscard()
     if (m_nodes.empty())
         return;
     // Delete only the outermost ones: a discarded node inside another goes
-    // with it, and must not be touched after that.
+    // with it, and must not be touched after that. Whether a node lies inside a
+    // discarded one is kept for every node passed on the way up, so a file
+    // nesting deep with a discarded node on each level costs its size, not the
+    // square of its depth.
+    std::unordered_map<const void *, bool> inDiscarded;
+    std::vector<xml_node> path;
     std::vector<xml_node> outermost;
     for (xml_node n : m_nodes) {
         bool inside = false;
-        for (xml_node p = n.parent(); p && !inside; p = p.parent())
-            inside = Is(p.name(), kDiscarded);
+        path.clear();
+        for (xml_node p = n.parent(); p; p = p.parent()) {
+            if (const auto known = inDiscarded.find(p.internal_object()); known != inDiscarded.end()) {
+                inside = known->second;
+                break;
+            }
+            path.push_back(p);
+            if (Is(p.name(), kDiscarded)) {
+                inside = true;
+                break;
+            }
+        }
+        for (xml_node p : path)
+            inDiscarded.emplace(p.internal_object(), inside);
         if (!inside)
             outermost.push_back(n);
     }
     for (xml_node n : outermost)
-        n.parent().remove_child(n);
+        XmlRemoveNode(n);
     // Only controls are shared between steps: other nodes leave the list as it was.
     if (m_ctx && m_dropsControls)
         m_ctx->ForgetControls();
@@ -111,20 +126,12 @@ void SetText(xml_node node, const char *value)
         node.prepend_child(pugi::node_pcdata).set_value(value);
 }
 
-static void AppendText(xml_node node, std::string &out)
-{
-    for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-            out += c.value();
-        else if (c.type() == pugi::node_element)
-            AppendText(c, out);
-    }
-}
-
 std::string JoinedText(xml_node node)
 {
     std::string out;
-    AppendText(node, out);
+    for (xml_node c = node.first_child(); c; c = XmlNextInTree(c, node))
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            out += c.value();
     return out;
 }
 

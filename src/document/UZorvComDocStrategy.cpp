@@ -50,7 +50,7 @@ void SetText(pugi::xml_node node, const QString &text)
 void EmptyNode(pugi::xml_node node)
 {
     node.remove_attributes();
-    node.remove_children();
+    XmlRemoveChildren(node);
 }
 
 qint32 RoundHalfEven(float v)
@@ -470,7 +470,7 @@ void TComDataStrategy::DoSaveToXml(const TZorvComData &comData, pugi::xml_node n
 
     if (comData.Items().Count() > 0) {
         pugi::xml_node group = ChildOrAdd(node, QStringLiteral("groupChildren"));
-        group.remove_children();
+        XmlRemoveChildren(group);
         for (TZorvComData *child : comData.Items())
             WriteComData(*child, group.append_child("control"), saveMode);
     }

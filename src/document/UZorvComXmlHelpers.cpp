@@ -40,16 +40,17 @@ pugi::xml_node ChildOrAdd(pugi::xml_node node, const char *name)
     return c;
 }
 
-/** Round half to even, like the page format's N(). */
+/** Round half to even, like the page format's N(); held inside int's range (the page's
+ *  numbers may be any size). */
 int N(double v)
 {
-    return int(std::nearbyint(v));
+    return RoundHalfEvenToInt(v);
 }
 
-/** Truncation toward zero, the page format's T(). */
+/** Truncation toward zero, the page format's T(); held inside int's range likewise. */
 int T(double v)
 {
-    return int(std::trunc(v));
+    return TruncToInt(v);
 }
 
 void SetZOrders(pugi::xml_node node, int start)
@@ -79,6 +80,9 @@ QString IncludedPageID(pugi::xml_node controlProperties)
     return XmlGetAttrStr(first, "targetPageID");
 }
 
+/** As deep as groups nest on a page the program builds. */
+constexpr qsizetype kMaxInclusionNesting = 200;
+
 void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml_node currentTarget,
                  pugi::xml_node source, QStringList &underInclusion)
 {
@@ -91,7 +95,10 @@ void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml
         const auto props = XmlFindDescendants(copy, "controlProperties");
         for (pugi::xml_node cp : props) {
             const QString id = IncludedPageID(cp);
-            if (id.isEmpty() || underInclusion.contains(id))
+            // A page inside itself is left out, and so is one included past what any
+            // project nests: each inclusion nests its page one group deeper, and the
+            // program builds no tree of groups deeper than that (nor recurses here past it).
+            if (id.isEmpty() || underInclusion.contains(id) || underInclusion.size() >= kMaxInclusionNesting)
                 continue;
             TZorvPage *included = doc ? doc->FindPageByID(id) : nullptr;
             if (!included)
@@ -374,7 +381,7 @@ void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot)
         }
     }
     for (pugi::xml_node e : std::as_const(moved))
-        controls.remove_child(e);
+        XmlRemoveNode(e);
 
     pugi::xml_node insertBefore;
     int index = 0;

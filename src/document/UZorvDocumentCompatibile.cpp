@@ -6,6 +6,7 @@
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 
@@ -86,8 +87,7 @@ void Step_1_5(TIndexContext &ctx)
         if (child.type() == pugi::node_element)
             keys.emplace_back(child.attribute("key").value());
     }
-    while (images.first_child())
-        images.remove_child(images.first_child());
+    XmlRemoveChildren(images);
     for (const std::string &key : keys)
         SetAttr(images.append_child("image"), "key", key.c_str());
 
@@ -151,16 +151,15 @@ void Step_1_7(TIndexContext &ctx)
     }
 }
 
+/** Through "module" and "page" elements only; the tree may nest as deep as the index is
+ *  long, so the walk skips what other elements hold instead of recursing. */
 void GivePagesStatus(pugi::xml_node node)
 {
-    for (pugi::xml_node child : node.children()) {
-        if (Is(child.name(), "page")) {
-            if (!child.attribute("status"))
-                SetAttr(child, "status", "psWhite");
-            GivePagesStatus(child);
-        } else if (Is(child.name(), "module")) {
-            GivePagesStatus(child);
-        }
+    for (pugi::xml_node child = node.first_child(); child;) {
+        const bool page = Is(child.name(), "page");
+        if (page && !child.attribute("status"))
+            SetAttr(child, "status", "psWhite");
+        child = XmlNextInTree(child, node, page || Is(child.name(), "module"));
     }
 }
 
@@ -212,18 +211,19 @@ void Step_2_1(TIndexContext &ctx)
     pugi::xml_node others = ctx.Root.child("others");
     if (pugi::xml_node favorites = others.child("favoriteColors")) {
         ctx.Container.AddResourceBytes(QStringLiteral("Config/Colors.xml"), ColorsEntry(favorites));
-        ctx.Root.remove_child(others);
+        XmlRemoveNode(others);
     }
     if (Q(ctx.Root.attribute("name").value()) != ctx.FileName)
         SetAttr(ctx.ProjectParam, "filename_2_2_8", ctx.FileName);
 }
 
+/** Each element's own name decides: the order of the walk changes nothing, and it keeps
+ *  no stack. */
 void ModulesToFolders(pugi::xml_node node)
 {
-    for (pugi::xml_node child : node.children()) {
+    for (pugi::xml_node child = node.first_child(); child; child = XmlNextInTree(child, node)) {
         if (child.type() != pugi::node_element)
             continue;
-        ModulesToFolders(child);
         if (Is(child.name(), "module")) {
             child.set_name("page");
             SetAttr(child, "isfolder", "True");

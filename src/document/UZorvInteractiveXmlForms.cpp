@@ -1,6 +1,7 @@
 #include "UZorvInteractiveXmlForms.h"
 
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
 #include <charconv>
@@ -136,7 +137,7 @@ pugi::xml_node TElementWriter::Child(const char *AName)
         }
         while (FChild) {
             const pugi::xml_node next = FChild.next_sibling();
-            FNode.remove_child(FChild);
+            XmlRemoveNode(FChild);
             FChild = next;
         }
     }
@@ -152,7 +153,7 @@ void TElementWriter::Finish()
     }
     while (FChild) {
         const pugi::xml_node next = FChild.next_sibling();
-        FNode.remove_child(FChild);
+        XmlRemoveNode(FChild);
         FChild = next;
     }
 }

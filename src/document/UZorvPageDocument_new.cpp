@@ -310,7 +310,7 @@ void TZorvPageDocument::SetBackgroundColor(quint32 Value)
     if (Value != 0)
         XmlSetChildStr(param, "backgroundColor", ColorToXmlStr(Value));
     else
-        param.remove_child("backgroundColor");
+        XmlRemoveNode(param.child("backgroundColor"));
 }
 
 qint32 TZorvPageDocument::FontSize() const

@@ -316,16 +316,8 @@ int TCopyHelper::DropDisallowedImageSources(QString &sheet)
     pugi::xml_document doc;
     if (sheet.isEmpty() || !LoadSheet(doc, sheet))
         return 0;
-    QList<pugi::xml_node> urls;
-    std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
-        for (pugi::xml_node c : n.children())
-            if (c.type() == pugi::node_element) {
-                if (std::strcmp(c.name(), "URL") == 0)
-                    urls << c;
-                walk(c);
-            }
-    };
-    walk(doc);
+    // Found without recursion: a sheet from outside may nest as deep as it is long.
+    const std::vector<pugi::xml_node> urls = XmlFindDescendants(doc, "URL");
     int dropped = 0;
     for (pugi::xml_node url : urls) {
         const QString text = QString::fromUtf8(url.text().get());

@@ -408,52 +408,24 @@ void ReleaseFunctionModules()
     Global().reset();
 }
 
-namespace {
-
-/** The node after ANode's subtree in document order, within ARoot's; null past it. */
-pugi::xml_node NodeAfter(pugi::xml_node ANode, pugi::xml_node ARoot)
-{
-    while (ANode != ARoot && !ANode.next_sibling())
-        ANode = ANode.parent();
-    return ANode == ARoot ? pugi::xml_node() : ANode.next_sibling();
-}
-
-/** Removes ANode and what it holds, leaves first: pugixml frees what a removed node holds
- *  with one nested call per level. */
-void RemoveWhole(pugi::xml_node ANode)
-{
-    for (pugi::xml_node n = ANode;;) {
-        while (n.last_child())
-            n = n.last_child();
-        if (n == ANode)
-            break;
-        pugi::xml_node parent = n.parent();
-        parent.remove_child(n);
-        n = parent;
-    }
-    ANode.parent().remove_child(ANode);
-}
-
-} // namespace
-
 void CleanTeamNode(pugi::xml_node ARoot)
 {
     // The index may nest as deep as it is long: walked without recursion.
     for (pugi::xml_node n = ARoot; n;) {
         if (n.type() != pugi::node_element) {
-            n = NodeAfter(n, ARoot);
+            n = XmlNextInTree(n, ARoot, false);
             continue;
         }
         if (n.attribute("isdeleted").as_bool(false)) {
-            const pugi::xml_node next = NodeAfter(n, ARoot);
-            RemoveWhole(n);
+            const pugi::xml_node next = XmlNextInTree(n, ARoot, false);
+            XmlRemoveNode(n);
             n = next;
             continue;
         }
         for (const char *name : {"author", "createdate", "modifieddate", "isdeleted", "ismodified", "syncversion",
                                  "lasteditor"})
             n.remove_attribute(name);
-        n = n.first_child() ? n.first_child() : NodeAfter(n, ARoot);
+        n = XmlNextInTree(n, ARoot);
     }
 }
 
@@ -472,10 +444,14 @@ QByteArray ConvertTeamProjectIndex(const QByteArray &AIndex)
         type.set_value("ptPersonalProject");
     }
     while (pugi::xml_node team = root.child("enterprise"))
-        root.remove_child(team);
+        XmlRemoveNode(team);
+    // The next list is found first: cleaning a list flagged deleted removes it.
     for (const char *list : {"pages", "masters"})
-        for (pugi::xml_node n = root.child(list); n; n = n.next_sibling(list))
+        for (pugi::xml_node n = root.child(list); n;) {
+            const pugi::xml_node next = n.next_sibling(list);
             CleanTeamNode(n);
+            n = next;
+        }
     std::ostringstream out;
     doc.save(out, "  ", XmlIndentFormat(doc), pugi::encoding_utf8);
     const std::string text = out.str();
@@ -499,7 +475,10 @@ void ConvertTeamProjectFile(const QString &ASource, const QString &ATarget)
         QByteArray index;
         zip.Read(QStringLiteral("Main.zvk"), index);
         const QByteArray converted = ConvertTeamProjectIndex(index);
-        zip.Delete(QStringLiteral("Main.zvk"));
+        // Names are found without regard to case: a second index in another case would be
+        // found in place of the converted one, and its team data kept.
+        while (zip.IndexOf(QStringLiteral("Main.zvk")) >= 0)
+            zip.Delete(QStringLiteral("Main.zvk"));
         zip.Add(converted, QStringLiteral("Main.zvk"), zcDeflate);
         zip.Close();
     }

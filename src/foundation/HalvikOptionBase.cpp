@@ -9,6 +9,9 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cmath>
+
 bool TAppOptionBase::LoadDefaults()
 {
     FData = QJsonObject();
@@ -157,4 +160,28 @@ QJsonObject JsonObject(const QJsonObject &object, const QString &name)
 {
     const QJsonValue v = JsonGet(object, name);
     return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+qint64 JsonWholeNumber(const QJsonValue &value, qint64 low, qint64 high, qint64 outside)
+{
+    qint64 whole = 0;
+    if (value.isDouble()) {
+        const double rounded = std::round(value.toDouble());
+        if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+            return outside;
+        whole = static_cast<qint64>(rounded);
+    } else if (value.isString()) {
+        bool ok = false;
+        whole = value.toString().trimmed().toLongLong(&ok, 10);
+        if (!ok) {
+            // Digits past 64 bits are a number no member holds; other text reads 0.
+            const QString text = value.toString().trimmed();
+            const bool digits = !text.isEmpty() && std::all_of(text.cbegin() + (text.startsWith(QLatin1Char('-')) ? 1 : 0),
+                                                                 text.cend(), [](QChar c) { return c.isDigit(); });
+            return digits ? outside : 0;
+        }
+    } else if (value.isBool()) {
+        whole = value.toBool() ? 1 : 0;
+    }
+    return whole >= low && whole <= high ? whole : outside;
 }

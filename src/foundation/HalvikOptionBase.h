@@ -72,3 +72,8 @@ bool JsonHas(const QJsonObject &object, const QString &name);
 void JsonPut(QJsonObject &object, const QString &name, const QJsonValue &value);
 /** The member object of that name, or an empty one when absent or not an object. */
 QJsonObject JsonObject(const QJsonObject &object, const QString &name);
+/** The whole number a JSON value from outside holds, read as a variant reads it (a number
+ *  rounded half away from zero, a decimal text, a Boolean as 1 or 0, anything else 0), but
+ *  range-checked: a number or text outside [low, high] gives outside. A variant converts a
+ *  number past 64 bits with undefined behaviour and cuts one past 32 bits to its low bits. */
+qint64 JsonWholeNumber(const QJsonValue &value, qint64 low, qint64 high, qint64 outside);

@@ -11,6 +11,8 @@
 #include <QSizeF>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -60,18 +62,43 @@ bool IsInt32Kind(int id)
     }
 }
 
-QVariant IntegerOfType(QMetaType type, qint64 value)
+/** Whether the value lies in [ALow, AHigh]. */
+constexpr bool Within(qint64 AValue, qint64 ALow, qint64 AHigh)
+{
+    return AValue >= ALow && AValue <= AHigh;
+}
+
+template<typename T>
+std::optional<QVariant> Fitting(qint64 AValue)
+{
+    if (!Within(AValue, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()))
+        return std::nullopt;
+    return QVariant::fromValue(static_cast<T>(AValue));
+}
+
+/** The integer as the member's type holds it; none when the type cannot hold it (a number
+ *  from a damaged or crafted file): the member then keeps its value. An unsigned member
+ *  also takes the signed form of its bits, as the writer writes 32-bit members. */
+std::optional<QVariant> IntegerOfType(QMetaType type, qint64 value)
 {
     switch (type.id()) {
-    case QMetaType::Int: return QVariant::fromValue(static_cast<qint32>(value));
-    case QMetaType::UInt: return QVariant::fromValue(static_cast<quint32>(value));
-    case QMetaType::Short: return QVariant::fromValue(static_cast<qint16>(value));
-    case QMetaType::UShort: return QVariant::fromValue(static_cast<quint16>(value));
-    case QMetaType::Char: return QVariant::fromValue(static_cast<char>(value));
-    case QMetaType::SChar: return QVariant::fromValue(static_cast<signed char>(value));
-    case QMetaType::UChar: return QVariant::fromValue(static_cast<uchar>(value));
-    case QMetaType::Long: return QVariant::fromValue(static_cast<long>(static_cast<qint32>(value)));
-    case QMetaType::ULong: return QVariant::fromValue(static_cast<ulong>(static_cast<quint32>(value)));
+    case QMetaType::Int:
+    case QMetaType::Long:
+        if (!Within(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
+            return std::nullopt;
+        return type.id() == QMetaType::Int ? QVariant::fromValue(static_cast<qint32>(value))
+                                           : QVariant::fromValue(static_cast<long>(value));
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+        if (!Within(value, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max()))
+            return std::nullopt;
+        return type.id() == QMetaType::UInt ? QVariant::fromValue(static_cast<quint32>(value))
+                                            : QVariant::fromValue(static_cast<ulong>(static_cast<quint32>(value)));
+    case QMetaType::Short: return Fitting<qint16>(value);
+    case QMetaType::UShort: return Fitting<quint16>(value);
+    case QMetaType::Char: return Fitting<char>(value);
+    case QMetaType::SChar: return Fitting<signed char>(value);
+    case QMetaType::UChar: return Fitting<uchar>(value);
     case QMetaType::ULongLong: return QVariant::fromValue(static_cast<quint64>(value));
     default: return QVariant::fromValue(value);
     }
@@ -135,6 +162,16 @@ int TextToSet(const QMetaEnum &meta, QString text)
 {
     throw EXmlSerializationError(QStringLiteral("Type not Supported, yet...") +
                                  QString::fromLatin1(type.isValid() ? type.name() : "tkUnknown"));
+}
+
+/** A whole number (already truncated or rounded) as an int; none when int cannot hold it:
+ *  NaN, an infinity or a number past int from a damaged or crafted file, whose conversion
+ *  would be undefined. */
+std::optional<int> WholeInt(double AWhole)
+{
+    if (!(AWhole >= double(std::numeric_limits<int>::min()) && AWhole <= double(std::numeric_limits<int>::max())))
+        return std::nullopt;
+    return static_cast<int>(AWhole);
 }
 
 /** The numbers between the delimiters "(", "," and ")"; the text before the first
@@ -239,8 +276,11 @@ QVariant TextToRecord(QMetaType type, const QString &text)
         return {};
     switch (type.id()) {
     case QMetaType::QPoint: {
+        // A coordinate no int holds reads as text that is no number does.
         const auto n = TokenNumbers(text, 2);
-        return n ? QPoint(static_cast<int>(std::trunc((*n)[0])), static_cast<int>(std::trunc((*n)[1]))) : QPoint();
+        const auto x = n ? WholeInt(std::trunc((*n)[0])) : std::nullopt;
+        const auto y = n ? WholeInt(std::trunc((*n)[1])) : std::nullopt;
+        return x && y ? QPoint(*x, *y) : QPoint();
     }
     case QMetaType::QPointF: {
         const auto n = TokenNumbers(text, 2);
@@ -267,14 +307,20 @@ QVariant TextToRecord(QMetaType type, const QString &text)
         return QSize(w, h);
     }
     case QMetaType::QRect: {
+        // A side no int holds, or a width or height none holds, reads as text that is no number does.
         const auto n = TokenNumbers(text, 4);
         if (!n)
             return QRect();
-        const int l = static_cast<int>(std::nearbyint((*n)[0]));
-        const int t = static_cast<int>(std::nearbyint((*n)[1]));
-        const int r = static_cast<int>(std::nearbyint((*n)[2]));
-        const int b = static_cast<int>(std::nearbyint((*n)[3]));
-        return QRect(l, t, r - l, b - t);
+        std::optional<int> sides[4];
+        for (int i = 0; i < 4; ++i)
+            if (!(sides[i] = WholeInt(std::nearbyint((*n)[i]))))
+                return QRect();
+        const qint64 l = *sides[0], t = *sides[1], r = *sides[2], b = *sides[3];
+        // QRect keeps right - 1 and bottom - 1: those must fit too.
+        const auto w = WholeInt(double(r - l)), h = WholeInt(double(b - t));
+        if (!w || !h || !WholeInt(double(r - 1)) || !WholeInt(double(b - 1)))
+            return QRect();
+        return QRect(int(l), int(t), *w, *h);
     }
     case QMetaType::QRectF: {
         const auto n = TokenNumbers(text, 4);
@@ -564,7 +610,13 @@ std::optional<QVariant> TAbstractSerializer::ReadValue(const TMemberMap &entry, 
         const auto value = ReadFloat(node, name, index);
         if (!value)
             return std::nullopt;
-        return id == QMetaType::Float ? QVariant(static_cast<float>(*value)) : QVariant(*value);
+        if (id == QMetaType::Float) {
+            // A number no float holds (from a damaged or crafted file) leaves the member as it is.
+            if (std::isfinite(*value) && std::abs(*value) > double(std::numeric_limits<float>::max()))
+                return std::nullopt;
+            return QVariant(static_cast<float>(*value));
+        }
+        return QVariant(*value);
     }
     if (IsEnumType(type) && entry.Enum.isValid()) {
         const auto text = ReadString(node, name, index);

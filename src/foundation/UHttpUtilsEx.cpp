@@ -2,11 +2,14 @@
 
 #include "HalvikError.h"
 #include "HalvikLogger.h"
+#include "HalvikOptionBase.h"
 #include "UMessageTable.h"
 
 #include <QJsonDocument>
 #include <QUrl>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -282,7 +285,9 @@ TApiReply ReadApiReply(const QString &Text)
     }
     reply.Readable = true;
     reply.Object = doc.object();
-    reply.Code = reply.Object.value(QStringLiteral("code")).toVariant().toInt();
+    // A code no int holds is no success, whatever its low bits are.
+    reply.Code = int(JsonWholeNumber(reply.Object.value(QStringLiteral("code")), std::numeric_limits<int>::min(),
+                                     std::numeric_limits<int>::max(), -1));
     reply.Success = reply.Code == 0;
     if (!reply.Success)
         reply.Message = reply.Object.value(QStringLiteral("message")).toVariant().toString();

@@ -97,10 +97,15 @@ bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error, u
     return ParseResult(doc.load_buffer_inplace(data.data(), static_cast<size_t>(data.size()), options), error);
 }
 
-bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
+namespace {
+
+/** Visits ANode and all it holds in document order, with each node's depth below ANode, without
+    recursion; false, and the walk ends, where a node lies deeper than ALevels. */
+template <typename TVisit> bool XmlWalkWithin(pugi::xml_node ANode, int ALevels, TVisit &&AVisit)
 {
     int depth = 0;
     for (pugi::xml_node n = ANode; n;) {
+        AVisit(n, depth);
         if (pugi::xml_node child = n.first_child()) {
             if (++depth > ALevels)
                 return false;
@@ -116,9 +121,52 @@ bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
     return true;
 }
 
+} // namespace
+
+bool XmlNestsWithin(pugi::xml_node ANode, int ALevels)
+{
+    return XmlWalkWithin(ANode, ALevels, [](pugi::xml_node, int) {});
+}
+
+bool XmlIndentIsBounded(pugi::xml_node ANode)
+{
+    // Counted as pugixml writes: a line per node, its depth in indents before it (two
+    // blanks, the wider of the program's two indents), a second line for the end tag of an
+    // element holding more than one text; the text itself as the unindented file holds it.
+    // Indentation may add twice the text: what a designer's files nest (properties some
+    // twelve levels down in groups of groups) adds less than the text itself.
+    constexpr qint64 Blanks = 2;
+    qint64 text = 0, indent = 0;
+    // A document's own children are written at level 0.
+    const int top = ANode.type() == pugi::node_document ? 1 : 0;
+    const bool within = XmlWalkWithin(ANode, XmlIndentMaxDepth, [&](pugi::xml_node n, int depth) {
+        if (depth >= top) {
+            const qint64 level = depth - top;
+            const pugi::xml_node first = n.first_child();
+            const bool inlineText = first && !first.next_sibling() &&
+                                    (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
+            const bool ownLine = !(n != ANode && n.parent().first_child() == n && !n.next_sibling() &&
+                                   (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata));
+            if (ownLine)
+                indent += level * Blanks + 1;
+            if (n.type() == pugi::node_element) {
+                // "<a/>", or "<a>" and "</a>" around what it holds.
+                text += first ? 2 * qint64(std::strlen(n.name())) + 5 : qint64(std::strlen(n.name())) + 3;
+                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                    text += qint64(std::strlen(a.name()) + std::strlen(a.value())) + 4;
+                if (first && !inlineText)
+                    indent += level * Blanks + 1;
+            } else {
+                text += qint64(std::strlen(n.name()) + std::strlen(n.value()));
+            }
+        }
+    });
+    return within && indent <= 2 * text;
+}
+
 unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther)
 {
-    return (XmlNestsWithin(ANode, XmlIndentMaxDepth) ? pugi::format_indent : pugi::format_raw) | AOther;
+    return (XmlIndentIsBounded(ANode) ? pugi::format_indent : pugi::format_raw) | AOther;
 }
 
 QByteArray XmlSaveToBytes(const pugi::xml_document &doc, bool indent, bool withDeclaration)
@@ -189,10 +237,32 @@ std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *
     return out;
 }
 
+void XmlRemoveChildren(pugi::xml_node Node)
+{
+    // Down to a leaf along the last children, the leaf off, back to its parent: every
+    // node is freed once it holds nothing, so pugixml never recurses.
+    for (pugi::xml_node n = Node.last_child(); n;) {
+        while (pugi::xml_node last = n.last_child())
+            n = last;
+        pugi::xml_node parent = n.parent();
+        parent.remove_child(n);
+        n = parent == Node ? Node.last_child() : parent;
+    }
+}
+
+void XmlRemoveNode(pugi::xml_node Node)
+{
+    pugi::xml_node parent = Node.parent();
+    if (!parent)
+        return;
+    XmlRemoveChildren(Node);
+    parent.remove_child(Node);
+}
+
 void XmlClearNode(pugi::xml_node Node)
 {
     Node.remove_attributes();
-    Node.remove_children();
+    XmlRemoveChildren(Node);
 }
 
 void XmlCopyNode(pugi::xml_node Target, pugi::xml_node Source)

@@ -46,9 +46,15 @@ bool XmlLoadInPlace(pugi::xml_document &doc, QByteArray &data, QString *error = 
 constexpr int XmlIndentMaxDepth = 64;
 /** True when no node lies more than ALevels below ANode; walked without recursion. */
 bool XmlNestsWithin(pugi::xml_node ANode, int ALevels);
+/** True when ANode's tree nests within XmlIndentMaxDepth and indenting it adds at most
+ *  twice the bytes its unindented text holds: a file of many short elements far down
+ *  (thousands of leaves at the deepest level still indented) would be written back thirty
+ *  times larger. */
+bool XmlIndentIsBounded(pugi::xml_node ANode);
 /** pugixml's format for writing ANode and what lies below it, with AOther added:
- *  indented when it nests within XmlIndentMaxDepth, unindented otherwise. Every writer of
- *  XML that may hold what came from outside formats through this. */
+ *  indented when XmlIndentIsBounded, unindented otherwise, so what is written stays within
+ *  about three times its unindented size. Every writer of XML that may hold what came from
+ *  outside formats through this. */
 unsigned XmlIndentFormat(pugi::xml_node ANode, unsigned AOther = 0);
 
 /** The document as UTF-8 text; indented with a tab per level (within XmlIndentMaxDepth)
@@ -60,7 +66,20 @@ QByteArray XmlNodeToBytes(pugi::xml_node node, bool indent = false);
 inline QString XmlNodeStr(pugi::xml_node node) { return QString::fromUtf8(XmlNodeToBytes(node)); }
 
 // ---- node and child operations ---------------------------------------------
-/** Deletes all attributes and all children of the node. */
+/** The node after ANode in document order within ARoot's subtree, ARoot itself left out; null
+ *  past its end. With AIntoChildren false, what ANode holds is passed over. A walk over a tree
+ *  that came from outside goes this way, not by recursion: such a tree may nest as deep as
+ *  it is long. */
+inline pugi::xml_node XmlNextInTree(pugi::xml_node ANode, pugi::xml_node ARoot, bool AIntoChildren = true)
+{
+    if (AIntoChildren)
+        if (const pugi::xml_node child = ANode.first_child())
+            return child;
+    while (ANode != ARoot && !ANode.next_sibling())
+        ANode = ANode.parent();
+    return ANode == ARoot ? pugi::xml_node() : ANode.next_sibling();
+}
+
 /** Every element named `name` below `node` (not `node` itself), in document
  *  order. Collected before returning, so callers may change the tree while
  *  they go through the list; the walk is iterative, so deep trees are safe. */
@@ -73,7 +92,15 @@ std::vector<pugi::xml_node> XmlFindDescendants(pugi::xml_node node, const char *
  *  over the text. Far cheaper than parsing or walking the tree. */
 bool XmlTextMayHoldElement(const char *data, size_t size, const char *name);
 
+/** Deletes all attributes and all children of the node (as XmlRemoveChildren does). */
 void XmlClearNode(pugi::xml_node Node);
+/** Removes the node from its parent with all it holds, freeing the deepest nodes first:
+ *  pugixml's remove_child frees what a node holds with one nested call per level, which a
+ *  tree nested hundreds of thousands deep (a hostile file) turns into a stack overflow.
+ *  Use it, never remove_child or remove_children, for a node whose content came from outside. */
+void XmlRemoveNode(pugi::xml_node Node);
+/** Removes every child of the node the same way; its attributes stay. */
+void XmlRemoveChildren(pugi::xml_node Node);
 /** Target becomes a copy of Source: the source's attributes in order, then deep
  *  copies of its children. Copying a node onto itself changes nothing; Target
  *  may lie inside Source. */

@@ -548,16 +548,30 @@ double RoundHalfEven(double value)
     return std::nearbyint(value);
 }
 
+namespace {
+
+/** A whole number held inside int's range; NaN 0. */
+int ClampWholeToInt(double AWhole)
+{
+    if (std::isnan(AWhole))
+        return 0;
+    if (AWhole <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (AWhole >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(AWhole);
+}
+
+} // namespace
+
 int RoundHalfEvenToInt(double value)
 {
-    const double r = std::nearbyint(value);
-    if (std::isnan(r))
-        return 0;
-    if (r <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (r >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return int(r);
+    return ClampWholeToInt(std::nearbyint(value));
+}
+
+int TruncToInt(double value)
+{
+    return ClampWholeToInt(std::trunc(value));
 }
 
 double RoundHalfUp(double value)

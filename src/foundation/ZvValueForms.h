@@ -146,6 +146,9 @@ double RoundHalfEven(double value);
 /** RoundHalfEven as an int, held inside int's range (a number from outside
  *  XML may be any size; NaN gives 0). */
 int RoundHalfEvenToInt(double value);
+/** Truncated toward zero as an int, held inside int's range the same way: what a component
+ *  writes of a single it read from outside (NaN gives 0). */
+int TruncToInt(double value);
 
 /** Rounds halves towards plus infinity (2.5 gives 3, -2.5 gives -2): used
  *  where a line must land on the same pixel row whichever side it comes from. */

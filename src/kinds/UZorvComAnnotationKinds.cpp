@@ -47,8 +47,7 @@ void SetChildText(pugi::xml_node ANode, const char *AName, const QString &AValue
     pugi::xml_node c = ANode.child(AName);
     if (!c)
         c = ANode.append_child(AName);
-    while (c.first_child())
-        c.remove_child(c.first_child());
+    XmlRemoveChildren(c);
 }
 
 void NotifyProps(TZorvComponent *ACom, const QStringList &ANames, bool AForced)

@@ -405,7 +405,7 @@ void TZorvChoiceGroup::Layout(QPainter &ACanvas)
 {
     if (FReading)
         return;
-    const int columns = std::max(1, int(std::nearbyint(FColumnCount.Value())));
+    const int columns = std::max(1, RoundHalfEvenToInt(FColumnCount.Value()));
     QStringList captions;
     for (const TChoiceItem &item : std::as_const(FItems))
         captions << item.Caption;

@@ -19,6 +19,7 @@
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -395,7 +396,7 @@ int TCompositeComboBox::ListRowAt(const QPointF &AScenePos) const
     const float rowHeight = FDropDown->ItemHeightValue();
     if (lines == 0 || rowHeight <= 0 || !FDropDown->LocalRect().contains(p))
         return -1;
-    return std::min(int(std::trunc(p.y() / rowHeight)), lines - 1);
+    return std::min(TruncToInt(p.y() / rowHeight), lines - 1);
 }
 
 void TCompositeComboBox::ChooseRowAt(const QPointF &AScenePos)
@@ -901,7 +902,7 @@ void TCompositeComboBox::PropertyToXML(pugi::xml_node ANode)
 {
     TBase::PropertyToXML(ANode);
     pugi::xml_node props = zvkinds::PropertiesOf(ANode);
-    XmlSetChildStr(props, "rowCount", QString::number(qint64(std::trunc(FRowCount.Value()))));
+    XmlSetChildStr(props, "rowCount", QString::number(TruncToInt(FRowCount.Value())));
     XmlSetChildBool(props, "canInput", FCanInput);
     // As the page stores sizes: a page shown at a scale reads it back as it was.
     XmlSetChildInt(props, "baseHeight", ScaledToXml(FBaseHeight, CurrentPageScale().y()));

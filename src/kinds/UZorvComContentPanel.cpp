@@ -496,7 +496,7 @@ void TZorvContentPanelBase::PropertyToXML(pugi::xml_node ComNode)
     pugi::xml_node props = zvkinds::PropertiesOf(ComNode);
     XmlSetChildStr(props, "selectedIndex", QString::number(FSelectedIndex));
     XmlSetChildStr(props, "aniType", EnumToName(FAniType));
-    XmlSetChildStr(props, "playInterval", QString::number(int(std::trunc(FPlayInterval.Value()))));
+    XmlSetChildStr(props, "playInterval", QString::number(TruncToInt(FPlayInterval.Value())));
 }
 
 void TZorvContentPanelBase::XMLToProperty(pugi::xml_node ANode)

@@ -245,7 +245,7 @@ void TZorvDataGrid::DoMeasureSize(QPainter &ACanvas)
         // No share anywhere: the columns stretch in proportion to their natural widths.
         FLockCellWidth = 0;
         if (FTextMeasureWidth == 0) {
-            FTextMeasureWidth = int(std::nearbyint(Width()));
+            FTextMeasureWidth = RoundHalfEvenToInt(Width());
             for (double &s : FColumnScale)
                 s = FColumnCount > 0 ? 100.0 / FColumnCount : 0;
         } else {

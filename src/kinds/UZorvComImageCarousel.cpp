@@ -705,7 +705,7 @@ void TZorvImageCarousel::Stop()
 void TZorvImageCarousel::ScheduleTick()
 {
     const quint64 generation = FTimerGeneration;
-    const int ms = int(std::trunc(FPlayInterval.Value()));
+    const int ms = TruncToInt(FPlayInterval.Value());
     QPointer<TZorvImageCarousel> self(this);
     auto tick = [self, generation] {
         if (self && self->FTimerGeneration == generation && self->FTimerEnabled)

@@ -621,7 +621,7 @@ void TZorvImageSlider::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvStackPanel::PropertyToXML(ComNode);
     pugi::xml_node props = ComNode.child("controlProperties");
-    XmlSetAttrStr(props, "playInterval", QString::number(int(std::trunc(FPlayInterval.Value()))));
+    XmlSetAttrStr(props, "playInterval", QString::number(TruncToInt(FPlayInterval.Value())));
     XmlSetAttrStr(props, "indicatorType", EnumToName(FIndicatorType));
     XmlSetAttrStr(props, "indicatorDirection", EnumToName(FIndicatorDirection));
     XmlSetAttrStr(props, "animate", EnumToName(AniType()));

@@ -498,7 +498,7 @@ void TZorvList::DrawContent(QPainter *APainter)
     const QRectF inner = BorderVisible() ? LocalRect().adjusted(line, line, -line, -line) : LocalRect();
     const float bar = ShowVerticalScrollBar() ? 14 : 0;
     const float ih = std::max(1.f, FItemHeight.Value());
-    const int slotCount = int(std::ceil(inner.height() / ih));
+    const int slotCount = TruncToInt(std::ceil(inner.height() / ih));
     c.save();
     c.setOpacity(opacity);
     for (int i = 0; i < slotCount; ++i) {

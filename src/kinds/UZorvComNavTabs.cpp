@@ -319,7 +319,7 @@ void TZorvTabBar::PropertyToXML(pugi::xml_node ANode)
     XmlSetChildStr(props, "direction", QString::fromLatin1(QMetaEnum::fromType<TVertDirection>().valueToKey(FDirection)));
     XmlSetChildStr(props, "tabPosition", QString::fromLatin1(QMetaEnum::fromType<THoriAlign>().valueToKey(FTabPosition)));
     XmlSetChildStr(props, "tabStyle", QString::fromLatin1(QMetaEnum::fromType<THoriTabBarTabStyle>().valueToKey(FTabStyle)));
-    XmlSetChildStr(props, "radius", QString::number(int(std::trunc(FRadius.Value()))));
+    XmlSetChildStr(props, "radius", QString::number(TruncToInt(FRadius.Value())));
     XmlSetChildStr(props, "tabColor", ColorToXmlStr(FTabColor));
     XmlSetChildStr(props, "tabEdge", QString::number(qRound(FTabEdge.Value())));
     XmlSetChildStr(props, "tabHeight", FloatToStrInv(FTabHeight.Value()));

@@ -299,7 +299,7 @@ struct TDecisionRow {
     QString RawBased;
 };
 
-// The issue's project: Home's remark and the page list are what both machines change.
+// A project whose Home remark and page list both machines change.
 const TEntryList Home{{"Main.zvk", "pages: home, two"}, {"ZBX/home.xml", "remark"}, {"ZBX/two.xml", "two"}};
 const TEntryList HomeTheirs =
     With(With(With(Home, "Main.zvk", "pages: home, two, b"), "ZBX/home.xml", "remark, theirs"), "ZBX/b.xml", "b");
@@ -314,7 +314,7 @@ TEST_F(CloudSyncService, ThePreSyncDecidesFromTheCopyTheLocalOneDerivesFrom)
         {"nothing changed", {Home}, false, Home, Home, false, false},
         {"only local", {Home}, false, HomeMine, Home, true, false, "1"},
         {"only cloud", {Home, HomeTheirs}, false, Home, Home, false, true},
-        // The issue: both changed the same entries, so the local copy has as many entries
+        // Both changed the same entries, so the local copy has as many entries
         // equal to the newest version as to the one it derives from.
         {"both", {Home, HomeTheirs}, false, HomeMine, Home, true, true, "1"},
         {"both, the cloud two versions ahead", {Home, HomeTheirs, With(HomeTheirs, "ZBX/two.xml", "two, theirs")}, false,
@@ -330,7 +330,7 @@ TEST_F(CloudSyncService, ThePreSyncDecidesFromTheCopyTheLocalOneDerivesFrom)
         {"not told, equal to the newest", {Home, HomeTheirs}, false, HomeTheirs, std::nullopt, false, false},
         {"not told, equal to an older version", {Home, HomeTheirs}, false, Home, std::nullopt, false, true},
         {"not told, changed", {Home}, false, HomeMine, std::nullopt, true, true, "unknown"},
-        {"not told, changed, the issue", {Home, HomeTheirs}, false, HomeMine, std::nullopt, true, true, "unknown"},
+        {"not told, both changed the same entries", {Home, HomeTheirs}, false, HomeMine, std::nullopt, true, true, "unknown"},
         {"an unreadable base tells nothing", {Home}, false, HomeMine, std::nullopt, true, true, "unknown",
          QStringLiteral("[{\"name\": 1}]")},
     };

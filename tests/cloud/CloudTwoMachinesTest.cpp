@@ -300,7 +300,7 @@ protected:
         Edits.append(edit);
     }
 
-    /** The edit: Home's remark changed and a page added, saved. */
+    /** One machine's edit: Home's remark changed and a page added, saved. */
     void EditHomeAndAddPage(TMachine &M)
     {
         const QString mark = QStringLiteral("<%1%2>").arg(M.Label).arg(++M.Edits);
@@ -594,7 +594,7 @@ protected:
     int Downloads = 0, Uploads = 0;
 };
 
-// The sequence: one machine edits Home's remark, adds a page, saves, syncs and
+// One machine edits Home's remark, adds a page, saves, syncs and
 // uploads; the other, without syncing first, does the same. It is a conflict whichever side
 // uploaded first, and after either choice nothing either side made is lost.
 TEST_F(CloudTwoMachines, WorkOnBothMachinesIsAConflictFromEitherSideAndEitherChoiceLosesNothing)

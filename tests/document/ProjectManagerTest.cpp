@@ -702,6 +702,52 @@ TEST_F(ProjectManagerTest, OpenFailuresShowTheirTextAndLeaveNothingOpen)
     EXPECT_TRUE(PM->OpenProject(&Parent, nullptr, Path(QStringLiteral("readonly.zv")), false));
 }
 
+TEST_F(ProjectManagerTest, OldProjectsNestedDeepShowTheFormatMessageAndStayAsTheyWere)
+{
+    // Crafted projects of older versions whose upgrade went down the tree one call per
+    // level: the stack ended before any message. A page tree nested past what opens, and
+    // elements a page tree cannot hold, are now found after the upgrade, as in a current file.
+    const auto zip = [](const QByteArray &AIndex) {
+        QByteArray bytes;
+        QBuffer B(&bytes);
+        B.open(QIODevice::ReadWrite);
+        TZipFileEx Zip;
+        Zip.Open(&B, zmWrite);
+        Zip.Add(AIndex, QStringLiteral("Main.zvk"));
+        Zip.Close();
+        return bytes;
+    };
+    const auto index = [](const char *AVersion, const QByteArray &AModules) {
+        return QByteArrayLiteral("<project version=\"") + AVersion + "\" name=\"Old\"><params><pageParam version=\"4.2\"/>"
+               "<projectParam version=\"" + AVersion + "\" platform=\"MtWeb\" pageSize=\"(1200,800)\"/></params><modules>" +
+               AModules + "</modules><masters/></project>";
+    };
+    constexpr int Levels = 300000;
+    const struct
+    {
+        const char *Name;
+        QByteArray Content;
+    } Cases[] = {
+        {"folders.zv", index("1.7", QByteArray("<module>").repeated(Levels) + QByteArray("</module>").repeated(Levels))},
+        {"other-2.1.zv", index("2.1", QByteArray("<y>").repeated(Levels) + QByteArray("</y>").repeated(Levels))},
+        {"other-2.2.zv", index("2.2", QByteArray("<y>").repeated(Levels) + QByteArray("</y>").repeated(Levels))},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString File = Path(QString::fromLatin1(C.Name));
+        const QByteArray Bytes = zip(C.Content);
+        WriteFile(File, Bytes);
+        // Checked before the open project is closed, and opened.
+        ClearLogs();
+        EXPECT_FALSE(PM->CheckProjectFileOpens(File, false));
+        ASSERT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectFileFormatInvalid]});
+        ClearLogs();
+        EXPECT_FALSE(PM->OpenProject(&Parent, nullptr, File, true));
+        EXPECT_EQ(GAlert->Alerts(), QStringList{QStringLiteral("Alert:") + MessageTable[msgProjectFileFormatInvalid]});
+        EXPECT_EQ(ReadFile(File), Bytes);
+    }
+}
+
 TEST_F(ProjectManagerTest, OpenShowsTheLoadingPromptAndAddsHistoryByExtension)
 {
     const QByteArray Good = ZipFixture(QStringLiteral("basic"));

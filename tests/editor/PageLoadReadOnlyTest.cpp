@@ -150,6 +150,33 @@ protected:
     }
 };
 
+TEST_F(PageLoadReadOnlyTest, GroupsNestedDeeperThanAnyPageFailTheLoadAndLeaveItAsStored)
+{
+    // Components nest as the page's XML nests, and building, drawing, saving and freeing
+    // them goes down the tree by recursion: a page nested a million elements deep (a
+    // third of a million groups) ended the stack. A component sits at most 200 groups deep.
+    const auto nested = [](int AGroups) {
+        const QString group = QStringLiteral(R"(<control controlID="g" controlTypeID="__group__" zOrder="0" x="10" y="10" )"
+                                             R"(w="40" h="30"><controlProperties><groupChildrenDescriptors>)");
+        return group.repeated(AGroups) + Control("leaf", "Shape", 0) +
+               QStringLiteral("</groupChildrenDescriptors></controlProperties></control>").repeated(AGroups);
+    };
+    LoadWith(nested(199));
+    const TZorvComponent *leaf = Com(QStringLiteral("leaf"));
+    ASSERT_NE(leaf, nullptr);
+    int depth = 0;
+    for (const TZorvGroupBase *g = leaf->ParentGroup(); g; g = g->ParentGroup())
+        ++depth;
+    EXPECT_EQ(depth, 200); // 199 groups and the page's own
+    for (const int groups : {200, 1000000 / 3}) {
+        SCOPED_TRACE(groups);
+        SetControls(nested(groups));
+        const QString stored = StoredXml();
+        EXPECT_FALSE(Worker->LoadPage(Page, false, false));
+        EXPECT_EQ(StoredXml(), stored);
+    }
+}
+
 TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)
 {
     const int made = BuildEveryKind();
@@ -330,6 +357,24 @@ TEST_F(PageLoadReadOnlyTest, APlaceBeyondTheFilesNumbersReadsAsTheNearestOneItHo
         ASSERT_TRUE(Worker->LoadPage(Page, false, false));
         EXPECT_EQ(whole().replace(guid, QStringLiteral("{id}")), first);
     }
+}
+
+TEST_F(PageLoadReadOnlyTest, WholeNumbersWrittenOfSinglesNoIntHoldsAreTheNearestOnesItHolds)
+{
+    // A scroll position or a line spacing read as a single (up to 3.4e38) was written
+    // through a conversion to int that is undefined past int's range.
+    LoadWith(QStringLiteral(R"(<control controlID="a" controlTypeID="Label" zOrder="0" x="10" y="10" w="40" h="30">)"
+                            R"(<controlProperties><verticalScrollbarProgress>1e30</verticalScrollbarProgress>)"
+                            R"(<horizontalScrollbarProgress>-1e30</horizontalScrollbarProgress>)"
+                            R"(<textSet lineSpacingMultiple="1e30"/></controlProperties></control>)"));
+    pugi::xml_document doc;
+    const pugi::xml_node written = doc.append_child("control");
+    Com(QStringLiteral("a"))->SaveToXmlNode(written);
+    const pugi::xml_node props = written.child("controlProperties");
+    EXPECT_STREQ(props.child("verticalScrollbarProgress").text().get(), "2147483647");
+    EXPECT_STREQ(props.child("horizontalScrollbarProgress").text().get(), "-2147483648");
+    const qint64 spacing = QByteArray(props.child("textSet").attribute("lineSpacing").value()).toLongLong();
+    EXPECT_GE(spacing, 0);
 }
 
 TEST_F(PageLoadReadOnlyTest, AComponentStoredWithoutAnIDOrWithATakenOneGetsOneOfItsOwnThatUndoFinds)

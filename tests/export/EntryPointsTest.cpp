@@ -19,6 +19,7 @@
 #include <export/UFunctionModules.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
 
@@ -126,17 +127,23 @@ protected:
 };
 
 /** A team project container: the index given, one page file beside it. */
-QByteArray TeamContainer(const QByteArray &AIndex)
+/** A container of the named entries, in order. */
+QByteArray ContainerOf(const QList<QPair<QString, QByteArray>> &AEntries)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadWrite);
     TZipFileEx zip;
     zip.Open(&buffer, zmWrite);
-    zip.Add(AIndex, QStringLiteral("Main.zvk"));
-    zip.Add(QByteArray("<zizaze version=\"4.6\"/>"), QStringLiteral("ZBX/P1.zbx"));
+    for (const auto &[name, data] : AEntries)
+        zip.Add(data, name);
     zip.Close();
     return bytes;
+}
+
+QByteArray TeamContainer(const QByteArray &AIndex)
+{
+    return ContainerOf({{QStringLiteral("Main.zvk"), AIndex}, {QStringLiteral("ZBX/P1.zbx"), "<zizaze version=\"4.6\"/>"}});
 }
 
 const char *const kTeamIndex = R"(<project version="2.4">
@@ -404,6 +411,117 @@ TEST_F(EntryPoints, TheTargetNameGetsItsExtensionAndTheSourceStaysAsItWas)
     QFile f(source);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
+}
+
+namespace {
+
+/** The entries of a container file by their stored names, in order. */
+QList<QPair<QString, QByteArray>> EntriesOf(const QString &AFile)
+{
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TZipFileEx zip;
+    zip.Open(&buffer, zmRead);
+    QList<QPair<QString, QByteArray>> out;
+    for (int i = 0; i < zip.FileCount(); ++i) {
+        QByteArray data;
+        zip.Read(i, data);
+        out.append({zip.GetFileName(i), data});
+    }
+    return out;
+}
+
+/** Whether an element below ARoot carries an attribute only a team project keeps. */
+bool HoldsTeamTrace(pugi::xml_node ARoot)
+{
+    for (pugi::xml_node n = ARoot.first_child(); n; n = XmlNextInTree(n, ARoot))
+        for (const char *a : {"author", "createdate", "modifieddate", "isdeleted", "ismodified", "syncversion", "lasteditor"})
+            if (n.attribute(a))
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(EntryPoints, EveryListIsCleanedWhereverAListFlaggedDeletedStands)
+{
+    const QString source = Dir.filePath(QStringLiteral("lists.zvt"));
+    WriteTextFile(source, TeamContainer(R"(<project version="2.4"><params><projectParam projectType="ptTeamProject"/></params>)"
+                                        R"(<enterprise id="A"/><pages isdeleted="true"><page ID="x"/></pages>)"
+                                        R"(<pages><page ID="a" author="alice" modifieddate="2026-01-01"/></pages>)"
+                                        R"(<masters isdeleted="1"/><masters><master ID="m" lasteditor="bob"/></masters></project>)"));
+    TFunctionModules modules;
+    modules.Report = [](const QString &, const QString &) {};
+    modules.ExportZVFile(nullptr, source, Dir.filePath(QStringLiteral("lists.zv")));
+    const auto entries = EntriesOf(Dir.filePath(QStringLiteral("lists.zv")));
+    ASSERT_FALSE(entries.isEmpty());
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(entries.last().second.constData(), size_t(entries.last().second.size())));
+    const pugi::xml_node root = doc.document_element();
+    EXPECT_FALSE(HoldsTeamTrace(root));
+    // The lists flagged deleted went; the others stayed, without their team attributes.
+    EXPECT_STREQ(root.child("pages").child("page").attribute("ID").value(), "a");
+    EXPECT_FALSE(root.child("pages").next_sibling("pages"));
+    EXPECT_STREQ(root.child("masters").child("master").attribute("ID").value(), "m");
+    EXPECT_FALSE(root.child("masters").next_sibling("masters"));
+}
+
+TEST_F(EntryPoints, AnIndexNamedAgainInAnotherCaseGoesWithTheConvertedOne)
+{
+    // Names are found without regard to case: the other index would be found in place of
+    // the converted one, and the personal file would open the team index.
+    const QByteArray alice = R"(<project version="2.4"><params><projectParam projectType="ptTeamProject"/></params>)"
+                             R"(<enterprise id="A"/><pages><page ID="a" author="alice"/></pages></project>)";
+    const QByteArray bob = R"(<project version="2.4"><params><projectParam projectType="ptTeamProject"/></params>)"
+                           R"(<enterprise id="B"/><pages><page ID="b" author="bob" syncversion="3"/></pages></project>)";
+    const QByteArray page = "<zizaze version=\"4.6\"/>";
+    for (const bool exactFirst : {true, false}) {
+        SCOPED_TRACE(exactFirst ? "Main.zvk first" : "MAIN.ZVK first");
+        QList<QPair<QString, QByteArray>> in{{QStringLiteral("Main.zvk"), alice}, {QStringLiteral("MAIN.ZVK"), bob}};
+        if (!exactFirst)
+            std::swap(in[0], in[1]);
+        in.append({QStringLiteral("ZBX/P1.zbx"), page});
+        const QString source = Dir.filePath(QStringLiteral("two.zvt")), target = Dir.filePath(QStringLiteral("two.zv"));
+        WriteTextFile(source, ContainerOf(in));
+        TFunctionModules modules;
+        modules.Report = [](const QString &, const QString &) {};
+        modules.ExportZVFile(nullptr, source, target);
+        const auto entries = EntriesOf(target);
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries[0], (QPair<QString, QByteArray>{QStringLiteral("ZBX/P1.zbx"), page}));
+        EXPECT_EQ(entries[1].first, QStringLiteral("Main.zvk"));
+        // The one the reader found first is the one converted.
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(entries[1].second.constData(), size_t(entries[1].second.size())));
+        EXPECT_STREQ(doc.document_element().child("pages").child("page").attribute("ID").value(), exactFirst ? "a" : "b");
+        EXPECT_FALSE(HoldsTeamTrace(doc.document_element()));
+        EXPECT_FALSE(doc.document_element().child("enterprise"));
+    }
+}
+
+TEST_F(EntryPoints, ATeamElementNestedAMillionDeepIsRemovedLeavesFirst)
+{
+    // pugixml frees what a removed element holds with one nested call per level.
+    constexpr int Levels = 1000000;
+    const QString source = Dir.filePath(QStringLiteral("deep.zvt")), target = Dir.filePath(QStringLiteral("deep.zv"));
+    WriteTextFile(source, TeamContainer(R"(<project version="2.4"><params><projectParam projectType="ptTeamProject"/></params>)"
+                                        R"(<enterprise id="E">)" + QByteArray("<e>").repeated(Levels) +
+                                        QByteArray("</e>").repeated(Levels) +
+                                        R"(</enterprise><pages><page ID="a" author="x"/></pages></project>)"));
+    TFunctionModules modules;
+    modules.Report = [](const QString &, const QString &) {};
+    modules.ExportZVFile(nullptr, source, target);
+    const auto entries = EntriesOf(target);
+    ASSERT_EQ(entries.size(), 2);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(entries[1].second.constData(), size_t(entries[1].second.size())));
+    EXPECT_FALSE(doc.document_element().child("enterprise"));
+    EXPECT_FALSE(HoldsTeamTrace(doc.document_element()));
+    EXPECT_STREQ(doc.document_element().child("pages").child("page").attribute("ID").value(), "a");
 }
 
 TEST_F(EntryPoints, ADeletedPageGoesWithItsSubtreeAndTheTeamTracesGo)

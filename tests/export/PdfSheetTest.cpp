@@ -199,6 +199,18 @@ TEST(PdfSheetTest, StoredPngsItCannotTakeAsTheyAreAreRefused)
         {"a filter PNG does not know", PngNaming(20, 3, Zlib(Rows(20, 3, 5)))},
         {"stream cut before its end", PngNaming(20, 3, Zlib(Rows(20, 3)).chopped(4))},
         {"bytes after the stream", PngNaming(20, 3, Zlib(Rows(20, 3)) + QByteArray(8, 0))},
+        // What a decoder refuses, or may show otherwise than the rows say: left to it.
+        {"a critical chunk it does not know", PngOf({{"IHDR", RgbHeader(20, 3)}, {"ZZZZ", QByteArray(4, 0)},
+                                                     {"IDAT", Zlib(Rows(20, 3))}, {"IEND", {}}})},
+        {"a palette", PngOf({{"IHDR", RgbHeader(20, 3)}, {"PLTE", QByteArray(6, 0)},
+                             {"IDAT", Zlib(Rows(20, 3))}, {"IEND", {}}})},
+        {"data split by another chunk", PngOf({{"IHDR", RgbHeader(20, 3)}, {"IDAT", Zlib(Rows(20, 3)).left(5)},
+                                               {"tEXt", QByteArray("a\0b", 3)}, {"IDAT", Zlib(Rows(20, 3)).mid(5)},
+                                               {"IEND", {}}})},
+        {"a chunk type that is no letters", PngOf({{"IHDR", RgbHeader(20, 3)}, {"te#t", QByteArray("a")},
+                                                   {"IDAT", Zlib(Rows(20, 3))}, {"IEND", {}}})},
+        {"a chunk type of the reserved kind", PngOf({{"IHDR", RgbHeader(20, 3)}, {"tExt", QByteArray("a")},
+                                                     {"IDAT", Zlib(Rows(20, 3))}, {"IEND", {}}})},
     };
     for (const auto &c : cases)
         EXPECT_TRUE(PdfImageFromPng(c.Bytes).IsNull()) << c.Name;
@@ -210,6 +222,10 @@ TEST(PdfSheetTest, StoredPngsItCannotTakeAsTheyAreAreRefused)
     const QByteArray split = Zlib(Rows(20, 3));
     EXPECT_FALSE(PdfImageFromPng(PngOf({{"IHDR", RgbHeader(20, 3)}, {"IDAT", split.left(5)}, {"IDAT", split.mid(5)},
                                         {"IEND", {}}}))
+                     .IsNull());
+    // Chunks a decoder passes over, before and after the data, change nothing.
+    EXPECT_FALSE(PdfImageFromPng(PngOf({{"IHDR", RgbHeader(20, 3)}, {"tEXt", QByteArray("a\0b", 3)}, {"IDAT", split},
+                                        {"zzZz", QByteArray("x")}, {"IEND", {}}}))
                      .IsNull());
     // Rows larger than one piece of the inflation, each filter byte checked across the pieces' edges.
     EXPECT_FALSE(PdfImageFromPng(PngNaming(1000, 300, Zlib(Rows(1000, 300, 2)))).IsNull());

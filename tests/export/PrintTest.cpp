@@ -59,7 +59,11 @@ public:
     bool WritesFile() const override { return false; }
     void SetOutputFile(const QString &) override {}
     QString OutputFile() const override { return {}; }
-    void SetPaper(const TPrintPaperSize &APaper) override { Paper = APaper.PageSize(); }
+    void SetPaper(const TPrintPaperSize &APaper) override
+    {
+        Paper = APaper.PageSize();
+        PaperNames << APaper.FName;
+    }
     TPrinterOrientation Orientation() const override { return Orient; }
     void SetOrientation(TPrinterOrientation AValue) override { Orient = AValue; }
     void SetResolution(int ADpi) override { Dpi = ADpi; }
@@ -71,6 +75,7 @@ public:
     }
     bool BeginDoc() override
     {
+        BegunOn = PageSizePixels();
         Sheets = {TSheet{{}, {}, 0, Orient}};
         Begun = true;
         return true;
@@ -96,6 +101,9 @@ public:
 
     QList<TSheet> Sheets;
     QPageSize Paper{QPageSize::A4};
+    /** Every paper set, by its shown name, and the sheet's size when the document began. */
+    QStringList PaperNames;
+    QSize BegunOn;
     TPrinterOrientation Orient = poPortrait;
     int Dpi = 300;
     bool Begun = false;
@@ -534,6 +542,33 @@ TEST_F(PrintTest, AStoredPictureThatDoesNotDecodeLeavesItsPageOutAndNamed)
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_TRUE(Near(sheets[0].pixel(Inked(sheets[0]).center()), Red));
     EXPECT_TRUE(Near(sheets[1].pixel(Inked(sheets[1]).center()), Blue));
+}
+
+TEST_F(PrintTest, TheJobPrintsOnThePaperChosenInItsDialogAfterTheDialogAndItsPapersAreGone)
+{
+    auto printer = Printer();
+    QTimer::singleShot(0, [] {
+        auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        f->cmb_PaperSize->setFocus();
+        QTest::keyClick(f->cmb_PaperSize, Qt::Key_Home); // A3, the first paper offered
+        QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    });
+    printer->ShowPrintForm();
+    EXPECT_TRUE(Alerts.Texts.isEmpty()) << Alerts.Texts.join(u'|').toStdString();
+    ASSERT_EQ(Recorder->Ended, 1);
+    ASSERT_FALSE(Recorder->PaperNames.isEmpty());
+    // The job sets its paper itself, from its own copy: the dialog's list was freed before it began.
+    EXPECT_EQ(Recorder->PaperNames.last(), QStringLiteral("A3")) << Recorder->PaperNames.join(u',').toStdString();
+    EXPECT_EQ(Recorder->BegunOn, QPageSize(QPageSize::A3).sizePixels(Recorder->Dpi));
+    EXPECT_EQ(printer->PrintOption().FPrintPaperSize->FName, QStringLiteral("A3"));
+
+    // A second job without the dialog prints on the same paper, whatever the printer held meanwhile.
+    Recorder->Paper = QPageSize(QPageSize::Letter);
+    printer->DoPrint();
+    EXPECT_EQ(Recorder->PaperNames.last(), QStringLiteral("A3"));
+    EXPECT_EQ(Recorder->BegunOn, QPageSize(QPageSize::A3).sizePixels(Recorder->Dpi));
 }
 
 // ---- the dialog ---------------------------------------------------------------------------

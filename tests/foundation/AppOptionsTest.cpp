@@ -63,6 +63,43 @@ TEST_F(AppOptions, MissingKeysKeepDefaultsAndPresentKeysApply)
     EXPECT_TRUE(option->Worker()->PropPanelCategoryExpandState().DefaultValue);
 }
 
+TEST_F(AppOptions, NumbersNoMemberHoldsReadAsNoValueWhateverFileTheyComeFrom)
+{
+    // A tool-bar position or a count past int, in the current file or an older one: the
+    // position reads as one that is no number, the count leaves its default; the rest loads.
+    const struct
+    {
+        const char *Name;
+        bool Old;
+        QByteArray Text;
+        int Grid;
+    } cases[] = {
+        {"current, past 2^31", false, "{\"Version\":\"1.0\",\"preview\":{\"ControllerQuickToolBarPos\":\"(3000000000,5)\"},"
+                                      "\"worker\":{\"GridSize\":2147483648}}", 10},
+        {"current, -1e300", false, "{\"Version\":\"1.0\",\"preview\":{\"ControllerQuickToolBarPos\":\"(5,-1e300)\"},"
+                                   "\"worker\":{\"GridSize\":-9223372036854775808}}", 10},
+        {"current, -2^31 and 2^31 - 1", false, "{\"Version\":\"1.0\",\"preview\":{\"ControllerQuickToolBarPos\":"
+                                               "\"(-2147483648,2147483647)\"},\"worker\":{\"GridSize\":33}}", 33},
+        {"older, 3e9", true, "{\"app\":{\"PreviewControllerQuickToolbarPosX\":3000000000,\"PreviewControllerQuickToolbarPosY\":5},"
+                             "\"pageworker\":{\"gridSize\":3000000000}}", 10},
+        {"older, 1e18", true, "{\"app\":{\"PreviewControllerQuickToolbarPosX\":1e18,\"PreviewControllerQuickToolbarPosY\":-1e18}}", 10},
+        {"older, text of 2^63", true, "{\"app\":{\"PreviewControllerQuickToolbarPosX\":\"9223372036854775807\","
+                                      "\"PreviewControllerQuickToolbarPosY\":\"-9223372036854775808\"}}", 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAppOption();
+        QFile::remove(GetOptionFileName());
+        QFile::remove(GetOldOptionFileName());
+        WriteFile(c.Old ? GetOldOptionFileName() : GetOptionFileName(), c.Text);
+        TAppOption *option = GetAppOption();
+        const QPoint expected = QByteArray(c.Name).contains("2^31 - 1") ? QPoint(-2147483647 - 1, 2147483647) : QPoint(0, 0);
+        EXPECT_EQ(option->Preview()->ControllerQuickToolBarPos, expected);
+        EXPECT_EQ(option->Worker()->GridSize, c.Grid);
+        EXPECT_EQ(option->LeftPanelExpandWidth, 280);
+    }
+}
+
 TEST_F(AppOptions, VersionOnlyFileLoadsAllDefaults)
 {
     WriteFile(GetOptionFileName(), "{\"Version\":\"1.0\"}");

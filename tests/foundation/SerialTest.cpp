@@ -202,6 +202,57 @@ TEST(Serializer, ReadsJsonByTheRules)
     }
 }
 
+TEST(Serializer, NumbersNoMemberHoldsLeaveTheMemberOrReadAsNoNumber)
+{
+    // The edges of int and of 64 bits, far past both, NaN and text: a whole number no member
+    // holds leaves the member as it was; a point or rectangle no int holds reads as one
+    // whose text is no number (converting either would be undefined).
+    const struct
+    {
+        const char *Json;
+        std::function<void(const TSerialSample &)> Check;
+    } cases[] = {
+        {"{\"Number\":2147483647}", [](const TSerialSample &s) { EXPECT_EQ(s.Number, 2147483647); }},
+        {"{\"Number\":-2147483648}", [](const TSerialSample &s) { EXPECT_EQ(s.Number, -2147483647 - 1); }},
+        {"{\"Number\":2147483648}", [](const TSerialSample &s) { EXPECT_EQ(s.Number, 1); }},
+        {"{\"Number\":-2147483649}", [](const TSerialSample &s) { EXPECT_EQ(s.Number, 1); }},
+        {"{\"Number\":9223372036854775807}", [](const TSerialSample &s) { EXPECT_EQ(s.Number, 1); }},
+        {"{\"Number\":-9223372036854775808}", [](const TSerialSample &s) { EXPECT_EQ(s.Number, 1); }},
+        {"{\"Color\":4294967295}", [](const TSerialSample &s) { EXPECT_EQ(s.Color, 0xFFFFFFFFu); }},
+        {"{\"Color\":4294967296}", [](const TSerialSample &s) { EXPECT_EQ(s.Color, 0u); }},
+        {"{\"Color\":-2147483649}", [](const TSerialSample &s) { EXPECT_EQ(s.Color, 0u); }},
+        {"{\"Ratio\":1e300}", [](const TSerialSample &s) { EXPECT_EQ(s.Ratio, 0.0f); }},
+        {"{\"Ratio\":-1e300}", [](const TSerialSample &s) { EXPECT_EQ(s.Ratio, 0.0f); }},
+        {"{\"Ratio\":3e38}", [](const TSerialSample &s) { EXPECT_EQ(s.Ratio, 3e38f); }},
+        {"{\"Exact\":1e300}", [](const TSerialSample &s) { EXPECT_EQ(s.Exact, 1e300); }},
+        {"{\"Geo\":{\"Point\":\"(2147483647,-2147483648)\"}}",
+         [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(2147483647, -2147483647 - 1)); }},
+        {"{\"Geo\":{\"Point\":\"(2147483647.9,-2147483648.9)\"}}",
+         [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(2147483647, -2147483647 - 1)); }},
+        {"{\"Geo\":{\"Point\":\"(2147483648,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Point\":\"(5,-2147483649)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Point\":\"(9223372036854775807,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Point\":\"(-9223372036854775808,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Point\":\"(1e300,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Point\":\"(NaN,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Point\":\"(five,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Point, QPoint(0, 0)); }},
+        {"{\"Geo\":{\"Rect\":\"(-2147483647,-5,2147483647,5)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Rect, QRect()); }},
+        {"{\"Geo\":{\"Rect\":\"(0,0,2147483648,1)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Rect, QRect()); }},
+        {"{\"Geo\":{\"Rect\":\"(-2147483648,0,-2147483648,1)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Rect, QRect()); }},
+        {"{\"Geo\":{\"Rect\":\"(1e300,0,1,1)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Rect, QRect()); }},
+        {"{\"Geo\":{\"Rect\":\"(0,-9223372036854775808,1,1)\"}}", [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Rect, QRect()); }},
+        {"{\"Geo\":{\"Rect\":\"(2147483547,-2147483647,2147483647,-2147483547)\"}}",
+         [](const TSerialSample &s) { EXPECT_EQ(s.Geo.Rect, QRect(2147483547, -2147483647, 100, 100)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Json);
+        std::unique_ptr<TSerialSample> sample;
+        ASSERT_NO_THROW(sample = FromJson(c.Json));
+        ASSERT_TRUE(sample);
+        c.Check(*sample);
+    }
+}
+
 TEST(Serializer, ValuesOfTheWrongFormFailTheWholeRead)
 {
     const QByteArray cases[] = {

@@ -103,6 +103,18 @@ TEST(ValueForms, RoundToIntHalvesToEvenAndStaysInsideIntsRange)
         EXPECT_EQ(RoundHalfEvenToInt(c.v), c.out) << c.v;
 }
 
+TEST(ValueForms, TruncToIntCutsTowardZeroAndStaysInsideIntsRange)
+{
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    struct Case { double v; int out; };
+    const Case cases[] = {{2.9, 2},     {-2.9, -2},         {2147483647.9, hi}, {2147483648.0, hi},
+                          {-2147483648.9, lo}, {-2147483649.0, lo}, {9223372036854775808.0, hi}, {-9223372036854775808.0, lo},
+                          {1e300, hi},  {-1e300, lo},       {std::numeric_limits<double>::infinity(), hi},
+                          {-std::numeric_limits<double>::infinity(), lo}, {std::nan(""), 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TruncToInt(c.v), c.out) << c.v;
+}
+
 TEST(ValueForms, Colours)
 {
     EXPECT_EQ(ColorToXmlStr(0xFF000000u), QStringLiteral("4278190080"));

@@ -200,3 +200,73 @@ TEST(XmlNodeHelper, TextMayHoldElementNeverMissesOne)
     ASSERT_TRUE(doc.load_buffer(wide.constData(), size_t(wide.size())));
     EXPECT_EQ(XmlFindDescendants(doc, "URL").size(), 1u);
 }
+
+TEST(XmlNodeHelper, RemovingATreeAMillionDeepKeepsNoStackAndLeavesTheRest)
+{
+    // pugixml frees what a removed node holds with one nested call per level.
+    constexpr int Levels = 1000000;
+    const QByteArray deep = QByteArray("<a>").repeated(Levels) + QByteArray("</a>").repeated(Levels);
+    pugi::xml_document doc;
+    ASSERT_TRUE(XmlLoadFromBytes(doc, "<r x=\"1\"><b/>" + deep + "<c>" + deep + deep + "</c><d/></r>"));
+    const pugi::xml_node r = doc.document_element();
+    XmlRemoveNode(r.child("a"));
+    std::string names;
+    for (pugi::xml_node n : r.children())
+        names += n.name();
+    EXPECT_EQ(names, "bcd");
+    EXPECT_TRUE(r.child("c").first_child().next_sibling());
+    XmlRemoveChildren(r.child("c"));
+    EXPECT_EQ(Raw(r), "<r x=\"1\"><b/><c/><d/></r>");
+    XmlClearNode(r);
+    EXPECT_EQ(Raw(r), "<r/>");
+    // A node without a parent is left alone.
+    XmlRemoveNode(pugi::xml_node());
+    XmlRemoveNode(doc);
+    EXPECT_TRUE(doc.document_element());
+}
+
+TEST(XmlNodeHelper, WalksInDocumentOrderWithinTheGivenTree)
+{
+    auto doc = Parse("<r><a><b/><c><d/></c></a><e/></r>");
+    const pugi::xml_node a = doc.child("r").child("a");
+    std::string order;
+    for (pugi::xml_node n = a.first_child(); n; n = XmlNextInTree(n, a))
+        order += n.name();
+    EXPECT_EQ(order, "bcd");
+    order.clear();
+    for (pugi::xml_node n = doc.child("r").first_child(); n; n = XmlNextInTree(n, doc.child("r"), n.name()[0] != 'a'))
+        order += n.name();
+    EXPECT_EQ(order, "ae");
+}
+
+TEST(XmlNodeHelper, IndentationAddsAtMostTwiceTheTextItIndents)
+{
+    const auto leaves = [](int ADepth, int ACount, const char *ALeaf) {
+        return QByteArray("<g>").repeated(ADepth) + QByteArray(ALeaf).repeated(ACount) + QByteArray("</g>").repeated(ADepth);
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Text;
+        bool Indented;
+    } cases[] = {
+        {"a small file", "<lib id=\"L\"><component id=\"C-1\" name=\"Card\"/></lib>", true},
+        {"values eight levels down", leaves(8, 50, "<visible>True</visible>"), true},
+        {"values of groups in groups, fourteen levels down", leaves(14, 50, "<visible>True</visible>"), true},
+        {"past the deepest level", leaves(65, 1, "<component id=\"C-1\" name=\"Card\"/>"), false},
+        {"thousands of short leaves at the deepest level", leaves(63, 2000, "<a/>"), false},
+        {"short leaves far down", leaves(30, 500, "<a/>"), false},
+        {"a bare chain sixty levels deep", leaves(60, 1, "<a/>"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        pugi::xml_document doc;
+        ASSERT_TRUE(XmlLoadFromBytes(doc, c.Text));
+        EXPECT_EQ(XmlIndentIsBounded(doc), c.Indented);
+        EXPECT_EQ(XmlIndentFormat(doc, pugi::format_no_declaration),
+                  (c.Indented ? pugi::format_indent : pugi::format_raw) | pugi::format_no_declaration);
+        // What is written stays within three times the unindented text.
+        const QByteArray raw = XmlSaveToBytes(doc, false, false);
+        EXPECT_LE(XmlSaveToBytes(doc, true, false).size(), 3 * raw.size());
+    }
+}

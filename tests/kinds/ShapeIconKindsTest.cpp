@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 /** A 16 x 16 arrow pointing right, in black on clear. */
@@ -191,6 +193,40 @@ TEST_F(ShapeIconKinds, StoredTypesAndOlderNamesReadAsThePageMeantThem)
         EXPECT_EQ(s->RadiusIsPercent(), c.Percent);
         EXPECT_EQ(s->DashMode(), c.Dash);
         EXPECT_EQ(s->ThicknessValue(), 1);
+    }
+}
+
+TEST_F(ShapeIconKinds, AThicknessOrRadiusNoSingleHoldsReadsAsItsDefaultAndWritesANumber)
+{
+    // 1e300 became an infinity, written as "INF", which no reader takes: a part of a
+    // composite kind, written anew at each save, came back as another value.
+    const struct
+    {
+        const char *Text;
+        bool Default;
+    } cases[] = {
+        {"1e300", true},       {"-1e300", true},      {"3.5e38", true}, {"NaN", true}, {"ten", true},
+        {"2147483648", false}, {"-2147483649", false}, {"9223372036854775808", false}, {"-9223372036854775809", false},
+        {"4", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        LoadWith(Element(QStringLiteral("Shape"), QStringLiteral("S"),
+                         QStringLiteral("<radius>%1</radius><radiusIsPercent>False</radiusIsPercent><thickness>%1</thickness>")
+                             .arg(QLatin1String(c.Text))));
+        TZorvShapeBase *s = Shape(QStringLiteral("S"));
+        ASSERT_TRUE(s);
+        if (c.Default)
+            EXPECT_EQ(s->ThicknessValue(), 1);
+        pugi::xml_document doc;
+        const pugi::xml_node written = doc.append_child("control");
+        s->SaveToXmlNode(written);
+        for (const char *name : {"thickness", "radius"}) {
+            const QString text = QString::fromUtf8(written.child("controlProperties").child(name).text().get());
+            bool ok = false;
+            const double value = text.toDouble(&ok);
+            EXPECT_TRUE(ok && std::isfinite(value)) << name << " " << text.toStdString();
+        }
     }
 }
 

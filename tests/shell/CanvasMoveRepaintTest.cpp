@@ -162,7 +162,7 @@ protected:
 
 TEST_F(CanvasMoveRepaintTest, ComponentsDraggedFromBesideThePhoneIntoItLeaveNoPictureBehind)
 {
-    // The two: a button and a popup panel placed at (408, 408), beside a 375-wide page.
+    // A button and a popup panel placed at (408, 408), beside a 375-wide page.
     TFrm_Main &w = OpenPhonePage(pagexml::SizedControl(QStringLiteral("B"), QStringLiteral("Button"), 0, 408, 480, 120, 48) +
                                  pagexml::SizedControl(QStringLiteral("P"), QStringLiteral("PopupPanel"), 1, 408, 408, 46, 46));
     TZorvPageWorker *worker = w.PageWorker();

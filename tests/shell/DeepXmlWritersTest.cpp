@@ -1,11 +1,14 @@
 // Every writer of XML that holds what came from outside (the library store and its group
 // index, a component's rename, imports, the migration of old libraries, the merges of
 // library downloads and patches, pages, their upgrade, the project index, a team project
-// made personal, the page-tree export, component fragments) writes a deeply nested input at
-// a cost that grows with the input, not with the square of its depth: written with one
-// more blank of indentation per level, a file nested thousands deep took minutes and
-// gigabytes to write back.
+// made personal, the page-tree export, component fragments, clipboard sheets, undo
+// snapshots) writes a deeply nested input at a cost that grows with the input, not with the
+// square of its depth: written with one more blank of indentation per level, a file nested
+// thousands deep took minutes and gigabytes to write back. Nor does indentation multiply a
+// file of many short elements just above the deepest level still indented: two thousand
+// leaves there were written back thirty times larger.
 #include "../assets/UserLibTestSupport.h"
+#include "../editor/SheetHeaderStub.h"
 
 #include <assets/UUserAssetsCompatible.h>
 #include <assets/UUserLibStore.h>
@@ -19,6 +22,9 @@
 #include <export/UFunctionModules.h>
 #include <export/pagetree/FormExportTree.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <components/UZorvComFactory.h>
+#include <components/ZvComponentsRegistration.h>
+#include <editor/UUndoCommands.h>
 #include <shell/UComFragment.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +45,9 @@ namespace {
 
 /** Far deeper than any page, project or library a designer makes. */
 constexpr int Depth = 5000;
+/** Within the levels writers indent, with room for what each writer puts around it. */
+constexpr int WideDepth = 56;
+constexpr int WideLeaves = 2000;
 
 QByteArray Nest(const char *AName = "g", int ADepth = Depth)
 {
@@ -107,59 +116,83 @@ struct TStore
     TZorvUserLibComAsset *Com = nullptr;
 };
 
-const QByteArray DeepComponent = "<ComponentLib version=\"5\" minAllowVersion=\"4.3\" platform=\"web\" pageID=\"p\" "
-                                 "projectID=\"q\"><control type=\"Rect\" caption=\"Box\"/>" +
-                                 Nest() + "</ComponentLib>";
-const QByteArray DeepTemplate = "<Template name=\"Tpl\" createDate=\"\"><zizaze version=\"5\" platform=\"web\"><controls>"
-                                "<control type=\"Rect\"/><control type=\"Group\">" +
-                                Nest() + "</control></controls></zizaze></Template>";
+/** Many short elements far down, yet within the depth writers indent: each level of
+ *  indentation costs every one of them a blank or two more. */
+QByteArray Wide()
+{
+    return QByteArray("<g>").repeated(WideDepth) + QByteArray("<a/>").repeated(WideLeaves) +
+           QByteArray("</g>").repeated(WideDepth);
+}
+
+QByteArray DeepComponent(const QByteArray &AInner)
+{
+    return "<ComponentLib version=\"5\" minAllowVersion=\"4.3\" platform=\"web\" pageID=\"p\" "
+           "projectID=\"q\"><control type=\"Rect\" caption=\"Box\"/>" +
+           AInner + "</ComponentLib>";
+}
+
+QByteArray DeepTemplate(const QByteArray &AInner)
+{
+    return "<Template name=\"Tpl\" createDate=\"\"><zizaze version=\"5\" platform=\"web\"><controls>"
+           "<control type=\"Rect\"/><control type=\"Group\">" +
+           AInner + "</control></controls></zizaze></Template>";
+}
+
+/** A clipboard sheet of one component holding AInner among its properties. */
+QByteArray Sheet(const QByteArray &AInner, const QByteArray &APicture = "images/a.png")
+{
+    return "<zorvanette_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801 version=\"4.6\" platform=\"MtWeb\" "
+           "pageID=\"P\" projectID=\"Q\"><control controlID=\"C\" controlTypeID=\"Image\" x=\"10\" y=\"10\" "
+           "w=\"50\" h=\"40\" zOrder=\"0\"><controlProperties><URL>" + APicture + "</URL>" + AInner +
+           "</controlProperties></control></zorvanette_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801>";
+}
 
 struct TWriterCase
 {
     const char *Name;
-    std::function<TWritten()> Write;
+    std::function<TWritten(const QByteArray &AInner)> Write;
 };
 
 const TWriterCase WriterCases[] = {
     {"a library component's file renamed",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
          EXPECT_NE(s.Com, nullptr);
-         WriteAll(s.Com->GetFileName(), DeepComponent);
+         WriteAll(s.Com->GetFileName(), DeepComponent(AInner));
          EXPECT_TRUE(s.Lib->Rename(s.Com, QStringLiteral("Renamed")));
-         return TWritten{DeepComponent, ReadAll(s.Lib->AssetList().first()->GetFileName())};
+         return TWritten{DeepComponent(AInner), ReadAll(s.Lib->AssetList().first()->GetFileName())};
      }},
     {"a library's index on a rename",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
-         const QByteArray input = TStore::AppendToRoot(s.Lib->GetIndexPath(), Nest());
+         const QByteArray input = TStore::AppendToRoot(s.Lib->GetIndexPath(), AInner);
          s.Lib->ReLoad();
          EXPECT_TRUE(s.Lib->Rename(s.Lib->AssetList().first(), QStringLiteral("Renamed")));
          return TWritten{input, ReadAll(s.Lib->GetIndexPath())};
      }},
     {"the account's group index",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
-         const QByteArray input = TStore::AppendToRoot(s.Group.GetIndexPath(), Nest());
+         const QByteArray input = TStore::AppendToRoot(s.Group.GetIndexPath(), AInner);
          EXPECT_NE(s.Group.CreateLib(QStringLiteral("Another"), QString()), nullptr);
          return TWritten{input, ReadAll(s.Group.GetIndexPath())};
      }},
     {"an old template library imported",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
          const QString file = s.Root.filePath(QStringLiteral("old.zvb"));
          WriteAll(file, Zip({{QStringLiteral("zizaze.property"), "LibType=LtTemplete\r\n"},
                              {QStringLiteral("index.xml"), "<lib id=\"old\" name=\"old\" description=\"\" version=\"1\"/>"},
-                             {QStringLiteral("T1.xml"), DeepTemplate}}));
+                             {QStringLiteral("T1.xml"), DeepTemplate(AInner)}}));
          TZorvUserLibAsset *lib = s.Group.ImportLibFile(file);
          EXPECT_NE(lib, nullptr);
-         return TWritten{DeepTemplate, lib ? ReadAll(lib->GetPath() + QStringLiteral("/T1.xml")) : QByteArray()};
+         return TWritten{DeepTemplate(AInner), lib ? ReadAll(lib->GetPath() + QStringLiteral("/T1.xml")) : QByteArray()};
      }},
     {"old libraries migrated",
-     [] {
+     [](const QByteArray &AInner) {
          QTemporaryDir root;
          const QString old = root.filePath(QStringLiteral("libs"));
-         WriteAll(old + QStringLiteral("/templates/Tpl/T1.xml"), DeepTemplate);
+         WriteAll(old + QStringLiteral("/templates/Tpl/T1.xml"), DeepTemplate(AInner));
          TUserAssetsCompatible compatible(root.filePath(QStringLiteral("user_libs")), old,
                                           root.filePath(QStringLiteral("oldest")));
          compatible.UserEmail = QStringLiteral("deep@example.test");
@@ -171,20 +204,20 @@ const TWriterCase WriterCases[] = {
                          QDirIterator::Subdirectories);
          if (it.hasNext())
              output = ReadAll(it.next());
-         return TWritten{DeepTemplate, output};
+         return TWritten{DeepTemplate(AInner), output};
      }},
     {"a library downloaded over local components",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
-         const QByteArray index = "<lib id=\"AB-CD\" name=\"Deep\" description=\"\" version=\"2\">" + Nest() + "</lib>";
+         const QByteArray index = "<lib id=\"AB-CD\" name=\"Deep\" description=\"\" version=\"2\">" + AInner + "</lib>";
          EXPECT_TRUE(s.Group.AfterDownloadUserLibComplete(
              s.Lib->Info().ID, Zip({{QStringLiteral("index.xml"), index}, {QStringLiteral("thumb.png"), ReadAll(s.Lib->GetThumbFile())}})));
          return TWritten{index, ReadAll(s.Lib->GetIndexPath())};
      }},
     {"a library's download patch merged",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
-         const QByteArray input = TStore::AppendToRoot(s.Lib->GetIndexPath(), Nest());
+         const QByteArray input = TStore::AppendToRoot(s.Lib->GetIndexPath(), AInner);
          const QByteArray patch = Zip({{QStringLiteral("index.xml"),
                                         "<lib id=\"x\"><component id=\"C-2\" name=\"n\" isdeleted=\"False\" "
                                         "createtime=\"\"/></lib>"},
@@ -193,46 +226,73 @@ const TWriterCase WriterCases[] = {
          return TWritten{input, ReadAll(s.Lib->GetIndexPath())};
      }},
     {"a library's upload patch",
-     [] {
+     [](const QByteArray &AInner) {
          TStore s;
-         const QByteArray input = TStore::AppendToRoot(s.Lib->GetIndexPath(), Nest());
+         const QByteArray input = TStore::AppendToRoot(s.Lib->GetIndexPath(), AInner);
          s.Lib->BuildUploadPatch({s.Com->Info().ID});
          return TWritten{input, ZipEntry(ReadAll(s.Lib->GetUploadPatchPath()), QStringLiteral("index.xml"))};
      }},
     {"a page",
-     [] {
+     [](const QByteArray &AInner) {
          const QByteArray input = "<zizaze version=\"4.6\" minAllowVersion=\"4.6\"><controls><control controlTypeID=\"Rect\">"
-                                  "<controlProperties>" + Nest() + "</controlProperties></control></controls></zizaze>";
+                                  "<controlProperties>" + AInner + "</controlProperties></control></controls></zizaze>";
          TZorvPageDocument page;
          page.LoadFromBytes(input);
          return TWritten{input, page.WriteToBytes()};
      }},
     {"an old page upgraded",
-     [] {
+     [](const QByteArray &AInner) {
          const QByteArray input = "<zizaze version=\"3.1\"><controls><control controlTypeID=\"Label\"><controlProperties>" +
-                                  Nest() + "</controlProperties></control></controls></zizaze>";
+                                  AInner + "</controlProperties></control></controls></zizaze>";
          bool changed = false;
          return TWritten{input, UpgradePageStream(input, changed)};
      }},
     {"a project index",
-     [] {
-         const QByteArray input = "<project version=\"2.4\" name=\"Deep\"><params/><pages/>" + Nest() + "</project>";
+     [](const QByteArray &AInner) {
+         const QByteArray input = "<project version=\"2.4\" name=\"Deep\"><params/><pages/>" + AInner + "</project>";
          pugi::xml_document doc;
          LoadProjectXml(doc, input, QStringLiteral("Main.zvk"));
          return TWritten{input, SaveProjectXml(doc)};
      }},
     {"a team project made personal",
-     [] {
+     [](const QByteArray &AInner) {
          const QByteArray input = "<project><params><projectParam projectType=\"ptTeamProject\"/></params><pages>" +
-                                  Nest("page") + "</pages></project>";
+                                  AInner + "</pages></project>";
          return TWritten{input, ConvertTeamProjectIndex(input)};
      }},
     {"a component fragment",
-     [] {
+     [](const QByteArray &AInner) {
          const QByteArray input = "<ComponentLib version=\"4.6\"><control controlTypeID=\"Rect\"><controlProperties>" +
-                                  Nest() + "</controlProperties></control></ComponentLib>";
+                                  AInner + "</controlProperties></control></ComponentLib>";
          return TWritten{input, ZipEntry(TComFragment::BuildArchive(QString::fromUtf8(input), QImage()),
                                          QStringLiteral("index.xml"))};
+     }},
+    {"a pasted sheet whose picture is left out",
+     [](const QByteArray &AInner) {
+         const QByteArray input = Sheet(AInner, "/etc/passwd");
+         QString sheet = QString::fromUtf8(input);
+         EXPECT_EQ(TCopyHelper::DropDisallowedImageSources(sheet), 1);
+         return TWritten{input, sheet.toUtf8()};
+     }},
+    {"a pasted sheet placed in the workspace",
+     [](const QByteArray &AInner) {
+         const QByteArray input = Sheet(AInner);
+         TSheetHeaderStub workspace(MtWeb, QSizeF(2000, 2000));
+         TCopyHelper helper;
+         return TWritten{input, helper.DoAdjustComsXMLDataToWorkSpace(QString::fromUtf8(input), workspace, false,
+                                                                       QPointF(30, 30))
+                                    .toUtf8()};
+     }},
+    {"an undo step's snapshot of a component",
+     [](const QByteArray &AInner) {
+         const QByteArray input = "<control controlID=\"C\" controlTypeID=\"Shape\" zOrder=\"0\"><controlProperties>" +
+                                  AInner + "</controlProperties></control>";
+         ZvRegisterComponents();
+         const std::unique_ptr<TZorvComponent> shape(GlobalFactory().CreateComponent(QStringLiteral("Shape"), nullptr, -1));
+         TAddCmd step;
+         step.AddComponentXml(shape.get(), input);
+         EXPECT_EQ(step.Entries().size(), 1);
+         return TWritten{input, step.Entries().isEmpty() ? QByteArray() : DecompressUndoSnapshot(step.Entries()[0].Source)};
      }},
 };
 
@@ -249,7 +309,7 @@ class DeepXmlWriters : public ::testing::TestWithParam<TWriterCase>
 
 TEST_P(DeepXmlWriters, WriteADeepInputAtTheCostOfItsSize)
 {
-    const TWritten w = GetParam().Write();
+    const TWritten w = GetParam().Write(Nest());
     ASSERT_FALSE(w.Output.isEmpty());
     // Indented by depth, the input would be written at about Depth² bytes (25 MB here).
     EXPECT_LT(w.Output.size(), 2 * w.Input.size() + 64 * 1024) << w.Input.size();
@@ -257,6 +317,17 @@ TEST_P(DeepXmlWriters, WriteADeepInputAtTheCostOfItsSize)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_buffer(w.Output.constData(), size_t(w.Output.size())));
     EXPECT_FALSE(XmlNestsWithin(doc, Depth));
+}
+
+TEST_P(DeepXmlWriters, WriteManyShortElementsFarDownAtTheCostOfTheirSize)
+{
+    const TWritten w = GetParam().Write(Wide());
+    ASSERT_FALSE(w.Output.isEmpty());
+    // Indented, each leaf would take some hundred bytes instead of four (272 KB for 8 KB).
+    EXPECT_LT(w.Output.size(), 2 * w.Input.size() + 16 * 1024) << w.Input.size();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(w.Output.constData(), size_t(w.Output.size())));
+    EXPECT_EQ(XmlFindDescendants(doc, "a").size(), size_t(WideLeaves));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, DeepXmlWriters, ::testing::ValuesIn(WriterCases),

@@ -444,7 +444,7 @@ void WindowType(TFrm_Main &AWindow, const QString &AText)
 
 TEST_F(MainIconPanelTest, TheResultListClosesWhenThePageIsClickedAndAddsNoIconThere)
 {
-    // The path: a search's list open, then a click on the page's empty space (the box
+    // A search's list open, then a click on the page's empty space (the box
     // loses the focus, the selection goes): nothing of the list stays, Escape and a click where
     // it stood place nothing.
     TFrm_Main &w = ShowWindow();

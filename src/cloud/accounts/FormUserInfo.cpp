@@ -3,6 +3,7 @@
 
 #include <controls/UPromptWindows.h>
 #include <controls/VaskSmallControls.h>
+#include <foundation/HalvikOptionBase.h>
 #include <foundation/HalvikValidate.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
@@ -25,6 +26,8 @@
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -439,7 +442,7 @@ void TFrmNetworkProxy::TestDone(const QString &AText)
     TypeChanged();
     const QJsonDocument doc = QJsonDocument::fromJson(AText.toUtf8());
     const QJsonValue code = doc.object().value(QStringLiteral("code"));
-    const bool ok = doc.isObject() && !code.isUndefined() && code.toVariant().toInt() == 0;
+    const bool ok = doc.isObject() && !code.isUndefined() && JsonWholeNumber(code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1) == 0;
     TAlert::Ok(MessageTable[ok ? msgProxyConnectSuccess : msgProxyConnectError]);
 }
 

@@ -4,6 +4,7 @@
 
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/HalvikOptionBase.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/HalvikValidate.h>
 #include <foundation/UHttpUtilsEx.h>
@@ -24,6 +25,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -171,7 +173,7 @@ bool TUserInfo::ParseWebSource(const QJsonObject &AJson, TUserInfo &AUser, QStri
     AUser.FAvatarURL = avatar;
     AUser.FMedal = 0;
     if (user.contains(QStringLiteral("medal")))
-        AUser.FMedal = static_cast<quint32>(user.value(QStringLiteral("medal")).toVariant().toUInt());
+        AUser.FMedal = quint32(JsonWholeNumber(user.value(QStringLiteral("medal")), 0, std::numeric_limits<quint32>::max(), 0));
     return true;
 }
 
@@ -224,7 +226,7 @@ void TUserProfile::Open()
         user->FSid = text("sid");
         user->SetAvatarLocalPath(text("avatarLocalPath"));
         user->FRandCount = o.value(QStringLiteral("rand")).toInt();
-        user->FMedal = static_cast<quint32>(o.value(QStringLiteral("medal")).toVariant().toUInt());
+        user->FMedal = quint32(JsonWholeNumber(o.value(QStringLiteral("medal")), 0, std::numeric_limits<quint32>::max(), 0));
         FUserList.push_back(std::move(user));
     }
     if (!lastEmail.isEmpty())

@@ -8,6 +8,7 @@
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/HalvikOptionBase.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageID.h>
@@ -30,6 +31,8 @@
 #include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <limits>
 
 void SubmitCloudReport(const QString &AModule, const QString &AText)
 {
@@ -370,7 +373,9 @@ TCloudProjectInfo ProjectFromListItem(const QJsonObject &AItem)
     if (platform < 0 || (info.Platform != MtMobile && info.Platform != MtPad))
         info.key.clear();
     if (AItem.contains(QStringLiteral("LatestVersionTime"))) {
-        info.LatestVersionTime = UnixToLocal(AItem.value(QStringLiteral("LatestVersionTime")).toVariant().toLongLong());
+        info.LatestVersionTime = UnixToLocal(JsonWholeNumber(AItem.value(QStringLiteral("LatestVersionTime")),
+                                                             std::numeric_limits<qint64>::min(),
+                                                             std::numeric_limits<qint64>::max(), 0));
         info.LastDate = info.LatestVersionTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     }
     return info;
@@ -424,8 +429,11 @@ TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply)
     r.Pull = AReply.value(QStringLiteral("pull")).toObject();
     r.ID = AReply.value(QStringLiteral("ID")).toVariant().toString();
     if (AReply.contains(QStringLiteral("latestVersionTime")))
-        r.LatestVersionTime = UnixToLocal(AReply.value(QStringLiteral("latestVersionTime")).toVariant().toLongLong());
-    r.LatestVersionPageCount = AReply.value(QStringLiteral("latestVersionPageCount")).toVariant().toInt();
+        r.LatestVersionTime = UnixToLocal(JsonWholeNumber(AReply.value(QStringLiteral("latestVersionTime")),
+                                                          std::numeric_limits<qint64>::min(),
+                                                          std::numeric_limits<qint64>::max(), 0));
+    r.LatestVersionPageCount = int(JsonWholeNumber(AReply.value(QStringLiteral("latestVersionPageCount")),
+                                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0));
     return r;
 }
 

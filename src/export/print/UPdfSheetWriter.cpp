@@ -67,6 +67,18 @@ bool InflatesToRows(const QByteArray &AData, qint64 ARowBytes, qint64 AHeight)
     return out == total && z.avail_in == 0;
 }
 
+/** Four ASCII letters, the third upper-case: a chunk type of the PNG format as it stands
+ *  (a lower-case third letter is reserved; libpng refuses any other byte). */
+bool IsChunkType(const char *AType)
+{
+    for (int i = 0; i < 4; ++i) {
+        const char c = char(AType[i] & ~0x20);
+        if (c < 'A' || c > 'Z')
+            return false;
+    }
+    return (AType[2] & 0x20) == 0;
+}
+
 } // namespace
 
 /** What libpng and so Qt's reader take for a side by default. */
@@ -82,6 +94,7 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
     int colours = 0;
     QByteArray data;
     bool header = false;
+    bool dataEnded = false;
     for (qsizetype at = 8;;) {
         if (n - at < 12)
             return {};
@@ -107,12 +120,22 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
             size = QSize(int(w), int(h));
             colours = colour == 2 ? 3 : 1;
             header = true;
-        } else if (std::memcmp(type, "IDAT", 4) == 0)
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            // The image data is one run of chunks: a decoder refuses IDAT after another chunk.
+            if (dataEnded)
+                return {};
             data.append(body, length);
-        else if (std::memcmp(type, "tRNS", 4) == 0)
-            return {}; // a transparent colour needs a mask: decoded instead
-        else if (std::memcmp(type, "IEND", 4) == 0)
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
+        } else {
+            dataEnded = !data.isEmpty();
+            if (std::memcmp(type, "tRNS", 4) == 0)
+                return {}; // a transparent colour needs a mask: decoded instead
+            // A critical chunk this check does not know (PLTE included) may change what the
+            // picture shows or make a decoder refuse it: the decoder decides.
+            if (!IsChunkType(type) || (type[0] & 0x20) == 0)
+                return {};
+        }
         at += qsizetype(length) + 12;
     }
     // Deflate shrinks at most about 1,032 to 1: rows the data cannot hold are a damaged file.
