@@ -364,13 +364,17 @@ protected:
 
 TEST_F(RangeKindsPreview, AVolumeSliderIsAFixedPictureThatADragInThePreviewLeavesAsItIs)
 {
-    TZorvComponent *v = New(QStringLiteral("VolumeSlider"), QPointF(20, 20));
-    ASSERT_TRUE(v);
-    v->SetSize(QSizeF(200, v->Height()));
+    TZorvComponent *made = New(QStringLiteral("VolumeSlider"), QPointF(20, 20));
+    ASSERT_TRUE(made);
+    made->SetSize(QSizeF(200, made->Height()));
+    const QString id = made->ID();
     const int hooksBefore = RootUI().Manager()->HookCount();
     HookTheForm();
     const int formHooks = RootUI().Manager()->HookCount();
     EnterPreview();
+    // The preview reads the page afresh: the slider is a new component there.
+    TZorvComponent *v = Com(id);
+    ASSERT_TRUE(v);
     // It watches no input of its own in the preview.
     EXPECT_EQ(RootUI().Manager()->HookCount(), formHooks);
     const QRectF region(10, 10, 230, 40);

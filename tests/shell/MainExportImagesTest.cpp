@@ -14,6 +14,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvaneOptions.h>
+#include <components/UZorvComShape.h>
 #include <editor/UZorvPageWorker.h>
 #include <panels/UZorvTreeView.h>
 #include <shell/UProgramCommandServices.h>
@@ -31,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 namespace {
 
@@ -67,6 +70,27 @@ protected:
 
     TScriptedFolder Folder;
 
+    /** Ctrl+E on the editor; in the dialog the folder is chosen, AStep acts, OK. False when no dialog came. */
+    bool ExportByKeys(TFrm_Main &AWindow, const QString &AFolder,
+                      const std::function<void(TExportSettingDlg &)> &AStep = {})
+    {
+        Folder.Answer = AFolder;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dlg = qobject_cast<TExportSettingDlg *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = true;
+            QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
+            if (AStep)
+                AStep(*dlg);
+            QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
+        });
+        QTest::keyClick(static_cast<QWidget *>(AWindow.PageWorker()), Qt::Key_E, Qt::ControlModifier);
+        QApplication::processEvents();
+        return seen;
+    }
+
 private:
     IExportFileDialogs *FOldDialogs = nullptr;
     QVariantMap FRuntime;
@@ -88,20 +112,7 @@ TEST_F(MainExportImagesTest, CtrlEExportsThePagesChosenInTheDialog)
     h.PicTargetDir.clear();
     const QString out = Dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
-    Folder.Answer = out;
-
-    bool sawDialog = false;
-    QTimer::singleShot(0, [&] {
-        auto *dlg = qobject_cast<TExportSettingDlg *>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        sawDialog = true;
-        QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
-        QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
-    });
-    QTest::keyClick(static_cast<QWidget *>(w.PageWorker()), Qt::Key_E, Qt::ControlModifier);
-    QApplication::processEvents();
-    ASSERT_TRUE(sawDialog);
+    ASSERT_TRUE(ExportByKeys(w, out));
     const QString folder = QDir(out).filePath(w.ProjectManager()->Document()->MainModule()->Title());
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Home.png"))) << folder.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Second.png")));
@@ -159,22 +170,11 @@ TEST_F(MainExportImagesTest, EveryPageOrientationIsExportedStandingAsTheDialogsP
             h.PicPictureExtension = QStringLiteral(".png");
             const QString out = Dir.filePath(QStringLiteral("turns/%1").arg(++run));
             ASSERT_TRUE(QDir().mkpath(out));
-            Folder.Answer = out;
             QImage shown;
-            bool seen = false;
-            QTimer::singleShot(0, [&] {
-                auto *dlg = qobject_cast<TExportSettingDlg *>(QApplication::activeModalWidget());
-                if (!dlg)
-                    return;
-                seen = true;
-                QTest::mouseClick(dlg->btn_OpenFile, Qt::LeftButton);
-                EXPECT_EQ(dlg->Chk_ShowFrame->isChecked(), frame) << name;
-                shown = dlg->Img_Preview->pixmap().toImage();
-                QTest::mouseClick(dlg->ButtonOK(), Qt::LeftButton);
-            });
-            QTest::keyClick(static_cast<QWidget *>(w.PageWorker()), Qt::Key_E, Qt::ControlModifier);
-            QApplication::processEvents();
-            ASSERT_TRUE(seen) << name;
+            ASSERT_TRUE(ExportByKeys(w, out, [&](TExportSettingDlg &dlg) {
+                EXPECT_EQ(dlg.Chk_ShowFrame->isChecked(), frame) << name;
+                shown = dlg.Img_Preview->pixmap().toImage();
+            })) << name;
             ASSERT_FALSE(shown.isNull()) << name;
             const QImage written(QDir(out).filePath(QString::fromLatin1(title) + QStringLiteral(".png")));
             ASSERT_FALSE(written.isNull()) << name;
@@ -305,3 +305,100 @@ std::string PlatformName(const ::testing::TestParamInfo<TZorvPlatform> &AInfo)
 
 INSTANTIATE_TEST_SUITE_P(Platforms, MainExportImagesSweep,
                          ::testing::Values(MtMobile, MtDesktop, MtWeb, MtBlank, MtCustom), PlatformName);
+
+namespace {
+
+/** A white rectangle with a blue border of APen on every side. */
+QString BorderedBox(const QString &AID, int AX, int AY, int AW, int AH, double APen)
+{
+    return pagexml::ControlWith(
+        AID, QStringLiteral("Shape"), 0, AX, AY, AW, AH,
+        QStringLiteral(R"(<controlProperties><basic color="%1" borderVisible="True" borderColor="%2" isAutoSize="False" )"
+                       R"(status="MsEnabled" opacity="1" isCommentCom="False" canMove="True" alias="" rotation="0"/>)"
+                       R"(<shapeBorderType>SbRectangle</shapeBorderType><thickness>%3</thickness></controlProperties>)")
+            .arg(0xFFFFFFFFu)
+            .arg(0xFF0000FFu)
+            .arg(APen));
+}
+
+/** How much of the blue pen a pixel over white holds, 0 to 1. */
+double Ink(QRgb APixel)
+{
+    return std::clamp((qBlue(APixel) - qRed(APixel)) / 255.0, 0.0, 1.0);
+}
+
+} // namespace
+
+TEST_F(MainExportImagesTest, TheContentAreaWithoutMarginsHoldsTheWholeBorderOfTheOutermostComponentOnEverySide)
+{
+    struct Case
+    {
+        QRectF Box; // where the rectangle lies on the page, fractions as a move or a resize leaves them
+        double Pen;
+    };
+    const Case cases[] = {
+        {QRectF(40, 30, 120, 80), 1},        {QRectF(40, 30, 120, 80), 2},         {QRectF(40, 30, 120, 80), 5},
+        {QRectF(40, 30, 120, 80), 1.5},      {QRectF(40.5, 30.5, 120, 80), 1},     {QRectF(40.25, 30.75, 119.5, 80.5), 2},
+        {QRectF(40.7, 30.2, 120.6, 80.3), 1}, {QRectF(12.4, 8.6, 60.3, 40.9), 3},
+    };
+    const QString file = MakeProject(
+        "borders.zv", {"Home"},
+        [](TZorvDocument *D) {
+            TZorvPage *home = D->GetFirstPage();
+            home->PageDocument()->SetBackgroundColor(0xFFFFFFFF);
+            pagexml::AppendControls(home->PageDocument()->ControlsData(), BorderedBox("Box", 40, 30, 120, 80, 1));
+        },
+        MtBlank);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    int run = 0;
+    for (const Case &c : cases) {
+        const std::string name = QStringLiteral("%1,%2 %3x%4 pen %5")
+                                     .arg(c.Box.x())
+                                     .arg(c.Box.y())
+                                     .arg(c.Box.width())
+                                     .arg(c.Box.height())
+                                     .arg(c.Pen)
+                                     .toStdString();
+        auto *box = qobject_cast<TZorvShapeBase *>(w.PageWorker()->RootGroup()->GetComByID(QStringLiteral("Box"), true));
+        ASSERT_NE(box, nullptr);
+        box->SetX(float(c.Box.x()));
+        box->SetY(float(c.Box.y()));
+        box->SetSize(c.Box.size());
+        TRange pen(float(c.Pen), box->Thickness()->Min(), box->Thickness()->Max(), box->Thickness()->Frequency());
+        box->SetThickness(&pen);
+        TExportData &h = *GetAppOption()->ExportData();
+        h.PicTargetDir.clear();
+        h.PicZoomScale = 1;
+        h.IsPicAllProject = h.IsPicAfterOpenFolder = h.IsPicAddPageNumber = h.IsPicIncludeChildPage = false;
+        h.IsPicTransparent = false;
+        h.IsPicEffectiveArea = true;
+        h.PicMarginLeft = h.PicMarginTop = h.PicMarginRight = h.PicMarginBottom = 0;
+        h.PicPictureExtension = QStringLiteral(".png");
+        const QString out = Dir.filePath(QStringLiteral("borders/%1").arg(++run));
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(ExportByKeys(w, out, [&](TExportSettingDlg &dlg) {
+            EXPECT_TRUE(dlg.Chk_ExportEffectiveArea->isChecked()) << name;
+        })) << name;
+        const QImage picture =
+            QImage(QDir(out).filePath(QStringLiteral("Home.png"))).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull()) << name;
+        // The picture is the rectangle to the pixels its edges reach, no more.
+        EXPECT_EQ(picture.width(), int(std::ceil(c.Box.right()) - std::floor(c.Box.left()))) << name;
+        EXPECT_EQ(picture.height(), int(std::ceil(c.Box.bottom()) - std::floor(c.Box.top()))) << name;
+        // Across each side, in its middle, the pen's whole width is inked into the picture.
+        const int midX = picture.width() / 2, midY = picture.height() / 2, reach = int(std::ceil(c.Pen)) + 2;
+        double left = 0, right = 0, top = 0, bottom = 0;
+        for (int i = 0; i < reach; ++i) {
+            left += Ink(picture.pixel(i, midY));
+            right += Ink(picture.pixel(picture.width() - 1 - i, midY));
+            top += Ink(picture.pixel(midX, i));
+            bottom += Ink(picture.pixel(midX, picture.height() - 1 - i));
+        }
+        EXPECT_NEAR(left, c.Pen, 0.15) << name << " left";
+        EXPECT_NEAR(right, c.Pen, 0.15) << name << " right";
+        EXPECT_NEAR(top, c.Pen, 0.15) << name << " top";
+        EXPECT_NEAR(bottom, c.Pen, 0.15) << name << " bottom";
+    }
+}

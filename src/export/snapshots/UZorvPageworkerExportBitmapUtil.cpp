@@ -153,7 +153,11 @@ QImage NewPicture(QSize ASize, const TExportOptions &AOptions)
     return img;
 }
 
-/** The valid rectangle of the page: what its top-level components cover (see SnapBitmapWithImg). */
+/** What a picture side is taken as whole pixels within: a product of sizes and scales is rarely exact. */
+constexpr double PixelSlack = 1e-6;
+
+/** The valid rectangle of the page: what its top-level components cover, out to whole pixels of the
+ *  picture (see SnapBitmapWithImg). */
 QRectF ValidRect(TZorvPageWorker &W, const TExportOptions &O)
 {
     const TZorvPlatform platform = W.ProjectPlatform();
@@ -177,7 +181,12 @@ QRectF ValidRect(TZorvPageWorker &W, const TExportOptions &O)
     }
     if (r - l <= 0 || b - t <= 0)
         return QRectF();
-    return QRectF(QPointF(l, t), QPointF(r, b));
+    // Out to whole pixels of the picture: a fractional edge cut at its pixel would take off the
+    // part of the outermost border lying in that pixel.
+    const double s = O.Scale > 0 ? O.Scale : 1;
+    const auto down = [s](double v) { return std::floor(v * s + PixelSlack) / s; };
+    const auto up = [s](double v) { return std::ceil(v * s - PixelSlack) / s; };
+    return QRectF(QPointF(down(l), down(t)), QPointF(up(r), up(b)));
 }
 
 } // namespace
@@ -471,7 +480,7 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TZorvPageWorker &W, const TExportOpt
         s = std::min(MaxPictureSide / O_.width(), MaxPictureSide / O_.height());
     AImgScale = s;
 
-    QImage img = NewPicture(QSize(int(O_.width() * s), int(O_.height() * s)), O);
+    QImage img = NewPicture(QSize(int(O_.width() * s + PixelSlack), int(O_.height() * s + PixelSlack)), O);
     try {
         rootGroup->SelNone(true);
         if (TZorvShellFrame *f = Frame(W))
