@@ -8,10 +8,14 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSize>
 #include <QString>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <sstream>
 
@@ -88,6 +92,42 @@ TPlaces MasterPlaces(pugi::xml_node ARoot)
     return places;
 }
 
+/** The project's default page size from the index ("(w,h)"); invalid when unreadable. */
+QSize DefaultPageSizeOf(pugi::xml_node ARoot)
+{
+    static const QRegularExpression pair(QStringLiteral("^\\s*\\(?\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)?\\s*$"));
+    const QRegularExpressionMatch m =
+        pair.match(QString::fromUtf8(ARoot.child("params").child("projectParam").attribute("pageSize").value()));
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+/**
+ * A page's root as the page reads, whoever wrote it: a page shown in the editor is stored
+ * with its size and screen ratio, one never shown may leave them out, and both read the
+ * same (no size is the project's default size, no ratio is 0). Its attributes go in
+ * name order, so that only what the page holds tells two of them apart.
+ */
+void CanonicalPageRoot(pugi::xml_node APage, const QSize &ADefaultSize)
+{
+    if (std::strcmp(APage.name(), "zizaze") != 0)
+        return;
+    const bool sized = APage.attribute("measureW").as_int(0) != 0 || APage.attribute("measureH").as_int(0) != 0;
+    if (!sized && ADefaultSize.isValid()) {
+        SetAttr(APage, "measureW", QString::number(ADefaultSize.width()));
+        SetAttr(APage, "measureH", QString::number(ADefaultSize.height()));
+    }
+    if (!APage.attribute("mobileScreenScale"))
+        SetAttr(APage, "mobileScreenScale", QStringLiteral("0"));
+    QList<QPair<QByteArray, QByteArray>> attributes;
+    for (const pugi::xml_attribute a : APage.attributes())
+        attributes.append({QByteArray(a.name()), QByteArray(a.value())});
+    std::sort(attributes.begin(), attributes.end());
+    while (APage.first_attribute())
+        APage.remove_attribute(APage.first_attribute());
+    for (const auto &[name, value] : std::as_const(attributes))
+        APage.append_attribute(name.constData()).set_value(value.constData());
+}
+
 /** A container read: its index parsed, its entries at hand. */
 class TContainerView
 {
@@ -100,10 +140,13 @@ public:
         if (FZip.IndexOf(QLatin1String(kMainIndexEntry)) >= 0)
             FZip.Read(QLatin1String(kMainIndexEntry), index);
         FHasIndex = !index.isEmpty() && XmlLoadFromBytes(Index, index) && Index.document_element();
+        if (FHasIndex)
+            FDefaultPageSize = DefaultPageSizeOf(Index.document_element());
     }
     bool HasIndex() const { return FHasIndex; }
     pugi::xml_node Root() const { return Index.document_element(); }
-    /** The entry as its XML reads (formatting aside); empty when there is none. */
+    /** The entry as its XML reads (formatting, and a page's size left to its default,
+     *  aside); empty when there is none. */
     QByteArray Content(const QString &AName)
     {
         if (FZip.IndexOf(AName) < 0)
@@ -113,6 +156,7 @@ public:
         pugi::xml_document xml;
         if (!XmlLoadFromBytes(xml, bytes))
             return bytes;
+        CanonicalPageRoot(xml.document_element(), FDefaultPageSize);
         std::ostringstream out;
         xml.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
         return QByteArray::fromStdString(out.str());
@@ -124,6 +168,7 @@ private:
     QBuffer FBuffer;
     TZipFileEx FZip;
     bool FHasIndex = false;
+    QSize FDefaultPageSize;
 };
 
 /**

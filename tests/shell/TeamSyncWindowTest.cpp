@@ -733,9 +733,11 @@ TEST_F(TeamSyncWindowTest, ARestoredBackupIsTheNextUploadAndAPageChangedMeanwhil
     EXPECT_EQ(TStoredProject(restored).Titles(), (QStringList{"Home", "Map", "Tides"}));
     EXPECT_EQ(TStoredProject(restored).Count(QStringLiteral("Tides"), QStringLiteral("Button")), 0);
     const QMap<QString, QString> states = TeamStates(restored);
-    // Home held Ann's button in the window until the restore: whether it goes up again
-    // unchanged is no loss either way; its revision is the file's.
-    EXPECT_TRUE(states.value(QStringLiteral("Home")).startsWith(QStringLiteral("1/")));
+    // Home held Ann's button in the window until the restore, never saved: the restore leaves
+    // it as the file has it, though the backup stored it as shown (with its size) and the file
+    // as it came from the service. Counted as changed, it would go up again and could meet
+    // another member's lock or change.
+    EXPECT_EQ(states.value(QStringLiteral("Home")), QStringLiteral("1/false"));
     EXPECT_EQ(states.value(QStringLiteral("Tides")), QStringLiteral("2/true"));
     EXPECT_EQ(states.value(QStringLiteral("Map")), QStringLiteral("3/true"));
     EXPECT_EQ(states.value(QStringLiteral("(project)")), id + QStringLiteral("/3/true"));
