@@ -149,24 +149,27 @@ TEST_F(ComPaint, FlagsKeepTheirScreenSizeAtZoomTwo)
     com->UpdateDefaultLinkArea();
     com->SetLinkFlagVisible(true);
     com->SetInteractiveFlagVisible(true);
-    const QImage img = RenderPage(*Scene, QRectF(0, 0, 60, 40), 2);
+    // Wide enough for the link mark, which lies beside the right edge when the link's area
+    // reaches it (inside, it would cover a small button's label).
+    const QImage img = RenderPage(*Scene, QRectF(0, 0, 80, 40), 2);
     EXPECT_TRUE(MatchesGolden(img, QStringLiteral("flags_zoom2")));
 
     const QImage flag = ResourceManager().GetPicRes(QStringLiteral("linkFlag"));
     ASSERT_EQ(flag.width(), 12);
-    // On the page the flag is 6 units wide, ending 2 units inside the corner: on screen 12 pixels.
+    // On the page the mark is 6 units wide, 2.5 units (5 screen pixels) beside the edge,
+    // level with the area's bottom: on screen 12 pixels.
     auto coloured = [](QRgb c) { return qGray(c) < 250; };
     int left = -1, right = -1;
-    const int row = (40 - 2 - 3) * 2; // through the middle of the link flag
-    for (int x = 0; x < img.width(); ++x) {
+    const int row = (40 - 3) * 2; // through the middle of the link mark
+    for (int x = 60 * 2; x < img.width(); ++x) {
         if (coloured(img.pixel(x, row))) {
             if (left < 0)
                 left = x;
             right = x;
         }
     }
-    EXPECT_GE(left, (60 - 2 - 6) * 2 - 1);
-    EXPECT_LE(right, (60 - 2) * 2);
+    EXPECT_GE(left, 60 * 2 + 5 - 1);
+    EXPECT_LE(right, 60 * 2 + 5 + 12);
     EXPECT_GE(right - left + 1, 10);
     // the entry flag sits at the top-right corner
     int entryInk = 0, outside = 0;
@@ -181,8 +184,8 @@ TEST_F(ComPaint, FlagsKeepTheirScreenSizeAtZoomTwo)
 
     // "command:back" shows the other picture
     com->Links().Items(0)->SetTargetPageID(QStringLiteral("command:back"));
-    const QImage back = RenderPage(*Scene, QRectF(0, 0, 60, 40), 2);
-    EXPECT_NE(back.copy(96, 60, 24, 20), img.copy(96, 60, 24, 20));
+    const QImage back = RenderPage(*Scene, QRectF(0, 0, 80, 40), 2);
+    EXPECT_NE(back.copy(120, 60, 24, 20), img.copy(120, 60, 24, 20));
 }
 
 TEST_F(ComPaint, PreviewFillsLinkAreasAndHidesFlags)
