@@ -567,9 +567,17 @@ TEST_F(InteractionPanelTest, ThePickerListsNoBordersBadgesTheSourceAndRefusesASc
     EXPECT_FALSE(TComponentTreeView::HasBadge(tree->FindItem(Com(QStringLiteral("T")))));
     QTreeWidgetItem *content = tree->FindItem(Com(QStringLiteral("C")));
     ASSERT_TRUE(content);
+    // The refusal is told over the window the user works in: the picker's, while it is active.
+    auto toasts = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::allWidgets())
+            n += qobject_cast<TToast *>(w) && !w->isHidden() ? 1 : 0;
+        return n;
+    };
+    const int toastsBefore = toasts();
     DoubleClick(tree, tree->visualItemRect(content).center());
     EXPECT_EQ(picked, 0);
-    EXPECT_EQ(main.findChildren<TToast *>().size(), 1);
+    EXPECT_EQ(toasts(), toastsBefore + 1);
     // Closing without a pick releases the selector, once.
     selector.PopupWidget()->close();
     EXPECT_EQ(released, 1);
