@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kSampleCount = 300;
 constexpr quint32 kSelectionColor = 0xFF41C7D6;
+/** How far a stored point may lie from the line's corner (see XMLToProperty). */
+constexpr double kPointLimit = double(1 << 30);
 
 float RoundI(double v) { return float(std::nearbyint(v)); }
 
@@ -762,9 +765,20 @@ void TZorvArrowBase::XMLToProperty(pugi::xml_node ANode)
     // stored index to -1 and a new arrow's 0 would not survive a reload: the
     // index is carried as stored (missing: 0, as on a new arrow).
     AssignSelectedIndexField(XmlTextInt(kc[11], 0));
-    FControlPoint = ParsePointPart(XmlTextStr(kc[0]));
-    FStartPoint = ParsePointPart(XmlTextStr(kc[1]));
-    FEndPoint = ParsePointPart(XmlTextStr(kc[2]));
+    // A refit moves the points into the curve's box, which spans up to twice
+    // the range they are read from; a box wider than the file's whole numbers
+    // is written cut short and read back as another line (a curved one takes
+    // its control point from the other two), so an undo step that builds the
+    // line again from its write would not give back the line as read. Read
+    // within half that range, every point the line writes reads back as written.
+    auto point = [](pugi::xml_node AText) {
+        auto within = [](double v) { return std::isfinite(v) ? std::clamp(v, -kPointLimit, kPointLimit) : 0.0; };
+        const QPointF p = ParsePointPart(XmlTextStr(AText));
+        return QPointF(within(p.x()), within(p.y()));
+    };
+    FControlPoint = point(kc[0]);
+    FStartPoint = point(kc[1]);
+    FEndPoint = point(kc[2]);
     FThickness.SetValue(XmlTextFloat(kc[3], 0));
     // A name that is no dash pattern draws solid.
     FDashMode = EnumFromUtf8Name<TZorvStrokeDash>(kc[4] ? kc[4].text().get() : "");

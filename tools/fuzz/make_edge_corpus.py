@@ -41,11 +41,6 @@ SOURCES = [
     ("presync_reply", "conflict.json", "json"),
 ]
 
-# Inputs that reach a fault still being mended, held back until it is: a line whose place
-# and size are edges is written back as stored after its page's load, but anew after an
-# undone delete, so the undo does not give back the page as loaded.
-HELD_BACK = {("canvas_page", "edge-5-written-Line.xml")}
-
 XML_NUMBER = re.compile(r'(?<=")-?[0-9]+(?:\.[0-9]+)?(?:[eE][-+]?[0-9]+)?(?=")|(?<=>)-?[0-9]+(?:\.[0-9]+)?(?=<)')
 # A number inside a text value, e.g. "(40,30)" or "(1,2,11,22)".
 XML_INNER = re.compile(r'(?<=[(,])-?[0-9]+(?:\.[0-9]+)?(?=[,)])')
@@ -81,7 +76,7 @@ def main():
                     out = replace(replace(text, XML_NUMBER, EDGES, start), XML_INNER, EDGES, start + 1)
                 else:
                     out = replace(text, JSON_NUMBER, JSON_EDGES, start)
-                if out == text or (target, "edge-%d-%s" % (start, name)) in HELD_BACK:
+                if out == text:
                     continue
                 with open(os.path.join(ROOT, target, "edge-%d-%s" % (start, name)), "wb") as f:
                     f.write(head + out.encode("utf-8"))
