@@ -902,9 +902,9 @@ TEST_F(CloudAccountTest, ARevisionNeverReplacesTheOpenProjectAndAnUploadIsWhatIt
 
 namespace {
 
-/** Answers each sync dialog as soon as it shows with the first of AChoice's buttons that is
- *  visible (Cancel when none is), then Finish once a transfer completes; keeps the buttons
- *  each dialog offered, as "Download Upload Cancel". */
+/** Answers the next sync dialog as soon as it shows with AChoice's button when it is visible
+ *  (Cancel when not), then Finish once the transfer completes; keeps the buttons the dialog
+ *  offered, as "Download Upload Cancel". */
 class TChoiceScript
 {
 public:
@@ -930,8 +930,10 @@ public:
                 QTest::mouseClick(choice->isVisible() ? choice : form->Btn_Cancel, Qt::LeftButton);
             } else if (QPushButton *choice = form->*FChoice;
                        choice->isVisible() && choice->isEnabled() && choice->text() == MessageTable[msgFinish]) {
+                // One dialog only: a script left alive would otherwise race the next sync's
+                // script to that sync's dialog.
+                FTimer.stop();
                 QTest::mouseClick(choice, Qt::LeftButton);
-                FClicked = false;
             }
         });
         FTimer.start();
@@ -1124,6 +1126,7 @@ TEST_P(CloudSyncChoice, TheReplacedSideIsKeptAndEveryEditOfTheWindowIsOnTheOther
 
         TChoiceScript choice(download ? &TFrmSyncAlarmInfo::Btn_Download : &TFrmSyncAlarmInfo::Btn_Upload);
         ASSERT_TRUE(sync(choice));
+        EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(choice.Offered.size(), 1);
         EXPECT_EQ(choice.Offered[0], QStringLiteral("Download Upload Cancel"));
         // The dialog says where the side it replaces stays.
