@@ -228,6 +228,8 @@ bool TBackupEntry::LoadProject()
         doc.Open(FBackupFilename);
         const TZorvPlatform platform = doc.ProjectParam().Params.ZorvPlatform;
         for (TZorvPage *page : doc.GetAllPages()) {
+            if (page->Thumb().isNull())
+                FPagesWithoutThumb << int(FThumbList.size());
             FThumbList << MakeBackupThumb(page->Thumb(), platform);
             FNameList << page->GetTreePath(QStringLiteral("/"));
         }
@@ -243,6 +245,7 @@ void TBackupEntry::Clear()
 {
     FThumbList.clear();
     FNameList.clear();
+    FPagesWithoutThumb.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -81,12 +81,14 @@ public:
      *  the file as a document). False, with both lists empty, when the file is
      *  missing or cannot be read. */
     bool LoadProject();
-    /** Empties both lists. */
+    /** Empties the lists. */
     void Clear();
     /** One picture per page, parallel to NameList. */
     const QList<QImage> &ThumbList() const { return FThumbList; }
     /** Each page's tree path with "/" between the levels. */
     const QStringList &NameList() const { return FNameList; }
+    /** Where ThumbList holds a blank card because the backup stores no picture of that page. */
+    const QList<int> &PagesWithoutThumb() const { return FPagesWithoutThumb; }
     /** Side of the square a page without a usable picture is drawn in. */
     static constexpr int ThumbSize = 160;
 
@@ -107,6 +109,7 @@ private:
     TZorvProjectType FProjectType = ptPersonalProject;
     QList<QImage> FThumbList;
     QStringList FNameList;
+    QList<int> FPagesWithoutThumb;
 };
 
 using TBackupEntryList = QList<TBackupEntry *>;

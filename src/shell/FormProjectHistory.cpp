@@ -257,6 +257,9 @@ namespace {
 QList<QImage> WithDrawnThumbs(const TBackupEntry &AEntry)
 {
     QList<QImage> out = AEntry.ThumbList();
+    // Every page pictured: the backup is not read a second time.
+    if (AEntry.PagesWithoutThumb().isEmpty())
+        return out;
     try {
         // Read whole: a backup's own reading leaves the pages' components out.
         TZorvDocument doc;
@@ -266,20 +269,15 @@ QList<QImage> WithDrawnThumbs(const TBackupEntry &AEntry)
         if (pages.size() != out.size())
             return out;
         const TZorvProjectParams &params = doc.ProjectParam().Params;
-        std::unique_ptr<TZorvPageWorker> worker;
-        for (int i = 0; i < pages.size(); ++i) {
-            if (!pages[i]->Thumb().isNull())
-                continue;
-            if (!worker) {
-                worker = std::make_unique<TZorvPageWorker>(params);
-                // Drawn only, never shown: a loaded page makes its editor visible.
-                worker->setAttribute(Qt::WA_DontShowOnScreen, true);
-                worker->resize(800, 600);
-                worker->SetDocument(&doc);
-            }
+        TZorvPageWorker worker(params);
+        // Drawn only, never shown: a loaded page makes its editor visible.
+        worker.setAttribute(Qt::WA_DontShowOnScreen, true);
+        worker.resize(800, 600);
+        worker.SetDocument(&doc);
+        for (const int i : AEntry.PagesWithoutThumb()) {
             // A page that does not load keeps the blank picture.
-            if (worker->LoadPage(pages[i], false, false))
-                out[i] = MakeBackupThumb(worker->CreatePageThumb(), params.ZorvPlatform);
+            if (worker.LoadPage(pages[i], false, false))
+                out[i] = MakeBackupThumb(worker.CreatePageThumb(), params.ZorvPlatform);
         }
     } catch (const std::exception &e) {
         WriteLog(QStringLiteral("backup thumbnails: ") + QString::fromUtf8(e.what()));

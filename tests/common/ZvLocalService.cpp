@@ -157,7 +157,9 @@ QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm, int *Status)
     }
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    // Only a guard against a service that never answers: tens of megabytes sent to a refusal
+    // take many seconds on a busy machine.
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     if (Status)

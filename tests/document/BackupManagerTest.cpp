@@ -772,6 +772,7 @@ TEST(BackupThumbs, PagesOfABackupWithTheirTreePaths)
     }
     EXPECT_NE(e->ThumbList()[0], e->ThumbList()[1]);
     EXPECT_EQ(e->ThumbList()[1], MakeBackupThumb(QImage(), MtWeb));
+    EXPECT_EQ(e->PagesWithoutThumb(), QList<int>{1});
 
     // Thumbnails do not travel with a copy; a missing file loads nothing.
     std::unique_ptr<TBackupEntry> copy = e->Clone();
@@ -781,6 +782,7 @@ TEST(BackupThumbs, PagesOfABackupWithTheirTreePaths)
     EXPECT_TRUE(copy->NameList().isEmpty());
     e->Clear();
     EXPECT_TRUE(e->ThumbList().isEmpty());
+    EXPECT_TRUE(e->PagesWithoutThumb().isEmpty());
     ReleaseFactoryInstance();
     QDir(GetBackupDir()).removeRecursively();
 }
