@@ -122,7 +122,6 @@ QString *PageField(const char *AName)
         {"InteractionStateHelpUrl", &TURLHelper::InteractionStateHelpUrl},
         {"CheckAlertHelpUrl", &TURLHelper::CheckAlertHelpUrl},
         {"SystemHelpUrl", &TURLHelper::SystemHelpUrl},
-        {"CloudSyncHelpUrl", &TURLHelper::CloudSyncHelpUrl},
         {"DocSiteUrl", &TURLHelper::DocSiteUrl},
         {"HelpSearchUrl", &TURLHelper::HelpSearchUrl},
         {"FormatPainterHelpUrl", &TURLHelper::FormatPainterHelpUrl},

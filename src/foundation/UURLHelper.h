@@ -76,8 +76,7 @@ public:
     static inline QString WebSiteUrl, BlogUrl, SupportUrl, SupportRedirectUrl, ChatGroupUrl, ViewerAppDownloadUrl,
         DownloadPageUrl, UserPolicyUrl, PrivacyPolicyUrl, ForgotPasswordUrl, AccountPageUrl, PreviewFullScreenHelpUrl,
         SpriteHelpUrl, PreviewErrorHelpUrl, ProjectHistoryHelpUrl, LinkHelpUrl, ExportAppMacHelpUrl, SaveErrorHelpUrl,
-        CloudProjectHelpUrl, DownloadAppHelpUrl, InteractionStateHelpUrl, CheckAlertHelpUrl, SystemHelpUrl,
-        CloudSyncHelpUrl;
+        CloudProjectHelpUrl, DownloadAppHelpUrl, InteractionStateHelpUrl, CheckAlertHelpUrl, SystemHelpUrl;
     static inline QString DocSiteUrl, FormatPainterHelpUrl, DragMobilePageHelpUrl, StartPageHelpUrl1,
         StartPageHelpUrl2, StartPageHelpUrl3, DemoHelpUrl, MoreDemoUrl, VideoTutorialUrl, NewFeatureUrl,
         VersionUpgradeHelpUrl, TeamHelpUrl, TeamInfoUrl, HelpSearchUrl, CloudNamesHelpUrl;

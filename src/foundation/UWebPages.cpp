@@ -41,7 +41,7 @@ std::vector<TWebPage> MakeWebPages()
         {"ExportAppMacHelpUrl", Site, "/support/question/44", "/skill/single/sZPuwl-failed-to-open-demo-package-on-mac-os-x",
          msgExportAppDemoCannotRunOnMac, {}},
         {"SaveErrorHelpUrl", Site, "/support/question/25", "/support/question/28", msgSaveFileFail, {msgProjectSaveError}},
-        {"CloudProjectHelpUrl", Site, "/support/question/48", "/support/question/33", msgCloudRelease,
+        {"CloudProjectHelpUrl", Site, "/support/question/48", "/support/question/33", msgCloudProject,
          {msgUserUpgradePublishTip}},
         {"DownloadAppHelpUrl", Site, "/support/question/49", "/support/question/34", msgMobilePreview,
          {msgMobilePreviewNoDownloadAppTips}},
@@ -50,7 +50,6 @@ std::vector<TWebPage> MakeWebPages()
          msgStateWhatIsState, {}},
         {"CheckAlertHelpUrl", Site, "/skill/single/s1uLkS", "/skill/single/s1uLkS", msgBackupWhatIsCleanBackup, {}},
         {"SystemHelpUrl", Site, "/support/system", "/support/system", msgGetSupport, {msgOSVersionInvalid}},
-        {"CloudSyncHelpUrl", Site, "/support/question/47", "/support/question/32", msgCloudSync, {}},
 
         {"DocSiteUrl", Docs, "", "", msgTutorials, {}},
         {"HelpSearchUrl", Docs, "/?s=%s", "/?s=%s", msgSearch, {msgSearchNothingFound}},

@@ -173,7 +173,7 @@ TCloudSyncScope::TCloudSyncScope()
     services.Register(QStringLiteral("Act_CloudProjectSync"), SyncDo);
     services.Register(QStringLiteral("Act_CloudProjectShare"), Share);
     services.Register(QStringLiteral("Act_CloudProjectHelp"),
-                      [](TFrm_Main &) { MainCommandServices().OpenUrl(TURLHelper::CloudSyncHelpUrl); });
+                      [](TFrm_Main &) { MainCommandServices().OpenUrl(TURLHelper::CloudProjectHelpUrl); });
     services.Register(QStringLiteral("Act_CloudProjectManage"), [](TFrm_Main &AWindow) {
         if (TMainSmallCommands *commands = MainSmallCommands(AWindow))
             if (ISyncManager *sync = commands->SyncManager())

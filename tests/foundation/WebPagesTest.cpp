@@ -155,11 +155,11 @@ TEST_F(WebSitePages, TheProgramTellsItsOwnSitesTheInterfacesLanguage)
     ASSERT_TRUE(LanguageManager().LoadDefaultLanguage());
     ASSERT_TRUE(LanguageManager().SwitchLanguage(QStringLiteral("ChineseTraditional")));
     TURLHelper::Refill(true);
-    const QString opened = TURLHelper::ForBrowser(TURLHelper::CloudSyncHelpUrl);
+    const QString opened = TURLHelper::ForBrowser(TURLHelper::CloudProjectHelpUrl);
     EXPECT_EQ(QUrlQuery(QUrl(opened)).queryItemValue(QStringLiteral("lang")), QStringLiteral("ChineseTraditional"));
     const TPage page = Get(opened, "en");
     EXPECT_EQ(page.Status, 200);
-    EXPECT_TRUE(page.Html.contains(QStringLiteral("<title>") + BuiltInLanguageText(QStringLiteral("ChineseTraditional"), msgCloudSync) +
+    EXPECT_TRUE(page.Html.contains(QStringLiteral("<title>") + BuiltInLanguageText(QStringLiteral("ChineseTraditional"), msgCloudProject) +
                                    QStringLiteral("</title>")));
     // Another site's address goes to the browser as it is.
     EXPECT_EQ(TURLHelper::ForBrowser(QStringLiteral("https://example.test/a?b=c")), QStringLiteral("https://example.test/a?b=c"));

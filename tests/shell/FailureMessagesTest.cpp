@@ -418,7 +418,11 @@ TEST_F(FailureMessages, TheSyncNoticesLinkAndTheSyncMenusHelpOpenPagesOfTheServi
     QCoreApplication::processEvents();
 
     ASSERT_EQ(opened.size(), 2);
-    const TZorvMessageID topics[] = {msgCloudNamesHelpTitle, msgCloudSync};
+    // The menu's Help is the page on cloud projects, at the address the program has always used.
+    EXPECT_TRUE(opened[1].path().endsWith(TURLHelper::IsChineseSet() ? QStringLiteral("/support/question/48")
+                                                                     : QStringLiteral("/support/question/33")))
+        << opened[1].toString().toStdString();
+    const TZorvMessageID topics[] = {msgCloudNamesHelpTitle, msgCloudProject};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(opened[i].toString().toStdString());
         int status = 0;
