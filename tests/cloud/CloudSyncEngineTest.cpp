@@ -372,6 +372,8 @@ TEST_F(CloudSyncDialog, APublishWithAutoUploadUploadsOnShow)
         form.OnUploadProc = [&](const QString &) { ++uploads; };
         form.show();
         QTest::qWait(30);
+        if (state == SyPush) // the upload starts after the show
+            QTest::qWaitFor([&] { return uploads > 0; }, 10000);
         // Only newer cloud data: nothing to upload; the download is offered. Both sides
         // changed: the user chooses, as in every conflict.
         EXPECT_EQ(uploads, state == SyPush ? 1 : 0);
@@ -434,7 +436,7 @@ TEST(SyncDialog, ViewDetailsShowsTheDetailsAndGrowsTheDialogWhereItStands)
         // The user clicks the link's words.
         const QPoint onWords(dialog.Lab_CheckDetail->fontMetrics().averageCharWidth(), dialog.Lab_CheckDetail->height() / 2);
         QTest::mouseClick(dialog.Lab_CheckDetail, Qt::LeftButton, {}, onWords);
-        QTest::qWait(50);
+        QTest::qWaitFor([&] { return dialog.Lay_Details->isVisible() && dialog.height() != before.height(); }, 10000);
         EXPECT_TRUE(dialog.Lay_Details->isVisible()) << language;
         EXPECT_FALSE(dialog.Lab_CheckDetail->isVisible());
         EXPECT_EQ(dialog.geometry().topLeft(), before.topLeft()) << language;

@@ -186,7 +186,8 @@ TEST_F(MasterDisplayTest, RenameByEnterEscapeAndLeaving)
     QTest::keyClick(L, Qt::Key_F2);
     E->setText(QStringLiteral("Side.v3"));
     L->setFocus();
-    WaitRename();
+    // The rename runs once the box has let the focus go.
+    QTest::qWaitFor([&] { return Master("Side.v3") != nullptr; }, 10000);
     EXPECT_NE(Master("Side.v3"), nullptr);
     EXPECT_EQ(Row("Side.v3")->text(), QStringLiteral("Side.v3"));
 

@@ -1008,11 +1008,8 @@ TEST_F(CloudAccountTest, ARestoredBackupIsAskedAboutBeforeTheCloudsNewerVersionC
         GetAppOption()->IsPromptSyncWithUpload = false;
         const QString local = MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"});
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(local, true);
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
         const QString title = w.ProjectManager()->Name();
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
         const auto sync = [&](TChoiceScript &AScript) {
             const qsizetype shown = AScript.Offered.size();
             QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);
@@ -1093,11 +1090,8 @@ TEST_P(CloudSyncChoice, TheReplacedSideIsKeptAndEveryEditOfTheWindowIsOnTheOther
         GetAppOption()->IsPromptSyncWithUpload = false;
         const QString local = MakeProject(QStringLiteral("Garden.zv"), {"Home", "Beds"});
         TFrm_Main &w = ShowWindow();
-        w.OpenProjectFromFile(local, true);
+        ASSERT_NO_FATAL_FAILURE(OpenAfterCloudCheck(w, local));
         const QString title = w.ProjectManager()->Name();
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
-        QTest::qWait(50);
-        ASSERT_TRUE(zvtest::WaitFor([] { return !MainCommandServices().IsPersonalSyncRunning(); }));
         const auto sync = [&](TChoiceScript &AScript) {
             const qsizetype shown = AScript.Offered.size();
             QTest::mouseClick(w.ToolMenus()->Btn_SyncProject, Qt::LeftButton);

@@ -475,6 +475,20 @@ protected:
         }
         return s;
     }
+    /** The state once one of ATraces differs from ABefore: what a command does may come after
+     *  its trigger (a deferred call, a paint); the wait gives up after ten seconds. */
+    QStringList StateOnceChanged(const TUpCloser &ACloser, const QStringList &ABefore, unsigned ATraces) const
+    {
+        QStringList after;
+        QTest::qWaitFor([&] {
+            after = State(ACloser);
+            for (int i = 0; i < int(std::size(TraceNames)); ++i)
+                if ((ATraces & (1u << i)) && ABefore[i] != after[i])
+                    return true;
+            return false;
+        }, 10000);
+        return after;
+    }
 
     QStringList Opened;
 
@@ -519,7 +533,7 @@ TEST_F(MainActionWalkTest, EveryCommandRunOnAProjectLeavesTheTraceItsEntryPromis
         a->trigger();
         QTest::qWait(20);
         QCoreApplication::processEvents();
-        const QStringList after = State(closer);
+        const QStringList after = StateOnceChanged(closer, before, r.Traces);
         QStringList changed;
         for (int i = 0; i < before.size(); ++i)
             if (before[i] != after[i])
@@ -660,7 +674,7 @@ TEST_F(MainActionWalkTest, WithNoProjectTheCommandsThatNeedOneAreOffAndTheOthers
         a->trigger();
         QTest::qWait(20);
         QCoreApplication::processEvents();
-        const QStringList after = State(closer);
+        const QStringList after = StateOnceChanged(closer, before, r->Traces);
         QStringList changed;
         bool promised = false;
         for (int i = 0; i < before.size(); ++i)
@@ -951,7 +965,7 @@ TEST_F(MainActionWalkTest, EveryKeyOfTheShortcutListPressedWhereItAppliesDoesWha
             }
             QTest::qWait(20);
             QApplication::processEvents();
-            const QStringList after = State(closer);
+            const QStringList after = StateOnceChanged(closer, before, r->Traces);
             QStringList changed;
             bool promised = false;
             for (int i = 0; i < before.size(); ++i)

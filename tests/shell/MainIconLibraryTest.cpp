@@ -151,6 +151,10 @@ TEST_F(MainIconLibraryTest, AProjectsIconsAreDrawnFromTheBuiltLibraries)
     TZorvPageWorker *worker = w.PageWorker();
     ASSERT_NE(worker, nullptr);
     ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
+    // Drawn once the page has settled in the view.
+    QTest::qWaitFor([&] {
+        return InkedPixels(worker, QRectF(100, 100, 64, 64)) > 200 && InkedPixels(worker, QRectF(200, 100, 64, 64)) > 200;
+    }, 10000);
     const int picture = InkedPixels(worker, QRectF(100, 100, 64, 64));
     const int glyph = InkedPixels(worker, QRectF(200, 100, 64, 64));
     const int unknownPicture = InkedPixels(worker, QRectF(300, 100, 64, 64));

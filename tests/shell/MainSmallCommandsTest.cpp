@@ -277,6 +277,8 @@ TEST_F(MainSmallCommandsTest, TheSyncCommandDropsPendingClosesLiftsTheBlockAndSy
         QTest::qWait(20);
         QCoreApplication::processEvents();
         if (withProject) {
+            // The sync runs after the command's own event.
+            QTest::qWaitFor([this] { return Sync->Log.size() >= 2; }, 10000);
             EXPECT_EQ(Sync->Log, (QStringList{"Init 1 1", "Execute cloud.zv 1 1"}));
             EXPECT_FALSE(Sync->BlockWhileExecuting);
         } else {

@@ -389,7 +389,8 @@ TEST_F(PageWriteBack, ThePreviewOptionThenEscapeLeavesTheProjectAndThePageAsThey
         TZorvPreviewSession *s = MainWindowPreview(w);
         return s && s->Controller()->IsStarted() && Worker()->GetIsPreview();
     }, 5000));
-    QTest::qWait(1200); // the page takes input after its second of grace
+    // The page takes input once its second of grace is over and the loading cover has gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreviewOverlay(w) == nullptr; }, 10000));
     QTest::keyClick(&w, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr && !Worker()->GetIsPreview(); }, 5000));
     QApplication::processEvents();

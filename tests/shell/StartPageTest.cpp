@@ -315,7 +315,8 @@ TEST_F(StartPageTest, EveryTextOfThePageFollowsTheLanguageMenuAtOnce)
                 a->trigger();
                 QTest::qWait(20);
                 QCoreApplication::processEvents();
-                return LanguageManager().CurrentLanguageID().LangKey == AKey;
+                // The switch runs after the menu's click has been handled.
+                return QTest::qWaitFor([&] { return LanguageManager().CurrentLanguageID().LangKey == AKey; }, 10000);
             }
         return false;
     };
