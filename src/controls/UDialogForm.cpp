@@ -355,6 +355,8 @@ void TFrmDialogBase::setVisible(bool visible)
         if (holder && holder != this && holder->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             setWindowFlag(Qt::WindowStaysOnTopHint, true);
     }
+    if (visible && !isVisible())
+        PlaceBeforeShow();
     QDialog::setVisible(visible);
 }
 
@@ -604,19 +606,26 @@ void TFrm_Dialog::resizeEvent(QResizeEvent *e)
     LayoutBox();
 }
 
+void TFrm_Dialog::PlaceBeforeShow()
+{
+    if (!IsCenterAlign)
+        return;
+    // The size it shows at: what showing would give a dialog nobody sized.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    QWidget *main = ApplicationMainForm();
+    if (!main)
+        main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
 void TFrm_Dialog::showEvent(QShowEvent *e)
 {
     TFrmDialogBase::showEvent(e);
-    if (IsCenterAlign) {
-        QWidget *main = ApplicationMainForm();
-        if (!main)
-            main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-        QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-        }
-    }
     SetFormCanClose(true);
 }
 

@@ -85,6 +85,11 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    /** Puts the dialog where it shows, before its window is shown: a window moved once it
+     *  is mapped can be left where the window manager put it while Qt believes the move
+     *  (a reparenting manager's reply races it), and every pop-up of the dialog then
+     *  opens by the difference away from its box. */
+    virtual void PlaceBeforeShow() {}
 
     QWidget *FLay_Bottom = nullptr;
     QWidget *FLay_Btns = nullptr;
@@ -155,6 +160,7 @@ public:
 protected:
     void CreateDialogControls() override;
     void SetupDialogFrame() override;
+    void PlaceBeforeShow() override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;

@@ -6,6 +6,7 @@
 
 #include <components/UZorvGroup.h>
 #include <editor/UZorvPageWorker.h>
+#include <foundation/UZorvaneOptions.h>
 
 #include <QAction>
 
@@ -29,5 +30,8 @@ void TFrm_Main::InstallShellDialogs()
         dlg.SetPageWorkerContainer(WorkContainer());
         dlg.SwitchAppSetting(StPage);
         dlg.exec();
+        // Written now, not at the next project open or quit: a setting (the backup
+        // interval among them) must outlive a crash that comes first.
+        GetAppOption()->Save();
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <assets/UZorvUserLibGroup.h>
-#include <document/UZorvAccountAccess.h>
+#include <ScopedAccount.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,25 +18,7 @@ inline QString DataFile(const QString &AName)
     return QStringLiteral(ZV_TEST_DATA_DIR "/userlibs/") + AName;
 }
 
-/** Signs an account in for the test's lifetime; nobody is signed in afterwards. */
-class TScopedAccount : public IZorvAccountAccess
-{
-public:
-    explicit TScopedAccount(const QString &AEmail, const QString &AID = QStringLiteral("42"),
-                            const QString &ANick = QStringLiteral("Tester"))
-    {
-        FUser.Email = AEmail;
-        FUser.ID = AID;
-        FUser.NickName = ANick;
-        RegisterAccountAccess(this);
-    }
-    ~TScopedAccount() override { RegisterAccountAccess(nullptr); }
-    TZorvAccountUser CurrentUser() const override { return FUser; }
-    void SetEmail(const QString &AEmail) { FUser.Email = AEmail; }
-
-private:
-    TZorvAccountUser FUser;
-};
+using zvtest::TScopedAccount;
 
 inline QByteArray ReadAll(const QString &AFile)
 {

@@ -6,6 +6,8 @@
 #include <platform/ZvMessaging.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -270,5 +274,58 @@ TEST(DialogForm, ResizeCursorOnlyInTheCornerOfAResizableDialog)
         QApplication::sendEvent(&dlg, &back);
         EXPECT_FALSE(dlg.IsResizeCursorShown());
         EXPECT_NE(dlg.cursor().shape(), Qt::SizeFDiagCursor);
+    }
+}
+
+namespace {
+
+/** What a window went through while shown: where it was when shown, and any move after. */
+class TShowWatch : public QObject
+{
+public:
+    std::optional<QPoint> AtShow;
+    int MovesAfterShow = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && !AtShow)
+            AtShow = static_cast<QWidget *>(parent())->pos();
+        else if (e->type() == QEvent::Move && AtShow)
+            ++MovesAfterShow;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(DialogForm, ADialogIsCentredBeforeItsWindowShowsAndNotMovedAfter)
+{
+    // Moved once mapped, a window can stay where the window manager put it while Qt
+    // believes the move, and the dialog's drop-down lists then open away from their boxes.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first show" : "shown again");
+        TSizedDialog dlg(TDialogButtonTypes{BtOk, BtCancel}, TDialogShortKeyTypes{StReturn, StEscape}, false,
+                         QSize(420 + 60 * round, 260));
+        if (round == 1) {
+            dlg.show();
+            dlg.hide();
+            dlg.resize(dlg.width() + 40, dlg.height());
+        }
+        TShowWatch watch;
+        watch.setParent(&dlg);
+        dlg.installEventFilter(&watch);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QCoreApplication::processEvents();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint centred(area.left() + (area.width() - dlg.width()) / 2,
+                             area.top() + (area.height() - dlg.height()) / 2);
+        ASSERT_TRUE(watch.AtShow.has_value());
+        EXPECT_EQ(*watch.AtShow, centred);
+        EXPECT_EQ(dlg.pos(), centred);
+        EXPECT_EQ(watch.MovesAfterShow, 0);
+        dlg.removeEventFilter(&watch);
+        dlg.hide();
     }
 }

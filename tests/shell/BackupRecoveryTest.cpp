@@ -3,7 +3,9 @@
 // nothing saved; an instance killed with a project open, saved or never saved, leaves
 // it to the next start, which offers it back from its newest backup.
 #include "MainWindowFixture.h"
+#include "TeamFileSupport.h"
 
+#include <ScopedAccount.h>
 #include <TestSupport.h>
 #include <ZvLocalService.h>
 
@@ -115,7 +117,7 @@ protected:
 
 struct TBackupCase {
     const char *Name;
-    enum { Saved, NeverSaved } Project;
+    enum { Saved, NeverSaved, Team } Project;
     bool Forced;
 };
 
@@ -126,9 +128,22 @@ class BackupHoldsTheCanvas : public BackupRecoveryTest, public ::testing::WithPa
 TEST_P(BackupHoldsTheCanvas, ThePageOnTheCanvasIsInTheBackupAndNothingIsMarkedSaved)
 {
     const TBackupCase &C = GetParam();
+    // A team project's pages are edited by a signed-in member.
+    std::optional<zvtest::TScopedAccount> member;
+    if (C.Project == TBackupCase::Team)
+        member.emplace(QStringLiteral("me@example.test"));
     TFrm_Main &w = ShowWindow();
     if (C.Project == TBackupCase::Saved) {
         w.OpenProjectFromFile(MakeProject(QStringLiteral("Shown.zv"), {QStringLiteral("Home")}), true);
+    } else if (C.Project == TBackupCase::Team) {
+        // A team project not uploaded yet: its pages are the member's to edit without a lock.
+        const QString file = Dir.filePath(QStringLiteral("Shown.zvt"));
+        zvtest::WriteTeamProjectFile(file, QString(), 42, 0, {QStringLiteral("Home")});
+        if (HasFailure())
+            return;
+        w.OpenProjectFromFile(file, true);
+        ASSERT_NE(w.ProjectManager(), nullptr);
+        ASSERT_EQ(w.ProjectManager()->Document()->ProjectParam().ProjectType, ptTeamProject);
     } else {
         TZorvProjectParams params(MtWeb, QSizeF(1200, 800));
         params.SetDefaultPageSize(QSize(1200, 800));
@@ -162,7 +177,8 @@ TEST_P(BackupHoldsTheCanvas, ThePageOnTheCanvasIsInTheBackupAndNothingIsMarkedSa
 INSTANTIATE_TEST_SUITE_P(Projects, BackupHoldsTheCanvas,
                          ::testing::Values(TBackupCase{"SavedTimed", TBackupCase::Saved, false},
                                            TBackupCase{"SavedForced", TBackupCase::Saved, true},
-                                           TBackupCase{"NeverSavedTimed", TBackupCase::NeverSaved, false}),
+                                           TBackupCase{"NeverSavedTimed", TBackupCase::NeverSaved, false},
+                                           TBackupCase{"TeamTimed", TBackupCase::Team, false}),
                          [](const ::testing::TestParamInfo<TBackupCase> &AInfo) { return std::string(AInfo.param.Name); });
 
 // ---- a killed instance ------------------------------------------------------------------------

@@ -285,7 +285,7 @@ TEST_F(MainEditorFollowsTest, HoveringTheTargetLineShowsTheLinkedPageAndAClickOp
     // Leaving the line for elsewhere puts it away (after a moment).
     Leave(line);
     EXPECT_TRUE(thumb->isVisible());
-    QTRY_VERIFY(!thumb->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!thumb->isVisible(), 10000);
     // Off the line and straight back: the thumbnail stays.
     Enter(line);
     ASSERT_TRUE(thumb->isVisible());

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <document/UZorvProjectManager.h>
+#include <foundation/UZorvOptionCompatible.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/FormAppSetting.h>
 #include <shell/UMainCommandServices.h>
@@ -176,6 +177,29 @@ TEST_F(OptionsDialogTest, ABackupIntervalBeyondFiveToSixtyMinutesShowsAndStoresT
     again.show();
     EXPECT_EQ(again.NumberEdit_BackupInternal->text(), QString::number(TBackupManager::BackupIntervalMs(1) / 60000));
     EXPECT_EQ(TFieldNote::Current(), nullptr);
+}
+
+TEST_F(OptionsDialogTest, WhatTheDialogChangedIsOnDiskOnceItClosesBeforeAnyQuit)
+{
+    // A crash before the next open or quit must not take the changed interval back.
+    Dialogs.OpenAnswers << MakeProject(QStringLiteral("kept.zv"), {QStringLiteral("Home")});
+    TFrm_Main &win = ShowWindow();
+    win.OpenProjectFromFile();
+    ASSERT_NE(win.ProjectManager(), nullptr);
+    const int before = GetAppOption()->Project()->AutoBackupInternal;
+    const int wanted = before == 7 ? 8 : 7;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TFrmAppSetting *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->SwitchAppSetting(StSystem);
+        Type(dlg->NumberEdit_BackupInternal, QString::number(wanted));
+        QTest::mouseClick(dlg->Btn_Close, Qt::LeftButton);
+    });
+    win.Action(QStringLiteral("Act_Display_Setting"))->trigger();
+    ASSERT_EQ(GetAppOption()->Project()->AutoBackupInternal, wanted);
+    const std::unique_ptr<TAppOption> onDisk = LoadAppOptionFile(GetOptionFileName());
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->Project()->AutoBackupInternal, wanted);
 }
 
 TEST_F(OptionsDialogTest, GridSizeTheSameAgainChangesNothingAndAnotherReachesTheEditor)

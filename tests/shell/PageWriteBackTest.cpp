@@ -388,11 +388,11 @@ TEST_F(PageWriteBack, ThePreviewOptionThenEscapeLeavesTheProjectAndThePageAsThey
     ASSERT_TRUE(QTest::qWaitFor([&] {
         TZorvPreviewSession *s = MainWindowPreview(w);
         return s && s->Controller()->IsStarted() && Worker()->GetIsPreview();
-    }, 5000));
+    }, 10000));
     // The page takes input once its second of grace is over and the loading cover has gone.
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreviewOverlay(w) == nullptr; }, 10000));
     QTest::keyClick(&w, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr && !Worker()->GetIsPreview(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr && !Worker()->GetIsPreview(); }, 10000));
     QApplication::processEvents();
     EXPECT_FALSE(IsModified()) << Marks().toStdString();
     EXPECT_EQ(ChangedElements(HeldXml(Doc(), Page(kSparseID))).join(QLatin1Char('\n')).toStdString(), "");

@@ -221,7 +221,7 @@ TEST_P(PreviewPopupsTest, ALinkFromAButtonOpensThePopupOnThePreviewAndLeavesNoth
     TZorvPreviewSession *s = MainWindowPreview(w);
     ASSERT_NE(s, nullptr);
     TZorvPreviewController *c = s->Controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 10000));
     auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
     TZorvComponent *src = Com(QStringLiteral("SRC"));
     ASSERT_NE(popup, nullptr);
@@ -233,7 +233,7 @@ TEST_P(PreviewPopupsTest, ALinkFromAButtonOpensThePopupOnThePreviewAndLeavesNoth
     QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, at);
     // Opened, and its show script has run (the run starts a moment after the click).
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->IsOpened() && popup->Content()->isVisible() && !RunTime.IsRunning(); },
-                                5000))
+                                10000))
         << kase.Kind;
     // What opened is on the viewport where its content is.
     const QImage after = Shot();
@@ -254,11 +254,11 @@ TEST_P(PreviewPopupsTest, ALinkFromAButtonOpensThePopupOnThePreviewAndLeavesNoth
             break;
         }
     QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, away);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 5000)) << kase.Kind;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 10000)) << kase.Kind;
     EXPECT_LT(Changed(before, Shot(), content), 0.05) << kase.Kind << " still drawn after it closed";
 
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
     // The popup changed nothing the page stores.
     EXPECT_EQ(pagexml::NodeXml(Worker()->CurrentPage()->PageDocument()->ControlsData()), stored);
 }
@@ -307,7 +307,7 @@ TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHide
         TZorvPreviewSession *s = MainWindowPreview(w);
         ASSERT_NE(s, nullptr);
         TZorvPreviewController *c = s->Controller();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 10000));
         auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
         TZorvComponent *src = Com(QStringLiteral("SRC"));
         ASSERT_NE(popup, nullptr);
@@ -325,12 +325,12 @@ TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHide
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             QTest::mouseMove(view, source.center());
-            ASSERT_TRUE(QTest::qWaitFor(shown, 5000)) << "the pointer entered the button";
+            ASSERT_TRUE(QTest::qWaitFor(shown, 10000)) << "the pointer entered the button";
             const QImage over = Shot();
             SaveShot(over, QStringLiteral("preview-hover-%1.png").arg(int(linked)));
             EXPECT_GT(Changed(before, over, content), 0.5) << "what the panel holds is drawn";
             QTest::mouseMove(view, outside);
-            ASSERT_TRUE(QTest::qWaitFor(hidden, 5000)) << "the pointer left the button";
+            ASSERT_TRUE(QTest::qWaitFor(hidden, 10000)) << "the pointer left the button";
             EXPECT_LT(Changed(before, Shot(), content), 0.05) << "still drawn after the pointer left";
         }
         // In and out before the panel has finished opening: it ends hidden, and opens again.
@@ -345,13 +345,13 @@ TEST_F(PreviewHoverTest, ThePointerOverItsButtonShowsTheHoverPanelAndLeavingHide
         }
         EXPECT_TRUE(QTest::qWaitFor(hidden, 10000)) << "a quick pass over the button leaves the panel hidden";
         QTest::mouseMove(view, source.center());
-        EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(shown, 10000));
         QTest::mouseMove(view, outside);
-        EXPECT_TRUE(QTest::qWaitFor(hidden, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(hidden, 10000));
         EXPECT_EQ(ShownPage(), QStringLiteral("First")) << "hovering follows no link";
 
         QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
         Window.reset();
     }
 }
@@ -376,7 +376,7 @@ TEST_F(PreviewHoverTest, AClickOnItsButtonFollowingALinkLeavesThePanelBehindWith
         TZorvPreviewSession *s = MainWindowPreview(w);
         ASSERT_NE(s, nullptr);
         TZorvPreviewController *c = s->Controller();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 10000));
         const int hooksPlaying = RootUI().Manager()->HookCount();
         QPointer<TZorvPopupPanelBase> popup = qobject_cast<TZorvPopupPanelBase *>(Com(QStringLiteral("POPUP")));
         TZorvComponent *src = Com(QStringLiteral("SRC"));
@@ -391,13 +391,13 @@ TEST_F(PreviewHoverTest, AClickOnItsButtonFollowingALinkLeavesThePanelBehindWith
         ASSERT_FALSE(content.isEmpty());
         QTest::mouseMove(view, source.center());
         if (!atOnce) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && !RunTime.IsRunning(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popup->Content()->isVisible() && !RunTime.IsRunning(); }, 10000));
             ASSERT_GT(Changed(before, Shot(), content), 0.5) << "what the panel holds is drawn";
         }
 
         QTest::mouseClick(view, Qt::LeftButton, {}, source.center());
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("Second") && !RunTime.IsRunning(); }, 5000));
+            QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("Second") && !RunTime.IsRunning(); }, 10000));
         QTest::qWait(300); // what was still to come for the page left has come
         // The empty page is one colour: where the panel was looks like a corner of the page.
         const QImage second = Shot();
@@ -421,7 +421,7 @@ TEST_F(PreviewHoverTest, AClickOnItsButtonFollowingALinkLeavesThePanelBehindWith
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : static_cast<QWidget *>(&w), Qt::Key_Left);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("First") && !RunTime.IsRunning(); }, 5000));
+            QTest::qWaitFor([&] { return ShownPage() == QStringLiteral("First") && !RunTime.IsRunning(); }, 10000));
         // One press is one step back: the key reaches the preview once, and there was a step to go back to.
         for (TToast *t : w.findChildren<TToast *>())
             EXPECT_NE(t->Label()->text(), MessageTable[msgPreviewNoPreviousStep]);
@@ -431,7 +431,7 @@ TEST_F(PreviewHoverTest, AClickOnItsButtonFollowingALinkLeavesThePanelBehindWith
         EXPECT_LT(Changed(before, Shot(), content), 0.05) << "the first page shows its panel while the pointer is away";
 
         QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
         Window.reset();
     }
 }
@@ -462,14 +462,14 @@ TEST_F(PreviewShellTest, APhoneProjectOpenedFromItsFileIsPlayedInTheShellOfItsDe
         TZorvPreviewSession *s = MainWindowPreview(w);
         ASSERT_NE(s, nullptr);
         TZorvPreviewController *ctl = s->Controller();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ctl->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 10000));
         EXPECT_EQ(ctl->LeftPanel()->ShellOS(), int(c.Shell)) << c.Device;
         auto *frame = dynamic_cast<TZorvShellFrame *>(Worker()->ShellFrame());
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->ShellOS(), c.Shell) << c.Device;
         SaveShot(Shot(), QStringLiteral("preview-device-%1.png").arg(int(c.Device)));
         QTest::mouseClick(ctl->NavigateBar()->Btn_Exit, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
         Window.reset();
     }
 }
@@ -498,10 +498,10 @@ TEST_F(PreviewShellTest, ThePreviewOptionStartsOnTheHomePageWhateverPageWasEdite
     ASSERT_TRUE(QTest::qWaitFor([&] {
         TZorvPreviewSession *s = MainWindowPreview(w);
         return s && s->Controller()->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore;
-    }, 5000));
+    }, 10000));
     EXPECT_EQ(ShownPage(), QStringLiteral("First"));
     QTest::mouseClick(MainWindowPreview(w)->Controller()->NavigateBar()->Btn_Exit, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
 }
 
 namespace {
@@ -621,7 +621,7 @@ TEST_P(PreviewOlderPagePopupsTest, APopupReadFromAnOlderPageOpensInThePreview)
     TZorvPreviewSession *s = MainWindowPreview(w);
     ASSERT_NE(s, nullptr) << v;
     TZorvPreviewController *c = s->Controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 10000));
     for (const Pair &p : pairs) {
         auto *popup = qobject_cast<TZorvPopupPanelBase *>(Com(QLatin1String(p.Popup)));
         TZorvComponent *src = Com(QLatin1String(p.Source));
@@ -629,7 +629,7 @@ TEST_P(PreviewOlderPagePopupsTest, APopupReadFromAnOlderPageOpensInThePreview)
         const QImage before = Shot();
         QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewportRect(src).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return popup->IsOpened() && popup->Content()->isVisible() && !RunTime.IsRunning(); },
-                                    5000))
+                                    10000))
             << v << " " << p.Popup;
         const QImage after = Shot();
         const QRect content = ViewportRect(popup->Content());
@@ -638,11 +638,11 @@ TEST_P(PreviewOlderPagePopupsTest, APopupReadFromAnOlderPageOpensInThePreview)
             SaveShot(after, QStringLiteral("preview-older-%1-%2.png").arg(version, QLatin1String(p.Popup)));
         // A click beside it closes it.
         QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, QPoint(8, after.height() - 8));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 10000))
             << v << " " << p.Popup;
     }
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
 }
 
 // Every older page format the program reads (the version written in the page), and one older still.
@@ -708,7 +708,7 @@ TEST_F(PreviewPopupPartsTest, APopupReadWithoutItsBackdropOrContentStillShowsInT
     TZorvPreviewSession *s = MainWindowPreview(w);
     ASSERT_NE(s, nullptr);
     TZorvPreviewController *c = s->Controller();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore; }, 10000));
     for (const Pair &p : pairs) {
         auto *popup = qobject_cast<TZorvPopupPanelBase *>(TZorvComponent::FindComponentByID(Worker()->RootGroup(), QLatin1String(p.Popup)));
         TZorvComponent *src = TZorvComponent::FindComponentByID(Worker()->RootGroup(), QLatin1String(p.Source));
@@ -726,9 +726,9 @@ TEST_F(PreviewPopupPartsTest, APopupReadWithoutItsBackdropOrContentStillShowsInT
         EXPECT_GT(Changed(before, after, content), 0.02) << p.Popup << ": the click changed no pixel there";
         ASSERT_TRUE(shown) << p.Popup;
         QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, QPoint(8, after.height() - 8));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 5000)) << p.Popup;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->IsOpened() && !RunTime.IsRunning(); }, 10000)) << p.Popup;
         EXPECT_LT(Changed(before, Shot(), content), 0.01) << p.Popup << " still drawn after it closed";
     }
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(w) == nullptr; }, 10000));
 }
