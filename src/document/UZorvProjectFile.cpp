@@ -93,7 +93,12 @@ void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer, 
             throw EDetailedError(MessageTable[msgProjectSaveError],
                                  QStringLiteral("The project container is damaged; nothing was written: ") + APath);
     }
-    ForceFileDirectory(APath);
+    try {
+        ForceFileDirectory(APath);
+    } catch (const EDirPathError &) {
+        // A folder that cannot be made (a file in its place, a place that refuses it) is
+        // left to the open below: it meets the same cause and has the system's number for it.
+    }
     QSaveFile F(APath);
     const auto Fail = [&](int AErrno) {
         const QString Error = F.errorString() + QLatin1Char(' ') + APath;

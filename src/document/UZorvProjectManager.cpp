@@ -1001,8 +1001,14 @@ void TProjectManager::HandleSaveError(const std::exception &E, const QString &AO
     if (WriteError)
         Kind = WriteError->Kind;
     if (WriteError && Kind == fekOther) {
-        // The system's own words for it are English: the user reads the file and the number.
-        Text = FormatMsg(msgFileWriteErrorCode, {QDir::toNativeSeparators(WriteError->Path), WriteError->Errno});
+        const QString Shown = QDir::toNativeSeparators(WriteError->Path);
+        // A folder in the file's place is refused before any call of the system: there is
+        // no number to name. Else the system's own words are English: the user reads the
+        // file and the number.
+        if (!WriteError->Path.isEmpty() && QFileInfo(WriteError->Path).isDir())
+            Text = FormatMsg(msgFileIsFolder, {Shown});
+        else
+            Text = FormatMsg(msgFileWriteErrorCode, {Shown, WriteError->Errno});
         WriteLog(AOperation + QLatin1Char(' ') + WriteError->Message());
         TZorvLogger::Submit(AOperation, WriteError->Message());
     } else if (const auto *H = dynamic_cast<const EHalvikError *>(&E); H && !WriteError) {

@@ -38,8 +38,12 @@
 #include <QUrlQuery>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +77,24 @@ void WriteBytes(const QString &APath, const QByteArray &ABytes)
     QFile f(APath);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << APath.toStdString();
     f.write(ABytes);
+}
+
+/** A socket's node at APath: a file the system opens for nobody, the administrator
+ *  included (open() answers ENXIO), for a cause that is not a permission. */
+bool MakeSocketNode(const QString &APath)
+{
+    const QByteArray path = QFile::encodeName(APath);
+    sockaddr_un address{};
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
 }
 
 class FailureMessages : public zvtest::MainWindowFixture
@@ -284,8 +306,16 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
     WriteBytes(notAPicture, "these are notes, not a picture");
     const QString hugePicture = Dir.filePath(QStringLiteral("huge.png"));
     WriteBytes(hugePicture, zvtest::FetchRaw(Service->Api(QStringLiteral("/test/picture?width=20000&height=20000&format=png"))));
+    const QString pictureFolder = Dir.filePath(QStringLiteral("album.png"));
+    ASSERT_TRUE(QDir().mkpath(pictureFolder));
+    const QString socketPicture = Dir.filePath(QStringLiteral("socket.png"));
+    ASSERT_TRUE(MakeSocketNode(socketPicture)) << socketPicture.toStdString();
     const QString savable = Project(QStringLiteral("savable.zv"));
     const QString refusedTarget = RefusedTarget(QStringLiteral("Elsewhere.zv"));
+    // Targets the system refuses whoever writes, each for a cause of its own: a folder's
+    // place taken by a file, a name longer than a folder entry holds, a folder in the way.
+    const QString underAFile = QDir(notAProject).filePath(QStringLiteral("Inside.zv"));
+    const QString longName = Dir.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".zv"));
     const QString textAddress = Service->Api(QStringLiteral("/test/text?body=hello"));
     const QString hugeAddress = Service->Api(QStringLiteral("/test/picture?width=20000&height=20000&format=png"));
 
@@ -318,6 +348,12 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
          [] { return FormatMsg(msgProjectPagesUnreadable, {QStringLiteral("Second")}); }, {QStringLiteral("Second")}},
         {"a save as into a folder that refuses it", [&] { return SaveAs(savable, refusedTarget); },
          [] { return MessageTable[msgProjectSaveErrorByPermission]; }},
+        {"a save as under a file", [&] { return SaveAs(savable, underAFile); },
+         [&] { return FormatMsg(msgFileWriteErrorCode, {native(underAFile), ENOTDIR}); }, {native(underAFile)}},
+        {"a save as with a name too long", [&] { return SaveAs(savable, longName); },
+         [&] { return FormatMsg(msgFileWriteErrorCode, {native(longName), ENAMETOOLONG}); }, {native(longName)}},
+        {"a save as onto a folder", [&] { return SaveAs(savable, folder); },
+         [&] { return FormatMsg(msgFileIsFolder, {native(folder)}); }, {native(folder)}},
         {"a damaged picture pasted onto the page",
          [&] { return PastePictureFiles(savable, {brokenPicture}); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
@@ -326,6 +362,10 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
          [] { return FormatMsg(msgPictureTooLarge, {QStringLiteral("huge.png")}); }, {QStringLiteral("huge.png")}},
         {"a damaged picture", [&] { return PickLocalPicture(brokenPicture); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
+        {"a folder named like a picture", [&] { return PickLocalPicture(pictureFolder); },
+         [&] { return FormatMsg(msgFileIsFolder, {native(pictureFolder)}); }, {native(pictureFolder)}},
+        {"a picture the system does not open", [&] { return PickLocalPicture(socketPicture); },
+         [&] { return FormatMsg(msgFileReadErrorCode, {native(socketPicture), ENXIO}); }, {native(socketPicture)}},
         {"a text named like a picture", [&] { return PickLocalPicture(notAPicture); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("notes.png")}); }, {QStringLiteral("notes.png")}},
         {"a picture of 20000 x 20000", [&] { return PickLocalPicture(hugePicture); },
@@ -351,7 +391,7 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
             EXPECT_EQ(shown.size(), 1) << "one box, not none: " << shown.join(QStringLiteral(" | ")).toStdString();
             if (shown.size() != 1)
                 continue;
-            EXPECT_EQ(shown[0], says);
+            EXPECT_EQ(shown[0], says) << shown[0].toStdString() << "\n  instead of\n" << says.toStdString();
             EXPECT_FALSE(HoldsAnotherLanguage(shown[0], f.Values, QString::fromLatin1(language))) << shown[0].toStdString();
         }
         Window.reset();
