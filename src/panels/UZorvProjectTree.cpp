@@ -898,13 +898,15 @@ void TZorvProjectTree::DoItemRename(TZorvTreeViewItem *AItem, const QString &ANe
     if (!IsValidFileName(ANewText, IsMain(node))) {
         ShowRenameAlert(AItem, MessageTable[msgProjectRenamePageErrorByFormat]);
         AItem->CalcShowText();
-    } else if (ANewText.size() > MaxTitleLength) {
-        // The rename box stops at the limit; a longer text that reaches here anyway is refused aloud.
-        ShowRenameAlert(AItem, FormatMsg(msgPageTitleTooLong, {MaxTitleLength}));
-        AItem->CalcShowText();
     } else if (TrimTitle(ANewText) == node->Title()) {
         // The box closed on the title the page has (left without typing): nothing changed,
-        // and the project is not marked as if something had.
+        // and the project is not marked as if something had. A title from a file longer than
+        // the limit is no rename either: nothing is refused.
+        AItem->CalcShowText();
+    } else if (ANewText.size() > MaxTitleLength) {
+        // The rename box stops at the limit; a longer text that reaches here anyway (a title
+        // from a file, shortened too little) is refused aloud.
+        ShowRenameAlert(AItem, FormatMsg(msgPageTitleTooLong, {MaxTitleLength}));
         AItem->CalcShowText();
     } else {
         node->SetTitle(TrimTitle(ANewText));

@@ -5,6 +5,7 @@
 // on from what the page holds, also after the page was left and opened again.
 #include "MainWindowFixture.h"
 #include "ManualUiClock.h"
+#include "ScopedLanguage.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
@@ -15,7 +16,9 @@
 #include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <editor/UZorvPageWorker.h>
+#include <foundation/UMessageTable.h>
 #include <kinds/ZvKindsRegistration.h>
+#include <panels/UPageZoomer.h>
 #include <panels/UZorvProjectTree.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UMainPopupMenus.h>
@@ -29,6 +32,7 @@
 #include <QKeySequence>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -454,6 +458,69 @@ TEST_F(MainTreeAndWheelTest, KeysTypedIntoTheRenameBoxStayThere)
         Key(Qt::Key_Escape);
         EXPECT_FALSE(box->isVisible());
         EXPECT_EQ(Node(QStringLiteral("About"))->Title(), QStringLiteral("About"));
+    }
+}
+
+// A title longer than the rename box takes comes only from a file (one written before the
+// limit, or by another program). The box opens on it whole; a rename that leaves it too long
+// is refused at the row with the limit, and the title stays; the box closed on the title as
+// it was renames nothing and says nothing.
+TEST_F(MainTreeAndWheelTest, ARenameThatLeavesATitleTooLongIsRefusedAtTheRowWithTheLimit)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    const int limit = TZorvProjectTree::MaxTitleLength;
+    const QString page(limit + 40, QLatin1Char('p')), folder(limit + 20, QLatin1Char('f'));
+    Open([&](TZorvDocument *D) {
+        D->AddPage(D->GetMainModule(), page);
+        D->AddModule(D->GetMainModule(), folder);
+    });
+    const QString refused = FormatMsg(msgPageTitleTooLong, {limit});
+    // The callouts on the window now; the text of those that came besides AOld.
+    const auto callouts = [this] {
+        QList<QPointer<TPageRenameAlert>> now;
+        for (TPageRenameAlert *a : Window->findChildren<TPageRenameAlert *>(Qt::FindDirectChildrenOnly))
+            now << a;
+        return now;
+    };
+    const auto newCallout = [&](const QList<QPointer<TPageRenameAlert>> &AOld) {
+        QStringList shown;
+        for (const QPointer<TPageRenameAlert> &a : callouts())
+            if (!AOld.contains(a) && a->isVisible())
+                shown << a->TextControl()->text();
+        return shown.join(QLatin1Char('|'));
+    };
+    struct TCase
+    {
+        const char *Name;
+        QString Title;
+        bool Shortened; // one character taken off its end; else the box is left as it opened
+    };
+    const TCase cases[] = {
+        {"a page's title shortened but still too long", page, true},
+        {"a folder's title shortened but still too long", folder, true},
+        {"a page's title left as it was", page, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClickRow(c.Title);
+        Tree()->ClearRenameAlert();
+        const QList<QPointer<TPageRenameAlert>> before = callouts();
+        Key(Qt::Key_F2);
+        QLineEdit *box = Tree()->RenameEditor();
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), c.Title) << "the box shows the title whole";
+        if (c.Shortened) {
+            Key(Qt::Key_End);
+            Key(Qt::Key_Backspace);
+            EXPECT_EQ(box->text().size(), c.Title.size() - 1);
+        }
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(box->isVisible());
+        ASSERT_NE(Node(c.Title), nullptr) << "the title stays";
+        EXPECT_EQ(Tree()->RenameAlertText(), c.Shortened ? refused : QString()) << Tree()->RenameAlertText().toStdString();
+        EXPECT_EQ(newCallout(before), c.Shortened ? refused : QString());
+        EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
     }
 }
 
