@@ -8,17 +8,28 @@
 
 #include "EntryTestSupport.h"
 #include "ScopedLanguage.h"
+#include "TestSupport.h"
+#include "ZvLocalService.h"
+
+#include <assets/UZorvUserLibManager.h>
 
 #include <cloud/accounts/FormUserInfo.h>
 #include <controls/UEntryLimits.h>
 #include <controls/VaskNumbers.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskSmallControls.h>
+#include <document/UZorvDocument.h>
 #include <export/pictures/FormExportSettingDlg.h>
+#include <export/print/FormPrinter.h>
+#include <export/print/UZorvPrinter.h>
+#include <export/snapshots/UZorvCache.h>
+#include <foundation/UURLHelper.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <panels/FormAddComToLibDlg.h>
 #include <panels/FormAddLibDlg.h>
 #include <panels/FormProjectRenameDlg.h>
+#include <panels/FormUserLibShareDlg.h>
 #include <shell/FormNewProject2.h>
 
 #include <QApplication>
@@ -27,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -230,7 +243,59 @@ TEST_F(DialogEntrySweep, EveryDialogsNumberAndNameFieldsAnswerAWrongEntry)
         swept += Sweep(&dlg, {});
         dlg.reject();
     }
-    EXPECT_GE(swept, 12);
+    {
+        // No library of the user's own yet: the component's name and a new library's.
+        TFrm_AddComToLibDlg dlg(nullptr);
+        dlg.SetUserLibGroup(nullptr);
+        dlg.show();
+        swept += Sweep(&dlg, {});
+        dlg.reject();
+    }
+    {
+        // The dialog asks the service for the library's shares as it shows: a service that
+        // refuses the call answers at once, and its toast is waited for and taken away.
+        const zvtest::RefusingPort refusing;
+        const QString api = TURLHelper::ApiBase;
+        TURLHelper::ApiBase = QStringLiteral("http://127.0.0.1:%1/v3").arg(refusing.port());
+        const auto back = qScopeGuard([&] { TURLHelper::ApiBase = api; });
+        QTemporaryDir libs;
+        TZorvUserLibManager manager(libs.path());
+        TFrm_UserLibShareDlg dlg(nullptr, &manager);
+        dlg.show();
+        const auto toast = [] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *t = qobject_cast<TToast *>(w); t && t->isVisible())
+                    return t;
+            return static_cast<TToast *>(nullptr);
+        };
+        ASSERT_TRUE(zvtest::WaitFor([&] { return toast() != nullptr; }));
+        delete toast();
+        swept += Sweep(&dlg, {});
+        dlg.reject();
+    }
+    {
+        // The print dialog over the window's open page, with the platform's printers.
+        ASSERT_TRUE(CreateZorvCacheManager(Dir.filePath(QStringLiteral("cache"))));
+        const auto cache = qScopeGuard([] { ReleaseZorvCacheManager(); });
+        Window->OpenProjectFromFile(MakeProject(QStringLiteral("print.zv"), {QStringLiteral("Home")}), true);
+        ASSERT_NE(Window->PageWorker(), nullptr);
+        {
+            TZorvPrinter printer(Window->PageWorker());
+            printer.FContents << Doc()->MainModule();
+            TPrintForm dlg(Window.get(), Window->PageWorker(), &printer.PrintOption(), printer.BackEnd());
+            dlg.SetContents(printer.FContents);
+            dlg.show();
+            const QString margin = QStringLiteral("a margin: digits and a point only, one past 0 to 10 put back (PrintDialogTest)");
+            swept += Sweep(&dlg, {{QStringLiteral("edt_Top"), margin},
+                                  {QStringLiteral("edt_Bottom"), margin},
+                                  {QStringLiteral("edt_Left"), margin},
+                                  {QStringLiteral("edt_Right"), margin},
+                                  {QStringLiteral("edt_Copies"), QStringLiteral("digits only, below 1 put back (PrintDialogTest)")}});
+            dlg.reject();
+        }
+        Window->CloseProject(false);
+    }
+    EXPECT_GE(swept, 16);
 }
 
 // The custom size of the New project dialog typed past its range: Return holds it
