@@ -15,16 +15,16 @@
 
 #include <cloud/accounts/FormUserInfo.h>
 #include <controls/UEntryLimits.h>
-#include <controls/VaskNumbers.h>
 #include <controls/UPromptWindows.h>
+#include <controls/VaskNumbers.h>
 #include <controls/VaskSmallControls.h>
 #include <document/UZorvDocument.h>
 #include <export/pictures/FormExportSettingDlg.h>
 #include <export/print/FormPrinter.h>
 #include <export/print/UZorvPrinter.h>
 #include <export/snapshots/UZorvCache.h>
-#include <foundation/UURLHelper.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UURLHelper.h>
 #include <foundation/UZorvaneOptions.h>
 #include <panels/FormAddComToLibDlg.h>
 #include <panels/FormAddLibDlg.h>
@@ -285,12 +285,12 @@ TEST_F(DialogEntrySweep, EveryDialogsNumberAndNameFieldsAnswerAWrongEntry)
             TPrintForm dlg(Window.get(), Window->PageWorker(), &printer.PrintOption(), printer.BackEnd());
             dlg.SetContents(printer.FContents);
             dlg.show();
-            const QString margin = QStringLiteral("a margin: digits and a point only, one past 0 to 10 put back (PrintDialogTest)");
+            const QString margin = QStringLiteral("a margin: digits and a point only; outside 0 to 10 it is put back (PrintDialogTest)");
             swept += Sweep(&dlg, {{QStringLiteral("edt_Top"), margin},
                                   {QStringLiteral("edt_Bottom"), margin},
                                   {QStringLiteral("edt_Left"), margin},
                                   {QStringLiteral("edt_Right"), margin},
-                                  {QStringLiteral("edt_Copies"), QStringLiteral("digits only, below 1 put back (PrintDialogTest)")}});
+                                  {QStringLiteral("edt_Copies"), QStringLiteral("the copies: digits only; below 1 they are put back (PrintDialogTest)")}});
             dlg.reject();
         }
         Window->CloseProject(false);

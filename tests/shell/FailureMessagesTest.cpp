@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -80,20 +82,28 @@ void WriteBytes(const QString &APath, const QByteArray &ABytes)
 }
 
 /** A socket's node at APath: a file the system opens for nobody, the administrator
- *  included (open() answers ENXIO), for a cause that is not a permission. */
+ *  included (open() answers ENXIO), for a cause that is not a permission. It is bound
+ *  through its folder's descriptor: a socket's address holds fewer bytes than the path
+ *  of a test's folder may take. */
 bool MakeSocketNode(const QString &APath)
 {
-    const QByteArray path = QFile::encodeName(APath);
+    const QFileInfo info(APath);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY);
+    if (folder < 0)
+        return false;
+    const QByteArray path =
+        QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder) + '/' + QFile::encodeName(info.fileName());
     sockaddr_un address{};
-    if (path.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
+    bool bound = false;
+    if (path.size() < qsizetype(sizeof address.sun_path)) {
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0); fd >= 0) {
+            bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+            ::close(fd);
+        }
+    }
+    ::close(folder);
     return bound;
 }
 
