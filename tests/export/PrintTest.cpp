@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <export/pictures/FormExportSettingDlg.h>
+#include <controls/UEntryLimits.h>
 #include <export/print/FormPrinter.h>
 #include <export/snapshots/UZorvCache.h>
 #include <export/snapshots/UZorvCacheAdapter.h>
@@ -714,33 +715,72 @@ TEST_F(PrintDialogTest, LandscapeTurnsThePaperAndKeepsThePositionsCaptionAndASco
     EXPECT_FALSE(f->rb_portrait->isEnabled() || f->rb_landscape->isEnabled());
 }
 
-TEST_F(PrintDialogTest, AnUnreadableMarginIsPutBackAndAnEmptyOneIsZero)
+TEST_F(PrintDialogTest, AMarginOrCopiesEntryIsTakenHeldOrRefusedAndWhatIsNotTakenAsTypedIsSaid)
 {
     auto f = Open();
+    // Every key stays until the entry is committed; then the field shows what it took.
     const struct {
+        QLineEdit *Edit;
         QString Typed;
-        float Margin;
+        double Value;
         QString Shown;
+        TNumberEntryVerdict Verdict;
     } cases[] = {
-        {QStringLiteral("1.5"), 1.5f, QStringLiteral("1.5")},
-        {QStringLiteral("1..2"), 1.5f, QStringLiteral("1.5")},
-        {QStringLiteral("12"), 1.5f, QStringLiteral("1.5")},
-        {QString(), 0.f, QString()},
+        {f->edt_Top, QStringLiteral("1.5"), 1.5, QStringLiteral("1.5"), TNumberEntryVerdict::AsTyped},
+        {f->edt_Top, QStringLiteral("1..2"), 1.5, QStringLiteral("1.5"), TNumberEntryVerdict::NotNumber},
+        {f->edt_Top, QStringLiteral("12"), 10, QStringLiteral("10.0"), TNumberEntryVerdict::OutOfRange},
+        {f->edt_Top, QStringLiteral("1e9"), 10, QStringLiteral("10.0"), TNumberEntryVerdict::NotNumber},
+        {f->edt_Top, QStringLiteral("2.25"), 2.2, QStringLiteral("2.2"), TNumberEntryVerdict::Rounded},
+        {f->edt_Top, QString(), 2.2, QStringLiteral("2.2"), TNumberEntryVerdict::Empty},
+        {f->edt_Left, QStringLiteral("-3"), 0, QStringLiteral("0.0"), TNumberEntryVerdict::OutOfRange},
+        {f->edt_Copies, QStringLiteral("4"), 4, QStringLiteral("4"), TNumberEntryVerdict::AsTyped},
+        {f->edt_Copies, QStringLiteral("0"), 1, QStringLiteral("1"), TNumberEntryVerdict::OutOfRange},
+        {f->edt_Copies, QStringLiteral("99999999"), 999, QStringLiteral("999"), TNumberEntryVerdict::OutOfRange},
+        {f->edt_Copies, QStringLiteral("x"), 999, QStringLiteral("999"), TNumberEntryVerdict::NotNumber},
     };
     for (const auto &c : cases) {
-        Type(f->edt_Top, c.Typed);
-        EXPECT_FLOAT_EQ(Job->PrintOption().FMarginTop, c.Margin) << c.Typed.toStdString();
-        EXPECT_EQ(f->edt_Top->text(), c.Shown) << c.Typed.toStdString();
+        SCOPED_TRACE(c.Edit->objectName().toStdString() + " " + c.Typed.toStdString());
+        TFieldNote::Hide();
+        c.Edit->setFocus();
+        c.Edit->selectAll();
+        QTest::keyClick(c.Edit, Qt::Key_Delete);
+        QTest::keyClicks(c.Edit, c.Typed);
+        EXPECT_EQ(c.Edit->text(), c.Typed) << "every key stays";
+        QTest::keyClick(c.Edit, Qt::Key_Tab);
+        const TPrintOption &o = Job->PrintOption();
+        EXPECT_FLOAT_EQ(c.Edit == f->edt_Top    ? o.FMarginTop
+                        : c.Edit == f->edt_Left ? o.FMarginLeft
+                                                : float(o.FCopies),
+                        float(c.Value));
+        EXPECT_EQ(c.Edit->text(), c.Shown);
+        const bool copies = c.Edit == f->edt_Copies;
+        const QString said = TFieldNote::Current() && TFieldNote::Current()->Field() == c.Edit ? TFieldNote::Current()->Text() : QString();
+        EXPECT_EQ(said, c.Verdict == TNumberEntryVerdict::AsTyped
+                            ? QString()
+                            : NumberEntryMessage(c.Verdict, c.Typed, copies ? QStringLiteral("1") : QStringLiteral("0.0"),
+                                                 copies ? QStringLiteral("999") : QStringLiteral("10.0"), c.Shown));
     }
-    // Letters never reach the edit; unreadable copies put the count back.
-    Type(f->edt_Left, QStringLiteral("a"));
-    EXPECT_FLOAT_EQ(Job->PrintOption().FMarginLeft, 0.f);
-    f->edt_Copies->setFocus();
-    f->edt_Copies->selectAll();
-    QTest::keyClicks(f->edt_Copies, QStringLiteral("4"));
-    EXPECT_EQ(Job->PrintOption().FCopies, 4);
-    QTest::keyClick(f->edt_Copies, Qt::Key_Backspace);
-    EXPECT_EQ(f->edt_Copies->text(), QStringLiteral("4"));
+    TFieldNote::Hide();
+}
+
+TEST_F(PrintDialogTest, OkOnAnEntryItHadToCorrectStaysOnTheCorrectionAndTheNextOkPrints)
+{
+    auto f = Open();
+    // Return in the field commits it (held to 10) and is OK: the dialog stays on what it did.
+    f->edt_Top->setFocus();
+    f->edt_Top->selectAll();
+    QTest::keyClicks(f->edt_Top, QStringLiteral("12"));
+    QTest::keyClick(f->edt_Top, Qt::Key_Return);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->edt_Top->text(), QStringLiteral("10.0"));
+    ASSERT_NE(TFieldNote::Current(), nullptr);
+    EXPECT_EQ(TFieldNote::Current()->Field(), f->edt_Top);
+    // The next OK, a moment later, prints with the margin shown.
+    QApplication::processEvents();
+    QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(GetAppOption()->Print()->MarginTop, 10.f);
+    TFieldNote::Hide();
 }
 
 TEST_F(PrintDialogTest, ScopeCountsPagesAndBlankProjectsHideThePictureQuality)

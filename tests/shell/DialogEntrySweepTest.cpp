@@ -285,12 +285,12 @@ TEST_F(DialogEntrySweep, EveryDialogsNumberAndNameFieldsAnswerAWrongEntry)
             TPrintForm dlg(Window.get(), Window->PageWorker(), &printer.PrintOption(), printer.BackEnd());
             dlg.SetContents(printer.FContents);
             dlg.show();
-            const QString margin = QStringLiteral("a margin: digits and a point only; outside 0 to 10 it is put back (PrintDialogTest)");
+            const QString margin = QStringLiteral("a margin: a number judged when committed, held to 0 to 10 and said (PrintDialogTest)");
             swept += Sweep(&dlg, {{QStringLiteral("edt_Top"), margin},
                                   {QStringLiteral("edt_Bottom"), margin},
                                   {QStringLiteral("edt_Left"), margin},
                                   {QStringLiteral("edt_Right"), margin},
-                                  {QStringLiteral("edt_Copies"), QStringLiteral("the copies: digits only; below 1 they are put back (PrintDialogTest)")}});
+                                  {QStringLiteral("edt_Copies"), QStringLiteral("the copies: a number judged when committed, held to 1 to 999 and said (PrintDialogTest)")}});
             dlg.reject();
         }
         Window->CloseProject(false);

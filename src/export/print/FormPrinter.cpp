@@ -4,8 +4,8 @@
 #include "UExportUtils.h"
 #include "UZorvCache.h"
 
-#include <controls/UCharSetValidator.h>
 #include <controls/UDialogRows.h>
+#include <controls/UEntryLimits.h>
 #include <controls/VaskSmallControls.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UZorvDocument.h>
@@ -42,6 +42,8 @@ constexpr int PreviewSpace = 10000;
 /** Sheets are previewed at this resolution, at which the largest paper of the table fits the space. */
 constexpr int PreviewDpi = 600;
 constexpr float MaxMargin = 10;
+/** More copies than a print job could sensibly mean: a slip of the keys. */
+constexpr int MaxCopies = 999;
 
 TPrintData &Saved() { return *GetAppOption()->Print(); }
 
@@ -194,13 +196,13 @@ TPrintForm::TPrintForm(QWidget *AParent, TZorvPageWorker *APageWorker, TPrintOpt
     connect(chb_AutoRotate, &QCheckBox::toggled, this, &TPrintForm::AutoRotateChanged);
     connect(rb_portrait, &QRadioButton::clicked, this, [this] { OrientationClicked(poPortrait); });
     connect(rb_landscape, &QRadioButton::clicked, this, [this] { OrientationClicked(poLandscape); });
-    connect(edt_Top, &QLineEdit::editingFinished, this, [this] { MarginEdited(edt_Top, FPrintOption->FMarginTop); });
-    connect(edt_Left, &QLineEdit::editingFinished, this, [this] { MarginEdited(edt_Left, FPrintOption->FMarginLeft); });
+    connect(edt_Top, &QLineEdit::editingFinished, this, [this] { CommitMargin(edt_Top, FPrintOption->FMarginTop); });
+    connect(edt_Left, &QLineEdit::editingFinished, this, [this] { CommitMargin(edt_Left, FPrintOption->FMarginLeft); });
     connect(edt_Bottom, &QLineEdit::editingFinished, this,
-            [this] { MarginEdited(edt_Bottom, FPrintOption->FMarginBottom); });
+            [this] { CommitMargin(edt_Bottom, FPrintOption->FMarginBottom); });
     connect(edt_Right, &QLineEdit::editingFinished, this,
-            [this] { MarginEdited(edt_Right, FPrintOption->FMarginRight); });
-    connect(edt_Copies, &QLineEdit::textEdited, this, &TPrintForm::CopiesEdited);
+            [this] { CommitMargin(edt_Right, FPrintOption->FMarginRight); });
+    connect(edt_Copies, &QLineEdit::editingFinished, this, &TPrintForm::CommitCopies);
     const auto quality = [this](QRadioButton *AButton, float AScale) {
         connect(AButton, &QRadioButton::toggled, this, [this, AScale](bool AOn) {
             if (AOn)
@@ -313,8 +315,8 @@ void TPrintForm::BuildPaperRows(QGridLayout *AGrid, int &ARow)
     ml->addLayout(mg);
     ml->addStretch();
     const auto margin = [this, mg](QLabel *&ALabel, QLineEdit *&AEdit, int ARow, int ACol) {
+        // Every key stays: the entry is judged when committed.
         AEdit = new QLineEdit(this);
-        AEdit->setValidator(new TCharSetValidator(AEdit, QStringLiteral(".0123456789")));
         AEdit->setFixedWidth(60);
         ALabel = new QLabel(this);
         mg->addWidget(ALabel, ARow, ACol * 2);
@@ -355,7 +357,6 @@ void TPrintForm::BuildOutputRows(QGridLayout *AGrid, int &ARow)
     AGrid->addWidget(Lay_PrintCenter, ARow++, 1);
 
     edt_Copies = new QLineEdit(this);
-    edt_Copies->setValidator(new TCharSetValidator(edt_Copies, QStringLiteral("0123456789")));
     edt_Copies->setFixedWidth(60);
     AGrid->addWidget(Caption(this, Lbl_Copies), ARow, 0);
     AGrid->addWidget(edt_Copies, ARow++, 1, Qt::AlignLeft);
@@ -423,7 +424,7 @@ void TPrintForm::LoadSavedSettings()
     margin(edt_Left, s.MarginLeft, FPrintOption->FMarginLeft);
     margin(edt_Bottom, s.MarginBottom, FPrintOption->FMarginBottom);
     margin(edt_Right, s.MarginRight, FPrintOption->FMarginRight);
-    FPrintOption->FCopies = std::max(1, s.Copies);
+    FPrintOption->FCopies = std::clamp(s.Copies, 1, MaxCopies);
     edt_Copies->setText(QString::number(FPrintOption->FCopies));
 }
 
@@ -513,30 +514,28 @@ void TPrintForm::AutoRotateChanged(bool AChecked)
     FPrintPreview->update();
 }
 
-void TPrintForm::MarginEdited(QLineEdit *AEdit, float &AMargin)
+void TPrintForm::CommitMargin(QLineEdit *AEdit, float &AMargin)
 {
-    const QString text = AEdit->text().trimmed();
-    if (text.isEmpty())
-        AMargin = 0;
-    else {
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok || v < 0 || v > MaxMargin)
-            AEdit->setText(MarginText(AMargin));
-        else
-            AMargin = float(v);
-    }
+    const QString typed = AEdit->text();
+    const TNumberEntry e = JudgeNumberEntry(typed, 0, MaxMargin, 1);
+    if (e.Verdict != TNumberEntryVerdict::NotNumber && e.Verdict != TNumberEntryVerdict::Empty)
+        AMargin = float(e.Value);
+    AEdit->setText(MarginText(AMargin));
+    if (e.Verdict != TNumberEntryVerdict::AsTyped)
+        TFieldNote::Show(AEdit, NumberEntryMessage(e.Verdict, typed, MarginText(0), MarginText(MaxMargin), AEdit->text()));
     FPrintPreview->update();
 }
 
-void TPrintForm::CopiesEdited()
+void TPrintForm::CommitCopies()
 {
-    bool ok = false;
-    const int v = edt_Copies->text().toInt(&ok);
-    if (ok && v >= 1)
-        FPrintOption->FCopies = v;
-    else
-        edt_Copies->setText(QString::number(FPrintOption->FCopies));
+    const QString typed = edt_Copies->text();
+    const TNumberEntry e = JudgeNumberEntry(typed, 1, MaxCopies, 0);
+    if (e.Verdict != TNumberEntryVerdict::NotNumber && e.Verdict != TNumberEntryVerdict::Empty)
+        FPrintOption->FCopies = int(e.Value);
+    edt_Copies->setText(QString::number(FPrintOption->FCopies));
+    if (e.Verdict != TNumberEntryVerdict::AsTyped)
+        TFieldNote::Show(edt_Copies, NumberEntryMessage(e.Verdict, typed, QStringLiteral("1"), QString::number(MaxCopies),
+                                                        edt_Copies->text()));
 }
 
 void TPrintForm::keyPressEvent(QKeyEvent *e)
@@ -551,6 +550,17 @@ void TPrintForm::keyPressEvent(QKeyEvent *e)
 
 void TPrintForm::OkClicked()
 {
+    // What is still being typed is committed first. An entry the dialog had to correct on
+    // the way here (leaving the field for OK, or Return in it) keeps the dialog open on the
+    // corrected value and its note; the next OK prints.
+    for (const auto &[edit, margin] : {std::pair{edt_Top, &FPrintOption->FMarginTop}, std::pair{edt_Left, &FPrintOption->FMarginLeft},
+                                       std::pair{edt_Bottom, &FPrintOption->FMarginBottom},
+                                       std::pair{edt_Right, &FPrintOption->FMarginRight}})
+        CommitMargin(edit, *margin);
+    CommitCopies();
+    if (const TFieldNote *note = TFieldNote::Current())
+        if (const QWidget *field = note->Field(); field && field->window() == this)
+            return;
     if (TZorvPrinter::IsPrinting()) {
         TAlert::Ok(MessageTable[msgPrintCurrentPrinting]);
         return;

@@ -103,8 +103,10 @@ private:
     void PaperChanged(int AIndex);
     void OrientationClicked(TPrinterOrientation AValue);
     void AutoRotateChanged(bool AChecked);
-    void MarginEdited(QLineEdit *AEdit, float &AMargin);
-    void CopiesEdited();
+    /** A margin or the copies as typed, judged when the entry is committed: taken, held to
+     *  the field's range or refused, and whatever is not taken as typed said at the field. */
+    void CommitMargin(QLineEdit *AEdit, float &AMargin);
+    void CommitCopies();
     void OkClicked();
 
     TPrintOption *FPrintOption;
