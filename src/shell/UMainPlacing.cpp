@@ -86,6 +86,13 @@ bool IsPastableImageFile(const QString &AFileName)
     }
 }
 
+/** Named as a picture of the kinds a paste takes. */
+bool NamedAsPastablePicture(const QString &AFileName)
+{
+    const QString suffix = QFileInfo(AFileName).suffix().toLower();
+    return suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -386,8 +393,16 @@ int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList
     QDir().mkpath(tempDir);
     QStringList refused;
     for (const QString &file : files) {
-        if (!IsPastableImageFile(file))
+        if (!IsPastableImageFile(file)) {
+            // Another kind of file is passed over; one named as a picture that cannot be
+            // taken (a folder, a file the system will not open, text) is said.
+            if (NamedAsPastablePicture(file)) {
+                QImage unread;
+                if (const QString failure = ReadPictureFile(file, unread); !failure.isEmpty())
+                    refused << failure;
+            }
             continue;
+        }
         if (++count > MaxPasteImageCount) {
             limit = true;
             break;
