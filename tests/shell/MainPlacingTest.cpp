@@ -299,7 +299,10 @@ TEST_F(MainPlacingTest, SevenPngFilesPasteFiveCascadingWithTheHintAndATextFileIs
     QStringList toasts;
     for (TToast *t : Window->findChildren<TToast *>())
         toasts << t->Label()->text();
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Paste no more than 5 images once."))) << toasts.join('|').toStdString();
+    // The text named as a picture is left out and said, with the limit.
+    EXPECT_EQ(toasts, QStringList(QStringLiteral("The picture \"notes.png\" cannot be read: the file is damaged or is not a "
+                                                 "picture.\nPaste no more than 5 images once.")))
+        << toasts.join('|').toStdString();
     for (TToast *t : Window->findChildren<TToast *>())
         delete t;
     // One step takes all five away.
