@@ -516,26 +516,21 @@ void TPrintForm::AutoRotateChanged(bool AChecked)
 
 void TPrintForm::CommitMargin(QLineEdit *AEdit, float &AMargin)
 {
-    const QString typed = AEdit->text();
-    const TNumberEntry e = JudgeNumberEntry(typed, 0, MaxMargin, 1);
-    if (e.Verdict != TNumberEntryVerdict::NotNumber && e.Verdict != TNumberEntryVerdict::Empty)
-        AMargin = float(e.Value);
-    AEdit->setText(MarginText(AMargin));
-    if (e.Verdict != TNumberEntryVerdict::AsTyped)
-        TFieldNote::Show(AEdit, NumberEntryMessage(e.Verdict, typed, MarginText(0), MarginText(MaxMargin), AEdit->text()));
+    // A margin is a spin box's entry without the box: the same fixup judges it and says so.
+    TSpinEntryFacts facts;
+    facts.Max = MaxMargin;
+    facts.Decimals = 1;
+    facts.Shown = MarginText(AMargin);
+    facts.Format = [](double AValue) { return MarginText(float(AValue)); };
+    AEdit->setText(SpinEntryFixup(AEdit, AEdit->text(), facts));
+    AMargin = AEdit->text().toFloat();
     FPrintPreview->update();
 }
 
 void TPrintForm::CommitCopies()
 {
-    const QString typed = edt_Copies->text();
-    const TNumberEntry e = JudgeNumberEntry(typed, 1, MaxCopies, 0);
-    if (e.Verdict != TNumberEntryVerdict::NotNumber && e.Verdict != TNumberEntryVerdict::Empty)
-        FPrintOption->FCopies = int(e.Value);
-    edt_Copies->setText(QString::number(FPrintOption->FCopies));
-    if (e.Verdict != TNumberEntryVerdict::AsTyped)
-        TFieldNote::Show(edt_Copies, NumberEntryMessage(e.Verdict, typed, QStringLiteral("1"), QString::number(MaxCopies),
-                                                        edt_Copies->text()));
+    edt_Copies->setText(CommitWholeNumberText(edt_Copies, 1, MaxCopies, QString::number(FPrintOption->FCopies)));
+    FPrintOption->FCopies = edt_Copies->text().toInt();
 }
 
 void TPrintForm::keyPressEvent(QKeyEvent *e)
