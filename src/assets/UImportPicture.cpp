@@ -1,77 +1,12 @@
 #include "UImportPicture.h"
 
-#include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
-#include <foundation/ZvFileErrorText.h>
 #include <foundation/UURLHelper.h>
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cerrno>
-
-TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage)
-{
-    AImage = QImage();
-    QBuffer buffer;
-    buffer.setData(AData);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return TPictureDecode::NotAPicture;
-    // A format that does not declare its size could be anything: it is not decoded.
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return TPictureDecode::NotAPicture;
-    const auto tooLarge = [](const QSize &ASize) {
-        return ASize.width() > MaxPictureSide || ASize.height() > MaxPictureSide ||
-               qint64(ASize.width()) * ASize.height() * 4 > MaxPictureDecodedBytes;
-    };
-    if (tooLarge(size))
-        return TPictureDecode::TooLarge;
-    // The header's size is not always what the decoder makes (a GIF's screen may be
-    // smaller than its frame, or empty): the picture it gives is measured too. Qt's
-    // own limit on what one decode allocates bounds the work until then.
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return TPictureDecode::NotAPicture;
-    if (tooLarge(image.size()))
-        return TPictureDecode::TooLarge;
-    AImage = image;
-    return TPictureDecode::Decoded;
-}
-
-QString PictureDecodeFailure(TPictureDecode AResult, const QString &AShown)
-{
-    switch (AResult) {
-    case TPictureDecode::Decoded: return QString();
-    case TPictureDecode::TooLarge: return FormatMsg(msgPictureTooLarge, {AShown});
-    case TPictureDecode::NotAPicture: break;
-    }
-    return FormatMsg(msgPictureUnreadable, {AShown});
-}
-
-QString ReadPictureFile(const QString &APath, QImage &AImage)
-{
-    AImage = QImage();
-    const QString shown = QFileInfo(APath).fileName();
-    QFile file(APath);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return FileReadErrorReason(file, errno);
-    if (file.size() > MaxPictureDecodedBytes)
-        return FormatMsg(msgPictureTooLarge, {shown});
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return FileReadErrorReason(file, errno);
-    return PictureDecodeFailure(DecodePicture(bytes, AImage), shown);
-}
 
 QString WebPictureFileName(const QString &AURL)
 {

@@ -5,31 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <foundation/ZvPictureFiles.h>
+
 #include <optional>
 
-/** Limits of a picture taken from outside (a file, a web address, a photo): larger
- *  ones are refused from their header, before anything is decoded, and a picture
- *  that decodes larger than its header said is refused too. */
-constexpr int MaxPictureSide = 16384;
-constexpr qint64 MaxPictureDecodedBytes = 256ll * 1024 * 1024;
 /** What a web import reads at most. */
 constexpr qint64 MaxWebPictureBytes = 50ll * 1024 * 1024;
-
-enum class TPictureDecode { Decoded, NotAPicture, TooLarge };
-
-/** Reads a picture from bytes; only a readable format whose declared size is within
- *  the limits is decoded, and only a decoded picture within them is given. AImage is
- *  null unless the result is Decoded. */
-TPictureDecode DecodePicture(const QByteArray &AData, QImage &AImage);
-
-/** Why a decode gave no picture to use, in the interface's language and naming the picture
- *  as AShown (its file's name, its address); empty when it gave one. */
-QString PictureDecodeFailure(TPictureDecode AResult, const QString &AShown);
-
-/** Reads a picture file the user chose (never downloaded): empty when AImage holds the
- *  picture, else the localised reason it cannot be used, naming the file: it cannot be read,
- *  it is too large, or it is damaged or no picture. */
-QString ReadPictureFile(const QString &APath, QImage &AImage);
 
 /** The temporary file name of a picture imported from a web address: the address with
  *  the characters a file name cannot hold made "_", then ".png"; an address whose name

@@ -636,7 +636,7 @@ bool TZorvUserLibAsset::DeleteLib()
     }
 }
 
-int TZorvUserLibAsset::ImportPictures(const std::function<void(const QString &)> &AImportOne,
+int TZorvUserLibAsset::ImportPictures(const std::function<bool(const QString &)> &AImportOne,
                                       const TImportPicturesUI &AUI)
 {
     const QStringList files = AUI.PickFiles ? AUI.PickFiles() : QStringList();
@@ -662,10 +662,8 @@ int TZorvUserLibAsset::ImportPictures(const std::function<void(const QString &)>
                 stopped = true;
                 break;
             }
-            if (AImportOne && !files[i].isEmpty()) {
-                AImportOne(files[i]);
+            if (AImportOne && !files[i].isEmpty() && AImportOne(files[i]))
                 ++done;
-            }
         }
         close();
         if (done > 0) {

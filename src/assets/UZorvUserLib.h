@@ -185,8 +185,8 @@ public:
     bool CompressLib(const QString &AFileName) const;
     bool DeleteLib();
     /** Imports picked pictures one by one through @p AImportOne (at most 100 at a time, never
-     *  beyond 500 components). The number of files handed to @p AImportOne. */
-    int ImportPictures(const std::function<void(const QString &AFileName)> &AImportOne, const TImportPicturesUI &AUI);
+     *  beyond 500 components); @p AImportOne gives whether it took its file. The number taken. */
+    int ImportPictures(const std::function<bool(const QString &AFileName)> &AImportOne, const TImportPicturesUI &AUI);
 
     /** The library's part of a sync answer: deletes, builds the upload patch, writes the
      *  new index. Checks everything first, so a refused answer changes nothing. */

@@ -141,7 +141,7 @@ TZorvUserLibAsset *TZorvUserLibManager::ImportLib()
     return FGroup->ImportLib([w] { return w->PickLibraryFile(); }, [w](const QString &AText) { w->Toast(AText); });
 }
 
-int TZorvUserLibManager::ImportPictures(TZorvUserLibAsset *ALib, const std::function<void(const QString &)> &AImportOne)
+int TZorvUserLibManager::ImportPictures(TZorvUserLibAsset *ALib, const std::function<bool(const QString &)> &AImportOne)
 {
     IUserLibWidgets *w = Widgets();
     if (!ALib || !w)

@@ -176,7 +176,7 @@ public:
     /** Imports a library file the user picks; rebuilds the panel when one was imported. */
     TZorvUserLibAsset *ImportLib();
     /** The panel's picture import into @p ALib, each file through @p AImportOne. */
-    int ImportPictures(TZorvUserLibAsset *ALib, const std::function<void(const QString &)> &AImportOne);
+    int ImportPictures(TZorvUserLibAsset *ALib, const std::function<bool(const QString &)> &AImportOne);
 
     TZorvUserLibGroup *UserLibGroup() const { return FGroup.get(); }
     /** The cloud client, made with the manager and given its group. */

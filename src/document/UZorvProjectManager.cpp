@@ -16,6 +16,7 @@
 #include <foundation/HalvikLogger.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -635,7 +636,7 @@ void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, co
 
 bool TProjectManager::AskToOpenRecoveredSave(const QString &AProject, const QString &ASaveFile)
 {
-    const QString Saved = QFileInfo(ASaveFile).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString Saved = ShownDateTime(QFileInfo(ASaveFile).lastModified(), TShownTime::Seconds);
     TAlert::YesNo(FormatMsg(msgProjectRecoverStoppedSave, {QFileInfo(AProject).fileName(), Saved}),
                   MessageTable[msgPrompt]);
     return TAlert::LastResult() == arYes || TAlert::LastResult() == arOk;

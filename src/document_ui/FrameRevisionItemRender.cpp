@@ -1,6 +1,7 @@
 #include "FrameRevisionItemRender.h"
 
 #include <foundation/UHttpUtilsEx.h>
+#include <foundation/ZvShownTimes.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,8 +48,7 @@ void TFrameHistoryItemRender::SetHistoryVersion(const TProjectHistoryVersionInfo
     FHistoryVersion = Value;
     Lab_Version->setText(QString::number(Value.Version));
     Lab_Owner->setText(Value.Owner);
-    Lab_Date->setText(Value.SyncTime.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-                      Value.SyncTime.toString(QStringLiteral("hh:mm")));
+    Lab_Date->setText(ShownDateTime(Value.SyncTime, TShownTime::Seconds));
     Lab_Comment->setText(Value.Comments);
 }
 

@@ -1938,6 +1938,7 @@ enum TZorvMessageID {
     msgSearchNothingFound,
     msgPictureUnreadable,
     msgPictureTooLarge,
+    msgPictureDamaged,
     msgProjectPagesUnreadable,
     msgProjectEntryUnreadable,
     msgWebPageUnknown,
@@ -1961,10 +1962,13 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgShownDateFormat,
+    msgShownTimeFormat,
+    msgShownTimeSecondsFormat,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1955;
+constexpr int ZorvMessageCount = 1959;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2518,15 +2522,17 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudConflictBothChanged", "CloudConflictDownloadKeeps", "CloudConflictUploadKeeps",
     "CloudDownloadKeepsLocal", "CloudUploadKeepsCloud", "ViewerAppPageTitle", "ViewerAppPageWhat",
     "ViewerAppPageHow", "ComTitlePopupPanelContent", "GroupRefusedForMaster", "SearchNothingFound",
-    "PictureUnreadable", "PictureTooLarge", "ProjectPagesUnreadable", "ProjectEntryUnreadable",
-    "WebPageUnknown", "WebPageLocalSite", "CloudNamesHelpTitle", "PageUnreadable",
-    "FileWriteErrorCode", "NumberEntryOutOfRange", "NumberEntryRounded", "NumberEntryNotNumber",
-    "NumberEntryEmpty", "NumberEntryEmptyDefault", "TextEntryTooLong", "PageTitleTooLong",
-    "ProjectReplacedFileNotKept", "ProjectFileOpenNotReplaced", "MainProjectRecoverFromBackup",
-    "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
-    "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
-    "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
+    "PictureUnreadable", "PictureTooLarge", "PictureDamaged", "ProjectPagesUnreadable",
+    "ProjectEntryUnreadable", "WebPageUnknown", "WebPageLocalSite", "CloudNamesHelpTitle",
+    "PageUnreadable", "FileWriteErrorCode", "NumberEntryOutOfRange", "NumberEntryRounded",
+    "NumberEntryNotNumber", "NumberEntryEmpty", "NumberEntryEmptyDefault", "TextEntryTooLong",
+    "PageTitleTooLong", "ProjectReplacedFileNotKept", "ProjectFileOpenNotReplaced",
+    "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
+    "EnterpriseProjectUpdateToTeamFileFailed", "BackupRestoreTeamProjectAlert",
+    "CloudProjectEditedDuringOpenSync", "EnterpriseProjectTreeGiveUpUnsyncedQuery",
+    "EnterpriseProjectContributorsRemoveQuery", "ShownDateFormat", "ShownTimeFormat",
+    "ShownTimeSecondsFormat",
 };
 
-static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
+static_assert(ZorvMessageCount == msgShownTimeSecondsFormat + 1,
               "every identifier needs its key");

@@ -6,12 +6,13 @@
 #include <document/UZorvDocument.h>
 #include <controls/USysUtilsUi.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/ZvPictureFiles.h>
 #include <foundation/ZvPictureWrites.h>
 
 #include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,12 +28,6 @@ namespace {
 
 /** Pictures are decoded no larger than a tile ever gets. */
 constexpr int TileDecodeEdge = 200;
-
-bool HasPictureExtension(const QString &APath)
-{
-    const QString ext = QFileInfo(APath).suffix().toLower();
-    return ext == QLatin1String("png") || ext == QLatin1String("jpg");
-}
 
 QImage DecodeAtTileSize(const QString &APath)
 {
@@ -250,7 +245,7 @@ TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget *AParent) : TFrm_Dialog(A
     lay->addWidget(FProgress);
     FAddItm = AddImageTile(QString(), QImage());
     OnBrowseFiles = [](QWidget *AParent) {
-        return ZvAskOpenFiles(AParent, QString::fromLatin1(FdpImage), QStringLiteral("Image (*.png *.jpg)"));
+        return ZvAskOpenFiles(AParent, QString::fromLatin1(FdpImage), PictureFileFilter(MessageTable[msgImage]));
     };
     // High enough for a whole row of tiles: a tile is as high as a fifth of the row is wide.
     SetFormSize(840, 244);
@@ -398,7 +393,7 @@ void TForm_MultiImgSelected::BrowseImages()
 
 void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
 {
-    QStringList refused;
+    QStringList refused; // why each file refused was not taken, naming it
     bool added = false;
     bool overLimit = false;
     // Several large photographs take a while: the bar counts them.
@@ -408,16 +403,21 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         FProgress->setValue(0);
         FProgress->show();
     }
-    // The tiles' pictures are decoded side by side, as many at a time as the dialog has room
-    // for; one that fails makes room for the next file.
+    // Each file is checked as every picture taken from outside is (its kind, its size, its
+    // parts all there) before it is decoded; the tiles' pictures are then decoded side by
+    // side, as many at a time as the dialog has room for. A file refused makes room for
+    // the next.
     zvpictures::TPictureDecodes decodes(QSize(TileDecodeEdge, TileDecodeEdge), FCopyBound);
-    QHash<int, int> decodeOf; // file -> its decode
+    QHash<int, int> decodeOf;      // file -> its decode
+    QHash<int, QString> checkOf;   // file -> why it is refused (empty: taken)
     int considered = 0;
     int inFlight = 0;
     const auto startDecodes = [&] {
         while (considered < AFiles.size() && inFlight < MaxCount - FCount) {
             const QString &file = AFiles[considered];
-            if (QFileInfo(file).isFile() && HasPictureExtension(file)) {
+            const QString failure = CheckPictureFile(file);
+            checkOf.insert(considered, failure);
+            if (failure.isEmpty()) {
                 decodeOf.insert(considered, decodes.Start(file, FNewCopyPath ? FNewCopyPath() : QString()));
                 ++inFlight;
             }
@@ -432,11 +432,15 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
         }
         if (FCount >= MaxCount) {
             // Past the limit a file is only looked at: one the dialog could take means the limit was met.
-            if (QFileInfo(file).isFile() && HasPictureExtension(file) && QImageReader(file).canRead())
+            if ((checkOf.contains(i) ? checkOf.value(i) : CheckPictureFile(file)).isEmpty())
                 overLimit = true;
             continue;
         }
         startDecodes();
+        if (const QString failure = checkOf.value(i); !failure.isEmpty()) {
+            refused << failure;
+            continue;
+        }
         QImage picture;
         QString copy;
         if (const auto it = decodeOf.constFind(i); it != decodeOf.cend()) {
@@ -445,7 +449,8 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
             --inFlight;
         }
         if (picture.isNull()) {
-            refused << QFileInfo(file).fileName();
+            // Whole by its layout, yet its decoder gave up on it.
+            refused << PictureDecodeFailure(TPictureDecode::Damaged, QFileInfo(file).fileName());
             continue;
         }
         AddImageTile(file, picture);
@@ -458,16 +463,22 @@ void TForm_MultiImgSelected::AddFiles(const QStringList &AFiles)
             zvpictures::DiscardPictureFile(copy);
     }
     FProgress->hide();
-    if (overLimit)
-        ShowLimitToast();
-    if (!refused.isEmpty())
-        TToast::Show(MessageTable[msgAssetImportImagesError] + QLatin1Char('\n') + refused.join(QStringLiteral(", ")));
-    if (!added)
+    if (added) {
+        FItemIndex = int(FItems.size()) - 2;
+        // The new pictures come into view.
+        FImgBox->SetFirstVisible(int(FItems.size()));
+        Renumber();
+    }
+    if (refused.isEmpty()) {
+        if (overLimit)
+            ShowLimitToast();
         return;
-    FItemIndex = int(FItems.size()) - 2;
-    // The new pictures come into view.
-    FImgBox->SetFirstVisible(int(FItems.size()));
-    Renumber();
+    }
+    // Files not taken for a reason of their own are said in a box that stays until it is
+    // closed, each with its reason; the limit, when it was met too, is said with them.
+    if (overLimit)
+        refused << FormatMsg(msgComImageSliderMoreThanMaxCountPrompt, {QString::number(MaxCount)});
+    TAlert::Ok(refused.join(QLatin1Char('\n')));
 }
 
 void TForm_MultiImgSelected::keyPressEvent(QKeyEvent *AEvent)

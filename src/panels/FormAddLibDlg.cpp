@@ -6,6 +6,8 @@
 #include <controls/USysUtilsUi.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/ZvPictureFiles.h>
 
 #include <QApplication>
 #include <controls/UFileDialogs.h>
@@ -16,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QImageReader>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,21 +108,9 @@ QLabel *FieldLabel(QWidget *AParent, const char *AName)
     return l;
 }
 
-/** A picture small enough to decode (a thumbnail never needs more than 4,096 pixels a side). */
-QImage LoadThumbImage(const QString &AFile)
+QString PickPicture(QWidget *AParent)
 {
-    QImageReader reader(AFile);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > 4096 || size.height() > 4096)
-        return QImage();
-    // The header's size is not always what the decoder makes: the picture is measured too.
-    const QImage image = reader.read();
-    return image.width() > 4096 || image.height() > 4096 ? QImage() : image;
-}
-
-QString PickPng(QWidget *AParent)
-{
-    return ZvAskOpenFile(AParent, QString::fromLatin1(FdpImage), MessageTable[msgImage] + QStringLiteral(" (*.png)"));
+    return ZvAskOpenFile(AParent, QString::fromLatin1(FdpImage), PictureFileFilter(MessageTable[msgImage]));
 }
 
 } // namespace
@@ -170,7 +159,7 @@ void TUserLibNameDialog::keyPressEvent(QKeyEvent *AEvent)
 TFrm_AddLibDlg::TFrm_AddLibDlg(QWidget *AOwner) : TUserLibNameDialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_AddLibDlg"));
-    OnPickThumbFile = PickPng;
+    OnPickThumbFile = PickPicture;
     QWidget *content = ContentArea();
     auto *root = new QVBoxLayout(content);
     root->setContentsMargins(30, 20, 30, 16);
@@ -248,8 +237,8 @@ void TFrm_AddLibDlg::SetUserLib(TZorvUserLibAsset *ALib)
         return;
     const QString thumb = ALib->ThumbFile();
     if (!thumb.isEmpty() && QFileInfo(thumb).isFile()) {
-        QImage img = LoadThumbImage(thumb);
-        if (!img.isNull())
+        QImage img;
+        if (ReadPictureFile(thumb, img).isEmpty())
             ShowThumb(img);
     }
     FLibName = ALib->Info().Name.trimmed();
@@ -297,9 +286,12 @@ void TFrm_AddLibDlg::PickThumb()
     activateWindow();
     if (file.isEmpty())
         return;
-    QImage img = LoadThumbImage(file);
-    if (img.isNull())
-        img = FThumb; // a file that is no picture leaves the one shown
+    QImage img;
+    // A file that cannot be the thumbnail leaves the one shown, and the box says why.
+    if (const QString failure = ReadPictureFile(file, img); !failure.isEmpty()) {
+        TAlert::Ok(failure);
+        return;
+    }
     MakeSquareBitmap(img, ThumbMaxSide);
     ShowThumb(img);
     Img_Thumb->setProperty("TagString", file);

@@ -138,7 +138,7 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget *AOwner) : TFrm_Dialog(AOwner)
 {
     setObjectName(QStringLiteral("Frm_ImportImage"));
     OnBrowseFile = [](QWidget *AParent) {
-        return ZvAskOpenFile(AParent, QString::fromLatin1(FdpImage), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+        return ZvAskOpenFile(AParent, QString::fromLatin1(FdpImage), PictureFileFilter(MessageTable[msgImage]));
     };
     QWidget *content = ContentArea();
     auto *main = new QHBoxLayout(content);

@@ -3,6 +3,7 @@
 #include <controls/UAppRes.h>
 #include <document/UZorvDocumentTreeTypes.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -64,6 +65,11 @@ void TPageZoomer::SetAuthor(const QString &AValue)
     update();
 }
 
+QString TPageZoomer::ModifiedText() const
+{
+    return FormatMsg(msgEnterpriseProjectTreePageModifiedTime, {ShownDateTime(FModifiedTime)});
+}
+
 void TPageZoomer::SetModifiedTime(const QDateTime &AValue)
 {
     FModifiedTime = AValue;
@@ -101,9 +107,7 @@ void TPageZoomer::paintEvent(QPaintEvent *)
     if (IsTeamProject()) {
         const QRectF author(12, image.bottom() + 12, w - 24, 16);
         p.drawText(author, textFlags, FAuthor);
-        const QString when = FModifiedTime.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        p.drawText(QRectF(12, author.bottom(), w - 24, 16), textFlags,
-                   FormatMsg(msgEnterpriseProjectTreePageModifiedTime, {when}));
+        p.drawText(QRectF(12, author.bottom(), w - 24, 16), textFlags, ModifiedText());
     }
 }
 

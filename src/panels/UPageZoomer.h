@@ -31,6 +31,8 @@ public:
     void SetAuthor(const QString &AValue);
     QDateTime ModifiedTime() const { return FModifiedTime; }
     void SetModifiedTime(const QDateTime &AValue);
+    /** The line of a team page's modification time, as the popup writes it. */
+    QString ModifiedText() const;
 
     /** Where the picture is drawn (popup coordinates). */
     QRectF ImageRect() const;

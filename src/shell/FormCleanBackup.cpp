@@ -10,6 +10,7 @@
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ void TFrmCleanBackup::FillData()
         const TBackupEntry *newest = group.first();
         auto *item = new QListWidgetItem(newest->ProjectName() + QLatin1Char('\n') +
                                              FormatMsg(msgBackupLastBackupTime,
-                                                       {newest->BackupTime().toString(QStringLiteral("yyyy-MM-dd"))}),
+                                                       {ShownDateTime(newest->BackupTime(), TShownTime::Date)}),
                                          Lst_Projects);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(TBackupUtils::IsOutdatedBackup(newest->BackupTime(), now) ? Qt::Checked : Qt::Unchecked);

@@ -11,6 +11,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/ZvShownTimes.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ TFrmProjectHistory::~TFrmProjectHistory()
 
 QString TFrmProjectHistory::FormatTime(const QDateTime &ATime)
 {
-    return ATime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return ShownDateTime(ATime, TShownTime::Seconds);
 }
 
 void TFrmProjectHistory::InitStringResource()

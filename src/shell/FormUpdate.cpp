@@ -6,6 +6,7 @@
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
@@ -27,7 +28,7 @@ QString UpdateReleaseNotesText(const TUpdateEntity &AEntity, bool AGapAfterDate)
     QStringList lines;
     for (const auto &v : AEntity.VersionList) {
         lines << QStringLiteral("Zorvane ") + v->Version + QLatin1Char(' ') + MessageTable[msgUpdateFormUpdate];
-        lines << MessageTable[msgUpdateFormDate] + QChar(0xFF1A) + v->UpdateTime.toString(QStringLiteral("yyyy-MM-dd"));
+        lines << MessageTable[msgUpdateFormDate] + QChar(0xFF1A) + ShownDateTime(v->UpdateTime, TShownTime::Date);
         if (AGapAfterDate)
             lines << QString();
         lines << v->UpdateRecord << QString() << QString();

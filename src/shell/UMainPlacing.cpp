@@ -51,6 +51,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -73,24 +74,6 @@ QModelIndex RowOf(const TDragObject &AData, const QWidget **AList = nullptr)
     if (AList)
         *AList = list;
     return row;
-}
-
-/** The first two bytes say JPEG or PNG; an unreadable file is neither. */
-bool IsPastableImageFile(const QString &AFileName)
-{
-    try {
-        const int type = GetImageFileType(AFileName);
-        return type == 1 || type == 4;
-    } catch (...) {
-        return false;
-    }
-}
-
-/** Named as a picture of the kinds a paste takes. */
-bool NamedAsPastablePicture(const QString &AFileName)
-{
-    const QString suffix = QFileInfo(AFileName).suffix().toLower();
-    return suffix == QLatin1String("png") || suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
 } // namespace
@@ -393,31 +376,26 @@ int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList
     QDir().mkpath(tempDir);
     QStringList refused;
     for (const QString &file : files) {
-        if (!IsPastableImageFile(file)) {
-            // Another kind of file is passed over; one named as a picture that cannot be
-            // taken (a folder, a file the system will not open, text) is said.
-            if (NamedAsPastablePicture(file)) {
-                QImage unread;
-                if (const QString failure = ReadPictureFile(file, unread); !failure.isEmpty())
-                    refused << failure;
-            }
+        // Every file pasted is a picture placed or said: a file manager's copy of a file that
+        // is no picture, damaged or too large is refused with its reason, never pasted as
+        // the text of its address.
+        QImage picture;
+        if (const QString failure = ReadPictureFile(file, picture); !failure.isEmpty()) {
+            refused << failure;
             continue;
         }
         if (++count > MaxPasteImageCount) {
             limit = true;
             break;
         }
-        // A damaged or oversized picture would make an empty image: it is left out, and said.
-        QImage picture;
-        if (const QString failure = ReadPictureFile(file, picture); !failure.isEmpty()) {
-            refused << failure;
-            continue;
-        }
         // The page keeps its own copy: the clipboard's file may change or go.
         const QString suffix = QFileInfo(file).suffix();
         const QString copy = QDir(tempDir).filePath(NewGuidString() + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-        if (!QFile::copy(file, copy))
+        errno = 0;
+        if (!QFile::copy(file, copy)) {
+            refused << FormatMsg(msgFileWriteErrorCode, {QDir::toNativeSeparators(copy), errno});
             continue;
+        }
         auto *image = qobject_cast<TZorvImage *>(CreateComAt(QStringLiteral("Image"), at, false));
         if (!image) {
             QFile::remove(copy);
@@ -433,8 +411,9 @@ int TMainPlacing::PasteImageFiles(QPointF APoint, QList<TZorvComponent *> &AList
     AddUndo(AList);
     if (limit)
         refused << FormatMsg(msgMaxPasteImageHint, {QString::number(MaxPasteImageCount)});
+    // What was not placed is said in a box that stays until it is closed.
     if (!refused.isEmpty())
-        TToast::Show(refused.join(QLatin1Char('\n')));
+        TAlert::Ok(refused.join(QLatin1Char('\n')));
     if (ARefused)
         *ARefused = int(refused.size()) - (limit ? 1 : 0);
     return int(AList.size());

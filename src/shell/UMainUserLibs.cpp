@@ -10,6 +10,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UZorvAlert.h>
+#include <foundation/ZvPictureFiles.h>
 #include <panels/FormAddComToLibDlg.h>
 #include <panels/FrameUserLibs.h>
 
@@ -46,7 +47,7 @@ QString IShellFileDialogs::AskUserLibFileName(QWidget *AParent)
 
 QStringList IShellFileDialogs::AskUserLibPictureFiles(QWidget *AParent)
 {
-    return ZvAskOpenFiles(AParent, QString::fromLatin1(FdpImage), QStringLiteral("Image Files (*.jpg *.png *.jpeg)"));
+    return ZvAskOpenFiles(AParent, QString::fromLatin1(FdpImage), PictureFileFilter(MessageTable[msgImage]));
 }
 
 // ---- the window's side ------------------------------------------------------------------------------
@@ -108,10 +109,21 @@ void TMainUserLibs::SubscribeEvents()
         if (!w || !ALib || !ALib->CheckPermission())
             return;
         QPointer<TZorvPageWorker> worker(w);
-        UserLibManager().ImportPictures(ALib, [worker, ALib](const QString &AFile) {
-            if (worker)
-                worker->AddImageToUserLib(*ALib, AFile);
+        // A file that is no picture the program takes becomes no empty entry: it is said
+        // with its reason once the others are in.
+        QStringList refused;
+        UserLibManager().ImportPictures(ALib, [worker, ALib, &refused](const QString &AFile) {
+            if (const QString failure = CheckPictureFile(AFile); !failure.isEmpty()) {
+                refused << failure;
+                return false;
+            }
+            if (!worker)
+                return false;
+            worker->AddImageToUserLib(*ALib, AFile);
+            return true;
         });
+        if (!refused.isEmpty())
+            TAlert::Ok(refused.join(QLatin1Char('\n')));
     };
     e.OnComSearchEvent = [self](TZorvUserLibComAsset *ACom) {
         if (!self || !self->PageWorker() || !ACom)

@@ -50,7 +50,8 @@ TEST(ImportPicture, OnlyPicturesWithinTheLimitsAreDecoded)
     };
     const Case cases[] = {
         {"small", Png(QSize(30, 20)), TPictureDecode::Decoded},
-        {"at the side limit", Declaring(16384, 1), TPictureDecode::NotAPicture},
+        // Within the limits, but its few bytes hold no such picture.
+        {"at the side limit", Declaring(16384, 1), TPictureDecode::Damaged},
         {"past the side limit", Declaring(16385, 1), TPictureDecode::TooLarge},
         {"60,000 square", Declaring(60000, 60000), TPictureDecode::TooLarge},
         {"past 256 MB decoded", Declaring(16384, 16384), TPictureDecode::TooLarge},

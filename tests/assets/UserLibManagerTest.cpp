@@ -204,7 +204,10 @@ TEST(UserLibManagerTest, ThePanelIsBuiltOnceMadeAndAfterImports)
 
     widgets.Pictures = {QStringLiteral("/a.png")};
     QStringList imported;
-    EXPECT_EQ(manager.ImportPictures(lib, [&](const QString &AFile) { imported << AFile; }), 1);
+    EXPECT_EQ(manager.ImportPictures(lib, [&](const QString &AFile) {
+        imported << AFile;
+        return true;
+    }), 1);
     EXPECT_EQ(imported, widgets.Pictures);
     EXPECT_EQ(display.Builds.last(), QStringLiteral("refresh:") + lib->Info().ID);
 

@@ -218,6 +218,7 @@ TEST_F(UserLibTest, PictureImportTakesAtMostAHundredAndStopsAtFiveHundredCompone
         return FLib->ImportPictures([&](const QString &f) {
             ARun.Imported << f;
             FLib->AddCom({f, Sheet(), Thumb()});
+            return true;
         }, ui);
     };
     QStringList many;

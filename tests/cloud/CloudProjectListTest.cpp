@@ -109,7 +109,7 @@ TEST_F(CloudProjectList, TheSyncedProjectsAreListedAndADownloadIsAskedForWritten
     ShowList([&](TFrm_CloudList &AList) {
         for (int i = 0; i < AList.ProjectCount(); ++i) {
             names << AList.Project(i).Name;
-            EXPECT_FALSE(AList.Project(i).LastDate.isEmpty()) << "last updated";
+            EXPECT_TRUE(AList.Project(i).LatestVersionTime.isValid()) << "last updated";
         }
         const int row = RowOf(AList, QStringLiteral("Garden"));
         ASSERT_GE(row, 0);

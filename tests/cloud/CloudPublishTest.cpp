@@ -9,11 +9,16 @@
 #include <cloud/publish/FrameHtmlOptions.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskQRCode.h>
+#include <foundation/ZvPictureFiles.h>
+
+#include "PictureFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -250,6 +255,62 @@ TEST_F(CloudPublish, TheResultComesTwiceEachTimeAfterTheSettingsAndLastWithTheCo
     EXPECT_TRUE(pages.value(0).contains(QStringLiteral("#112233"))) << pages.value(0).toStdString();
     EXPECT_TRUE(pages.value(1).contains(QStringLiteral("#445566"))) << pages.value(1).toStdString();
     EXPECT_EQ(Listed().Password, QStringLiteral("pw1"));
+}
+
+TEST_F(CloudPublish, EveryKindOfFileChosenAsTheLauncherIconIsUploadedOrRefusedWithItsReason)
+{
+    // The share options of a published project, a file chosen as its launcher icon, OK: the
+    // service then holds the icon made of it, or the box named the file and its reason and
+    // no icon went up.
+    const QString id = InCloud("MtMobile");
+    const QColor colour(40, 140, 200);
+    const std::vector<zvtest::TPictureFileCase> cases = zvtest::PictureFileCases(colour);
+    QString share;
+    int n = 0;
+    PublishWith(id, [&](TFrm_ReleaseAlert &A) {
+        share = A.Edt_HtmlURL->text();
+        for (const zvtest::TPictureFileCase &c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " " + c.FileName.toStdString());
+            QTemporaryDir dir;
+            const QString file = dir.filePath(c.FileName);
+            ASSERT_TRUE(WriteFile(file, c.Data));
+            GetAppOption()->ExportData()->HtmlBrowserIcon.clear();
+            Boxes.Texts.clear();
+            QStringList said;
+            TModalScript<TForm_ShareOptions> options([&](TForm_ShareOptions &O) {
+                O.FOptionFrame->AskIconFile = [&](QWidget *, const QString &) { return file; };
+                QTest::mouseClick(O.FOptionFrame->FIconControl, Qt::LeftButton);
+                said = Boxes.Texts;
+                QTest::mouseClick(O.ButtonOK(), Qt::LeftButton);
+                zvtest::WaitFor([&] { return !O.isVisible(); });
+            });
+            QTest::mouseClick(A.Btn_OptionSetting, Qt::LeftButton);
+            ASSERT_TRUE(options.Done);
+            ++n;
+            // What the share address now says of the project's settings.
+            const QString page = QString::fromUtf8(zvtest::FetchRaw(share));
+            const QString line = page.section(QStringLiteral("Settings: "), 1).section(QLatin1Char('\n'), 0, 0);
+            const QString logo = QJsonDocument::fromJson(line.toUtf8()).object().value(QStringLiteral("logo")).toString();
+            if (c.Taken) {
+                EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+                ASSERT_FALSE(logo.isEmpty()) << page.toStdString();
+                const QImage icon = QImage::fromData(zvtest::FetchRaw(logo));
+                ASSERT_EQ(icon.size(), QSize(TFrm_HtmlOptions::IconSide, TFrm_HtmlOptions::IconSide));
+                const QColor top = icon.pixelColor(TFrm_HtmlOptions::IconSide / 2, TFrm_HtmlOptions::IconSide / 2 - 60);
+                EXPECT_NEAR(top.red(), colour.red(), 8);
+                EXPECT_NEAR(top.green(), colour.green(), 8);
+                EXPECT_NEAR(top.blue(), colour.blue(), 8);
+            } else {
+                const QByteArray reason(c.Reason);
+                const TPictureDecode result = reason == "damaged"    ? TPictureDecode::Damaged
+                                              : reason == "toolarge" ? TPictureDecode::TooLarge
+                                                                     : TPictureDecode::NotAPicture;
+                EXPECT_EQ(said, QStringList{PictureDecodeFailure(result, c.FileName)});
+                EXPECT_TRUE(logo.isEmpty()) << logo.toStdString();
+            }
+        }
+    });
+    EXPECT_EQ(n, int(cases.size()));
 }
 
 TEST_F(CloudPublish, ShareOptionsTrimAPasswordRefuseAnInnerBlankAndKeepOpenOnFailure)

@@ -241,7 +241,7 @@ TEST(CloudSyncList, AListItemFillsTheProjectAndClearsForeignKeys)
     EXPECT_EQ(info.key, QStringLiteral("ab12"));
     EXPECT_EQ(info.Platform, MtPad);
     EXPECT_EQ(info.URL, QStringLiteral("http://x/v"));
-    EXPECT_EQ(info.LastDate, CloudSync::UnixToLocal(1577934245).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    EXPECT_EQ(info.LatestVersionTime, QDateTime::fromSecsSinceEpoch(1577934245));
     for (const char *platform : {"MtWeb", "NoSuchPlatform"}) {
         QJsonObject other = item;
         other.insert(QStringLiteral("Platform"), QLatin1String(platform));

@@ -6,6 +6,7 @@
 #include <document/UZorvProjectFile.h>
 #include <document/UZorvTypes.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/UZorvAlert.h>
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -76,9 +76,7 @@ void TFrame_CloudProjectInfoRender::SetProjectInfo(const CloudRevisions::TCloudP
 {
     FProjectInfo = AInfo;
     Lab_Version->setText(QString::number(AInfo.Version));
-    Lab_Synctime->setText(AInfo.SyncTime.isValid()
-                              ? QLocale().toString(AInfo.SyncTime.toLocalTime(), QLocale::ShortFormat)
-                              : QString());
+    Lab_Synctime->setText(ShownDateTime(AInfo.SyncTime, TShownTime::Seconds));
     Lab_Comments->setText(AInfo.Comments);
     Lab_Comments->setToolTip(AInfo.Comments);
 }

@@ -8,6 +8,7 @@
 #include <document/UZorvPages.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/UZorvAlert.h>
 
 #include <QApplication>
@@ -108,7 +109,7 @@ public:
         };
         cell(ColName, p.Name, TextColor);
         cell(ColType, item->data(Qt::UserRole).toString(), TextColor);
-        cell(ColDate, p.LastDate, TextColor);
+        cell(ColDate, ShownDateTime(p.LatestVersionTime), TextColor);
         cell(ColURL, SharedURL(p), LinkColor);
         cell(ColKey, p.key, TextColor);
         cell(ColPassword, p.Password, TextColor);
@@ -237,7 +238,7 @@ void TFrmCloudProjectItemRender::SetProject(const TCloudProjectInfo &AProject)
     FProject = AProject;
     FLabName->setText(AProject.Name);
     FLabType->setText(GetPlatformText(AProject.Platform));
-    FLabDate->setText(AProject.LastDate);
+    FLabDate->setText(ShownDateTime(AProject.LatestVersionTime));
     const QString url = SharedURL(AProject);
     Txt_URL->setText(url);
     Txt_URL->setToolTip(url);

@@ -1,13 +1,13 @@
 #include "FormSyncAlarmInfo.h"
 
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -196,8 +196,7 @@ QString TFrmSyncAlarmInfo::DetailText(bool ACloud, const QDateTime &ATime, int A
 {
     if (ACloud && APages == 0)
         return MessageTable[msgCloudNoCloudData];
-    const QString date = ATime.toString(QStringLiteral("yyyy-MM-dd ")) +
-                         ATime.time().toString(QLocale::system().timeFormat(QLocale::ShortFormat));
+    const QString date = ShownDateTime(ATime);
     QString text = MessageTable[msgCloudSyncDetail];
     text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\n")).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QString label = ACloud ? MessageTable[msgCloudCloudData] : MessageTable[msgCloudLocalData];
@@ -235,8 +234,8 @@ void TFrmSyncAlarmInfo::InitMsg(int ASyncPageCount, int ALocalPageCount, const Q
         break;
     case SyConflict: {
         QString text = MessageTable[msgCloudConflictTitle];
-        const QString cloudDate = ACloudTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-        const QString localDate = ALocalTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        const QString cloudDate = ShownDateTime(ACloudTime);
+        const QString localDate = ShownDateTime(ALocalTime);
         const qsizetype first = text.indexOf(QStringLiteral("%s"));
         if (first >= 0)
             text.replace(first, 2, cloudDate);

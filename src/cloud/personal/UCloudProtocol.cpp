@@ -376,7 +376,6 @@ TCloudProjectInfo ProjectFromListItem(const QJsonObject &AItem)
         info.LatestVersionTime = UnixToLocal(JsonWholeNumber(AItem.value(QStringLiteral("LatestVersionTime")),
                                                              std::numeric_limits<qint64>::min(),
                                                              std::numeric_limits<qint64>::max(), 0));
-        info.LastDate = info.LatestVersionTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     }
     return info;
 }

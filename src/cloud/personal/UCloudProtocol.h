@@ -28,9 +28,8 @@ struct TCloudProjectInfo {
     /** The project name, which is the project's key in the cloud. */
     QString Name;
     QString Path;
+    /** When its latest version went up (shown in the interface's language when listed). */
     QDateTime LatestVersionTime;
-    /** LatestVersionTime as "yyyy-MM-dd hh:mm". */
-    QString LastDate;
     QString IndexJson;
     /** The view code; kept only for phone and tablet projects. */
     QString key;

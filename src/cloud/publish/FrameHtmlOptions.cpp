@@ -10,6 +10,8 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
+#include <foundation/ZvPictureFiles.h>
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
@@ -20,13 +22,14 @@
 #include <controls/UFileDialogs.h>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace {
 
@@ -155,8 +158,10 @@ TFrm_HtmlOptions::TFrm_HtmlOptions(QWidget *AOwner)
     // over a file of the user's.
     FIconPath = NewIconPath();
     FIconControl->setProperty("SourcePath", exp->HtmlBrowserIcon);
+    // A remembered icon that cannot be read now is not the icon: the empty box says why
+    // when pointed at, and a new choice replaces it.
     if (!exp->HtmlBrowserIcon.isEmpty())
-        LoadIcon(exp->HtmlBrowserIcon);
+        FIconControl->setToolTip(LoadIcon(exp->HtmlBrowserIcon));
 
     InitStringResource();
     SetIsOnline(false);
@@ -303,28 +308,31 @@ void TFrm_HtmlOptions::SaveOptions()
 
 void TFrm_HtmlOptions::ChooseIcon()
 {
-    const QString filter =
-        MessageTable[msgExportHtmlIconFile] + QStringLiteral(" (*.png *.jpg *.bmp)");
+    const QString filter = PictureFileFilter(MessageTable[msgExportHtmlIconFile]);
     const QString file = AskIconFile ? AskIconFile(this, filter)
                                      : ZvAskOpenFile(this, QString::fromLatin1(FdpImage), filter);
-    if (!file.isEmpty())
-        LoadIcon(file);
+    if (file.isEmpty())
+        return;
+    // A file that cannot be the icon is said until the user closes the box, with the reason.
+    if (const QString failure = LoadIcon(file); !failure.isEmpty())
+        TAlert::Ok(failure);
 }
 
-void TFrm_HtmlOptions::LoadIcon(const QString &AFileName)
+QString TFrm_HtmlOptions::LoadIcon(const QString &AFileName)
 {
-    QImageReader reader(AFileName);
-    reader.setAutoTransform(true);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return; // not a picture: the icon stays as it was
+    QImage picture;
+    if (const QString failure = ReadPictureFile(AFileName, picture); !failure.isEmpty())
+        return failure;
     MakeSquareBitmap(picture, IconSide);
     if (picture.isNull())
-        return;
+        return PictureDecodeFailure(TPictureDecode::Damaged, QFileInfo(AFileName).fileName());
     QSaveFile out(FIconPath);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly) || !picture.save(&out, "PNG") || !out.commit())
-        return;
+        return FormatMsg(msgFileWriteErrorCode, {QDir::toNativeSeparators(FIconPath), errno});
     FIconControl->setProperty("SourcePath", AFileName);
     FIconControl->setText(QString());
+    FIconControl->setToolTip(QString());
     FIconControl->setIcon(QIcon(QPixmap::fromImage(picture)));
+    return QString();
 }

@@ -48,9 +48,10 @@ public:
     void SetProjectManager(TProjectManager *AValue) { FProjectManager = AValue; }
     /** The frame's own PNG of the launcher icon; removed with the frame. */
     QString IconPath() const { return FIconPath; }
-    /** Reads a picture file into the launcher icon; a file that cannot be read keeps
-     *  the current picture. */
-    void LoadIcon(const QString &AFileName);
+    /** Reads a picture file into the launcher icon: empty when it is the icon now, else
+     *  why it cannot be (the file named); a file that cannot be taken keeps the current
+     *  picture. */
+    QString LoadIcon(const QString &AFileName);
 
     /** The open-file dialog of the launcher icon (tests script it); empty: the platform's. */
     std::function<QString(QWidget *AParent, const QString &AFilter)> AskIconFile;

@@ -3,6 +3,7 @@
 #include <document/UZorvPages.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvShownTimes.h>
 #include <foundation/USysUtils.h>
 
 #include <QApplication>
@@ -171,10 +172,7 @@ void TFrameProjectItemRender::Redraw()
         return;
     Lab_Name->setText(p->Title);
     Lab_Name->setToolTip(p->Title);
-    Lab_LastModifyDate->setText(p->UpdateTime.isValid()
-                                    ? FormatDateTimeText(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm"),
-                                                         p->UpdateTime.toLocalTime())
-                                    : QString());
+    Lab_LastModifyDate->setText(ShownDateTime(p->UpdateTime));
     const bool local = p->ID.isEmpty();
     if (local) {
         for (QLabel *l : {Lab_URL, Lab_Code, Lab_Pwd, Lab_Platform})
