@@ -9,6 +9,7 @@
 #include <controls/VaskListBox.h>
 #include <editor/UZorvPageWorker.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/ZvPictureFiles.h>
 #include <panels/FormAddComToLibDlg.h>

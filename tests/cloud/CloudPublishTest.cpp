@@ -294,9 +294,10 @@ TEST_F(CloudPublish, EveryKindOfFileChosenAsTheLauncherIconIsUploadedOrRefusedWi
             if (c.Taken) {
                 EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
                 ASSERT_FALSE(logo.isEmpty()) << page.toStdString();
+                // The frame's square of the 60 x 40 picture, never enlarged: its top part is the colour.
                 const QImage icon = QImage::fromData(zvtest::FetchRaw(logo));
-                ASSERT_EQ(icon.size(), QSize(TFrm_HtmlOptions::IconSide, TFrm_HtmlOptions::IconSide));
-                const QColor top = icon.pixelColor(TFrm_HtmlOptions::IconSide / 2, TFrm_HtmlOptions::IconSide / 2 - 60);
+                EXPECT_EQ(icon.size(), QSize(60, 60));
+                const QColor top = icon.pixelColor(30, 14);
                 EXPECT_NEAR(top.red(), colour.red(), 8);
                 EXPECT_NEAR(top.green(), colour.green(), 8);
                 EXPECT_NEAR(top.blue(), colour.blue(), 8);
@@ -652,7 +653,7 @@ TEST_F(ReleaseAlertDialogs, TheLauncherIconIsTheFramesOwnSquarePictureAndTheChoi
         host.show();
         QStringList answers{wide, junk};
         frame->AskIconFile = [&](QWidget *, const QString &AFilter) {
-            EXPECT_TRUE(AFilter.contains(QStringLiteral("*.png *.jpg *.bmp")));
+            EXPECT_TRUE(AFilter.endsWith(QStringLiteral("(*.png *.jpg *.jpeg *.bmp *.gif *.svg)"))) << AFilter.toStdString();
             return answers.takeFirst();
         };
         EXPECT_TRUE(frame->GetHtmlOptions().BrowserIcon.isEmpty()); // no picture yet: nothing to upload
@@ -663,9 +664,11 @@ TEST_F(ReleaseAlertDialogs, TheLauncherIconIsTheFramesOwnSquarePictureAndTheChoi
         EXPECT_EQ(icon.size(), QSize(TFrm_HtmlOptions::IconSide, TFrm_HtmlOptions::IconSide));
         EXPECT_EQ(qAlpha(icon.pixel(128, 10)), 0); // the wide picture is centred on a transparent square
         EXPECT_EQ(icon.pixelColor(128, 128), QColor(Qt::red));
-        // A file that is no picture keeps the icon and the remembered choice.
+        // A file that is no picture keeps the icon and the remembered choice, and is said.
+        EXPECT_TRUE(Boxes.Texts.isEmpty());
         QTest::mouseClick(frame->FIconControl, Qt::LeftButton);
         EXPECT_EQ(QImage(iconPath).size(), icon.size());
+        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgPictureUnreadable, {QStringLiteral("junk.png")})});
         frame->SaveOptions();
         EXPECT_EQ(GetAppOption()->ExportData()->HtmlBrowserIcon, wide);
     }

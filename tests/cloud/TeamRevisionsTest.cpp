@@ -9,6 +9,7 @@
 #include <foundation/UMessageTable.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -143,7 +144,9 @@ TEST_F(TeamRevisions, RevisionsAreNumberedFromTheTop)
         EXPECT_EQ(frame->Lab_Version->text(), QString::number(3 - i));
         EXPECT_EQ(frame->Lab_Owner->text(), owners[i]);
     }
-    EXPECT_EQ(form->Row(0)->ItemRender()->Lab_Date->text(), "2026-03-04 05:06");
+    // The service's time in UTC, shown in local time to the second.
+    EXPECT_EQ(form->Row(0)->ItemRender()->Lab_Date->text(),
+              QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     EXPECT_EQ(form->Row(0)->ItemRender()->Lab_Comment->text(), "a long third comment");
     EXPECT_EQ(form->windowTitle(), "Revision history");
     EXPECT_EQ(form->size(), QSize(700, 430));

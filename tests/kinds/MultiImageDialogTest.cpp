@@ -1,4 +1,5 @@
 #include "EnglishMessageTexts.h"
+#include "ScriptedAlerts.h"
 #include "TestSupport.h"
 
 #include <controls/UPromptWindows.h>
@@ -79,6 +80,7 @@ protected:
         QCoreApplication::processEvents();
     }
     TEnglishMessageTexts English;
+    zvtest::TScriptedAlerts Boxes;
     QTemporaryDir Dir;
 };
 
@@ -125,9 +127,11 @@ TEST_F(MultiImageDialog, FilesPastTheLimitOrUnreadableAreNamedAndNotAdded)
         const bool limit = std::any_of(toasts.begin(), toasts.end(),
                                        [](const QString &t) { return t.contains(QStringLiteral("8")); });
         EXPECT_EQ(limit, c.LimitToast) << toasts.join(u'|').toStdString();
+        // A refused file is named with its reason in a box that stays until it is closed.
+        ASSERT_EQ(Boxes.Texts.size(), c.Refused.isEmpty() ? 0 : 1) << Boxes.Texts.join(u'|').toStdString();
         for (const QString &name : c.Refused)
-            EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [&](const QString &t) { return t.contains(name); }))
-                << name.toStdString();
+            EXPECT_TRUE(Boxes.Texts.first().contains(name)) << name.toStdString();
+        Boxes.Texts.clear();
         for (const QString &file : dialog.ImgList())
             EXPECT_TRUE(TZorvDocument::IsAllowedImageSource(file) || present.contains(file));
         for (TToast *t : Toasts())

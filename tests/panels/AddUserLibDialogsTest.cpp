@@ -2,6 +2,7 @@
 #include "../assets/UserLibTestSupport.h"
 
 #include <EnglishMessageTexts.h>
+#include <ScriptedAlerts.h>
 
 #include <assets/UZorvUserLib.h>
 #include <foundation/UMessageTable.h>
@@ -47,6 +48,7 @@ protected:
     bool CalloutShown(QWidget *ACallout) const { return ACallout->isVisible(); }
 
     TEnglishMessageTexts English;
+    zvtest::TScriptedAlerts Boxes;
     TScopedAccount Me{QStringLiteral("me@example.test")};
     QTemporaryDir Store;
     TZorvUserLibGroup Group{true};
@@ -135,16 +137,20 @@ TEST_F(AddUserLibDialogsTest, EditingALibraryWithoutAChangeCancelsAndAnyChangeCo
         }
         QTest::mouseClick(dlg.Btn_Yes, Qt::LeftButton);
         EXPECT_FALSE(dlg.isVisible()) << change;
-        EXPECT_EQ(dlg.result(), change == None ? mrCancel : mrOk) << change;
-        EXPECT_EQ(dlg.IsThumbModified(), change == Thumb || change == BrokenThumb) << change;
+        EXPECT_EQ(dlg.result(), change == None || change == BrokenThumb ? mrCancel : mrOk) << change;
+        EXPECT_EQ(dlg.IsThumbModified(), change == Thumb) << change;
         if (change == Thumb) {
             // Made square, its longer side at most 150.
             EXPECT_EQ(dlg.ThumbBitmap().size(), QSize(150, 150));
             EXPECT_EQ(dlg.ThumbFile(), png);
         }
-        if (change == BrokenThumb) { // a file that is no picture keeps the one shown
+        if (change == BrokenThumb) { // a file that is no picture keeps the one shown, and is said
             EXPECT_EQ(dlg.ThumbBitmap().size(), before.size());
+            EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgPictureUnreadable, {QStringLiteral("notes.png")})});
+        } else {
+            EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(u'|').toStdString();
         }
+        Boxes.Texts.clear();
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(ImportImageDialog, ALocalFileThatGivesNoPictureSaysWhyNotThatADownloadFai
         TZorvMessageID Says;
     };
     const Case cases[] = {
-        {"broken.png", png.left(png.size() / 2), msgPictureUnreadable},
+        {"broken.png", png.left(png.size() / 2), msgPictureDamaged},
         {"notes.png", QByteArray("these are notes, no picture"), msgPictureUnreadable},
         {"huge.png", FetchRaw(Picture(20000, 20000)), msgPictureTooLarge},
     };

@@ -71,6 +71,8 @@ bool HoldsAnotherLanguage(QString AText, const QStringList &AValues, const QStri
     if (ALanguage == QLatin1String("English"))
         return HasHan(AText);
     AText.remove(QStringLiteral("Zorvane"));
+    // The names of file formats (PNG, SVG) are written the same in every language.
+    AText.remove(QRegularExpression(QStringLiteral("\\b[A-Z]{2,4}\\b")));
     return AText.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
 }
 
@@ -235,7 +237,7 @@ protected:
         return Boxes.Texts;
     }
 
-    /** Pastes the files onto the page of AProject by Ctrl+V on the canvas; the toasts said. */
+    /** Pastes the files onto the page of AProject by Ctrl+V on the canvas; the boxes said. */
     QStringList PastePictureFiles(const QString &AProject, const QStringList &AFiles)
     {
         Window->OpenProjectFromFile(AProject, true);
@@ -253,15 +255,11 @@ protected:
         const int before = w->RootGroup()->GetComCount();
         w->setFocus();
         QCoreApplication::processEvents();
+        Boxes.Texts.clear();
         QTest::keyClick(w->viewport(), Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(w->RootGroup()->GetComCount(), before) << "nothing empty is placed";
-        QStringList toasts;
-        for (TToast *t : Window->findChildren<TToast *>()) {
-            toasts << t->Label()->text();
-            delete t;
-        }
-        return toasts;
+        return Boxes.Texts;
     }
 
     static inline std::unique_ptr<zvtest::TLocalService> Service;
@@ -366,7 +364,7 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
          [&] { return FormatMsg(msgFileIsFolder, {native(folder)}); }, {native(folder)}},
         {"a damaged picture pasted onto the page",
          [&] { return PastePictureFiles(savable, {brokenPicture}); },
-         [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
+         [] { return FormatMsg(msgPictureDamaged, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
         {"a picture of 20000 x 20000 pasted onto the page",
          [&] { return PastePictureFiles(savable, {hugePicture}); },
          [] { return FormatMsg(msgPictureTooLarge, {QStringLiteral("huge.png")}); }, {QStringLiteral("huge.png")}},
@@ -380,7 +378,7 @@ TEST_F(FailureMessages, EveryFileAndPictureFailureIsToldInEachInterfaceLanguage)
          [&] { return PastePictureFiles(savable, {notAPicture}); },
          [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("notes.png")}); }, {QStringLiteral("notes.png")}},
         {"a damaged picture", [&] { return PickLocalPicture(brokenPicture); },
-         [] { return FormatMsg(msgPictureUnreadable, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
+         [] { return FormatMsg(msgPictureDamaged, {QStringLiteral("broken.png")}); }, {QStringLiteral("broken.png")}},
         {"a folder named like a picture", [&] { return PickLocalPicture(pictureFolder); },
          [&] { return FormatMsg(msgFileIsFolder, {native(pictureFolder)}); }, {native(pictureFolder)}},
         {"a picture the system does not open", [&] { return PickLocalPicture(socketPicture); },

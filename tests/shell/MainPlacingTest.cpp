@@ -296,15 +296,10 @@ TEST_F(MainPlacingTest, SevenPngFilesPasteFiveCascadingWithTheHintAndATextFileIs
         EXPECT_TRUE(img->URL().startsWith(GetAppTempDir()));
     }
     EXPECT_EQ(root->SelItems().size(), 5);
-    QStringList toasts;
-    for (TToast *t : Window->findChildren<TToast *>())
-        toasts << t->Label()->text();
-    // The text named as a picture is left out and said, with the limit.
-    EXPECT_EQ(toasts, QStringList(QStringLiteral("The picture \"notes.png\" cannot be read: the file is damaged or is not a "
-                                                 "picture.\nPaste no more than 5 images once.")))
-        << toasts.join('|').toStdString();
-    for (TToast *t : Window->findChildren<TToast *>())
-        delete t;
+    // The text named as a picture is left out and said, with the limit, in a box that stays.
+    EXPECT_EQ(Boxes.Texts, QStringList(QStringLiteral("\"notes.png\" is not a picture the program can use: pictures are "
+                                                      "PNG, JPEG, BMP, GIF or SVG.\nPaste no more than 5 images once.")))
+        << Boxes.Texts.join('|').toStdString();
     // One step takes all five away.
     w->UndoManager()->Undo();
     EXPECT_EQ(root->GetComCount(), before);

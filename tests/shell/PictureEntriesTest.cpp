@@ -28,6 +28,8 @@
 #include <foundation/ZvPictureWrites.h>
 #include <kinds/FormMultiImgSelect.h>
 #include <kinds/UZorvComImageCarousel.h>
+#include <kinds/ZvKindsRegistration.h>
+#include <shell/UProgramCommandServices.h>
 
 #include <QClipboard>
 #include <QMimeData>
@@ -55,6 +57,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        ZvRegisterKinds(); // the carousel among the program's kinds, as at its start
+        RegisterProgramCommands(); // the export commands, as at the program's start
         SetTempBaseDir(Temp.path());
         FOldIcon = GetAppOption()->ExportData()->HtmlBrowserIcon;
         FOldMethod = GetAppOption()->Worker()->ImportImageMethod;
@@ -67,6 +71,7 @@ protected:
         zvpictures::WaitForAllPictureFiles();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetTempBaseDir(QString());
+        UnregisterProgramCommands();
         GetAppOption()->ExportData()->HtmlBrowserIcon = FOldIcon;
         GetAppOption()->Worker()->ImportImageMethod = FOldMethod;
         MainWindowFixture::TearDown();
@@ -159,6 +164,9 @@ protected:
         QApplication::clipboard()->setMimeData(mime);
         Boxes.Texts.clear();
         TZorvPageWorker *w = Window->PageWorker();
+        // The window the user works in again after the dialogs before.
+        Window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
         w->setFocus();
         QCoreApplication::processEvents();
         QTest::keyClick(w->viewport(), Qt::Key_V, Qt::ControlModifier);
@@ -174,6 +182,10 @@ protected:
                 out.Picture = true;
                 out.Colour = image->SourceBmp2()->pixelColor(2, 2);
             }
+            // Taken back, so that the next way in finds the page as it was.
+            QTest::keyClick(w->viewport(), Qt::Key_Z, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Root()->GetComCount(), before);
         } else {
             EXPECT_EQ(Root()->GetComCount(), before) << "nothing is placed for a file refused";
         }
@@ -196,10 +208,11 @@ protected:
             QTest::mouseClick(D.Frame_HtmlOptions->FIconControl, Qt::LeftButton);
             out.Boxes = Boxes.Texts;
             const QString icon = D.Frame_HtmlOptions->GetHtmlOptions().BrowserIcon;
-            const QImage picture(icon);
+            const QImage picture = icon.isEmpty() ? QImage() : QImage(icon);
+            // The frame's square of the 60 x 40 picture, never enlarged: its top part is the colour.
             if (!icon.isEmpty() && !picture.isNull()) {
-                out.Picture = picture.size() == QSize(TFrm_HtmlOptions::IconSide, TFrm_HtmlOptions::IconSide);
-                out.Colour = picture.pixelColor(TFrm_HtmlOptions::IconSide / 2, TFrm_HtmlOptions::IconSide / 2 - 60);
+                out.Picture = picture.size() == QSize(60, 60);
+                out.Colour = picture.pixelColor(30, 14);
             }
             D.reject();
         });

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "ScopedLanguage.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <cloud/personal/FormCloudProjectInfoDlg.h>
 #include <cloud/personal/FormCloudProjectList.h>
@@ -144,7 +145,7 @@ TEST_F(ShownDates, EveryPlaceThatShowsAMomentWritesItInTheInterfacesLanguage)
              TFrmCleanBackup dialog;
              dialog.SetClock([=] { return moment.addDays(1); });
              dialog.show();
-             EXPECT_TRUE(WaitFor([&] { return dialog.IsFilled(); }));
+             EXPECT_TRUE(zvtest::WaitFor([&] { return dialog.IsFilled(); }));
              return dialog.Lst_Projects->count() > 0 ? dialog.Lst_Projects->item(0)->text() : QString();
          }},
         {"a row of the cloud project list", moment, TForm::Minutes,
@@ -200,8 +201,9 @@ TEST_F(ShownDates, EveryPlaceThatShowsAMomentWritesItInTheInterfacesLanguage)
             const QString expected = Written(lang, p.Moment, p.Form);
             EXPECT_TRUE(shown.contains(expected)) << shown.toStdString() << "\n  does not hold " << expected.toStdString();
             // The moment appears in that form only: no second, numeric or English form beside it.
-            if (QByteArray(lang) != "English")
+            if (QByteArray(lang) != "English") {
                 EXPECT_FALSE(shown.contains(QStringLiteral("Dec"))) << shown.toStdString();
+            }
             EXPECT_FALSE(shown.contains(QStringLiteral("2026-12-17")) || shown.contains(QStringLiteral("2016-12-19")))
                 << shown.toStdString();
         }
