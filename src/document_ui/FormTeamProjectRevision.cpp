@@ -81,7 +81,8 @@ void TFormTeamProjectRevisions::FormCreate()
         return head;
     };
     Head_Version = makeHead("Head_Version", "Lab_Version", &Lab_Version, HttpMessage("msgCloudProjectVersion", "Revision"), 80);
-    Head_Date = makeHead("Head_Date", "Lab_Date", &Lab_Date, HttpMessage("msgCloudProjectSyncTime", "Date"), 150);
+    // Wide enough for a date and time to the second in each language.
+    Head_Date = makeHead("Head_Date", "Lab_Date", &Lab_Date, HttpMessage("msgCloudProjectSyncTime", "Date"), 180);
     Head_Owner = makeHead("Head_Owner", "Lab_Owner", &Lab_Owner, HttpMessage("msgEnterpriseProjectOwner", "Creator"), 140);
     Head_Comment = makeHead("Head_Comment", "Lab_Comment", &Lab_Comment, HttpMessage("msgCloudProjectComment", "Comments"), 0);
     root->addWidget(Lay_Header);

@@ -177,6 +177,22 @@ TEST_F(TeamRevisions, ColumnWidthsFollowTheHeads)
     EXPECT_LT(frame->Lab_Version->width(), 100);
 }
 
+TEST_F(TeamRevisions, ARevisionsDateIsShownWholeInItsColumnInEveryLanguage)
+{
+    TScopedLanguage language(QStringLiteral("English"));
+    ASSERT_TRUE(language.Loaded);
+    for (const char *lang : {"English", "Chinese", "ChineseTraditional"}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(language.Switch(QString::fromLatin1(lang)));
+        auto form = OpenWindow(P1, 3);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const QLabel *date = form->Row(0)->ItemRender()->Lab_Date;
+        EXPECT_LE(date->fontMetrics().horizontalAdvance(date->text()), date->contentsRect().width())
+            << date->text().toStdString();
+    }
+}
+
 TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
 {
     const QString target = LocalCopy("existing.zvt", "local");

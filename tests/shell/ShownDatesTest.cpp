@@ -11,6 +11,7 @@
 #include <cloud/personal/FormCloudProjectList.h>
 #include <cloud/personal/FormSyncAlarmInfo.h>
 #include <cloud/personal/UZorvCloudProjectManager.h>
+#include <cloud/team/FormTeamProjectList.h>
 #include <cloud/team/FrameProjectItemRender.h>
 #include <cloud/team/UTeamRecords.h>
 #include <document/UTeamProjectRevisions.h>
@@ -25,6 +26,7 @@
 #include <shell/UUpdateManager.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -110,7 +112,10 @@ TEST_F(ShownDates, EveryPlaceThatShowsAMomentWritesItInTheInterfacesLanguage)
                  if (!dialog || !dialog->isVisible() || dialog->IsBusy() || dialog->RowCount() == 0)
                      return;
                  script.stop();
-                 text = dialog->Row(0)->Lab_Synctime->text();
+                 const QLabel *time = dialog->Row(0)->Lab_Synctime;
+                 text = time->text();
+                 // Shown whole in its column.
+                 EXPECT_LE(time->fontMetrics().horizontalAdvance(text), time->contentsRect().width());
                  dialog->reject();
              });
              script.start();
@@ -150,12 +155,20 @@ TEST_F(ShownDates, EveryPlaceThatShowsAMomentWritesItInTheInterfacesLanguage)
          }},
         {"a row of the cloud project list", moment, TForm::Minutes,
          [&] {
+             // The row at the widths of the list's header, as the list lays it out.
+             TFrm_CloudList list(Window.get());
+             QList<int> widths;
+             for (int c = 0; c < list.Header->count(); ++c)
+                 widths << list.Header->sectionSize(c);
              TFrmCloudProjectItemRender row;
              TCloudProjectInfo project;
              project.Name = QStringLiteral("Orchard");
              project.LatestVersionTime = moment;
              row.SetProject(project);
-             return row.FLabDate->text();
+             row.ResetLayout(widths);
+             const QString text = row.FLabDate->text();
+             EXPECT_LE(row.FLabDate->fontMetrics().horizontalAdvance(text), row.FLabDate->contentsRect().width());
+             return text;
          }},
         {"a row of the team project list", moment.toUTC(), TForm::Minutes,
          [&] {
@@ -164,7 +177,11 @@ TEST_F(ShownDates, EveryPlaceThatShowsAMomentWritesItInTheInterfacesLanguage)
              project.Title = QStringLiteral("Orchard");
              project.UpdateTime = moment.toUTC();
              row.SetProjectInfo(&project);
-             return row.Lab_LastModifyDate->text();
+             // At the widths of the list's columns.
+             row.SetColumnWidth(TFormTeamProjectList::ColumnWidths(), int(TFormTeamProjectList::ColumnWidths().size()) - 1);
+             const QLabel *date = row.Lab_LastModifyDate;
+             EXPECT_LE(date->fontMetrics().horizontalAdvance(date->text()), date->contentsRect().width());
+             return date->text();
          }},
         {"the sync question's two sides", moment, TForm::Minutes,
          [&] {

@@ -25,7 +25,8 @@
 namespace {
 
 constexpr int VersionWidth = 70;
-constexpr int TimeWidth = 150;
+// Wide enough for a date and time to the second in each language ("2026年12月17日 23:36:42").
+constexpr int TimeWidth = 180;
 constexpr int InfoRowHeight = 34;
 
 QLabel *Cell(QWidget *AParent, const char *AName, int AWidth)

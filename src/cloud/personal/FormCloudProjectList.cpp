@@ -300,7 +300,8 @@ TFrm_CloudList::TFrm_CloudList(QWidget *AParent)
     Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Header->setMinimumSectionSize(40);
     Header->setStretchLastSection(true);
-    const int widths[ColCount] = {160, 100, 130, 180, 80, 80, 50, PublishedWidth, 160};
+    // The date's column holds a date and time in each language ("2026年12月17日 23:36").
+    const int widths[ColCount] = {160, 100, 155, 155, 80, 80, 50, PublishedWidth, 160};
     for (int c = 0; c < ColCount; ++c)
         Header->resizeSection(c, widths[c]);
     Header->setSectionResizeMode(ColPublished, QHeaderView::Fixed);

@@ -129,7 +129,8 @@ TFormTeamProjectList::~TFormTeamProjectList()
 
 const QList<int> &TFormTeamProjectList::ColumnWidths()
 {
-    static const QList<int> widths = {175, 80, 140, 175, 70, 100, 80, 50, 90, 0};
+    // The date's column holds a date and time in each language ("2026年12月17日 23:36").
+    static const QList<int> widths = {175, 80, 160, 155, 70, 100, 80, 50, 90, 0};
     return widths;
 }
 
