@@ -22,7 +22,7 @@ bool SameProject(const TCloudProjectInfo &a, const TCloudProjectInfo &b)
 {
     return a.ID == b.ID && a.Name == b.Name && a.key == b.key && a.PublishedState == b.PublishedState &&
            a.Version == b.Version && a.PageVersion == b.PageVersion && a.URL == b.URL && a.Password == b.Password &&
-           a.Platform == b.Platform && a.LatestVersionTime == b.LatestVersionTime && a.LastDate == b.LastDate;
+           a.Platform == b.Platform && a.LatestVersionTime == b.LatestVersionTime;
 }
 
 void ListReply(const QJsonObject &reply)

@@ -107,8 +107,8 @@ TEST_F(UpdateDialogsTest, TheDialogListsTheNewerVersionsAndNothingWithoutThem)
     TUpdateForm dlg(&Manager, &Entity);
     dlg.show();
     EXPECT_EQ(dlg.Mem_Content->toPlainText(),
-              QStringLiteral("Zorvane 3.2.0 Update\nDate\uFF1A2026-11-30\n\nFaster preview.\n\n\n"
-                             "Zorvane 3.1.5 Update\nDate\uFF1A2026-10-02\n\nFixes\n\n"));
+              QStringLiteral("Zorvane 3.2.0 Update\nDate\uFF1A30 Nov 2026\n\nFaster preview.\n\n\n"
+                             "Zorvane 3.1.5 Update\nDate\uFF1A2 Oct 2026\n\nFixes\n\n"));
     EXPECT_EQ(dlg.Title(), QStringLiteral("Update"));
     EXPECT_EQ(dlg.width() >= 760, true);
     SaveShot(dlg.grab(), QStringLiteral("update-dialog.png"));
@@ -117,8 +117,8 @@ TEST_F(UpdateDialogsTest, TheDialogListsTheNewerVersionsAndNothingWithoutThem)
     TFrame_MinorVersionUpdate notice(&Host);
     notice.SetUpdateEntity(&Entity);
     EXPECT_EQ(notice.Mem_Notes->toPlainText(),
-              QStringLiteral("Zorvane 3.2.0 Update\nDate\uFF1A2026-11-30\nFaster preview.\n\n\n"
-                             "Zorvane 3.1.5 Update\nDate\uFF1A2026-10-02\nFixes\n\n"));
+              QStringLiteral("Zorvane 3.2.0 Update\nDate\uFF1A30 Nov 2026\nFaster preview.\n\n\n"
+                             "Zorvane 3.1.5 Update\nDate\uFF1A2 Oct 2026\nFixes\n\n"));
 }
 
 TEST_F(UpdateDialogsTest, TheTickSkipAndWebPageButtonsWriteTheirOptionsAndClose)
