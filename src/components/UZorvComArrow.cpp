@@ -95,7 +95,7 @@ TZorvLine::TZorvLine(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AC
 QString TZorvArrowBase::ShortestFloatStr(float AValue)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, AValue);
+    const auto res = std::to_chars(buf, buf + sizeof buf, WritableNumber(AValue));
     return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 

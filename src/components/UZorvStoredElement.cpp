@@ -555,9 +555,8 @@ namespace {
 
 pugi::xml_node EveryChild(pugi::xml_node N) { return N; }
 
-/** One walk for both comparisons: they differ only in which children count. */
-template <pugi::xml_node (*Next)(pugi::xml_node)>
-bool SameNodes(pugi::xml_node A, pugi::xml_node B)
+/** The node itself (type, name, value, attributes in order) without its children. */
+bool SameHead(pugi::xml_node A, pugi::xml_node B)
 {
     if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
         return false;
@@ -565,13 +564,43 @@ bool SameNodes(pugi::xml_node A, pugi::xml_node B)
     for (; a && b; a = a.next_attribute(), b = b.next_attribute())
         if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
             return false;
-    if (a || b)
+    return !a && !b;
+}
+
+/** One walk for both comparisons: they differ only in which children count. What a
+ *  component keeps from its element may nest as deep as the page is long: both trees
+ *  are walked side by side without recursion. */
+template <pugi::xml_node (*Next)(pugi::xml_node)>
+bool SameNodes(pugi::xml_node A, pugi::xml_node B)
+{
+    if (!SameHead(A, B))
         return false;
-    pugi::xml_node x = Next(A.first_child()), y = Next(B.first_child());
-    for (; x && y; x = Next(x.next_sibling()), y = Next(y.next_sibling()))
-        if (!SameNodes<Next>(x, y))
-            return false;
-    return !x && !y;
+    pugi::xml_node x = A, y = B;
+    for (;;) {
+        const pugi::xml_node cx = Next(x.first_child()), cy = Next(y.first_child());
+        if (cx || cy) {
+            if (!cx || !cy || !SameHead(cx, cy))
+                return false;
+            x = cx;
+            y = cy;
+            continue;
+        }
+        // Both have no (more) children: on to the next siblings, up as far as needed.
+        for (;;) {
+            if (x == A)
+                return true;
+            const pugi::xml_node nx = Next(x.next_sibling()), ny = Next(y.next_sibling());
+            if (nx || ny) {
+                if (!nx || !ny || !SameHead(nx, ny))
+                    return false;
+                x = nx;
+                y = ny;
+                break;
+            }
+            x = x.parent();
+            y = y.parent();
+        }
+    }
 }
 
 } // namespace
