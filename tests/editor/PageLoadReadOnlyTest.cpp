@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsScene>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <functional>
@@ -154,27 +156,77 @@ TEST_F(PageLoadReadOnlyTest, GroupsNestedDeeperThanAnyPageFailTheLoadAndLeaveItA
 {
     // Components nest as the page's XML nests, and building, drawing, saving and freeing
     // them goes down the tree by recursion: a page nested a million elements deep (a
-    // third of a million groups) ended the stack. A component sits at most 200 groups deep.
+    // third of a million groups) ended the stack. A component sits at most 200 groups deep,
+    // and the refusal says so.
     const auto nested = [](int AGroups) {
         const QString group = QStringLiteral(R"(<control controlID="g" controlTypeID="__group__" zOrder="0" x="10" y="10" )"
                                              R"(w="40" h="30"><controlProperties><groupChildrenDescriptors>)");
         return group.repeated(AGroups) + Control("leaf", "Shape", 0) +
                QStringLiteral("</groupChildrenDescriptors></controlProperties></control>").repeated(AGroups);
     };
-    LoadWith(nested(199));
-    const TZorvComponent *leaf = Com(QStringLiteral("leaf"));
-    ASSERT_NE(leaf, nullptr);
-    int depth = 0;
-    for (const TZorvGroupBase *g = leaf->ParentGroup(); g; g = g->ParentGroup())
-        ++depth;
-    EXPECT_EQ(depth, 200); // 199 groups and the page's own
-    for (const int groups : {200, 1000000 / 3}) {
+    for (const int groups : {199, 200}) {
+        SCOPED_TRACE(groups);
+        LoadWith(nested(groups));
+        const TZorvComponent *leaf = Com(QStringLiteral("leaf"));
+        ASSERT_NE(leaf, nullptr);
+        int depth = 0;
+        for (const TZorvGroupBase *g = leaf->ParentGroup(); g; g = g->ParentGroup())
+            ++depth;
+        EXPECT_EQ(depth, groups + 1); // the groups and the page's own
+    }
+    for (const int groups : {201, 1000000 / 3}) {
         SCOPED_TRACE(groups);
         SetControls(nested(groups));
         const QString stored = StoredXml();
         EXPECT_FALSE(Worker->LoadPage(Page, false, false));
         EXPECT_EQ(StoredXml(), stored);
+        pugi::xml_document sheet;
+        const QByteArray text = nested(groups).toUtf8();
+        ASSERT_TRUE(sheet.load_buffer(text.constData(), size_t(text.size())));
+        // A root of no page on a canvas of its own, as a component built again from its element.
+        QGraphicsScene canvas;
+        auto *free = new TZorvRootGroup(nullptr, nullptr);
+        canvas.addItem(free);
+        QString refusal;
+        try {
+            free->CreateComItemsByXMLNode(sheet, nullptr, QPointF(), zmForceEqual);
+        } catch (const std::exception &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(refusal, QStringLiteral("The components are nested more than 200 groups deep."));
+        EXPECT_TRUE(free->Items().isEmpty());
     }
+}
+
+TEST_F(PageLoadReadOnlyTest, WritingBackGroupsNestedAsDeepAsAPageHoldsBuildsEachOnce)
+{
+    // An unedited page whose sparse elements write otherwise goes back as stored: the
+    // write-back builds what a component read from its element writes, where it lies in
+    // the groups around it. Building the whole nest again for each group inside it cost
+    // the cube of the depth (8 s for 199 groups).
+    constexpr int kGroups = 200;
+    const QString group = QStringLiteral(R"(<control controlID="g%1" controlTypeID="__group__" zOrder="0" x="10" y="10" )"
+                                         R"(w="40" h="30"><controlProperties><groupChildrenDescriptors>)");
+    QString page;
+    for (int i = 0; i < kGroups; ++i)
+        page += group.arg(i);
+    page += Control("leaf", "Shape", 0) + QStringLiteral("</groupChildrenDescriptors></controlProperties></control>").repeated(kGroups);
+    LoadWith(page);
+    const QString stored = StoredXml();
+
+    TZorvFactory &factory = GlobalFactory();
+    const TZorvComCreator groups = factory.CreatorOf(QStringLiteral("__group__"));
+    int built = 0;
+    factory.RegisterCreator(QStringLiteral("__group__"), [&](TZorvGroupBase *AGroup, int AZ, TZorvComData *AData,
+                                                             const QString &AType, TZorvComContext AContext) {
+        ++built;
+        return groups(AGroup, AZ, AData, AType, AContext);
+    });
+    const auto restore = qScopeGuard([&] { factory.RegisterCreator(QStringLiteral("__group__"), groups); });
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_EQ(StoredXml(), stored) << "written back as stored";
+    EXPECT_GT(built, 0) << "the sparse elements were built again to learn what they write";
+    EXPECT_LE(built, kGroups) << "each group built again once";
 }
 
 TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)

@@ -74,7 +74,7 @@ def page(version, controls, param=""):
 
 
 def control(kind, props="", cid="c1"):
-    return '<control controlID="%s" controlTypeID="%s" x="0" y="0" width="10" height="10">' \
+    return '<control controlID="%s" controlTypeID="%s" x="0" y="0" w="10" h="10">' \
            "<controlProperties>%s</controlProperties></control>" % (cid, kind, props)
 
 

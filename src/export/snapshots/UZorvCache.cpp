@@ -368,6 +368,7 @@ void TZorvPageCache::LoadFromXmlNode(const pugi::xml_node &ANode)
     QList<double> v;
     FBitmapOffsetRelativeContent = ReadNumbers(Str(ANode.attribute("offset")), 2, v) ? QPointF(v[0], v[1]) : QPointF();
     FActualScale = TryUtf8ToDoubleInv(ANode.attribute("actualScale").value()).value_or(FScale);
+    bool ok = false;
     FComCacheItems.clear();
     if (!FIncludeComData)
         return;
