@@ -107,10 +107,11 @@ QPointF TZorvArrowBase::ParsePointPart(const QString &APart)
     const QStringList parts = APart.split(seps, Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return QPointF(0, 0);
-    const auto x = TryStrToFloatInv(parts[0].trimmed()), y = TryStrToFloatInv(parts[1].trimmed());
+    // A coordinate no single holds reads as a part that is no number does.
+    const auto x = AsFiniteSingle(TryStrToFloatInv(parts[0])), y = AsFiniteSingle(TryStrToFloatInv(parts[1]));
     if (!x || !y)
         return QPointF(0, 0);
-    return QPointF(double(float(*x)), double(float(*y)));
+    return QPointF(double(*x), double(*y));
 }
 
 QString TZorvArrowBase::BuildCoordinateContent() const

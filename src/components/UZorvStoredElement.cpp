@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -573,8 +574,8 @@ public:
             if (!com)
                 return nullptr;
         }
-        if (const auto found = FWrites.constFind(com); found != FWrites.cend())
-            return &found.value();
+        if (const auto found = FWrites.find(com); found != FWrites.end())
+            return &found->second;
         // One the writes of those holding it do not hold as a group's child: written alone.
         try {
             pugi::xml_document alone;
@@ -582,7 +583,7 @@ public:
             com->SaveToXmlNode(into);
             if (const pugi::xml_node read = ReadElementOf(FOutermostRead, com))
                 PutBackAsRead(com, into, read);
-            return &FWrites.insert(com, NoteFresh(into)).value();
+            return &FWrites.insert_or_assign(com, NoteFresh(into)).first->second;
         } catch (const std::exception &) {
             return nullptr;
         }
@@ -609,7 +610,7 @@ private:
             if (read && !XmlSameNodes(written, read) && !MendedByRead(c, written, read))
                 WriteAsStored(written, read);
         });
-        FWrites.insert(ACom, NoteFresh(AWritten));
+        FWrites.insert_or_assign(ACom, NoteFresh(AWritten));
     }
 
     pugi::xml_node FOutermost;
@@ -620,7 +621,8 @@ private:
     QGraphicsScene FCanvas;
     std::unique_ptr<TFreshRoot> FRoot;
     TZorvComponent *FBuilt = nullptr;
-    QHash<const TZorvComponent *, TFreshWrite> FWrites;
+    /** Node by node: a note handed out stays where it is as more are made. */
+    std::unordered_map<const TZorvComponent *, TFreshWrite> FWrites;
 };
 
 /** The top-level element of the page's "controls" @p AControls holding @p AStored; null

@@ -229,6 +229,79 @@ TEST_F(PageLoadReadOnlyTest, WritingBackGroupsNestedAsDeepAsAPageHoldsBuildsEach
     EXPECT_LE(built, kGroups) << "each group built again once";
 }
 
+TEST_F(PageLoadReadOnlyTest, MasterInstancesCopyingPastOneLimitFailTheLoadAndLeaveThePageAsStored)
+{
+    // Each instance builds its master's components afresh: a page of many instances of a
+    // large master multiplies them. The copies of one build count against one limit.
+    TZorvMasterPage *master = Doc->AddMaster(QStringLiteral("Header"));
+    const QString label = QStringLiteral(R"(<control controlID="L%1" controlTypeID="Label" zOrder="%1" x="0" y="0" w="40" h="20">)"
+                                         R"(<controlProperties>%2</controlProperties></control>)");
+    QString children;
+    for (int i = 0; i < 10; ++i)
+        children += label.arg(i).arg(QStringLiteral("<a/>").repeated(99));
+    master->MasterDocument()->LoadFromXml(
+        QStringLiteral(R"(<control controlID="MC" controlTypeID="Master" zOrder="0" x="0" y="0" w="200" h="50" masterID="%1">)"
+                       R"(<controlProperties><groupChildrenDescriptors>%2</groupChildrenDescriptors></controlProperties></control>)")
+            .arg(master->ID(), children));
+    const auto instances = [&](int ACount) {
+        QString page;
+        for (int i = 0; i < ACount; ++i)
+            page += QStringLiteral(R"(<control controlID="I%1" controlTypeID="Master" zOrder="%1" x="0" y="0" w="200" h="50" masterID="%2"/>)")
+                        .arg(i)
+                        .arg(master->ID());
+        return page;
+    };
+    // Some 1,000 elements a copy: 200 copies stay within the limit, 300 pass it.
+    SetControls(instances(300));
+    const QString stored = StoredXml();
+    EXPECT_FALSE(Worker->LoadPage(Page, false, false));
+    EXPECT_EQ(StoredXml(), stored);
+    LoadWith(instances(200));
+    EXPECT_EQ(Worker->RootGroup()->ItemCount(), 200);
+    const auto *first = qobject_cast<const TZorvGroupBase *>(Com(QStringLiteral("I0")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Items().size(), 10);
+}
+
+TEST_F(PageLoadReadOnlyTest, APreviewOfAPageItsIncludedPagesMakeTooLargeIsReportedNotThrown)
+{
+    // Pages each showing the next twice, 24 of them: the preview's copy of the first would
+    // hold 2^23 of the last. Its build is refused, the preview says so and stays, and the
+    // page stays as stored.
+    QList<TZorvPage *> chain{Page};
+    for (int i = 1; i < 24; ++i)
+        chain << Doc->AddPage(Doc->MainModule(), QStringLiteral("p%1").arg(i));
+    const QString include = QStringLiteral(R"(<control controlID="%1" controlTypeID="__group__" zOrder="0" x="0" y="0" w="40" h="40">)"
+                                           R"(<controlProperties><links><link linkType="ltIncludePage" isApplyIncludePage="True" )"
+                                           R"(targetPageID="%2"/></links></controlProperties></control>)");
+    for (int i = 0; i < chain.size(); ++i) {
+        pugi::xml_node controls = chain[i]->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, i + 1 < chain.size()
+                                              ? include.arg(QStringLiteral("S0"), chain[i + 1]->ID()) +
+                                                    include.arg(QStringLiteral("S1"), chain[i + 1]->ID())
+                                              : Control("B", "Button", 0));
+    }
+    const QString stored = StoredXml();
+    QStringList errors;
+    Worker->OnError = [&](TZorvPageWorker *, const QString &AError) { errors << AError; };
+    Worker->SetIsPreview(true);
+    int shown = 0;
+    EXPECT_NO_THROW(Worker->LoadPageInPreviewState(Page, [&] { ++shown; }, 0, false, false));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ErrLoadPage")});
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Worker->CurrentPage(), nullptr);
+    // The eighth page from the end shows its 2^7 copies.
+    errors.clear();
+    EXPECT_NO_THROW(Worker->LoadPageInPreviewState(chain[16], [&] { ++shown; }, 0, false, false));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Worker->CurrentPage(), chain[16]);
+    EXPECT_EQ(shown, 1);
+    Worker->SetIsPreview(false);
+    Worker->OnError = nullptr;
+    EXPECT_EQ(StoredXml(), stored);
+}
+
 TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)
 {
     const int made = BuildEveryKind();

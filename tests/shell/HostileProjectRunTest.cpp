@@ -52,7 +52,6 @@ TEST_P(HostileProjectRun, PaintsPlaysAndClosesWithinAGigabyte)
     env.insert(QStringLiteral("ZORVANE_DATA_DIR"), data.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("ZV_CHILD_MAIN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("ZV_CHILD_NO_CATALOGUE"), QStringLiteral("1"));
     env.insert(QStringLiteral("ZV_CHILD_PREVIEW"), project);
     // Far above what the run may hold: a run that would take the machine's memory fails early.
     env.insert(QStringLiteral("ZV_CHILD_MEMORY_LIMIT_MB"), QStringLiteral("4096"));

@@ -231,10 +231,16 @@ int PaintPreviewClose(TFrm_Main &AWindow, const QString &AProject)
     AWindow.OpenProjectFromFile(AProject, true);
     if (QTest::qWaitFor([&] { return paints.EditorPaints > 0; }, kCeiling)) {
         Say(QStringLiteral("painted"));
-        ExecuteMainWindowPreview(AWindow);
+        // The page is built as the preview starts: a page it cannot show is said at once.
         const int before = dialogs;
-        QTest::qWaitFor([&] { return paints.PreviewPaints > 0 || dialogs > before; }, kCeiling);
-        Say(paints.PreviewPaints > 0 ? QStringLiteral("previewed") : QStringLiteral("preview-failed"));
+        ExecuteMainWindowPreview(AWindow);
+        if (dialogs > before) {
+            Say(QStringLiteral("preview-failed"));
+        } else {
+            paints.PreviewPaints = 0;
+            if (QTest::qWaitFor([&] { return paints.PreviewPaints > 0; }, kCeiling))
+                Say(QStringLiteral("previewed"));
+        }
         StopMainWindowPreview(AWindow);
         if (QTest::qWaitFor([&] { return !MainWindowPreview(AWindow); }, kCeiling))
             Say(QStringLiteral("ended"));
