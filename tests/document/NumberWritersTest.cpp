@@ -111,7 +111,8 @@ TEST(NumberWriters, WriteOnlyNumbersAReaderTakesBack)
                              12.5};
     static const QRegularExpression word(QStringLiteral("(^|[^A-Za-z])[-+]?(inf|infinity|nan)($|[^A-Za-z])"),
                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression number(QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    // Numbers standing on their own (not the digits of an ID).
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.])[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?(?![\\w.])"));
     for (const TNumberWriter &w : kWriters) {
         for (double v : values) {
             SCOPED_TRACE(std::string(w.Name) + " given " + std::to_string(v));
