@@ -601,7 +601,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
 {
     if (!ANode)
         return;
-    if (GroupNesting(ATarget) >= kMaxGroupNesting)
+    if (GroupNesting(ATarget) > kMaxGroupNesting)
         RaiseError(QStringLiteral("The components are nested more than %1 groups deep.").arg(kMaxGroupNesting));
     IPageWorker *pw = GetPageWorker();
     IGroupWorker *w = GroupWorker();
@@ -638,6 +638,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             first = nextElement(first);
     }
     int index = 0;
+    // Master instances build their master's children afresh, each a copy: the copies of
+    // one build count against one limit, however many instances it holds.
+    TCopyBudget masterCopies;
     TStoredIDs storedIDs;
     TKindTexts kindTexts;
     const TZorvMeasureCanvas measureCanvas;
@@ -778,6 +781,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
                 pugi::xml_node root = copy.append_child("root");
                 pugi::xml_node src = master->MasterDocument()->MasterCtrlData().child("controlProperties").child(
                     "groupChildrenDescriptors");
+                masterCopies.Take(src, master->Title());
                 for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
                     root.append_copy(c);
                 RemapMasterChildIds(root, com->ID());

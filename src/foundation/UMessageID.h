@@ -1962,13 +1962,14 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgPageCopiesTooMany,
     msgShownDateFormat,
     msgShownTimeFormat,
     msgShownTimeSecondsFormat,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1959;
+constexpr int ZorvMessageCount = 1960;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2530,8 +2531,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
     "EnterpriseProjectUpdateToTeamFileFailed", "BackupRestoreTeamProjectAlert",
     "CloudProjectEditedDuringOpenSync", "EnterpriseProjectTreeGiveUpUnsyncedQuery",
-    "EnterpriseProjectContributorsRemoveQuery", "ShownDateFormat", "ShownTimeFormat",
-    "ShownTimeSecondsFormat",
+    "EnterpriseProjectContributorsRemoveQuery", "PageCopiesTooMany", "ShownDateFormat",
+    "ShownTimeFormat", "ShownTimeSecondsFormat",
 };
 
 static_assert(ZorvMessageCount == msgShownTimeSecondsFormat + 1,
