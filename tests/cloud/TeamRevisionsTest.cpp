@@ -450,6 +450,8 @@ public:
 
 TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesThePreview)
 {
+    // The revisions are whole projects: what arrives is checked before it is written.
+    const QString id = SeedRestorable();
     const QString target = Folder.filePath("shown.zvt");
     Files->Existing = target;
     auto probe = std::make_shared<TPreviewStatusProbe>();
@@ -483,21 +485,31 @@ TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesT
                 form.Lst_Version->setCurrentRow(0);
                 QTest::mouseClick(download, Qt::LeftButton);
             });
+            // A refusal keeps the window open for the user to read: the test closes it and
+            // reads the refusal below rather than waiting forever.
+            QTimer refused;
+            refused.setInterval(20);
+            QObject::connect(&refused, &QTimer::timeout, &form, [&] {
+                if (!Prompts->Alerts.isEmpty())
+                    form.reject();
+            });
+            refused.start();
             click.start();
             form.exec();
         });
     QStringList opened;
     int refreshesWhenOpened = -1;
-    Enterprise::TSyncManager().ShowProjectHistoryVersion(P1, "Demo", [&](const QString &AFile) {
+    Enterprise::TSyncManager().ShowProjectHistoryVersion(id, "Demo", [&](const QString &AFile) {
         opened << AFile;
         refreshesWhenOpened = probe->Refreshes;
     });
     // The window has closed; the file arrives a moment later, then the preview refresh.
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(Prompts->Alerts.isEmpty()) << Prompts->Alerts.join('|').toStdString();
     ASSERT_TRUE(WaitFor([&] { return probe->Refreshes == 1; }));
     EXPECT_EQ(opened, QStringList{target});
     EXPECT_EQ(refreshesWhenOpened, 0);
-    EXPECT_EQ(zvtest::ReadAll(target), "rev three");
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "three");
 }
 
 TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)
