@@ -1962,6 +1962,22 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgProjectFileChangedOutside,
+    msgProjectFileChangedOutsideClose,
+    msgProjectFileKeepTheirs,
+    msgProjectFileSaveMine,
+    msgProjectFileSaveMineAs,
+    msgEnterpriseRestoreNamesUnsyncedPages,
+    msgEnterpriseRestoreKeepsProjectInBackups,
+    msgCloudOtherProjectSameName,
+    msgCloudOtherProjectRenameKeeps,
+    msgCloudOtherProjectUploadKeeps,
+    msgCloudOtherProjectDownloadKeeps,
+    msgCloudOtherProjectStopKeeps,
+    msgCloudRenameProject,
+    msgCloudUploadInItsPlace,
+    msgCloudDownloadInItsPlace,
+    msgCloudSyncStop,
     msgPageCopiesTooMany,
     msgShownDateFormat,
     msgShownTimeFormat,
@@ -1969,7 +1985,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1960;
+constexpr int ZorvMessageCount = 1976;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2531,8 +2547,14 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainProjectRecoverFromBackup", "MainNewProjectRecoverFromBackup",
     "EnterpriseProjectUpdateToTeamFileFailed", "BackupRestoreTeamProjectAlert",
     "CloudProjectEditedDuringOpenSync", "EnterpriseProjectTreeGiveUpUnsyncedQuery",
-    "EnterpriseProjectContributorsRemoveQuery", "PageCopiesTooMany", "ShownDateFormat",
-    "ShownTimeFormat", "ShownTimeSecondsFormat",
+    "EnterpriseProjectContributorsRemoveQuery", "ProjectFileChangedOutside",
+    "ProjectFileChangedOutsideClose", "ProjectFileKeepTheirs", "ProjectFileSaveMine",
+    "ProjectFileSaveMineAs", "EnterpriseRestoreNamesUnsyncedPages",
+    "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
+    "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
+    "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "PageCopiesTooMany",
+    "ShownDateFormat", "ShownTimeFormat", "ShownTimeSecondsFormat",
 };
 
 static_assert(ZorvMessageCount == msgShownTimeSecondsFormat + 1,
