@@ -1961,10 +1961,17 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgBackupReplacedFileMode,
+    msgBackupBeforeRestoreMode,
+    msgBackupSessionEndMode,
+    msgAppSettingKeptBackupAge,
+    msgAppSettingKeptBackupForever,
+    msgAppSettingKeptBackupDays,
+    msgExportHtmlWrittenBeside,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1955;
+constexpr int ZorvMessageCount = 1962;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2526,7 +2533,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
+    "BackupReplacedFileMode", "BackupBeforeRestoreMode", "BackupSessionEndMode",
+    "AppSettingKeptBackupAge", "AppSettingKeptBackupForever", "AppSettingKeptBackupDays",
+    "ExportHtmlWrittenBeside",
 };
 
-static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
+static_assert(ZorvMessageCount == msgExportHtmlWrittenBeside + 1,
               "every identifier needs its key");
