@@ -224,8 +224,17 @@ bool BackupBelongsToFile(const TBackupEntry &entry, const TBackupProjectInfo &in
         return ZvIsSameFile(entry.ProjectPath(), info.FileName);
     // Gone from there (moved or renamed since): known by what the backup recorded of it.
     const TZvFileIdentity recorded = TZvFileIdentity::FromString(entry.ProjectFileID());
+    if (recorded.IsValid() && recorded == TZvFileIdentity::Of(info.FileName))
+        return true;
+    // A team project's local file is the program's own, one per project in its account's
+    // folder, and its name follows the project as it syncs (its ID, its title): gone from
+    // the name it had, it is the team file of that project in the same folder.
+    if (entry.ProjectType() == ptTeamProject && info.ProjectType == ptTeamProject &&
+        QDir::cleanPath(QFileInfo(entry.ProjectPath()).absolutePath()) ==
+            QDir::cleanPath(QFileInfo(info.FileName).absolutePath()))
+        return true;
     if (recorded.IsValid())
-        return recorded == TZvFileIdentity::Of(info.FileName);
+        return false;
     return QDir::cleanPath(QFileInfo(entry.ProjectPath()).absoluteFilePath()) ==
            QDir::cleanPath(QFileInfo(info.FileName).absoluteFilePath());
 }

@@ -153,7 +153,8 @@ struct TBackupProjectInfo {
  * or by its identity (the file reached by another path, or moved since). A project never
  * saved owns only the backups made while it had no file; a saved one also those made
  * before its first save. Another file of the same project (a Save As copy) owns none of
- * them. Reads the file system; any thread.
+ * them. A team project's file, renamed by its syncs, keeps the backups made under its
+ * earlier names in the same folder. Reads the file system; any thread.
  */
 bool BackupBelongsToFile(const TBackupEntry &entry, const TBackupProjectInfo &info);
 

@@ -18,9 +18,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -36,6 +39,7 @@ std::unique_ptr<TBackupEntry> NewestBackupOf(const TBackupManager &AFinder, cons
     TBackupProjectInfo file;
     file.ID = AProject.ID;
     file.FileName = AProject.FileName;
+    file.ProjectType = AProject.ProjectType;
     std::unique_ptr<TBackupEntry> newest;
     const QDir folder(GetBackupDir());
     for (const QFileInfo &backup : folder.entryInfoList({QStringLiteral("*") + QLatin1String(BackupFileExt)}, QDir::Files)) {
@@ -131,6 +135,29 @@ bool TFrm_Main::OfferAbandonedProjects()
 
 // ---- the system's ways to end the program -----------------------------------------------------
 
+namespace {
+
+/** Sees the request to quit sent to the application, before the windows are closed by it.
+ *  An object of its own: the window's filter on the application comes and goes with drags. */
+class TQuitRequestWatch : public QObject
+{
+public:
+    TQuitRequestWatch(QObject *AParent, std::function<void()> AProc) : QObject(AParent), FProc(std::move(AProc)) {}
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Quit && AWatched == qApp && FProc)
+            FProc();
+        return false;
+    }
+
+private:
+    std::function<void()> FProc;
+};
+
+} // namespace
+
 void TFrm_Main::WatchSystemEnd()
 {
     QPointer<TFrm_Main> self(this);
@@ -147,8 +174,19 @@ void TFrm_Main::WatchSystemEnd()
         KeepUnsavedForNextStart(false);
     });
 #endif
-    // The event loop ends without the window's close (the session manager's "die", a quit
-    // from elsewhere): nobody was asked, so what is unsaved waits for the next start.
+    // The session manager's end of the session reaches the program as a request to quit,
+    // which closes the windows: the watch sees it first. The user closed no window, so
+    // nobody is asked; what is unsaved waits for the next start, and the close that
+    // follows asks nothing. (A quit after the user's own close finds no project here.)
+    auto *quitWatch = new TQuitRequestWatch(this, [this] {
+        if (FEndingAtSystemRequest || !FProjectManager || !FProjectManager->Document())
+            return;
+        KeepUnsavedForNextStart(true);
+        FEndingAtSystemRequest = true;
+    });
+    qApp->installEventFilter(quitWatch);
+    // The event loop ends without any close (an exit after a fatal error): nobody was
+    // asked, so what is unsaved waits for the next start.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (!FEndingAtSystemRequest)
             KeepUnsavedForNextStart(true);

@@ -51,7 +51,7 @@ protected:
 
     /** Writes a backup file by hand with a chosen time (for listing tests). */
     static QString WriteBackup(const QString &id, const QString &name, const QDateTime &time, bool withProperty = true,
-                               bool withMain = true, TBackupMode mode = bmNormal, const QString &path = QString(),
+                               bool withMain = true, TBackupMode mode = bmNormal, const QString &projectPath = QString(),
                                const QString &fileID = QString())
     {
         QDir().mkpath(GetBackupDir());
@@ -66,7 +66,7 @@ protected:
             e.SetProjectName(name);
             e.SetBackupTime(time);
             e.SetBackupMode(mode);
-            e.SetProjectPath(path);
+            e.SetProjectPath(projectPath);
             e.SetProjectFileID(fileID);
             zip.Add(e.PropertyText(), QString::fromLatin1(BackupPropertyEntry));
         }

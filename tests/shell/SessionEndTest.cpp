@@ -246,7 +246,16 @@ TEST_F(SessionEndTest, TheSessionsEndKeepsWhatIsUnsavedAndTheWindowStaysOpen)
     w.CloseProject(true);
 }
 
-TEST_F(SessionEndTest, AQuitWithoutACloseKeepsWhatIsUnsavedForTheNextStart)
+struct TLoopEndCase {
+    const char *Name;
+    void (*End)();
+};
+
+class LoopEnd : public SessionEndTest, public ::testing::WithParamInterface<TLoopEndCase>
+{
+};
+
+TEST_P(LoopEnd, WithoutTheUsersCloseWhatIsUnsavedIsKeptForTheNextStart)
 {
     const QString project = MakeProject(QStringLiteral("Quit.zv"), {QStringLiteral("Home")});
     const QByteArray before = ReadFile(project);
@@ -256,14 +265,16 @@ TEST_F(SessionEndTest, AQuitWithoutACloseKeepsWhatIsUnsavedForTheNextStart)
         AddPageWithButton(w);
         if (HasFailure())
             return;
-        // The event loop ends with the window still open, as the session manager ends it.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, GetParam().End);
         QCoreApplication::exec();
+        // Nobody was asked anything.
+        EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
         Window.reset();
     }
     EXPECT_EQ(ReadFile(project), before);
     const QStringList backups = BackupFiles();
     ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(ReadBackup(backups.first())->BackupMode(), bmSessionEnd);
     EXPECT_TRUE(HoldsTheAddedButton(backups.first()));
 
     Boxes.Texts.clear();
@@ -273,6 +284,13 @@ TEST_F(SessionEndTest, AQuitWithoutACloseKeepsWhatIsUnsavedForTheNextStart)
     ASSERT_NE(w.ProjectManager(), nullptr);
     EXPECT_TRUE(HoldsTheAddedButton(project));
 }
+
+// The session manager's end of a session asks the program to quit (its windows are closed
+// by that request); an exit after a fatal error ends the loop without any close.
+INSTANTIATE_TEST_SUITE_P(Ends, LoopEnd,
+                         ::testing::Values(TLoopEndCase{"Quit", [] { QCoreApplication::quit(); }},
+                                           TLoopEndCase{"Exit", [] { QCoreApplication::exit(0); }}),
+                         [](const ::testing::TestParamInfo<TLoopEndCase> &AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(SessionEndTest, AQuitAfterTheWindowClosedKeepsNothingMoreAndAsksNothingNext)
 {
