@@ -19,6 +19,7 @@
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvFileIdentity.h>
 #include <foundation/ZvOwnFiles.h>
 
 #include <pugixml.hpp>
@@ -77,7 +78,7 @@ TBackupMode BackupModeFromName(const QString &name)
 
 bool IsKeptBackupMode(TBackupMode mode)
 {
-    return mode == bmProjectCovert || mode == bmReplacedFile || mode == bmBeforeRestore;
+    return mode == bmProjectCovert || mode == bmSynchronize || mode == bmReplacedFile || mode == bmBeforeRestore;
 }
 
 QString SafeBackupTitle(const QString &title)
@@ -221,7 +222,7 @@ bool BackupBelongsToFile(const TBackupEntry &entry, const TBackupProjectInfo &in
     // The file the backup was made of is still where it was: it is that file's, whichever
     // path reaches it, and no other file's (a Save As copy keeps the project's ID).
     if (QFileInfo(entry.ProjectPath()).isFile())
-        return ZvIsSameFile(entry.ProjectPath(), info.FileName);
+        return IsSameFile(entry.ProjectPath(), info.FileName);
     // Gone from there (moved or renamed since): known by what the backup recorded of it.
     const TZvFileIdentity recorded = TZvFileIdentity::FromString(entry.ProjectFileID());
     if (recorded.IsValid() && recorded == TZvFileIdentity::Of(info.FileName))
@@ -1019,6 +1020,16 @@ bool TBackupManager::RestoreProject(TBackupEntry *entry)
         // Unsaved changes would be lost with nothing to go back to.
         if (changed && !current)
             throw EZvException(QStringLiteral("The current state could not be backed up before the restore."));
+        // Another program's or instance's version of the file, written since the project
+        // read it, is in no backup yet: it goes into one before the restore replaces it.
+        if (hooks.IsFileChangedOutside && hooks.IsFileChangedOutside()) {
+            try {
+                KeepReplacedFile(info.FileName, bmNormal);
+            } catch (...) {
+                WriteLog(QStringLiteral("RestoreProject: ") + ExceptionText(std::current_exception()));
+                throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(info.FileName).fileName()}));
+            }
+        }
         if (FBackupTimer)
             FBackupTimer->stop();
         SetWorkerStatus(TBackupWorkerStatus::Restore);

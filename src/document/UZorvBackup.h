@@ -38,8 +38,9 @@ enum TBackupLoadMode { BlNormal, BlSimple };
 QString BackupModeToName(TBackupMode mode);
 /** An unknown name reads as bmNormal. */
 TBackupMode BackupModeFromName(const QString &name);
-/** Copies kept because something wrote over a file (a format upgrade, a save over another
- *  file, a download, a restore): the only copy of what was there. The cap on a project's
+/** Copies kept because something wrote over a file or the window's project (a format
+ *  upgrade, a sync, a save over another file, a download, a restore): the only copy of
+ *  what was there. The cap on a project's
  *  backups never thins them; only the user or the age the options set
  *  (KeptBackupMaxAgeDays) removes them. */
 bool IsKeptBackupMode(TBackupMode mode);
@@ -174,6 +175,10 @@ struct TBackupHooks {
      *  (the page on the canvas): run before every backup, so that a backup holds what
      *  the window shows. It clears no modified flag. */
     std::function<void()> StoreShownPage;
+    /** Whether the project's file holds something else than the project last read or
+     *  wrote there (another program or instance wrote it): a restore over it keeps that
+     *  version among the backups first. */
+    std::function<bool()> IsFileChangedOutside;
 };
 
 /** Where a restore without an open project goes: the user picks the path.

@@ -1961,6 +1961,22 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgProjectFileChangedOutside,
+    msgProjectFileChangedOutsideClose,
+    msgProjectFileKeepTheirs,
+    msgProjectFileSaveMine,
+    msgProjectFileSaveMineAs,
+    msgEnterpriseRestoreNamesUnsyncedPages,
+    msgEnterpriseRestoreKeepsProjectInBackups,
+    msgCloudOtherProjectSameName,
+    msgCloudOtherProjectRenameKeeps,
+    msgCloudOtherProjectUploadKeeps,
+    msgCloudOtherProjectDownloadKeeps,
+    msgCloudOtherProjectStopKeeps,
+    msgCloudRenameProject,
+    msgCloudUploadInItsPlace,
+    msgCloudDownloadInItsPlace,
+    msgCloudSyncStop,
     msgBackupReplacedFileMode,
     msgBackupBeforeRestoreMode,
     msgBackupSessionEndMode,
@@ -1971,7 +1987,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1962;
+constexpr int ZorvMessageCount = 1978;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2533,9 +2549,14 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
-    "BackupReplacedFileMode", "BackupBeforeRestoreMode", "BackupSessionEndMode",
-    "AppSettingKeptBackupAge", "AppSettingKeptBackupForever", "AppSettingKeptBackupDays",
-    "ExportHtmlWrittenBeside",
+    "ProjectFileChangedOutside", "ProjectFileChangedOutsideClose", "ProjectFileKeepTheirs",
+    "ProjectFileSaveMine", "ProjectFileSaveMineAs", "EnterpriseRestoreNamesUnsyncedPages",
+    "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
+    "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
+    "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "BackupReplacedFileMode",
+    "BackupBeforeRestoreMode", "BackupSessionEndMode", "AppSettingKeptBackupAge",
+    "AppSettingKeptBackupForever", "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside",
 };
 
 static_assert(ZorvMessageCount == msgExportHtmlWrittenBeside + 1,

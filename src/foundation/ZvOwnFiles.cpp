@@ -128,16 +128,6 @@ TZvFileIdentity TZvFileIdentity::Of(const QString &APath)
     return id;
 }
 
-bool ZvIsSameFile(const QString &A, const QString &B)
-{
-    if (A.isEmpty() || B.isEmpty())
-        return false;
-    const TZvFileIdentity a = TZvFileIdentity::Of(A), b = TZvFileIdentity::Of(B);
-    if (a.IsValid() || b.IsValid())
-        return a == b;
-    return QDir::cleanPath(QFileInfo(A).absoluteFilePath()) == QDir::cleanPath(QFileInfo(B).absoluteFilePath());
-}
-
 QString ZvOwnTemporaryName(const QString &ATarget, const QByteArray &ABytes)
 {
     const QFileInfo target(ATarget);

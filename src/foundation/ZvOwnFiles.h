@@ -11,9 +11,11 @@
 
 #include <functional>
 
-/** One file as the system knows it (device and inode), whichever path reaches it. The
- *  file's birth time, where the file system keeps one, tells it from a later file that
- *  was given the inode of a removed one (each save replaces the project's file). */
+/** The form of a file's identity that is stored and compared later (a backup records the
+ *  file it was made of): device and inode as FileIdentityOf gives them
+ *  (foundation/ZvFileIdentity.h, which compares live paths), plus the file's birth time
+ *  where the file system keeps one, which tells it from a later file given the inode of a
+ *  removed one (each save replaces the project's file). */
 struct TZvFileIdentity {
     quint64 Device = 0;
     quint64 Inode = 0;
@@ -33,10 +35,6 @@ struct TZvFileIdentity {
                (!Birth || !AOther.Birth || Birth == AOther.Birth);
     }
 };
-
-/** Whether two paths name one file: the same identity, or (for files that do not exist)
- *  the same cleaned absolute path. */
-bool ZvIsSameFile(const QString &A, const QString &B);
 
 /**
  * The temporary file a replacing write of ABytes to ATarget makes beside it:

@@ -175,8 +175,6 @@ TEST_F(OwnFilesTest, AFileIsKnownByItsIdentityUnderAnyPathAndANewFileIsAnother)
     const TZvFileIdentity id = TZvFileIdentity::Of(file);
     ASSERT_TRUE(id.IsValid());
     EXPECT_EQ(TZvFileIdentity::Of(hard), id);
-    EXPECT_TRUE(ZvIsSameFile(file, hard));
-    EXPECT_TRUE(ZvIsSameFile(file, Dir.path() + QStringLiteral("/./Plan.zv")));
     EXPECT_EQ(TZvFileIdentity::FromString(id.ToString()), id);
     EXPECT_FALSE(TZvFileIdentity::FromString(QStringLiteral("12:34")).IsValid());
     EXPECT_FALSE(TZvFileIdentity::FromString(QStringLiteral("x:1:2")).IsValid());
@@ -184,9 +182,7 @@ TEST_F(OwnFilesTest, AFileIsKnownByItsIdentityUnderAnyPathAndANewFileIsAnother)
     // A save puts a new file in the old one's place: another file.
     ZvReplaceFile(file, "two");
     EXPECT_FALSE(TZvFileIdentity::Of(file) == id);
-    EXPECT_FALSE(ZvIsSameFile(file, hard));
     EXPECT_FALSE(TZvFileIdentity::Of(Path(QStringLiteral("none.zv"))).IsValid());
-    EXPECT_FALSE(ZvIsSameFile(Path(QStringLiteral("a.zv")), Path(QStringLiteral("b.zv"))));
 }
 
 } // namespace
