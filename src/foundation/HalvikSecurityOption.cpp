@@ -9,6 +9,7 @@
 
 #include <openssl/rand.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -39,6 +40,19 @@ std::optional<TRememberedKey> &RememberedKey()
 {
     static std::optional<TRememberedKey> key;
     return key;
+}
+
+std::atomic<int> &ProgramDerivations()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+/** The program's own derivation, counted. */
+bool DeriveKey(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey)
+{
+    ++ProgramDerivations();
+    return DefaultFileKeyDeriver().Derive(APassword, ASalt, AKey);
 }
 
 void RememberKey(const QString &AFileName, const QString &APassword, const TFileKey &AKey)
@@ -129,11 +143,13 @@ const TFileKey *TSecurityOptionBase::KeyFor(const QString &APassword, const QByt
     const QString file = GetFileName();
     if (RecallKey(file, APassword, ASalt, AScratch))
         return &AScratch;
-    if (!DefaultFileKeyDeriver().Derive(APassword, ASalt, AScratch))
+    if (!DeriveKey(APassword, ASalt, AScratch))
         return nullptr;
     RememberKey(file, APassword, AScratch);
     return &AScratch;
 }
+
+int TSecurityOptionBase::ProgramKeyDerivations() { return ProgramDerivations(); }
 
 void TSecurityOptionBase::Open()
 {
@@ -186,7 +202,8 @@ void TSecurityOptionBase::Save()
         if (!FFileKey || FFileKeyPassword != password) {
             TFileKey derived;
             const QByteArray salt = TDesUtil::NewSalt();
-            if (salt.isEmpty() || !Deriver().Derive(password, salt, derived))
+            if (salt.isEmpty() || !(FKeyDeriver ? FKeyDeriver->Derive(password, salt, derived)
+                                                : DeriveKey(password, salt, derived)))
                 return;
             FFileKey = derived;
             FFileKeyPassword = password;
