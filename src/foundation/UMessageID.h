@@ -1961,10 +1961,11 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgExportPictureDoneNumbered,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1955;
+constexpr int ZorvMessageCount = 1956;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2526,7 +2527,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
+    "ExportPictureDoneNumbered",
 };
 
-static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
+static_assert(ZorvMessageCount == msgExportPictureDoneNumbered + 1,
               "every identifier needs its key");
