@@ -117,6 +117,12 @@ test('every exported page shows in chromium as the preview first draws it', { sk
       }
       for (const [n, step] of (p.steps || []).entries()) {
         const label = `${p.name}, step ${n + 1}`;
+        // Each step starts on the page: one that went elsewhere leaves the next still looked at.
+        await page.evaluate(async (id) => {
+          const player = window.zvPlayer.player;
+          if (window.zvPlayer.page() !== id) await player.show(id, null);
+          await player.current.ready;
+        }, p.id);
         const box = await page.$eval(`.zv-page[data-page="${p.id}"]`, (e) => { const r = e.getBoundingClientRect(); return { x: r.left, y: r.top }; });
         await page.mouse.click(box.x + step.click.x, box.y + step.click.y);
         // The run time starts 10 ms after the click, a link is followed 10 ms after it.
@@ -131,7 +137,7 @@ test('every exported page shows in chromium as the preview first draws it', { sk
           const el = await page.$(`.zv-page[data-page="${p.id}"]`);
           if (!el) {
             differing.push(`${label}: page ${await page.evaluate(() => window.zvPlayer.page())} shown instead`);
-            break;
+            continue;
           }
           const now = Buffer.from(await el.screenshot());
           const after = differingPixels(now, fs.readFileSync(step.picture), 48);

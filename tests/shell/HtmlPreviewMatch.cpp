@@ -229,8 +229,6 @@ void HtmlPreviewMatchFixture::ExpectPackageShowsThePreview(const QString &APacka
     ASSERT_EQ(pages.size(), APictures.size());
     const QJsonObject match{{QStringLiteral("dir"), APackage}, {QStringLiteral("scale"), AScale},
                             {QStringLiteral("pages"), pages}};
-    if (qEnvironmentVariableIsSet("ZV_DEBUG_KEEP"))
-        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), APackage, qEnvironmentVariable("ZV_DEBUG_KEEP")});
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
