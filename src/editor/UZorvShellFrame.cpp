@@ -539,6 +539,10 @@ void TZorvShellFrame::PaintShell(QPainter *APainter, double AOpacity)
     const bool preview = FIsPreview || FPaintsAsPreview;
 
     UpdateContentRect();
+    // The device's pieces sit where the frame's present size puts them: the size may have settled
+    // after the pictures were placed.
+    if (preview)
+        PlaceCenterPieces();
     if (!FWholePicture.isNull()) {
         p.drawImage(local, FWholePicture);
     } else {
