@@ -1961,11 +1961,27 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgProjectFileChangedOutside,
+    msgProjectFileChangedOutsideClose,
+    msgProjectFileKeepTheirs,
+    msgProjectFileSaveMine,
+    msgProjectFileSaveMineAs,
+    msgEnterpriseRestoreNamesUnsyncedPages,
+    msgEnterpriseRestoreKeepsProjectInBackups,
+    msgCloudOtherProjectSameName,
+    msgCloudOtherProjectRenameKeeps,
+    msgCloudOtherProjectUploadKeeps,
+    msgCloudOtherProjectDownloadKeeps,
+    msgCloudOtherProjectStopKeeps,
+    msgCloudRenameProject,
+    msgCloudUploadInItsPlace,
+    msgCloudDownloadInItsPlace,
+    msgCloudSyncStop,
     msgExportPictureDoneNumbered,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1956;
+constexpr int ZorvMessageCount = 1972;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2527,6 +2543,12 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
+    "ProjectFileChangedOutside", "ProjectFileChangedOutsideClose", "ProjectFileKeepTheirs",
+    "ProjectFileSaveMine", "ProjectFileSaveMineAs", "EnterpriseRestoreNamesUnsyncedPages",
+    "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
+    "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
+    "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
     "ExportPictureDoneNumbered",
 };
 
