@@ -1977,10 +1977,11 @@ enum TZorvMessageID {
     msgCloudUploadInItsPlace,
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
+    msgExportPictureDoneNumbered,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1971;
+constexpr int ZorvMessageCount = 1972;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2548,7 +2549,8 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
     "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
+    "ExportPictureDoneNumbered",
 };
 
-static_assert(ZorvMessageCount == msgCloudSyncStop + 1,
+static_assert(ZorvMessageCount == msgExportPictureDoneNumbered + 1,
               "every identifier needs its key");
