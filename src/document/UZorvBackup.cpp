@@ -314,7 +314,10 @@ QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &p
     in.open(QIODevice::ReadOnly);
     TZipFileEx reader;
     reader.Open(&in, zmRead);
-    QBuffer out;
+    // Grown once to about the container's size, not doubled and copied on the way up.
+    QByteArray written;
+    written.reserve(container.size() + propertyText.size() + 4096);
+    QBuffer out(&written);
     out.open(QIODevice::ReadWrite);
     TZipFileEx writer;
     writer.Open(&out, zmWrite);
@@ -337,7 +340,8 @@ QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &p
     writer.AddWithTime(propertyText, property, zcDeflate, DateTimeToZipDos(backupTime));
     writer.Close();
     reader.Close();
-    return out.data();
+    out.close();
+    return written;
 }
 
 // ---------------------------------------------------------------------------

@@ -53,13 +53,11 @@ bool ValidateProjectFileFormat(QIODevice *AStream)
 
 bool ValidateProjectFileFormat(const QString &APath)
 {
+    // The archive is read where it lies: the check needs its directory, not its pages.
     QFile F(APath);
     if (!F.exists() || !F.open(QIODevice::ReadOnly))
         return false;
-    QByteArray Bytes = F.readAll();
-    QBuffer B(&Bytes);
-    B.open(QIODevice::ReadOnly);
-    return ValidateProjectFileFormat(&B);
+    return ValidateProjectFileFormat(&F);
 }
 
 bool ValidateEnterpriseFileFormat(TZipFileEx &AZipFile)

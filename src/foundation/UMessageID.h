@@ -1977,6 +1977,7 @@ enum TZorvMessageID {
     msgCloudUploadInItsPlace,
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
+    msgExportPictureDoneNumbered,
     msgBackupReplacedFileMode,
     msgBackupBeforeRestoreMode,
     msgBackupSessionEndMode,
@@ -1987,7 +1988,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1978;
+constexpr int ZorvMessageCount = 1979;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2554,9 +2555,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
-    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "BackupReplacedFileMode",
-    "BackupBeforeRestoreMode", "BackupSessionEndMode", "AppSettingKeptBackupAge",
-    "AppSettingKeptBackupForever", "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
+    "ExportPictureDoneNumbered", "BackupReplacedFileMode", "BackupBeforeRestoreMode",
+    "BackupSessionEndMode", "AppSettingKeptBackupAge", "AppSettingKeptBackupForever",
+    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside",
 };
 
 static_assert(ZorvMessageCount == msgExportHtmlWrittenBeside + 1,
