@@ -29,11 +29,8 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
-<<<<<<< HEAD
 #include <optional>
-=======
 #include <sstream>
->>>>>>> main
 #include <utility>
 
 namespace {
