@@ -1977,11 +1977,19 @@ enum TZorvMessageID {
     msgCloudUploadInItsPlace,
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
+    msgExportPictureDoneNumbered,
+    msgBackupReplacedFileMode,
+    msgBackupBeforeRestoreMode,
+    msgBackupSessionEndMode,
+    msgAppSettingKeptBackupAge,
+    msgAppSettingKeptBackupForever,
+    msgAppSettingKeptBackupDays,
+    msgExportHtmlWrittenBeside,
     msgPageCopiesTooMany,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1972;
+constexpr int ZorvMessageCount = 1980;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2548,7 +2556,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
-    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "PageCopiesTooMany",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
+    "ExportPictureDoneNumbered", "BackupReplacedFileMode", "BackupBeforeRestoreMode",
+    "BackupSessionEndMode", "AppSettingKeptBackupAge", "AppSettingKeptBackupForever",
+    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside", "PageCopiesTooMany",
 };
 
 static_assert(ZorvMessageCount == msgPageCopiesTooMany + 1,
