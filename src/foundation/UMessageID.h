@@ -1978,6 +1978,14 @@ enum TZorvMessageID {
     msgCloudUploadInItsPlace,
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
+    msgExportPictureDoneNumbered,
+    msgBackupReplacedFileMode,
+    msgBackupBeforeRestoreMode,
+    msgBackupSessionEndMode,
+    msgAppSettingKeptBackupAge,
+    msgAppSettingKeptBackupForever,
+    msgAppSettingKeptBackupDays,
+    msgExportHtmlWrittenBeside,
     msgPageCopiesTooMany,
     msgShownDateFormat,
     msgShownTimeFormat,
@@ -1985,7 +1993,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1976;
+constexpr int ZorvMessageCount = 1984;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2553,8 +2561,11 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
-    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "PageCopiesTooMany",
-    "ShownDateFormat", "ShownTimeFormat", "ShownTimeSecondsFormat",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
+    "ExportPictureDoneNumbered", "BackupReplacedFileMode", "BackupBeforeRestoreMode",
+    "BackupSessionEndMode", "AppSettingKeptBackupAge", "AppSettingKeptBackupForever",
+    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside", "PageCopiesTooMany", "ShownDateFormat",
+    "ShownTimeFormat", "ShownTimeSecondsFormat",
 };
 
 static_assert(ZorvMessageCount == msgShownTimeSecondsFormat + 1,
