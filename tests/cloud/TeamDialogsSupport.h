@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include "ZvLocalService.h"
 
 namespace teamtest {
 
@@ -107,7 +108,7 @@ public:
     ~TTeamWorld()
     {
         // Requests of the test end before the service goes.
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RegisterAccountAccess(nullptr);
         SetAccessToken(FOldToken);

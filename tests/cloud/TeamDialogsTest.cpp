@@ -2,6 +2,7 @@
 // team project (the owner's controls, invitations, removals, the recently added
 // accounts), the share password of a published project and the review notice.
 #include "TeamDialogsSupport.h"
+#include "ZvLocalService.h"
 
 #include <LogTail.h>
 #include <ScopedLanguage.h>
@@ -424,14 +425,14 @@ TEST_F(TeamPublishOptionsTest, TheIconsUploadFailureReadsInTheInterfacesLanguage
             Enterprise::TSyncManager().SubmitHTMLConfigByCurrentProject(AOptions, AID, AFail, ASuccess, APassword);
         });
         alert.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert, zvtest::WaitCeilingMs));
         QStringList toasts;
         bool stayed = false;
         ScriptModal<TForm_ShareOptions>([&](TForm_ShareOptions &O) {
             O.FOptionFrame->AskIconFile = [&](QWidget *, const QString &) { return picture; };
             QTest::mouseClick(O.FOptionFrame->FIconControl, Qt::LeftButton);
             QTest::mouseClick(O.ButtonOK(), Qt::LeftButton);
-            zvtest::WaitFor([&] { return !O.IsBusy(); });
+            EXPECT_TRUE(zvtest::WaitFor([&] { return !O.IsBusy(); }));
             stayed = O.isVisible();
             toasts = ToastTexts();
             zvtest::SaveShot(O.grab(), QStringLiteral("team-publish-options-refused-zh.png"));

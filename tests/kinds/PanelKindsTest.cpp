@@ -1,5 +1,6 @@
 #include "GoldenPictures.h"
 #include "KindsFixture.h"
+#include "ZvLocalService.h"
 
 #include <kinds/UZorvComPanelKinds.h>
 
@@ -143,7 +144,7 @@ TEST_F(PanelKinds, HandMadePageSavesBackByteForByte)
 TEST_F(PanelKinds, TheEditTipShowsOnlyOnAnEmptyPanelThatIsSelectedOrEdited)
 {
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     TZorvPanel *panel = NewPanel(QPointF(40, 40));
     ASSERT_TRUE(panel);
     panel->SetSize(QSizeF(300, 200));

@@ -6,6 +6,7 @@
 #include "TreeFixture.h"
 
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
@@ -113,7 +114,7 @@ protected:
         ClickTargetLine();
         TTargetPageSelector *s = Panel()->TargetPageSelector();
         EXPECT_TRUE(s->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([s] { return s->IsFilled(); }));
+        EXPECT_TRUE(zvtest::WaitFor([s] { return s->IsFilled(); }));
         TZorvTreeViewItem *sel = s->Tree() ? s->Tree()->Selected() : nullptr;
         return sel ? dynamic_cast<TZorvPage *>(sel->DataSource()) : nullptr;
     }

@@ -1,4 +1,5 @@
 #include "HtmlPreviewMatch.h"
+#include "ZvLocalService.h"
 
 #include <controls/URootUI.h>
 #include <document/UZorvDocument.h>
@@ -148,7 +149,7 @@ QString HtmlPreviewMatchFixture::ExportHtml(const QString &AFolder)
         QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
     });
     menu->popup(Window->mapToGlobal(QPoint(10, 10)));
-    if (!QTest::qWaitForWindowExposed(menu)) {
+    if (!QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs)) {
         ADD_FAILURE() << "the Export menu did not show";
         return QString();
     }

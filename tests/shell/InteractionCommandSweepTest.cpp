@@ -6,6 +6,7 @@
 #include "InteractionDriving.h"
 #include "SystemInput.h"
 #include "../editor/KindSweepSupport.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -114,7 +115,7 @@ protected:
         } back{doubleClick};
         ASSERT_TRUE(ClickInSight(ABox));
         QAbstractItemView *list = ABox->view();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) << "the list opened";
+        ASSERT_TRUE(zvtest::WaitFor([list] { return list->isVisible(); })) << "the list opened";
         QCoreApplication::processEvents();
         const QModelIndex index = list->model()->index(AIndex, 0);
         list->scrollTo(index);
@@ -353,7 +354,7 @@ TEST_P(InteractionCommandSweepTest, EveryCommandIsAddedSetWithTheMouseAndPlayedI
         ASSERT_NE(StartPreview(), nullptr);
         ASSERT_EQ(seen.Read(), seen.Before) << "the preview starts from the page as edited";
         ClickOnCanvas(Com(QStringLiteral("S")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.Read() != seen.Before; }, 5000))
+        EXPECT_TRUE(zvtest::WaitFor([&] { return seen.Read() != seen.Before; }))
             << "the click played the command: still " << seen.Read().toStdString();
         StopPreview();
         EXPECT_FALSE(RunTime()->IsRunning()) << "leaving the preview ended the run";

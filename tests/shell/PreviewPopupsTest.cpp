@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
 #include <shell/UShellPreview.h>
@@ -715,9 +716,8 @@ TEST_F(PreviewPopupPartsTest, APopupReadWithoutItsBackdropOrContentStillShowsInT
         ASSERT_TRUE(popup && src) << p.Popup;
         const QImage before = Shot();
         QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewportRect(src).center());
-        const bool shown = QTest::qWaitFor(
-            [&] { return popup->IsOpened() && popup->Content() && popup->Content()->isVisible() && !RunTime.IsRunning(); },
-            3000);
+        const bool shown = zvtest::WaitFor(
+            [&] { return popup->IsOpened() && popup->Content() && popup->Content()->isVisible() && !RunTime.IsRunning(); });
         const QImage after = Shot();
         SaveShot(after, QStringLiteral("preview-old-parts-%1.png").arg(QLatin1String(p.Popup)));
         // Where the content is drawn (without one, anywhere): the white alert on the white page

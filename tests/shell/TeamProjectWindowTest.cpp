@@ -7,6 +7,7 @@
 #include "TeamFileSupport.h"
 
 #include "../cloud/TeamDialogsSupport.h"
+#include "ZvLocalService.h"
 
 #include <LogTail.h>
 
@@ -157,7 +158,7 @@ TEST_F(TeamProjectWindowTest, ATeamProjectShowsItsMembersThroughTheButtonAndTheM
     // "Revisions": the revision window with the service's revisions, newest first.
     QStringList comments;
     ScriptModal<TFormTeamProjectRevisions>([&](TFormTeamProjectRevisions &AWindow) {
-        zvtest::WaitFor([&] { return AWindow.RowCount() == 2; });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return AWindow.RowCount() == 2; }));
         for (int i = 0; i < AWindow.RowCount(); ++i)
             comments << AWindow.Row(i)->HistoryVersion().Comments;
         zvtest::SaveShot(AWindow.grab(), QStringLiteral("team-window-revisions.png"));
