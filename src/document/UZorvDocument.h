@@ -98,7 +98,9 @@ public:
     void LoadPages(const QList<TZorvAbstractPage *> &APages);
     /** LoadPages for every page and master page of the project. */
     void LoadAllPages();
-    /** Marks again every node whose modified flag the last write cleared. */
+    /** Gives every node whose flags the last write cleared the flags it had before, and
+     *  tells the listeners (the tree's marks, the window's unsaved state): a write that did
+     *  not reach the file leaves the project as unsaved as it was. */
     void RestoreBeforeSaveNodeModified();
 
     bool IsNeedUpdateIndexData() const;
@@ -189,7 +191,14 @@ private:
     std::unique_ptr<TDeferredTree> FDeferredTree;
     QStringList FPagesWithoutEntry;
     TDocumentImageList FImageList{true};
-    QList<QPointer<TZorvAbstractNode>> FPreviousModified;
+    /** A node's flags before the write cleared them. */
+    struct TPreviousFlags
+    {
+        QPointer<TZorvAbstractNode> Node;
+        bool Modified = false;
+        bool SpecialModified = false;
+    };
+    QList<TPreviousFlags> FPreviousModified;
     IDocumentStrategyPtr FDocumentStrategy;
     IDocumentDataStorePtr FDocumentDataStore;
     TDocumentOpenMode FOpenMode = omRead;
