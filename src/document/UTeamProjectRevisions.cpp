@@ -2,6 +2,8 @@
 
 #include "UZorvAbstractDocument.h"
 
+#include <foundation/UMessageTable.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -41,6 +43,15 @@ bool ParseTeamPageLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo>
     }
     AList = list;
     return true;
+}
+
+QString TeamLockFailureText(const TEnterpriseCallBackInfo &AInfo, bool ATaking)
+{
+    if (AInfo.NoAnswer)
+        return MessageTable[ATaking ? msgTeamLockNoAnswer : msgTeamUnlockNoAnswer];
+    if (AInfo.Code == 1)
+        return MessageTable[ATaking ? msgTeamLockAnswerUnreadable : msgTeamUnlockAnswerUnreadable];
+    return FormatMsg(ATaking ? msgTeamLockRefused : msgTeamUnlockRefused, {AInfo.ServerMessage});
 }
 
 void ApplyTeamPageLocks(TZorvAbstractNode *AMain, const QList<TEnterprisePageLockInfo> &AList)

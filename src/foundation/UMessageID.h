@@ -1961,10 +1961,45 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgTeamSyncNoAnswer,
+    msgTeamSyncAnswerUnreadable,
+    msgTeamSyncRefused,
+    msgTeamSyncNotWritten,
+    msgTeamSyncNotSaved,
+    msgTeamPublishRefused,
+    msgTeamLockNoAnswer,
+    msgTeamLockRefused,
+    msgTeamNewerRevisionBeforeEditing,
+    msgTeamPageHeldAskLater,
+    msgTeamFolderChildHeld,
+    msgTeamPageChildHeld,
+    msgTeamUnlockNoAnswer,
+    msgTeamUnlockRefused,
+    msgTeamNotUploadedYet,
+    msgTeamSyncBeforeEndEditing,
+    msgTeamNoLongerMemberWorkKept,
+    msgTeamNoLongerMemberNoWork,
+    msgTeamNoLongerMemberBackupFailed,
+    msgEnterpriseProjectContributorsRemoveHoldingQuery,
+    msgEnterpriseProjectContributorsHeldPageCount,
+    msgEnterpriseProjectContributorsRemoveLocksUnknownQuery,
+    msgProjectTreeRenameHeldByOther,
+    msgProjectTreeRenameFolderHeldByOther,
+    msgProjectTreeRenameNotHeld,
+    msgProjectTreeRenameFolderNotHeld,
+    msgTeamSyncCannotStart,
+    msgTeamLockAnswerUnreadable,
+    msgTeamUnlockAnswerUnreadable,
+    msgTeamMembersNotListed,
+    msgTeamRecentMembersNotListed,
+    msgTeamMemberNotAdded,
+    msgTeamMemberNotRemoved,
+    msgTeamProjectsNotListed,
+    msgTeamRevisionsNotListed,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1955;
+constexpr int ZorvMessageCount = 1990;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2526,7 +2561,19 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
+    "TeamSyncNoAnswer", "TeamSyncAnswerUnreadable", "TeamSyncRefused", "TeamSyncNotWritten",
+    "TeamSyncNotSaved", "TeamPublishRefused", "TeamLockNoAnswer", "TeamLockRefused",
+    "TeamNewerRevisionBeforeEditing", "TeamPageHeldAskLater", "TeamFolderChildHeld",
+    "TeamPageChildHeld", "TeamUnlockNoAnswer", "TeamUnlockRefused", "TeamNotUploadedYet",
+    "TeamSyncBeforeEndEditing", "TeamNoLongerMemberWorkKept", "TeamNoLongerMemberNoWork",
+    "TeamNoLongerMemberBackupFailed", "EnterpriseProjectContributorsRemoveHoldingQuery",
+    "EnterpriseProjectContributorsHeldPageCount",
+    "EnterpriseProjectContributorsRemoveLocksUnknownQuery", "ProjectTreeRenameHeldByOther",
+    "ProjectTreeRenameFolderHeldByOther", "ProjectTreeRenameNotHeld",
+    "ProjectTreeRenameFolderNotHeld", "TeamSyncCannotStart", "TeamLockAnswerUnreadable",
+    "TeamUnlockAnswerUnreadable", "TeamMembersNotListed", "TeamRecentMembersNotListed",
+    "TeamMemberNotAdded", "TeamMemberNotRemoved", "TeamProjectsNotListed", "TeamRevisionsNotListed",
 };
 
-static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
+static_assert(ZorvMessageCount == msgTeamRevisionsNotListed + 1,
               "every identifier needs its key");

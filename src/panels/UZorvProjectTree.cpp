@@ -861,8 +861,10 @@ bool TZorvProjectTree::CloneCurrentPage(const std::function<void(TZorvPage *)> &
 
 void TZorvProjectTree::RenameItem()
 {
-    if (!CanRename())
+    if (!CanRename()) {
+        ExplainRenameRefused();
         return;
+    }
     TZorvTreeViewItem *click = CurrentClickItem();
     if (IsTeam() && IsMain(click->DataSource())) {
         RenameProject();

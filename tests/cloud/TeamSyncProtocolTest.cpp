@@ -2,6 +2,7 @@
 // routes' refusals. Projects are hand-made containers: an index with team attributes
 // and one small file per page.
 #include "TeamTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <ContainerEntries.h>
 #include <EnglishMessageTexts.h>
@@ -308,7 +309,7 @@ TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsAsTheClientsOwnFailure)
         ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
         EXPECT_EQ(result.Code, 1);
         // The service's English words go to the log; the user reads the client's own text.
-        EXPECT_EQ(result.ServerMessage, HttpMessage("msgEnterpriseProjectSyncFailedHint", "Sync failed."));
+        EXPECT_EQ(result.ServerMessage, MessageTable[msgTeamSyncAnswerUnreadable]);
         EXPECT_TRUE(log.Text().contains("stored, no index")) << log.Text().toStdString();
         EXPECT_TRUE(syncId.isEmpty());
         EXPECT_FALSE(streamGiven);
@@ -811,7 +812,7 @@ TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
         ReplyWith(unreadable);
         check = RunCheck("any", "<project/>");
         EXPECT_EQ(check.Result.Code, 1);
-        EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+        EXPECT_EQ(check.Result.ServerMessage, MessageTable[msgTeamSyncAnswerUnreadable]);
     }
 
     // A merge answer with a patch is downloaded as a patch even when it names an index too;

@@ -6,7 +6,9 @@
 #include "TeamFileSupport.h"
 
 #include "../cloud/TeamDialogsSupport.h"
+#include "ZvLocalService.h"
 
+#include <cloud/team/FormEnterpriseContributors.h>
 #include <cloud/team/FormEnterpriseSyncDlg.h>
 #include <cloud/team/UProjectHelper.h>
 #include <cloud/team/UTeamSyncDialogHost.h>
@@ -453,11 +455,13 @@ TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothin
     SyncInWindow();
     ASSERT_EQ(conflicts.size(), 1);
     EXPECT_TRUE(conflicts[0].contains(FormatMsg(msgTeamConflictHeldBy, {owner.Name}))) << conflicts[0].toStdString();
-    // Refused, and told why, over the window.
-    const QString refused = FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name});
+    // Refused, and told why and what to do, in a box that stays until Ann closes it (not a
+    // toast that goes by).
+    const QString refused = FormatMsg(msgTeamSyncRefused,
+                                      {FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name})});
     EXPECT_EQ(LastNote(), refused);
-    EXPECT_TRUE(ShownToasts().contains(refused + QStringLiteral(" over TFrm_Main")))
-        << ShownToasts().join('|').toStdString();
+    EXPECT_EQ(Boxes.Texts.count(refused), 1) << Boxes.Texts.join('|').toStdString();
+    EXPECT_TRUE(ShownToasts().isEmpty()) << ShownToasts().join('|').toStdString();
     still.reset();
     EXPECT_EQ(Revisions(id).size(), 2);
     EXPECT_EQ(TStoredProject(Newest(id)).IDs.value(QStringLiteral("Tides by Olga")), first.IDs.value("Tides"));
@@ -780,4 +784,213 @@ TEST_F(TeamSyncWindowTest, ARestoredBackupIsTheNextUploadAndAPageChangedMeanwhil
     EXPECT_EQ(after.Titles(), (QStringList{"Home", "Map", "Tides"}));
     EXPECT_NE(Node(QStringLiteral("Tides")), nullptr);
     EXPECT_EQ(Node(QStringLiteral("Tides by Olga")), nullptr);
+}
+
+// ---- what the window tells of a sync or a lock that failed or was refused --------------
+
+class TeamMessagesWindowTest : public TeamSyncWindowTest
+{
+protected:
+    /** The project shared with Ann, opened in the window as AAs. */
+    void OpenShared(const TAccount &AAs, const QStringList &APages = {QStringLiteral("Home"), QStringLiteral("Tides")})
+    {
+        ID = PushNew(World->Owner, APages);
+        ASSERT_FALSE(ID.isEmpty());
+        ASSERT_EQ(Post(World->Owner, "/coprojectsync/addcontributor", {{"id", ID}, {"email", World->Ann.Email}}), 0);
+        ASSERT_EQ(Post(World->Owner, "/coprojectlock/freeall", {{"id", ID}}), 0);
+        const QString file = Keep(Dir.filePath(QStringLiteral("shared.zvt")));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(Newest(ID));
+        }
+        World->SignInAs(AAs);
+        Scope.emplace();
+        TFrm_Main &window = ShowWindow();
+        window.OpenProjectFromFile(file, true);
+        ASSERT_NE(Doc(), nullptr);
+        Keep(window.ProjectManager()->FileName());
+        SettleAfterOpen();
+    }
+    /** The texts of every toast shown now. */
+    static QStringList Toasts()
+    {
+        QStringList toasts;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (TToast *t : top->findChildren<TToast *>())
+                if (t->isVisible())
+                    toasts << t->Label()->text();
+        return toasts;
+    }
+    /** A click on the page's lock icon, and the chain of replies run to its end. */
+    void ClickLock(const QString &ATitle)
+    {
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        ASSERT_TRUE(item && item->IsLockVisible());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->LockRectOf(item).center().toPoint());
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        QCoreApplication::processEvents();
+    }
+
+    QString ID;
+    std::optional<TTeamProjectScope> Scope;
+    TStillClock Still; // a toast, were there one, would still show when the test looks
+};
+
+// The service stops while Ann's sync uploads her work: the window says that the service did
+// not answer and what to do, in a box that stays until she closes it; her work stays.
+TEST_F(TeamMessagesWindowTest, ASyncTheServiceStoppedDuringSaysSoUntilClosedAndKeepsTheWork)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Ann));
+    TakeLock(QStringLiteral("Tides"));
+    OpenPage(QStringLiteral("Tides"));
+    PlaceButton();
+    // The service goes between the check and the upload of the work.
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &ADialog) {
+        World->Service.Stop();
+        QTest::mouseClick(ADialog.Btn_Sync, Qt::LeftButton);
+    });
+    Boxes.Texts.clear();
+    SyncInWindow();
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgTeamSyncNoAnswer]});
+    EXPECT_TRUE(Toasts().isEmpty()) << Toasts().join('|').toStdString();
+    EXPECT_EQ(Window->ProjectManager()->EnterpriseSyncState(), psNeedSync);
+    EXPECT_EQ(TStoredProject(ReadFile(Window->ProjectManager()->FileName())).Count(QStringLiteral("Tides"),
+                                                                                  QStringLiteral("Button")),
+              1);
+}
+
+// Asking for a page when another member synced a newer version, and for a page another
+// member holds: refused in a box that stays, saying why (the newer version; who holds it)
+// and what to do.
+TEST_F(TeamMessagesWindowTest, AnEditingPermissionRefusedSaysWhyUntilClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Ann));
+    // Olga holds Home; the tree learns it only from the service's fresh list.
+    const TStoredProject first(Newest(ID));
+    ASSERT_EQ(Post(World->Owner, "/coprojectlock/lock", {{"id", ID}, {"pageIDs", first.IDs.value("Home")}}), 0);
+    Boxes.Texts.clear();
+    ClickLock(QStringLiteral("Home"));
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgTeamPageHeldAskLater, {World->Owner.Name})});
+    EXPECT_FALSE(Node(QStringLiteral("Home"))->IsLockedEditor());
+
+    // Olga uploads a newer version: Tides can not be taken before Ann has synced.
+    RenameAs(World->Owner, ID, {{QStringLiteral("Home"), QStringLiteral("Home by Olga")}});
+    World->SignInAs(World->Ann);
+    Boxes.Texts.clear();
+    ClickLock(QStringLiteral("Tides"));
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgTeamNewerRevisionBeforeEditing]});
+    EXPECT_FALSE(Node(QStringLiteral("Tides"))->IsLockedEditor());
+    EXPECT_TRUE(Toasts().isEmpty()) << Toasts().join('|').toStdString();
+}
+
+// F2 on a page Ann holds, in Olga's window: the rename is refused and says who holds the page;
+// on a page nobody holds it says how to get it.
+TEST_F(TeamMessagesWindowTest, ARenameOfAPageSomeoneElseHoldsSaysWhoHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Owner));
+    const TStoredProject first(Newest(ID));
+    ASSERT_EQ(Post(World->Ann, "/coprojectlock/lock", {{"id", ID}, {"pageIDs", first.IDs.value("Tides")}}), 0);
+    // Olga's tree learns of Ann's lock as the window learns it: from the service's list.
+    Window->ProjectManager()->TeamHelper()->EnterpriseGetPagesLockInfo(nullptr);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Node(QStringLiteral("Tides"))->LockEidtorInfo().UserID != 0; }));
+    struct TCase
+    {
+        const char *Page;
+        QString Said;
+    };
+    const TCase cases[] = {
+        {"Tides", FormatMsg(msgProjectTreeRenameHeldByOther, {World->Ann.Name})},
+        {"Home", MessageTable[msgProjectTreeRenameNotHeld]},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Page);
+        OpenPage(QString::fromLatin1(c.Page));
+        Boxes.Texts.clear();
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        QApplication::processEvents();
+        EXPECT_FALSE(Tree()->RenameEditor()->isVisible());
+        EXPECT_EQ(Boxes.Texts, QStringList{c.Said});
+    }
+    // One's own page renames as before, without a word.
+    TakeLock(QStringLiteral("Home"));
+    Boxes.Texts.clear();
+    Rename(QStringLiteral("Home"), QStringLiteral("Start"));
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('|').toStdString();
+}
+
+// Olga removes Ann while Ann edits a page: the question names the page; Ann's next sync,
+// told she is no longer a member, keeps her unsynced work in a backup and says where.
+TEST_F(TeamMessagesWindowTest, RemovingAMemberNamesHerPagesAndHerClientKeepsHerWorkInABackup)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Ann));
+    TakeLock(QStringLiteral("Tides"));
+    OpenPage(QStringLiteral("Tides"));
+    PlaceButton();
+    Save();
+    const QString annsFile = Window->ProjectManager()->FileName();
+    Window->CloseProject(false);
+    Window.reset();
+
+    // Olga, in her window with the project open, removes Ann through the members dialog.
+    {
+        const QString olgas = Keep(Dir.filePath(QStringLiteral("olgas.zvt")));
+        QFile f(olgas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Newest(ID));
+        f.close();
+        World->SignInAs(World->Owner);
+        TFrm_Main &window = ShowWindow();
+        window.OpenProjectFromFile(olgas, true);
+        ASSERT_NE(Doc(), nullptr);
+        Keep(window.ProjectManager()->FileName());
+        SettleAfterOpen();
+        bool removed = false;
+        Boxes.Texts.clear();
+        Boxes.Answers = {arYes};
+        ScriptModal<TFrm_EnterpriseContributorsDlg>([&](TFrm_EnterpriseContributorsDlg &ADialog) {
+            ASSERT_TRUE(zvtest::WaitFor([&] { return ADialog.Lst_Members->count() == 2; }));
+            for (int row = 0; row < ADialog.Lst_Members->count(); ++row)
+                if (static_cast<TMemberItem *>(ADialog.Lst_Members->item(row))->MemberInfo().FEmail == World->Ann.Email)
+                    ADialog.Lst_Members->setCurrentRow(row);
+            QTest::mouseClick(ADialog.Btn_Remove, Qt::LeftButton);
+            removed = zvtest::WaitFor([&] { return ADialog.Lst_Members->count() == 1; });
+            ADialog.close();
+        });
+        MainCommandServices().Run(window, QStringLiteral("Act_EnterpriseContributors"));
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(Boxes.Texts,
+                  QStringList{FormatMsg(msgEnterpriseProjectContributorsRemoveHoldingQuery,
+                                        {World->Ann.Name + QStringLiteral(" (") + World->Ann.Email + QLatin1Char(')'),
+                                         QStringLiteral("\u201CTides\u201D")})});
+        window.CloseProject(false);
+        Window.reset();
+    }
+
+    // Ann opens her file: the window's check tells her at once where her unsynced work is
+    // kept; her sync says the same of the same backup.
+    World->SignInAs(World->Ann);
+    const int backupsBefore = Backups().size();
+    Boxes.Texts.clear();
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(annsFile, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    ASSERT_EQ(Boxes.Texts.size(), 1) << Boxes.Texts.join('|').toStdString();
+    const QString said = Boxes.Texts.first();
+    Boxes.Texts.clear();
+    SyncInWindow();
+    EXPECT_EQ(Boxes.Texts, QStringList{said});
+    EXPECT_TRUE(said.startsWith(MessageTable[msgTeamNoLongerMemberWorkKept].section(QStringLiteral("%s"), 0, 0)))
+        << said.toStdString();
+    ASSERT_EQ(Backups().size(), backupsBefore + 1);
+    QString kept;
+    QDirIterator it(GetBackupDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (said.contains(QDir::toNativeSeparators(path)))
+            kept = path;
+    }
+    ASSERT_FALSE(kept.isEmpty()) << "the message names the backup: " << said.toStdString();
+    EXPECT_EQ(TStoredProject(ReadFile(kept)).Count(QStringLiteral("Tides"), QStringLiteral("Button")), 1);
 }
