@@ -29,6 +29,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvProjectTree.h>
+#include <shell/FormNewProject2.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainPopupMenus.h>
@@ -993,4 +994,113 @@ TEST_F(TeamMessagesWindowTest, RemovingAMemberNamesHerPagesAndHerClientKeepsHerW
     }
     ASSERT_FALSE(kept.isEmpty()) << "the message names the backup: " << said.toStdString();
     EXPECT_EQ(TStoredProject(ReadFile(kept)).Count(QStringLiteral("Tides"), QStringLiteral("Button")), 1);
+}
+
+// Every command that closes the open team project with work not synced offers the sync
+// first, the same question whichever way the project goes; declined, the command goes on.
+// Accepted (here for a project opened with Ctrl+O), the work goes up and the command ends
+// once the sync has.
+TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffersTheSyncFirst)
+{
+    GetAppOption()->IsPromptTeamProjectCloseSync = true;
+    const QString other = MakeProject(QStringLiteral("other.zv"), {QStringLiteral("Elsewhere")});
+    // Opened once, the other project is on the recent list.
+    ShowWindow().OpenProjectFromFile(other, true);
+    ASSERT_NE(Doc(), nullptr);
+    Window->CloseProject(false);
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Owner));
+    const QString shared = Window->ProjectManager()->FileName();
+    struct TRoute
+    {
+        const char *Name;
+        std::function<void(TeamMessagesWindowTest &, TFrm_Main &)> Run;
+        bool WindowCloses = false;
+    };
+    const auto recentAction = [](TFrm_Main &AWindow, const QString &AFile) -> QAction * {
+        QAction *found = nullptr;
+        for (QAction *a : AWindow.Mu_OpenRecent_Hot->actions())
+            if (QFileInfo(a->property("TagString").toString()) == QFileInfo(AFile))
+                found = a;
+        return found;
+    };
+    const TRoute routes[] = {
+        {"Close", [](TeamMessagesWindowTest &, TFrm_Main &W) { W.Act_ProjectClose->trigger(); }},
+        {"Ctrl+O", [&](TeamMessagesWindowTest &T, TFrm_Main &W) {
+             T.Dialogs.OpenAnswers = {other};
+             QTest::keyClick(&W, Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"the recent list", [&](TeamMessagesWindowTest &, TFrm_Main &W) {
+             QAction *a = recentAction(W, other);
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+             ASSERT_TRUE(zvtest::PassTimersDueWithin(10)); // the open runs after the menu's event
+         }},
+        {"New project", [](TeamMessagesWindowTest &, TFrm_Main &W) {
+             ScriptModal<TFrm_NewProject2>([](TFrm_NewProject2 &ADialog) {
+                 QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
+             });
+             W.Act_ProjectNew->trigger();
+         }},
+        {"the window's close", [](TeamMessagesWindowTest &, TFrm_Main &W) { W.close(); }, true},
+        {"Quit", [](TeamMessagesWindowTest &, TFrm_Main &W) { W.Act_Exit->trigger(); }, true},
+    };
+    bool first = true;
+    for (const TRoute &route : routes) {
+        SCOPED_TRACE(route.Name);
+        if (!first) {
+            ShowWindow();
+            Window->OpenProjectFromFile(shared, true);
+            ASSERT_NE(Doc(), nullptr);
+            SettleAfterOpen();
+        }
+        first = false;
+        // The other project is on the recent list, and the team project holds work not synced.
+        ASSERT_NE(recentAction(*Window, other), nullptr);
+        TakeLock(QStringLiteral("Home"));
+        OpenPage(QStringLiteral("Home"));
+        PlaceButton();
+        Save();
+        Boxes.Texts.clear();
+        Boxes.Answers = {arNo, arNo};
+        route.Run(*this, *Window);
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        ASSERT_FALSE(Boxes.Texts.isEmpty());
+        EXPECT_EQ(Boxes.Texts.first(), MessageTable[msgEnterpriseProjectCloseSyncQuery])
+            << Boxes.Texts.join('|').toStdString();
+        EXPECT_EQ(Boxes.Texts.count(MessageTable[msgEnterpriseProjectCloseSyncQuery]), 1);
+        // Declined: the command went on.
+        if (route.WindowCloses)
+            EXPECT_FALSE(Window->isVisible());
+        else
+            EXPECT_TRUE(!Doc() || !QFileInfo(Window->ProjectManager()->FileName()).fileName().endsWith(QStringLiteral(".zvt")));
+        Window->CloseProject(false);
+        Window.reset();
+        // Home is free again for the next round.
+        ASSERT_EQ(Post(World->Owner, "/coprojectlock/freeall", {{"id", ID}}), 0);
+    }
+
+    // Accepted on Ctrl+O: the work is synced, then the other project opens.
+    ShowWindow();
+    Window->OpenProjectFromFile(shared, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    TakeLock(QStringLiteral("Home"));
+    OpenPage(QStringLiteral("Home"));
+    PlaceButton();
+    const int revisions = int(Revisions(ID).size());
+    TQuietSyncDialog quiet;
+    Boxes.Texts.clear();
+    Boxes.Answers = {arYes};
+    Dialogs.OpenAnswers = {other};
+    QTest::keyClick(Window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(zvtest::WaitFor(
+                    [&] {
+                        return Window->ProjectManager() &&
+                               QFileInfo(Window->ProjectManager()->FileName()) == QFileInfo(other);
+                    },
+                    20000))
+        << Boxes.Texts.join('|').toStdString();
+    EXPECT_EQ(Boxes.Texts.value(0), MessageTable[msgEnterpriseProjectCloseSyncQuery]);
+    EXPECT_EQ(int(Revisions(ID).size()), revisions + 1);
+    EXPECT_EQ(TStoredProject(Newest(ID)).Count(QStringLiteral("Home"), QStringLiteral("Button")), 1);
 }
