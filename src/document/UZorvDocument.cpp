@@ -807,6 +807,18 @@ void TZorvDocument::RestoreBeforeSaveNodeModified()
             Notification().NotifyModifiedChange(node);
 }
 
+void TZorvDocument::RestoreNodeFlags(TZorvAbstractNode *ANode, bool AModified, bool ASpecialModified)
+{
+    if (!ANode)
+        return;
+    SuspendNotification();
+    ANode->SetIsModified(AModified);
+    ANode->SetIsSpecialModified(ASpecialModified);
+    RestartNotification();
+    if (CanUpdate())
+        Notification().NotifyModifiedChange(ANode);
+}
+
 void TZorvDocument::WriteModule(TZorvAbstractNode *ANode, bool IsAlwaySave, bool IsUpdateModified)
 {
     if (IsUpdateModified) {

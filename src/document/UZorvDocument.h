@@ -102,6 +102,9 @@ public:
      *  tells the listeners (the tree's marks, the window's unsaved state): a write that did
      *  not reach the file leaves the project as unsaved as it was. */
     void RestoreBeforeSaveNodeModified();
+    /** Gives ANode these flags back quietly, then tells the listeners (a failed save that
+     *  renamed the node for the file it meant to write). */
+    void RestoreNodeFlags(TZorvAbstractNode *ANode, bool AModified, bool ASpecialModified);
 
     bool IsNeedUpdateIndexData() const;
     bool IsNeedUpgradePageData() const;

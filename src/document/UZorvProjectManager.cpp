@@ -907,6 +907,8 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
         const QString OldMainTitle = FDocument->MainModule()->Title();
+        const bool OldMainModified = FDocument->MainModule()->IsModified();
+        const bool OldMainSpecial = FDocument->MainModule()->IsSpecialModified();
         const QString OldTitle = PP.Title;
         const QString OldOldName = PP.Filename_2_2_8_version;
         try {
@@ -926,11 +928,13 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
             }
         } catch (...) {
             // The file was not written: the project keeps the names it had (the write gave
-            // the project the new file's name as its title too).
+            // the project the new file's name as its title too), and the main module the
+            // flags it had before it was named for the file.
             if (FDocument->MainModule()->Title() != OldMainTitle)
                 FDocument->MainModule()->SetTitle(OldMainTitle);
             PP.Title = OldTitle;
             PP.Filename_2_2_8_version = OldOldName;
+            FDocument->RestoreNodeFlags(FDocument->MainModule(), OldMainModified, OldMainSpecial);
             throw;
         }
         const bool SavedReadonly = FReadonly;

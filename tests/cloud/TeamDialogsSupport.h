@@ -197,6 +197,15 @@ public:
         EXPECT_EQ(r.value(QStringLiteral("code")).toInt(-1), 0) << r.value(QStringLiteral("message")).toString().toStdString();
     }
 
+    /** A page lock AHolder holds in the project, at the service. */
+    void SeedLock(const QString &AProjectID, const QString &APage, const TAccount &AHolder)
+    {
+        const QJsonObject r = Call(Service, QStringLiteral("/test/seed/teamlock"),
+                                   {{"ID", AProjectID}, {"pageID", APage}, {"userID", QString::number(AHolder.ID)},
+                                    {"name", AHolder.Name}});
+        EXPECT_EQ(r.value(QStringLiteral("code")).toInt(-1), 0);
+    }
+
     /** The project's members as the service lists them to AAs. */
     QStringList MemberEmails(const QString &AProjectID, const TAccount &AAs)
     {

@@ -77,7 +77,11 @@ public:
     {
         FSocket = std::make_unique<QTcpSocket>();
         FSocket->connectToHost(zvtest::OwnLoopbackAddress(), APort);
-        EXPECT_TRUE(WaitFor([&] { return FSocket->state() == QAbstractSocket::ConnectedState; }));
+        // Connected, or already let go (a connection the server does not take).
+        EXPECT_TRUE(WaitFor([&] {
+            const QAbstractSocket::SocketState s = FSocket->state();
+            return s == QAbstractSocket::ConnectedState || s == QAbstractSocket::UnconnectedState;
+        }));
     }
     QTcpSocket &Socket() { return *FSocket; }
     bool Connected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }

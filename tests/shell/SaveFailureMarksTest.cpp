@@ -6,7 +6,11 @@
 #include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
+#include <document/UZorvDocumentDefaultFactory.h>
+#include <document/UZorvPageFactory.h>
+#include <document/UZorvPagesDesktop.h>
 #include <document/UZorvProjectManager.h>
+#include <controls/VaskAction.h>
 #include <foundation/UMessageTable.h>
 #include <panels/UZorvProjectTree.h>
 #include <panels/UZorvTreeView.h>
@@ -24,6 +28,21 @@ namespace {
 class SaveFailureMarksTest : public MainWindowFixture
 {
 protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // The program's project alerts, which say what a save met.
+        ReleaseFactoryInstance();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDesktopManagerFactory>();
+    }
+    void TearDown() override
+    {
+        if (Window && Window->ProjectManager())
+            Window->CloseProject(false);
+        Window.reset();
+        MainWindowFixture::TearDown();
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
+    }
     TZorvProjectTree *Tree() const
     {
         TProjectManager *pm = Window ? Window->ProjectManager() : nullptr;
@@ -72,31 +91,31 @@ TEST_F(SaveFailureMarksTest, ASaveRefusedForWantOfDiskSpaceLeavesEveryMarkAndFla
     struct TRoute
     {
         const char *Name;
-        std::function<void(SaveFailureMarksTest &, TFrm_Main &, const QString &)> Save;
+        std::function<void(TFrm_Main &, const QString &)> Save;
         bool Closes = false; ///< the route would close the project once saved
     };
     const TRoute routes[] = {
-        {"Ctrl+S", [](SaveFailureMarksTest &, TFrm_Main &AWindow, const QString &) {
+        {"Ctrl+S", [](TFrm_Main &AWindow, const QString &) {
              QTest::keyClick(&AWindow, Qt::Key_S, Qt::ControlModifier);
          }},
-        {"the save button", [](SaveFailureMarksTest &, TFrm_Main &AWindow, const QString &) {
+        {"the save button", [](TFrm_Main &AWindow, const QString &) {
              AWindow.Act_ProjectSave->trigger();
          }},
-        {"save as", [](SaveFailureMarksTest &T, TFrm_Main &AWindow, const QString &) {
-             T.Dialogs.SaveAnswers = {T.Dir.filePath(QStringLiteral("other.zv"))};
+        {"save as", [this](TFrm_Main &AWindow, const QString &) {
+             Dialogs.SaveAnswers = {Dir.filePath(QStringLiteral("other.zv"))};
              AWindow.Act_ProjectSaveAs->trigger();
          }},
-        {"close, asked to save: yes", [](SaveFailureMarksTest &T, TFrm_Main &AWindow, const QString &) {
-             T.Boxes.Answers = {arYes};
+        {"close, asked to save: yes", [this](TFrm_Main &AWindow, const QString &) {
+             Boxes.Answers = {arYes};
              AWindow.Act_ProjectClose->trigger();
          }, true},
-        {"another project opened, asked to save: yes", [](SaveFailureMarksTest &T, TFrm_Main &AWindow, const QString &AOther) {
-             T.Boxes.Answers = {arYes};
-             T.Dialogs.OpenAnswers = {AOther};
+        {"another project opened, asked to save: yes", [this](TFrm_Main &AWindow, const QString &AOther) {
+             Boxes.Answers = {arYes};
+             Dialogs.OpenAnswers = {AOther};
              AWindow.Act_ProjectOpen->trigger();
          }, true},
-        {"the window closed, asked to save: yes", [](SaveFailureMarksTest &T, TFrm_Main &AWindow, const QString &) {
-             T.Boxes.Answers = {arYes};
+        {"the window closed, asked to save: yes", [this](TFrm_Main &AWindow, const QString &) {
+             Boxes.Answers = {arYes};
              AWindow.close();
          }, true},
     };
@@ -115,7 +134,7 @@ TEST_F(SaveFailureMarksTest, ASaveRefusedForWantOfDiskSpaceLeavesEveryMarkAndFla
         Boxes.Texts.clear();
         {
             FileSizeCap full(before.size() / 2);
-            route.Save(*this, w, other);
+            route.Save(w, other);
             QCoreApplication::processEvents();
         }
         EXPECT_TRUE(Boxes.Texts.join(u'|').contains(MessageTable[msgProjectSaveErrorByNotEnoughDiskSpace]))
