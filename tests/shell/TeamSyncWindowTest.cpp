@@ -15,6 +15,7 @@
 #include <cloud/team/UZorvEnterpriseSync.h>
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
+#include <controls/VaskAction.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <document/UEnterpriseFileManager.h>
@@ -1013,7 +1014,7 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
     struct TRoute
     {
         const char *Name;
-        std::function<void(TeamMessagesWindowTest &, TFrm_Main &)> Run;
+        std::function<void(TFrm_Main &)> Run;
         bool WindowCloses = false;
     };
     const auto recentAction = [](TFrm_Main &AWindow, const QString &AFile) -> QAction * {
@@ -1024,25 +1025,25 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         return found;
     };
     const TRoute routes[] = {
-        {"Close", [](TeamMessagesWindowTest &, TFrm_Main &W) { W.Act_ProjectClose->trigger(); }},
-        {"Ctrl+O", [&](TeamMessagesWindowTest &T, TFrm_Main &W) {
-             T.Dialogs.OpenAnswers = {other};
+        {"Close", [](TFrm_Main &W) { W.Act_ProjectClose->trigger(); }},
+        {"Ctrl+O", [&](TFrm_Main &W) {
+             Dialogs.OpenAnswers = {other};
              QTest::keyClick(&W, Qt::Key_O, Qt::ControlModifier);
          }},
-        {"the recent list", [&](TeamMessagesWindowTest &, TFrm_Main &W) {
+        {"the recent list", [&](TFrm_Main &W) {
              QAction *a = recentAction(W, other);
              ASSERT_NE(a, nullptr);
              a->trigger();
              ASSERT_TRUE(zvtest::PassTimersDueWithin(10)); // the open runs after the menu's event
          }},
-        {"New project", [](TeamMessagesWindowTest &, TFrm_Main &W) {
+        {"New project", [](TFrm_Main &W) {
              ScriptModal<TFrm_NewProject2>([](TFrm_NewProject2 &ADialog) {
                  QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
              });
              W.Act_ProjectNew->trigger();
          }},
-        {"the window's close", [](TeamMessagesWindowTest &, TFrm_Main &W) { W.close(); }, true},
-        {"Quit", [](TeamMessagesWindowTest &, TFrm_Main &W) { W.Act_Exit->trigger(); }, true},
+        {"the window's close", [](TFrm_Main &W) { W.close(); }, true},
+        {"Quit", [](TFrm_Main &W) { W.Act_Exit->trigger(); }, true},
     };
     bool first = true;
     for (const TRoute &route : routes) {
@@ -1062,7 +1063,7 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         Save();
         Boxes.Texts.clear();
         Boxes.Answers = {arNo, arNo};
-        route.Run(*this, *Window);
+        route.Run(*Window);
         ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         ASSERT_FALSE(Boxes.Texts.isEmpty());
         EXPECT_EQ(Boxes.Texts.first(), MessageTable[msgEnterpriseProjectCloseSyncQuery])
