@@ -1996,10 +1996,26 @@ enum TZorvMessageID {
     msgTeamMemberNotRemoved,
     msgTeamProjectsNotListed,
     msgTeamRevisionsNotListed,
+    msgProjectFileChangedOutside,
+    msgProjectFileChangedOutsideClose,
+    msgProjectFileKeepTheirs,
+    msgProjectFileSaveMine,
+    msgProjectFileSaveMineAs,
+    msgEnterpriseRestoreNamesUnsyncedPages,
+    msgEnterpriseRestoreKeepsProjectInBackups,
+    msgCloudOtherProjectSameName,
+    msgCloudOtherProjectRenameKeeps,
+    msgCloudOtherProjectUploadKeeps,
+    msgCloudOtherProjectDownloadKeeps,
+    msgCloudOtherProjectStopKeeps,
+    msgCloudRenameProject,
+    msgCloudUploadInItsPlace,
+    msgCloudDownloadInItsPlace,
+    msgCloudSyncStop,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1990;
+constexpr int ZorvMessageCount = 2006;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2573,7 +2589,13 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "ProjectTreeRenameFolderNotHeld", "TeamSyncCannotStart", "TeamLockAnswerUnreadable",
     "TeamUnlockAnswerUnreadable", "TeamMembersNotListed", "TeamRecentMembersNotListed",
     "TeamMemberNotAdded", "TeamMemberNotRemoved", "TeamProjectsNotListed", "TeamRevisionsNotListed",
+    "ProjectFileChangedOutside", "ProjectFileChangedOutsideClose", "ProjectFileKeepTheirs",
+    "ProjectFileSaveMine", "ProjectFileSaveMineAs", "EnterpriseRestoreNamesUnsyncedPages",
+    "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
+    "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
+    "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
 };
 
-static_assert(ZorvMessageCount == msgTeamRevisionsNotListed + 1,
+static_assert(ZorvMessageCount == msgCloudSyncStop + 1,
               "every identifier needs its key");
