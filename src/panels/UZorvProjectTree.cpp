@@ -60,11 +60,6 @@ private:
     IProjectDisplay *FDisplay;
 };
 
-bool IsPageNode(const TZorvAbstractNode *ANode)
-{
-    return ANode && (ANode->NodeDataType() == ndtPageData || ANode->NodeDataType() == ndtMasterPageData);
-}
-
 /** Pages of a subtree, depth-first, the node first. */
 void CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &AOut)
 {

@@ -289,6 +289,7 @@ TEST_F(TeamSyncProtocol, PushStoresTheFileAsRevisionOneAndAnswersItsIDAndIndex)
 
 TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsAsTheClientsOwnFailure)
 {
+    const TEnglishMessageTexts english;
     Use(Ann);
     const TLogTail log;
     for (const QByteArray &body : {QByteArray(R"({"code":0,"message":"stored, no index"})"),
@@ -789,6 +790,7 @@ TEST_F(TeamSyncProtocol, AnIndexNamingOnePageOrMasterPageTwiceIsRefused)
 
 TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
 {
+    const TEnglishMessageTexts english;
     Use(Bob);
     // A conflict with messages but no lists is still a conflict; a failed check is empty.
     ReplyWith(R"({"code":0,"message":"ok","payload":{"base_version":4,"ShareURL":"u",
