@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 #include <pugixml.hpp>
@@ -700,6 +701,11 @@ bool TProjectManager::OpenProject(QObject *AParent, QObject *AMasterParent, cons
 bool TProjectManager::CheckProjectFileOpens(const QString &AFilename, bool AReadonly)
 {
     const QString Operation = QStringLiteral("TProjectManager.CheckProjectFileOpens");
+    // Reading a document sets the kind of project the process has open; the probe reads a
+    // file that is not open yet, and the open project (a team project asked about before it
+    // closes) keeps its kind.
+    const TZorvProjectType OpenKind = CurrentProjectType;
+    const auto KeepKind = qScopeGuard([OpenKind] { CurrentProjectType = OpenKind; });
     TProjectManager Probe;
     Probe.FReadonly = AReadonly;
     try {

@@ -1010,8 +1010,10 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
     ShowWindow().OpenProjectFromFile(other, true);
     ASSERT_NE(Doc(), nullptr);
     Window->CloseProject(false);
+    // Gone before the next window is made: a window puts back what it found when it goes.
+    Window.reset();
     ASSERT_NO_FATAL_FAILURE(OpenShared(World->Owner));
-    const QString shared = Window->ProjectManager()->FileName();
+    QString shared = Window->ProjectManager()->FileName();
     struct TRoute
     {
         const char *Name;
@@ -1052,7 +1054,7 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         if (!first) {
             ShowWindow();
             Window->OpenProjectFromFile(shared, true);
-            ASSERT_NE(Doc(), nullptr);
+            ASSERT_NE(Doc(), nullptr) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
             SettleAfterOpen();
         }
         first = false;
@@ -1062,6 +1064,9 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         OpenPage(QStringLiteral("Home"));
         PlaceButton();
         Save();
+        // The first save names a team file by its project (in the team folder): the next
+        // round opens it where it now is.
+        shared = Window->ProjectManager()->FileName();
         Boxes.Texts.clear();
         Boxes.Answers = {arNo, arNo};
         route.Run(*Window);
@@ -1104,5 +1109,8 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         << Boxes.Texts.join('|').toStdString();
     EXPECT_EQ(Boxes.Texts.value(0), MessageTable[msgEnterpriseProjectCloseSyncQuery]);
     EXPECT_EQ(int(Revisions(ID).size()), revisions + 1);
-    EXPECT_EQ(TStoredProject(Newest(ID)).Count(QStringLiteral("Home"), QStringLiteral("Button")), 1);
+    // Every round saved a button on Home into the team file, and this one placed another:
+    // all of them went up.
+    EXPECT_EQ(TStoredProject(Newest(ID)).Count(QStringLiteral("Home"), QStringLiteral("Button")),
+              int(std::size(routes)) + 1);
 }
