@@ -251,7 +251,13 @@ void TFunctionModules::DoExportHtml(QWidget *AParent)
     if (!result.SkippedCommands.isEmpty())
         text += QStringLiteral("\r\n") +
                 FormatMsg(msgExportHtmlCommandsSkipped, {result.SkippedCommands.join(QStringLiteral(", "))});
-    if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty() && result.SkippedCommands.isEmpty())
+    // What was in the package's place is kept: the user hears where the package went.
+    if (!result.KeptTarget.isEmpty())
+        text += QStringLiteral("\r\n") +
+                FormatMsg(msgExportHtmlWrittenBeside,
+                          {QDir::toNativeSeparators(result.KeptTarget), QDir::toNativeSeparators(result.Target)});
+    if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty() && result.SkippedCommands.isEmpty() &&
+        result.KeptTarget.isEmpty())
         ShowInExplorer(result.Target);
     else
         TAlert::Ok(text);
@@ -306,7 +312,7 @@ void TFunctionModules::ExportZVFile(QWidget *AParent, const QString &ASourceFile
             return;
         }
         try {
-            TBackupManager::KeepReplacedFile(target, bmNormal);
+            TBackupManager::KeepReplacedFile(target);
         } catch (const std::exception &E) {
             WriteLog(QStringLiteral("TFunctionModules.ExportZVFile: ") + ExceptionMessage(E));
             throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(target).fileName()}));

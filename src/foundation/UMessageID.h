@@ -2012,10 +2012,18 @@ enum TZorvMessageID {
     msgCloudUploadInItsPlace,
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
+    msgExportPictureDoneNumbered,
+    msgBackupReplacedFileMode,
+    msgBackupBeforeRestoreMode,
+    msgBackupSessionEndMode,
+    msgAppSettingKeptBackupAge,
+    msgAppSettingKeptBackupForever,
+    msgAppSettingKeptBackupDays,
+    msgExportHtmlWrittenBeside,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 2006;
+constexpr int ZorvMessageCount = 2014;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2595,7 +2603,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
     "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
+    "ExportPictureDoneNumbered", "BackupReplacedFileMode", "BackupBeforeRestoreMode",
+    "BackupSessionEndMode", "AppSettingKeptBackupAge", "AppSettingKeptBackupForever",
+    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside",
 };
 
-static_assert(ZorvMessageCount == msgCloudSyncStop + 1,
+static_assert(ZorvMessageCount == msgExportHtmlWrittenBeside + 1,
               "every identifier needs its key");

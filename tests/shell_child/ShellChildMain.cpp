@@ -18,7 +18,9 @@
 // project PATH ("new": a new web project, never saved), adds a page with the
 // project panel's button and a button from the catalogue onto it, saves nothing,
 // lets the timed backup run ("backed-up FILE" once it is written) and then
-// waits, for the test to kill it.
+// waits, for the test to kill it. ZV_CHILD_NO_TIMED=1 leaves the timer at its
+// minutes (no timed backup comes); ZV_CHILD_UNCHANGED=1 opens the project and
+// changes nothing. "edited" is printed once the window waits.
 #include <shell/FormMain.h>
 #include <shell/FrameProjectPanel.h>
 #include <shell/UStartApplication.h>
@@ -156,6 +158,10 @@ bool EditThenBackUp(TFrm_Main &AWindow, const QString &AProject)
     TProjectManager *project = AWindow.ProjectManager();
     if (!project || !project->BackupManager() || !AWindow.ProjectPanel())
         return false;
+    if (qEnvironmentVariable("ZV_CHILD_UNCHANGED") == QLatin1String("1")) {
+        Say(QStringLiteral("edited"));
+        return true;
+    }
     QTest::mouseClick(AWindow.ProjectPanel()->Btn_NewPage, Qt::LeftButton);
     QCoreApplication::processEvents();
     if (AWindow.CatalogueLists().isEmpty())
@@ -175,7 +181,8 @@ bool EditThenBackUp(TFrm_Main &AWindow, const QString &AProject)
         if (AEntry)
             Say(QStringLiteral("backed-up ") + AEntry->BackupFilename());
     });
-    project->BackupManager()->SetBackupIntervalMs(50);
+    if (qEnvironmentVariable("ZV_CHILD_NO_TIMED") != QLatin1String("1"))
+        project->BackupManager()->SetBackupIntervalMs(50);
     Say(QStringLiteral("edited"));
     return true;
 }
