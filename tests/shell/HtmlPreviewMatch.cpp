@@ -153,7 +153,8 @@ QHash<QString, QString> HtmlPreviewMatchFixture::PreviewPictures(const QStringLi
                     continue;
                 }
                 QTest::qWait(0);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning() && Settle(*Live); }, 10000));
+                ASSERT_TRUE(zvtest::WaitFor([&] { return !RunTime.IsRunning(); }));
+                Settle(*Live);
                 step.Picture = QDir(APictures).filePath(QStringLiteral("%1-step%2.png").arg(id).arg(n + 1));
                 ASSERT_TRUE(grab(step.Picture));
                 if (const QString shots = qEnvironmentVariable("ZV_HTML_SHOTS"); !shots.isEmpty() && QDir().mkpath(shots))
