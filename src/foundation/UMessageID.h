@@ -1961,10 +1961,16 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgLinkTargetGoBack,
+    msgColorHexEntryNotColor,
+    msgColorHexEntryRead,
+    msgComTitleBorderLayer,
+    msgComTitleScrollContent,
+    msgColorHexEntryEmpty,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1955;
+constexpr int ZorvMessageCount = 1961;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2526,7 +2532,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
+    "LinkTargetGoBack", "ColorHexEntryNotColor", "ColorHexEntryRead", "ComTitleBorderLayer",
+    "ComTitleScrollContent", "ColorHexEntryEmpty",
 };
 
-static_assert(ZorvMessageCount == msgEnterpriseProjectContributorsRemoveQuery + 1,
+static_assert(ZorvMessageCount == msgColorHexEntryEmpty + 1,
               "every identifier needs its key");

@@ -53,9 +53,10 @@ public:
         Record(AText, ATitle, arOk);
     }
     QString InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption,
-                      TAlertResult &AResult) override
+                      int AMaxLength, TAlertResult &AResult) override
     {
         InputMultiLines << AIsMultiLine;
+        InputMaxLengths << AMaxLength;
         InputStartTexts << AText;
         AResult = Record(ALabelText, ACaption, arCancel);
         return Inputs.isEmpty() ? AText : Inputs.takeFirst();
@@ -77,6 +78,7 @@ public:
     QList<TAlertResult> Answers;
     std::optional<TAlertResult> Fallback;
     QStringList Inputs;
+    QList<int> InputMaxLengths;
     QList<bool> PromptAgainFlags;
     /** Per input box: whether it was multi-line and the text it started with. */
     QList<bool> InputMultiLines;
