@@ -686,8 +686,8 @@ test('every pair of a link\'s event and an interaction\'s event on one component
     `$1<links eventType="${event}" animate="AmNone" animateAutoDelay="0" animateDuration="500"><link targetPageID="${B}" ` +
     'linkType="ltPageLink" isApplyIncludePage="False" title=""><area shape="0" alt="" ID="{L}" coords="(0,0,200,200)"/></link></links>');
   const at = async (page) => page.$eval('[data-entry="MOVE"]', (e) => { const r = e.getBoundingClientRect(); return [r.left + 5, r.top + 5]; });
-  const click = async (page, button) => {
-    const [x, y] = await at(page);
+  const click = async (page, button, where) => {
+    const [x, y] = where ?? await at(page);
     await page.mouse.move(x, y);
     await page.mouse.down({ button });
     await page.mouse.up({ button });
@@ -695,7 +695,13 @@ test('every pair of a link\'s event and an interaction\'s event on one component
   const gestures = {
     atClick: (page) => click(page, 'left'),
     atRightClick: (page) => click(page, 'right'),
-    atDoubleClick: async (page) => { await click(page, 'left'); await advance(page, 200); await click(page, 'left'); },
+    // Both clicks where MOVE was: a link the first click follows may have left the page meanwhile.
+    atDoubleClick: async (page) => {
+      const where = await at(page);
+      await click(page, 'left', where);
+      await advance(page, 200);
+      await click(page, 'left', where);
+    },
     atMouseEnter: async (page) => { const [x, y] = await at(page); await page.mouse.move(x, y); await page.mouse.move(x + 2, y + 2); },
     atMouseLeave: async (page) => {
       const [x, y] = await at(page);

@@ -223,7 +223,7 @@ QString TZorvComponent::GetDisplayName()
         QString key = QStringLiteral("ComTitle") + FTypeID;
         key.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' '));
         const std::optional<TZorvMessageID> id = MessageIDFromKey(key);
-        return id ? MessageTable[*id] : QString();
+        return id && MessageTable.HasText(*id) ? MessageTable[*id] : QString();
     }
     try {
         return FModel->GetDisplayName();

@@ -313,3 +313,28 @@ TEST_F(PreviewEventPairsTest, ABackLinkIsNamedOnItsTargetLineAndGoesBackInThePre
     StopPreview();
     EXPECT_EQ(ErrorsText(), std::string());
 }
+
+// A button laid on an image carousel takes its own clicks in the preview: the carousel's
+// picture switching is asked first, and leaves a press on a component in front of it alone.
+TEST_F(PreviewEventPairsTest, AButtonInFrontOfACarouselPlaysItsOwnClick)
+{
+    OpenSized(QSize(1366, 768), [&](TZorvPageWorker &W) {
+        TZorvComponent *carousel = Make(W, QStringLiteral("ImageCarousel"), QPointF(40, 200), QStringLiteral("C"));
+        ASSERT_NE(carousel, nullptr);
+        carousel->SetSize(QSizeF(400, 200));
+        TZorvComponent *front = Make(W, QStringLiteral("Button"), QPointF(80, 240), QStringLiteral("F"));
+        TZorvComponent *target = Make(W, QStringLiteral("Shape"), QPointF(600, 200), QStringLiteral("H"));
+        ASSERT_TRUE(front && target);
+        TInteractiveEntry *entry = front->InteractiveEntries().Items(0);
+        entry->Area().Coords = front->LocalRect();
+        TInteractiveRecord rec = entry->CreateNewTarget(QStringLiteral("atClick"), QStringLiteral("H"), true);
+        rec.Target->CommandItems.Add(Hide());
+    });
+    ASSERT_NE(StartPreview(), nullptr);
+    TZorvComponent *target = Com(QStringLiteral("H"));
+    ASSERT_TRUE(target && target->IsShow());
+    ClickOnCanvas(Com(QStringLiteral("F")));
+    EXPECT_TRUE(WaitFor([&] { return !target->IsShow(); })) << "the click on the button in front of the carousel played nothing";
+    StopPreview();
+    EXPECT_EQ(ErrorsText(), std::string());
+}
