@@ -139,7 +139,6 @@ public:
     bool IsModified() const override { return false; }
     bool IsNeverSaved() const override { return false; }
     bool Save() override { return true; }
-    int PageCount() const override { return 0; }
     bool ForceBackup() override { return true; }
 };
 

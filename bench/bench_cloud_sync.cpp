@@ -86,7 +86,6 @@ public:
     bool IsModified() const override { return false; }
     bool IsNeverSaved() const override { return false; }
     bool Save() override { return true; }
-    int PageCount() const override { return kPages; }
     bool ForceBackup() override { return true; }
 };
 

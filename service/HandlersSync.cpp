@@ -408,6 +408,34 @@ QStringList Names(const QJsonValue &array)
     return names;
 }
 
+/** An attribute of the element at AElement (names from the root, "project" first) in the
+ *  index ("Main.zvk") of a version's entries; empty when there is none or it cannot be read. */
+QString IndexAttributeOf(const TSyncStore &store, const TEntries &entries, const QStringList &element,
+                         const QString &attribute)
+{
+    for (const TEntry &e : entries) {
+        if (e.Name.compare(QLatin1String("Main.zvk"), Qt::CaseInsensitive) != 0)
+            continue;
+        const std::optional<QByteArray> data = store.Blob(e.MD5);
+        if (!data)
+            return QString();
+        QXmlStreamReader xml(*data);
+        QStringList path;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                path.append(xml.name().toString());
+                if (path == element)
+                    return xml.attributes().value(attribute).toString();
+            } else if (token == QXmlStreamReader::EndElement && !path.isEmpty()) {
+                path.removeLast();
+            }
+        }
+        return QString();
+    }
+    return QString();
+}
+
 } // namespace
 
 QHttpServerResponse SyncPreSync(const TServiceContext &context, const TAccount &me, const TServiceInput &input)
@@ -435,6 +463,10 @@ QHttpServerResponse SyncPreSync(const TServiceContext &context, const TAccount &
                                   [&store](const TSyncStore::TVersion &v) { return store.Entries(v.Row); });
             reply.insert(QStringLiteral("latestVersionTime"), versions.first().Time);
             reply.insert(QStringLiteral("latestVersionPageCount"), versions.first().Pages);
+            // Which project the cloud holds under this title: the client tells it from
+            // another project of the same name by this ID, not by the name.
+            reply.insert(QStringLiteral("latestVersionProjectID"),
+                         IndexAttributeOf(store, latest, {QStringLiteral("project")}, QStringLiteral("ID")));
         }
     }
     const bool push = decision.Push;
@@ -622,27 +654,9 @@ QString ProjectPlatform(const TSyncStore &store, const QString &projectID)
     const QList<TSyncStore::TVersion> latest = store.Versions(projectID, 1);
     if (latest.isEmpty())
         return QString();
-    for (const TEntry &e : store.Entries(latest.first().Row)) {
-        if (e.Name.compare(QLatin1String("Main.zvk"), Qt::CaseInsensitive) != 0)
-            continue;
-        const std::optional<QByteArray> data = store.Blob(e.MD5);
-        if (!data)
-            return QString();
-        QXmlStreamReader xml(*data);
-        QStringList path;
-        while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::StartElement) {
-                path.append(xml.name().toString());
-                if (path == QStringList{QStringLiteral("project"), QStringLiteral("params"), QStringLiteral("projectParam")})
-                    return xml.attributes().value(QLatin1String("platform")).toString();
-            } else if (token == QXmlStreamReader::EndElement && !path.isEmpty()) {
-                path.removeLast();
-            }
-        }
-        return QString();
-    }
-    return QString();
+    return IndexAttributeOf(store, store.Entries(latest.first().Row),
+                            {QStringLiteral("project"), QStringLiteral("params"), QStringLiteral("projectParam")},
+                            QStringLiteral("platform"));
 }
 
 /** Six capital letters the phone viewer asks for. */

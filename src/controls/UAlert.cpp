@@ -277,6 +277,57 @@ void TFrm_PromptAgain::SetHelpText(const QString &Value)
     Lay_Help->setVisible(!Value.isEmpty());
 }
 
+// ---- TFrm_ChoiceDlg ------------------------------------------------------------
+
+TFrm_ChoiceDlg::TFrm_ChoiceDlg(QWidget *parent) : TFrm_Dialog(parent)
+{
+    setObjectName(QStringLiteral("TFrm_ChoiceDlg"));
+    auto *lay = new QVBoxLayout(ContentArea());
+    lay->setContentsMargins(40, 20, 40, 16);
+    lay->setSpacing(16);
+    Label1 = new QLabel(ContentArea());
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setTextFormat(Qt::PlainText);
+    Lay_Choices = new QWidget(ContentArea());
+    Lay_Choices->setObjectName(QStringLiteral("Lay_Choices"));
+    auto *row = new QHBoxLayout(Lay_Choices);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    lay->addWidget(Label1, 1);
+    lay->addWidget(Lay_Choices);
+}
+
+void TFrm_ChoiceDlg::ConfigDlg(const QString &AText, const QString &ATitle, const QStringList &AButtons)
+{
+    Label1->setText(AText);
+    auto *row = static_cast<QHBoxLayout *>(Lay_Choices->layout());
+    for (int i = 0; i < AButtons.size(); ++i) {
+        auto *b = new QPushButton(AButtons[i], Lay_Choices);
+        b->setObjectName(QStringLiteral("Btn_Choice%1").arg(i));
+        // Every answer here replaces or drops something: Return presses none of them.
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setMinimumHeight(30);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            FChosen = i;
+            done(mrOk);
+        });
+        row->addWidget(b);
+        Buttons << b;
+    }
+    row->addStretch(1);
+    DoCreateInitia(TDialogButtonTypes{}, TDialogShortKeyTypes{StEscape}, true);
+    // As wide as the buttons need, and never narrower than a message box.
+    const int width = qMax(520, Lay_Choices->sizeHint().width() + 80);
+    Label1->setMinimumWidth(width - 80);
+    SetFormSize(width, qMax(200, Label1->heightForWidth(width - 80) + 130));
+    setWindowTitle(ATitle);
+    SetTitle(ATitle);
+}
+
 // ---- TControlsAlertDisplay -----------------------------------------------------
 
 int TControlsAlertDisplay::CloseResult()
@@ -326,6 +377,14 @@ TAlertResult TControlsAlertDisplay::YesNoCanel(const QString &AText, const QStri
 TAlertResult TControlsAlertDisplay::Show(TDialogButtonTypes AButtons, const QString &AText, const QString &ATitle)
 {
     return ShowAlert(AButtons, AText, ATitle, 0, 0, 0);
+}
+
+int TControlsAlertDisplay::Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons)
+{
+    TFrm_ChoiceDlg dlg(MessageOwnerForm());
+    dlg.ConfigDlg(AText, OrPrompt(ATitle), AButtons);
+    dlg.exec();
+    return dlg.Chosen();
 }
 
 void TControlsAlertDisplay::ShowLanguageStringError(const QString &ACaption, const QString &AHeading,

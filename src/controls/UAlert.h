@@ -98,6 +98,25 @@ private:
     TVaskCheckBox *FCheckBox = nullptr;
 };
 
+/** A question whose answers are buttons of their own texts, side by side under the text;
+ *  none is the default (Return presses nothing), Escape and the close button answer -1. */
+class TFrm_ChoiceDlg : public TFrm_Dialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_ChoiceDlg(QWidget *parent = nullptr);
+    void ConfigDlg(const QString &AText, const QString &ATitle, const QStringList &AButtons);
+    /** The index of the button pressed, -1 while none was. */
+    int Chosen() const { return FChosen; }
+
+    QLabel *Label1 = nullptr;
+    QWidget *Lay_Choices = nullptr;
+    QList<QPushButton *> Buttons;
+
+private:
+    int FChosen = -1;
+};
+
 /** The alert boxes as the program's own dialogs; registered by ZvRegisterControls. */
 class TControlsAlertDisplay : public IAlertDisplay
 {
@@ -116,6 +135,7 @@ public:
                              const QString &ACaption, TAlertResult &AResult) override;
     TAlertResult PromptAgain(TDialogButtonTypes AButtons, const QString &AText, bool &APromptAgain,
                              const QString &AHelpText, const QString &AHelpURL, const QString &ATitle) override;
+    int Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons) override;
 
     /** The result that stands for a box closed without a choice while one is up (0 otherwise). */
     static int CloseResult();

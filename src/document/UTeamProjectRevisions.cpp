@@ -1,6 +1,23 @@
 #include "UTeamProjectRevisions.h"
 
 #include "UZorvAbstractDocument.h"
+#include "UZorvBackup.h"
+#include "UZorvDocument.h"
+#include "UZorvProjectFile.h"
+#include "UZorvProjectManager.h"
+#include "ZipFileEx.h"
+
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikLogger.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UXmlNodeHelper.h>
+
+#include <pugixml.hpp>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,4 +69,86 @@ void ApplyTeamPageLocks(TZorvAbstractNode *AMain, const QList<TEnterprisePageLoc
     for (const TEnterprisePageLockInfo &lock : AList)
         if (TZorvAbstractNode *n = AMain->FindNodeByID(lock.PageID))
             n->SetLockEidtorInfo(lock);
+}
+
+// ---- unsynced work and downloaded files ------------------------------------------------
+
+QStringList UnsyncedTeamWork(const TZorvAbstractDocument &ADocument)
+{
+    QStringList Titles;
+    const auto Collect = [&Titles](const TZorvAbstractNode *ARoot, const TNodeDataTypes &ATypes) {
+        if (!ARoot)
+            return;
+        for (const TZorvAbstractNode *N : ARoot->GetAllNodes(false, ATypes))
+            if ((N->IsDataModified() || N->IsDeleted()) && !Titles.contains(N->Title()))
+                Titles << N->Title();
+    };
+    Collect(ADocument.GetMainModule(), TNodeDataTypes{ndtPageData, ndtModuleData});
+    Collect(ADocument.GetMasterModule(), TNodeDataTypes{ndtMasterPageData});
+    return Titles;
+}
+
+QStringList UnsyncedTeamWorkOfFile(const QString &APath)
+{
+    // Read from the index alone: the flags of every node are there, and a file that would
+    // not open as a project still names what it holds.
+    try {
+        QFile In(APath);
+        if (!In.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray Bytes = In.readAll();
+        In.close();
+        QBuffer B(&Bytes);
+        B.open(QIODevice::ReadOnly);
+        TZipFileEx Zip;
+        Zip.Open(&B, zmRead);
+        QByteArray Index;
+        if (Zip.IndexOf(QString::fromLatin1(kMainIndexEntry)) < 0)
+            return {};
+        Zip.Read(QString::fromLatin1(kMainIndexEntry), Index);
+        pugi::xml_document Xml;
+        if (!XmlLoadFromBytes(Xml, Index))
+            return {};
+        const pugi::xml_node Root = Xml.document_element();
+        if (!Root.child("enterprise"))
+            return {};
+        QStringList Titles;
+        const auto Walk = [&Titles](pugi::xml_node AList, const auto &ASelf) -> void {
+            for (pugi::xml_node E : AList.children()) {
+                if (E.attribute("name") && (XmlGetAttrBool(E, "ismodified", false) || XmlGetAttrBool(E, "isdeleted", false))) {
+                    const QString Title = XmlGetAttrStr(E, "name");
+                    if (!Titles.contains(Title))
+                        Titles << Title;
+                }
+                ASelf(E, ASelf);
+            }
+        };
+        Walk(Root.child("pages"), Walk);
+        for (pugi::xml_node M : Root.child("masters").children("master"))
+            if (XmlGetAttrBool(M, "ismodified", false) || XmlGetAttrBool(M, "isdeleted", false))
+                if (const QString Title = XmlGetAttrStr(M, "name"); !Titles.contains(Title))
+                    Titles << Title;
+        return Titles;
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("UnsyncedTeamWorkOfFile: ") + ExceptionMessage(E));
+        return {};
+    }
+}
+
+void WriteDownloadedTeamFile(const QString &ATarget, const QByteArray &ABytes, bool AOpenHere)
+{
+    const QString Name = QFileInfo(ATarget).fileName();
+    // Another window or instance edits it: its next save would undo the download, or the
+    // download would take what it holds.
+    if (!AOpenHere && TProjectManager::IsProjectFileOpen(ATarget))
+        throw EHalvikError(FormatMsg(msgProjectFileOpenNotReplaced, {Name}));
+    try {
+        TBackupManager::KeepReplacedFile(ATarget, bmNormal);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("WriteDownloadedTeamFile: ") + ExceptionMessage(E));
+        throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {Name}));
+    }
+    if (!QDir().mkpath(QFileInfo(ATarget).absolutePath()))
+        throw EHalvikError(MessageTable[msgRequestFileDownloadError]);
+    WriteProjectFileSafely(ATarget, ABytes);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ public:
 struct TRevisionRestoreGuard {
     /** The open copy holds changes not synced yet: the question says a restore replaces them. */
     bool HasLocalChanges = false;
+    /** The titles of the open copy's pages with work not synced yet (UnsyncedTeamWork),
+     *  which the question names. */
+    QStringList UnsyncedPages;
     /** Runs once the user confirmed, before anything is replaced, and keeps the open copy's
      *  work; false stops the restore (the user was told why). */
     std::function<bool()> BeforeRestore;
@@ -72,7 +76,24 @@ public:
 };
 
 class TZorvAbstractNode;
+class TZorvAbstractDocument;
 class TProjectManager;
+
+/** The titles of a team project's pages, folders and master pages whose changes are not
+ *  synced yet (changed, added or removed here since the last sync), in tree order. */
+QStringList UnsyncedTeamWork(const TZorvAbstractDocument &ADocument);
+/** The same of a team project file on disk; empty when it holds none, is no team project
+ *  or cannot be read. */
+QStringList UnsyncedTeamWorkOfFile(const QString &APath);
+
+/**
+ * Puts a downloaded team project (a restored revision, a download from the list) into
+ * its local file ATarget: whole or not at all, and the file it replaces first kept among
+ * its project's backups. Refused while the file is open for editing (by any path) unless
+ * AOpenHere (the window that asked has it open and keeps its own work). Raises
+ * EHalvikError with the text to show when it refuses or fails.
+ */
+void WriteDownloadedTeamFile(const QString &ATarget, const QByteArray &ABytes, bool AOpenHere);
 
 /** The team server's page-lock calls of one open project (the project's own sync ID
  *  and version). Replies arrive later on the main thread; a call never raises. */

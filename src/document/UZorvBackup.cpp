@@ -948,6 +948,16 @@ bool TBackupManager::RestoreProject(TBackupEntry *entry)
         // Unsaved changes would be lost with nothing to go back to.
         if (changed && !current)
             throw EZvException(QStringLiteral("The current state could not be backed up before the restore."));
+        // Another program's or instance's version of the file, written since the project
+        // read it, is in no backup yet: it goes into one before the restore replaces it.
+        if (hooks.IsFileChangedOutside && hooks.IsFileChangedOutside()) {
+            try {
+                KeepReplacedFile(info.FileName, bmNormal);
+            } catch (...) {
+                WriteLog(QStringLiteral("RestoreProject: ") + ExceptionText(std::current_exception()));
+                throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(info.FileName).fileName()}));
+            }
+        }
         if (FBackupTimer)
             FBackupTimer->stop();
         SetWorkerStatus(TBackupWorkerStatus::Restore);

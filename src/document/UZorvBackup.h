@@ -149,6 +149,10 @@ struct TBackupHooks {
      *  (the page on the canvas): run before every backup, so that a backup holds what
      *  the window shows. It clears no modified flag. */
     std::function<void()> StoreShownPage;
+    /** Whether the project's file holds something else than the project last read or
+     *  wrote there (another program or instance wrote it): a restore over it keeps that
+     *  version among the backups first. */
+    std::function<bool()> IsFileChangedOutside;
 };
 
 /** Where a restore without an open project goes: the user picks the path.

@@ -38,19 +38,11 @@
 
 namespace {
 
-/** Two spellings of one file: canonical when the file exists, else the cleaned absolute path. */
-QString ComparablePath(const QString &APath)
-{
-    if (APath.isEmpty())
-        return {};
-    const QFileInfo Info(APath);
-    const QString Canonical = Info.canonicalFilePath();
-    return Canonical.isEmpty() ? QDir::cleanPath(Info.absoluteFilePath()) : Canonical;
-}
-
+/** Two paths of one file: the same file by its identity (a hard link, a bind mount, a
+ *  link on the way), or for a file not there the same place. */
 bool SamePath(const QString &A, const QString &B)
 {
-    return !A.isEmpty() && !B.isEmpty() && ComparablePath(A) == ComparablePath(B);
+    return IsSameFile(A, B);
 }
 
 /** Runs the given step on leaving the scope, also when an exception passes. */
@@ -205,6 +197,10 @@ bool TProjectManager::IsProjectFileOpen(const QString &APath)
     for (const TProjectManager *M : LiveManagers())
         if (M->FDocument && SamePath(M->FFileName, APath))
             return true;
+    // Another process of the machine (another user's too) that has the file open for
+    // editing marks the file itself, whatever path it took.
+    if (TFileOpenMark::IsMarked(APath))
+        return true;
     TMultiInstanceManager *Instances = MultiInstanceManager();
     return Instances && Instances->Enable() && Instances->IsProjectOpened(APath);
 }
@@ -287,7 +283,7 @@ bool TProjectManager::IsDemoProject(const QString &APath) const
     return SamePath(APath.trimmed(), GetDemoProjectFileName());
 }
 
-void TProjectManager::LoadProjectFile(const QString &APath)
+void TProjectManager::LoadProjectFile(const QString &APath, bool AOwnFreshFile)
 {
     FMemoryStream.reset();
     const QFileInfo Info(APath);
@@ -297,7 +293,7 @@ void TProjectManager::LoadProjectFile(const QString &APath)
     if (Info.exists() && Info.isFile() && (!Info.isReadable() || !(Info.permissions() & Readers)))
         throw EIngoreInfoError(MessageTable[msgProjectReadErrorByPermission]);
     // The owner's write bit stands for the read-only attribute.
-    if (!FReadonly && Info.exists() && Info.isFile() && !(Info.permissions() & QFileDevice::WriteOwner))
+    if (!FReadonly && !AOwnFreshFile && Info.exists() && Info.isFile() && !(Info.permissions() & QFileDevice::WriteOwner))
         throw EIngoreInfoError(MessageTable[msgProjectReadErrorByReadonly]);
 
     QFile File(APath);
@@ -326,27 +322,25 @@ void TProjectManager::LoadProjectFile(const QString &APath)
     Stream->seek(0);
     FMemoryStream = std::move(Stream);
     FFileName = APath;
-    StampDiskFile();
+    StampDiskFile(Bytes);
 }
 
-void TProjectManager::StampDiskFile()
+void TProjectManager::StampDiskFile(const QByteArray &ABytes)
 {
-    const QFileInfo Info(FFileName);
-    FDiskSize = Info.exists() ? Info.size() : -1;
-    FDiskModified = Info.exists() ? Info.lastModified() : QDateTime();
+    FDiskStamp = TFileStamp::Of(FFileName, ABytes);
+    // A save writes a new file: the mark goes to that one. A project only read (the
+    // viewer, the demo project) is nobody's to edit and marks nothing.
+    if (FReadonly || FFileName.isEmpty() || IsDemoProject(FFileName))
+        FOpenMark.Release();
+    else if (!FOpenMark.IsHeld() || FOpenMark.Identity() != FDiskStamp.Identity)
+        FOpenMark.Take(FFileName);
 }
 
 bool TProjectManager::IsFileChangedOutside() const
 {
     if (FFileName.isEmpty() || !FMemoryStream)
         return false;
-    const QFileInfo Info(FFileName);
-    if (!Info.isFile())
-        return false;
-    if (Info.size() == FDiskSize && Info.lastModified() == FDiskModified)
-        return false;
-    QFile File(FFileName);
-    return !File.open(QIODevice::ReadOnly) || File.readAll() != FMemoryStream->data();
+    return CheckFileStamp(FFileName, FDiskStamp) == TFileStampCheck::Changed;
 }
 
 // ---- document, backups, displays ----------------------------------------------
@@ -416,6 +410,7 @@ void TProjectManager::DoCreateBackupManager()
         if (FDocument)
             FEventsAdapter->DoProjectBeforeBackupEvent();
     };
+    Hooks.IsFileChangedOutside = [this] { return IsFileChangedOutside(); };
     FBackupManager->SetHooks(std::move(Hooks));
 }
 
@@ -493,6 +488,8 @@ void TProjectManager::ReleaseProject()
     FDocumentUpdateNotify.reset();
     FMemoryStream.reset();
     FBackupManager.reset();
+    FDiskStamp = {};
+    FOpenMark.Release();
 }
 
 void TProjectManager::SetPageItemModifiedChange(TZorvAbstractNode *PageItem)
@@ -554,6 +551,10 @@ bool TProjectManager::CreateNew(QObject *AParent, QObject *AMasterParent, const 
 void TProjectManager::DoOpenProject(QObject *AParent, QObject *AMasterParent, const QString &AFilename,
                                     bool IsAddHistory)
 {
+    // A file another window or instance edits (by whatever path it reached it) is its
+    // own: two editors of one file would each drop the other's work at their saves.
+    if (!FReadonly && !(FDocument && SamePath(AFilename, FFileName)) && IsProjectFileOpen(AFilename))
+        throw EIngoreInfoError(FormatMsg(msgProjectIsOpenedError, {QFileInfo(AFilename).completeBaseName()}));
     FEventsAdapter->DoProjectClearCurrentPageEvent();
     ReleaseProject();
     if (FPromptAlert && FPromptAlert->IsOpenProjectShowPrompt(AFilename))
@@ -732,14 +733,37 @@ TProjectCloseStatus TProjectManager::CloseProject()
     if (S != TProjectStatus::psNormal && S != TProjectStatus::psReadonly)
         return {};
     TProjectCloseStatus Result;
-    // A file written meanwhile by someone else no longer holds what the window shows.
-    if (!CanSave() && !IsFileChangedOutside()) {
+    if (!CanSave() && IsFileChangedOutside()) {
+        // Nothing unsaved, but the file no longer holds what the window shows (another
+        // program or instance wrote it): what the window holds may be in no file now.
+        switch (AskAboutChangedFile(true)) {
+        case TChangedFileChoice::NotChanged:
+            Result = {pcsCloseOK, pcsCloseSave};
+            break;
+        case TChangedFileChoice::KeepTheirs:
+            if (KeepWindowInBackups())
+                Result = {pcsCloseOK, pcsCloseSave};
+            break;
+        case TChangedFileChoice::SaveMine:
+            if (SaveOverChangedFile(sstCloseProject))
+                Result = {pcsCloseOK, pcsCloseSave};
+            break;
+        case TChangedFileChoice::SaveAs:
+            if (DoSaveAs(sstCloseProject))
+                Result = {pcsCloseOK, pcsCloseSave};
+            break;
+        case TChangedFileChoice::Cancel:
+            break;
+        }
+    } else if (!CanSave()) {
         Result = {pcsCloseOK, pcsCloseSave};
     } else {
         TAlert::YesNoCanel(MessageTable[msgMainSaveProjectQuery], MessageTable[msgSave]);
         switch (TAlert::LastResult()) {
         case arYes:
             if (DoSave(sstCloseProject))
+                Result = {pcsCloseOK, pcsCloseSave};
+            else if (FClosedWithTheirs)
                 Result = {pcsCloseOK, pcsCloseSave};
             break;
         case arNo:
@@ -748,10 +772,74 @@ TProjectCloseStatus TProjectManager::CloseProject()
         default:
             break;
         }
+        FClosedWithTheirs = false;
     }
     if (FProjectDisplay)
         FProjectDisplay->UpdateLastOpenPage();
     return Result;
+}
+
+TProjectManager::TChangedFileChoice TProjectManager::AskAboutChangedFile(bool AClosing)
+{
+    if (!IsFileChangedOutside())
+        return TChangedFileChoice::NotChanged;
+    const QString Name = QFileInfo(FFileName).fileName();
+    const int Chosen = TAlert::Choose(
+        FormatMsg(AClosing ? msgProjectFileChangedOutsideClose : msgProjectFileChangedOutside, {Name}),
+        MessageTable[msgPrompt],
+        {MessageTable[msgProjectFileKeepTheirs], MessageTable[msgProjectFileSaveMine],
+         MessageTable[msgProjectFileSaveMineAs], MessageTable[msgCancel]});
+    WriteLog(QStringLiteral("The project file was changed by another program; choice %1: ").arg(Chosen) + FFileName);
+    switch (Chosen) {
+    case 0: return TChangedFileChoice::KeepTheirs;
+    case 1: return TChangedFileChoice::SaveMine;
+    case 2: return TChangedFileChoice::SaveAs;
+    default: return TChangedFileChoice::Cancel;
+    }
+}
+
+bool TProjectManager::KeepWindowInBackups()
+{
+    // The page on the canvas goes in as well (every backup takes it); nothing is marked saved.
+    TBackupEntry *Entry = nullptr;
+    try {
+        if (FBackupManager)
+            Entry = FBackupManager->ForceBackup(bmNormal);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectManager.KeepWindowInBackups: ") + MessageOf(E));
+        Entry = nullptr;
+    }
+    if (!Entry)
+        ShowAlert(MessageTable[msgProjectReloadErrorByFailedBackup]);
+    return Entry != nullptr;
+}
+
+bool TProjectManager::TakeTheirVersion()
+{
+    // What the window holds is kept before the file's version replaces it.
+    if (!KeepWindowInBackups())
+        return false;
+    try {
+        ReloadProjectThrowException(false);
+        return true;
+    } catch (const std::exception &E) {
+        TZorvLogger::Submit(QStringLiteral("TProjectManager.TakeTheirVersion"), MessageOf(E));
+        ShowAlert(MessageTable[msgProjectReloadError]);
+        return false;
+    }
+}
+
+bool TProjectManager::SaveOverChangedFile(TProjectSaveStorageType AStorageType)
+{
+    // Their version goes into the backups (the save keeps a file changed meanwhile);
+    // the window's whole project is written, also when nothing in it is marked changed.
+    try {
+        SaveProjectToFile(FFileName, AStorageType);
+        return true;
+    } catch (const std::exception &E) {
+        HandleSaveError(E, QStringLiteral("TProjectManager.Save"));
+        return false;
+    }
 }
 
 // ---- saving --------------------------------------------------------------------
@@ -776,6 +864,25 @@ bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)
         return DoSaveAs(AStorageType);
     if (!CanDoSave())
         return false;
+    // Another program or instance wrote the file since this window read or wrote it: the
+    // user says which version stays; neither is lost whatever he chooses.
+    switch (AskAboutChangedFile(AStorageType == sstCloseProject)) {
+    case TChangedFileChoice::NotChanged:
+    case TChangedFileChoice::SaveMine:
+        break;
+    case TChangedFileChoice::KeepTheirs:
+        if (AStorageType == sstCloseProject) {
+            // The project closes as the file is: the window's work is in the backups.
+            FClosedWithTheirs = KeepWindowInBackups();
+            return false;
+        }
+        TakeTheirVersion();
+        return false;
+    case TChangedFileChoice::SaveAs:
+        return DoSaveAs(AStorageType);
+    case TChangedFileChoice::Cancel:
+        return false;
+    }
     try {
         SaveInPlace(AStorageType);
         if (CurrentProjectType == ptTeamProject && FDocument
@@ -786,7 +893,7 @@ bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)
                 WriteProjectFileSafely(NewPath, FMemoryStream->data(), OnWriteProgress);
                 DeleteFileForce(FFileName, true);
                 FFileName = NewPath;
-                StampDiskFile();
+                StampDiskFile(FMemoryStream->data());
                 AddHistory(FFileName);
             }
         }
@@ -845,7 +952,7 @@ void TProjectManager::SaveInPlace(TProjectSaveStorageType AStorageType)
             FDocument->RestoreBeforeSaveNodeModified();
             throw;
         }
-        StampDiskFile();
+        StampDiskFile(FMemoryStream->data());
     }
     if (!ValidateProjectFileFormat(FFileName))
         SaveProjectToFile(FFileName, AStorageType);
@@ -901,8 +1008,10 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
         // An existing target is replaced only by the finished new file.
         if (AStorageType != sstProjectUpgrade)
             CheckWritable(AFileName);
-        // Another project's file written over stays among its own backups.
-        if (AStorageType != sstProjectUpgrade && !SamePath(AFileName, FFileName))
+        // Another project's file written over stays among its own backups, and so does
+        // this project's own file when another program wrote it meanwhile.
+        if (AStorageType != sstProjectUpgrade
+            && (!SamePath(AFileName, FFileName) || (FMemoryStream && IsFileChangedOutside())))
             KeepReplacedProjectFile(AFileName);
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
@@ -933,10 +1042,8 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
             PP.Filename_2_2_8_version = OldOldName;
             throw;
         }
-        const bool SavedReadonly = FReadonly;
-        FReadonly = true; // our own fresh file: no attribute check on the read-back
-        TFinally RestoreFlag{[this, SavedReadonly] { FReadonly = SavedReadonly; }};
-        LoadProjectFile(AFileName);
+        // Our own fresh file: no attribute check on the read-back.
+        LoadProjectFile(AFileName, true);
     }
     if (!ValidateProjectFileFormat(FFileName))
         throw EHalvikError(MessageTable[msgProjectSaveAsValidateFileError]);
@@ -973,9 +1080,29 @@ bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
         if (Target.isEmpty() || !IsIdle())
             return false;
         // A file open for editing, here or in another instance, is that project's alone.
-        if (!SamePath(Target, FFileName) && IsProjectFileOpen(Target)) {
+        const bool OwnFile = SamePath(Target, FFileName);
+        if (!OwnFile && IsProjectFileOpen(Target)) {
             ShowAlert(FormatMsg(msgProjectIsOpenedError, {QFileInfo(Target).completeBaseName()}));
             return false;
+        }
+        // The project's own file by another name (a link, a bind mount): a save over it,
+        // which asks as every save does when another program wrote it meanwhile.
+        if (OwnFile && CurrentProjectType != ptTeamProject) {
+            switch (AskAboutChangedFile(AStorageType == sstCloseProject)) {
+            case TChangedFileChoice::NotChanged:
+            case TChangedFileChoice::SaveMine:
+                break;
+            case TChangedFileChoice::KeepTheirs:
+                if (AStorageType == sstCloseProject)
+                    FClosedWithTheirs = KeepWindowInBackups();
+                else
+                    TakeTheirVersion();
+                return false;
+            case TChangedFileChoice::SaveAs:
+                return DoSaveAs(AStorageType);
+            case TChangedFileChoice::Cancel:
+                return false;
+            }
         }
         const QString OldFileName = FFileName;
         // The window may refuse the name (a file another instance has open); without
@@ -1204,6 +1331,6 @@ bool TProjectManager::UpdatePagesData(const QString &AFilename, QIODevice *AStre
         throw EHalvikError(QStringLiteral("The merged project is not a team project."));
     WriteProjectFileSafely(FFileName, Container.data(), OnWriteProgress);
     // The merge is the open project's own doing: the reload that follows reads it.
-    StampDiskFile();
+    StampDiskFile(Container.data());
     return true;
 }

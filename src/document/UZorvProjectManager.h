@@ -10,6 +10,8 @@
 #include <document/UZorvProjectEvents.h>
 #include <document/UZorvTypes.h>
 
+#include <foundation/ZvFileIdentity.h>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFlags>
@@ -159,7 +161,8 @@ public:
     /** The in-memory copy of the project file as last read or written. */
     QByteArray MemoryCopy() const { return FMemoryStream ? FMemoryStream->data() : QByteArray(); }
     /** The project file holds something else than this manager last read or wrote there
-     *  (another program wrote it meanwhile). */
+     *  (another program or instance wrote it meanwhile): its identity, size and times
+     *  differ and so do its bytes. */
     bool IsFileChangedOutside() const;
 
     bool CanSave() const;
@@ -177,9 +180,10 @@ public:
     static QString GetDefaultProjectName();
     static QString GetDefaultHomePageName();
 
-    /** Whether a project file is open for editing: in a project manager of this process, or
-     *  in another running instance of the program (as the shared state of the running
-     *  instances last read says). Nothing may write over such a file but the manager that
+    /** Whether a project file is open for editing: in a project manager of this process, in
+     *  a process of the machine that marks it (any user's instance), or in another running
+     *  instance as their shared state last read says. The file is known by its identity,
+     *  whatever path reaches it. Nothing may write over such a file but the manager that
      *  holds it. Main thread. */
     static bool IsProjectFileOpen(const QString &APath);
 
@@ -228,9 +232,22 @@ public:
 
 private:
     void ShowAlert(const QString &AText);
-    void LoadProjectFile(const QString &APath);
-    /** Remembers the size and time of the project file as this manager left it. */
-    void StampDiskFile();
+    /** AOwnFreshFile: the file this manager has just written (no attribute check). */
+    void LoadProjectFile(const QString &APath, bool AOwnFreshFile = false);
+    /** Remembers the project file as this manager left it (identity, size, times and a
+     *  digest of ABytes, what it read or wrote there) and marks it open for editing. */
+    void StampDiskFile(const QByteArray &ABytes);
+    /** What the user chose for a project file another program or instance changed since
+     *  this manager read or wrote it; NotChanged when it did not, and nothing is asked. */
+    enum class TChangedFileChoice { NotChanged, KeepTheirs, SaveMine, SaveAs, Cancel };
+    TChangedFileChoice AskAboutChangedFile(bool AClosing);
+    /** A backup of what the window holds (the canvas page included); false, and the user
+     *  told, when none could be made. */
+    bool KeepWindowInBackups();
+    /** The window's work into the backups, then the file's version opened in its place. */
+    bool TakeTheirVersion();
+    /** The whole project over the file another program changed, that version kept first. */
+    bool SaveOverChangedFile(TProjectSaveStorageType AStorageType);
     void CreateNewDocument();
     void DoCreateBackupManager();
     void CreateProjectDisplay(QObject *AParent);
@@ -265,8 +282,10 @@ private:
 
     QString FFileName;
     std::unique_ptr<QBuffer> FMemoryStream;
-    qint64 FDiskSize = -1;
-    QDateTime FDiskModified;
+    TFileStamp FDiskStamp;
+    TFileOpenMark FOpenMark;
+    /** A close whose save question ended in "keep theirs": the project closes unsaved. */
+    bool FClosedWithTheirs = false;
     TWorkerStatus FWorkerStatus = TWorkerStatus::psNormal;
     // Listeners before the document: the document notifies them while it goes.
     std::unique_ptr<TDocumentNotify> FDocumentNotify;

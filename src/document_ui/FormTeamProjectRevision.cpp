@@ -2,10 +2,17 @@
 
 #include "FrameRevisionItemRender.h"
 
+#include <document/UZorvProjectManager.h>
+#include <foundation/HalvikError.h>
+#include <foundation/HalvikSystemUtils.h>
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvDataDirs.h>
 
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -201,16 +208,6 @@ void TFormTeamProjectRevisions::Lst_VersionMouseLeave()
 
 void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInfo &Info)
 {
-    const QString question =
-        Guard.HasLocalChanges ? HttpMessage("msgEnterpriseProjectRevertHistoryLocalChanges",
-                                      "Are you sure to restore to this revision?\r\nYour changes that are not synced "
-                                      "yet will be replaced; a backup keeps them.")
-                        : HttpMessage("msgEnterpriseProjectRevertHistoryContiue",
-                                      "Are you sure to restore to this revision?");
-    if (!FPrompts->OkCancel(this, question))
-        return;
-    if (Guard.BeforeRestore && !Guard.BeforeRestore())
-        return;
     QString target = FFiles ? FFiles->GetFilePathBySyncID(ProjectID) : QString();
     if (target.isEmpty() && FFiles)
         target = FFiles->MakeFilePath(ProjectName, QString(), ProjectID, false);
@@ -218,15 +215,44 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
         FPrompts->ShowAlertMessage(this, HttpMessage("msgRequestFileDownloadError", "File download failed"));
         return;
     }
+    // A window of this program that has the project open keeps its own work (the guard);
+    // one of another instance would undo the restore at its next save: refused before the
+    // service is asked for anything.
+    const bool openHere = static_cast<bool>(Guard.BeforeRestore);
+    const bool exists = QFileInfo(target).isFile();
+    if (!openHere && exists && TProjectManager::IsProjectFileOpen(target)) {
+        FPrompts->ShowAlertMessage(this, FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(target).fileName()}));
+        return;
+    }
+    // What the restore replaces is named, and where it stays: the file as it is goes into
+    // the backups first, whether the project is open or not.
+    const QStringList unsynced = openHere ? Guard.UnsyncedPages : UnsyncedTeamWorkOfFile(target);
+    QString question;
+    if (!unsynced.isEmpty())
+        question = FormatMsg(msgEnterpriseRestoreNamesUnsyncedPages, {unsynced.join(QStringLiteral(", "))});
+    else if (exists || Guard.HasLocalChanges)
+        question = MessageTable[msgEnterpriseRestoreKeepsProjectInBackups];
+    else
+        question = HttpMessage("msgEnterpriseProjectRevertHistoryContiue", "Are you sure to restore to this revision?");
+    if (!FPrompts->OkCancel(this, question))
+        return;
+    if (Guard.BeforeRestore && !Guard.BeforeRestore())
+        return;
     Pb_Progress->setValue(0);
     Pb_Progress->setVisible(true);
     QPointer<TFormTeamProjectRevisions> self(this);
+    // The revision comes into a file of the program's own first: the project's file is
+    // replaced only once it arrived whole, and after it went into the backups.
+    QDir().mkpath(GetAppTempDir());
+    const QString download = QDir(GetAppTempDir()).filePath(QStringLiteral("restore-") + RandomString(16) +
+                                                            QStringLiteral(".zvt"));
     // The server makes the revision the next one, so that the next sync of every member
     // keeps it rather than bringing the newest back.
     const int revision = Info.Number > 0 ? Info.Number : Info.Version;
     FService->RestoreHistoryVersion(
-        this, ProjectID, revision, ZvFormat(HttpMessage("msgEnterpriseProjectRestoredRevisionNote", "Revision %d restored"), {revision}), target,
-        [self](const QString &Message) {
+        this, ProjectID, revision, ZvFormat(HttpMessage("msgEnterpriseProjectRestoredRevisionNote", "Revision %d restored"), {revision}), download,
+        [self, download](const QString &Message) {
+            QFile::remove(download);
             if (!self)
                 return;
             self->Pb_Progress->setVisible(false);
@@ -236,10 +262,22 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
             if (self)
                 self->Pb_Progress->setValue(Percent);
         },
-        [self](const QString &FileName) {
+        [self, download, target, openHere](const QString &) {
+            QFile in(download);
+            const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+            in.close();
+            QFile::remove(download);
             if (!self)
                 return;
             self->Pb_Progress->setVisible(false);
+            try {
+                WriteDownloadedTeamFile(target, bytes, openHere);
+            } catch (const std::exception &E) {
+                // The service holds the restored revision: the next sync brings it.
+                self->FPrompts->ShowAlertMessage(self, ExceptionMessage(E));
+                return;
+            }
+            const QString FileName = target;
             self->FService->FreeUserAllLockPages(self, self->ProjectID, [self, FileName](const TEnterpriseCallBackInfo &AInfo) {
                 if (!self)
                     return;

@@ -1961,6 +1961,22 @@ enum TZorvMessageID {
     msgCloudProjectEditedDuringOpenSync,
     msgEnterpriseProjectTreeGiveUpUnsyncedQuery,
     msgEnterpriseProjectContributorsRemoveQuery,
+    msgProjectFileChangedOutside,
+    msgProjectFileChangedOutsideClose,
+    msgProjectFileKeepTheirs,
+    msgProjectFileSaveMine,
+    msgProjectFileSaveMineAs,
+    msgEnterpriseRestoreNamesUnsyncedPages,
+    msgEnterpriseRestoreKeepsProjectInBackups,
+    msgCloudOtherProjectSameName,
+    msgCloudOtherProjectRenameKeeps,
+    msgCloudOtherProjectUploadKeeps,
+    msgCloudOtherProjectDownloadKeeps,
+    msgCloudOtherProjectStopKeeps,
+    msgCloudRenameProject,
+    msgCloudUploadInItsPlace,
+    msgCloudDownloadInItsPlace,
+    msgCloudSyncStop,
     msgLinkTargetGoBack,
     msgColorHexEntryNotColor,
     msgColorHexEntryRead,
@@ -1970,7 +1986,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1961;
+constexpr int ZorvMessageCount = 1977;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2532,8 +2548,14 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "MainNewProjectRecoverFromBackup", "EnterpriseProjectUpdateToTeamFileFailed",
     "BackupRestoreTeamProjectAlert", "CloudProjectEditedDuringOpenSync",
     "EnterpriseProjectTreeGiveUpUnsyncedQuery", "EnterpriseProjectContributorsRemoveQuery",
-    "LinkTargetGoBack", "ColorHexEntryNotColor", "ColorHexEntryRead", "ComTitleBorderLayer",
-    "ComTitleScrollContent", "ColorHexEntryEmpty",
+    "ProjectFileChangedOutside", "ProjectFileChangedOutsideClose", "ProjectFileKeepTheirs",
+    "ProjectFileSaveMine", "ProjectFileSaveMineAs", "EnterpriseRestoreNamesUnsyncedPages",
+    "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
+    "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
+    "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "LinkTargetGoBack",
+    "ColorHexEntryNotColor", "ColorHexEntryRead", "ComTitleBorderLayer", "ComTitleScrollContent",
+    "ColorHexEntryEmpty",
 };
 
 static_assert(ZorvMessageCount == msgColorHexEntryEmpty + 1,

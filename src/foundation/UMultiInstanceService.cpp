@@ -183,7 +183,8 @@ void TMultiInstanceManager::ParseState(const QByteArray &Text)
     if (pugi::xml_node N = Root.child("projects")) {
         FProjectList.clear();
         for (pugi::xml_node P : N.children()) {
-            TProjectEntry E{URLDecodeSafe(XmlGetAttrStr(P, "path")), XmlGetAttrInt64(P, "handle", 0)};
+            TProjectEntry E{URLDecodeSafe(XmlGetAttrStr(P, "path")), XmlGetAttrInt64(P, "handle", 0),
+                            XmlGetAttrStr(P, "device").toULongLong(), XmlGetAttrStr(P, "inode").toULongLong()};
             if (!E.Path.isEmpty() && E.Handle != 0)
                 FProjectList << E;
         }
@@ -211,6 +212,10 @@ QByteArray TMultiInstanceManager::BuildState() const
         pugi::xml_node P = Projects.append_child("project");
         XmlSetAttrStr(P, "path", URLEncodeSafe(E.Path));
         XmlSetAttrInt64(P, "handle", E.Handle);
+        if (E.Inode != 0) {
+            XmlSetAttrStr(P, "device", QString::number(E.Device));
+            XmlSetAttrStr(P, "inode", QString::number(E.Inode));
+        }
     }
     pugi::xml_node Webs = Root.append_child("webs");
     for (int Port : FPorts)
@@ -345,42 +350,59 @@ void TMultiInstanceManager::ReleaseProt(int Port)
     Update([&] { FPorts.removeAll(Port); });
 }
 
+bool TMultiInstanceManager::IsEntryFor(const TProjectEntry &AEntry, const QString &AKey, const TFileIdentity &AId)
+{
+    if (AEntry.Path == AKey)
+        return true;
+    if (!AId.Valid)
+        return false;
+    // What the holder's path reaches now decides; the identity it recorded counts only
+    // when that path reaches nothing from here (another user's view of the folders).
+    const TFileIdentity Held = FileIdentityOf(AEntry.Path);
+    if (Held.Valid)
+        return Held == AId;
+    return AEntry.Inode != 0 && AEntry.Device == AId.Device && AEntry.Inode == AId.Inode;
+}
+
 bool TMultiInstanceManager::IsProjectOpened(const QString &Path)
 {
     RemoveDeadProjects();
     const QString Key = CanonicalPath(Path);
+    const TFileIdentity Id = FileIdentityOf(Path);
     for (const TProjectEntry &E : FProjectList)
-        if (E.Path == Key)
-            return !FHasMainWindow || E.Handle != FPid;
+        if (IsEntryFor(E, Key, Id) && (!FHasMainWindow || E.Handle != FPid))
+            return true;
     return false;
 }
 
 void TMultiInstanceManager::SetOpenProject(const QString &Path)
 {
     const QString Key = CanonicalPath(Path);
+    const TFileIdentity Id = FileIdentityOf(Path);
     Update([&] {
-        FProjectList.removeIf([&](const TProjectEntry &E) { return E.Path == Key; });
-        FProjectList << TProjectEntry{Key, FPid};
+        FProjectList.removeIf([&](const TProjectEntry &E) { return E.Path == Key && E.Handle == FPid; });
+        FProjectList << TProjectEntry{Key, FPid, Id.Valid ? Id.Device : 0, Id.Valid ? Id.Inode : 0};
     });
 }
 
 void TMultiInstanceManager::SetCloseProject(const QString &Path)
 {
     const QString Key = CanonicalPath(Path);
-    Update([&] { FProjectList.removeIf([&](const TProjectEntry &E) { return E.Path == Key; }); });
+    Update([&] { FProjectList.removeIf([&](const TProjectEntry &E) { return E.Path == Key && E.Handle == FPid; }); });
 }
 
 bool TMultiInstanceManager::OpenProjectByExternalInstance(const QString &Path)
 {
     const QString Key = CanonicalPath(Path);
+    const TFileIdentity Id = FileIdentityOf(Path);
     for (const TProjectEntry &E : FProjectList) {
-        if (E.Path != Key || E.Handle == FPid)
+        if (E.Handle == FPid || !IsEntryFor(E, Key, Id))
             continue;
         QLocalSocket S;
         S.connectToServer(SocketName(E.Handle));
         if (!S.waitForConnected(LockWaitMs))
             return false;
-        S.write("restore " + URLEncodeSafe(Key).toLatin1() + "\n");
+        S.write("restore " + URLEncodeSafe(E.Path).toLatin1() + "\n");
         if (!S.waitForBytesWritten(LockWaitMs))
             return false;
         // The other instance answers once its window came forward; without the answer the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <foundation/UZorvServices.h>
+#include <foundation/ZvFileIdentity.h>
 
 #include <QList>
 #include <QObject>
@@ -85,6 +86,9 @@ public:
     int GetAvailablePort() override;
     void SetUsePort(int Port) override;
     void ReleaseProt(int Port) override;
+    /** Whether another instance has the file open (this instance's own count before the
+     *  main window exists): the same file by its identity, through whatever path that
+     *  instance reached it, or the same path. */
     bool IsProjectOpened(const QString &Path) override;
     void SetOpenProject(const QString &Path) override;
     void SetCloseProject(const QString &Path) override;
@@ -98,12 +102,17 @@ public:
     void RegisterUserNotification(IUserInfoChange *UserNotification) override { FUserNotification = UserNotification; }
 
     QList<int> UsedPorts() const { return FPorts; }
-    /** The canonical form under which paths are stored and compared. */
+    /** The canonical form under which paths are stored. */
     static QString CanonicalPath(const QString &Path);
     static bool IsProcessAlive(qint64 Pid);
 
 private:
-    struct TProjectEntry { QString Path; qint64 Handle = 0; };
+    /** A project open in an instance: its path as that instance opened it, and the
+     *  file's identity when it opened or last saved it (the other spelling a bind mount or
+     *  a hard link gives the same file is known by it). */
+    struct TProjectEntry { QString Path; qint64 Handle = 0; quint64 Device = 0; quint64 Inode = 0; };
+    /** Whether the entry's project is the file at APath (whose identity is AId). */
+    static bool IsEntryFor(const TProjectEntry &AEntry, const QString &AKey, const TFileIdentity &AId);
 
     bool Lock();
     void Unlock();

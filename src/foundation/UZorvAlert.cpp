@@ -38,6 +38,12 @@ TAlertResult IAlertDisplay::PromptAgain(TDialogButtonTypes, const QString &AText
     return arCancel;
 }
 
+int IAlertDisplay::Choose(const QString &AText, const QString &, const QStringList &AButtons)
+{
+    WriteLog(QStringLiteral("Choice: ") + AText + QStringLiteral(" [") + AButtons.join(QStringLiteral(" | ")) + QLatin1Char(']'));
+    return -1;
+}
+
 namespace {
 
 // Headless stand-in: every box is logged and answered as closed.
@@ -171,4 +177,9 @@ TAlertResult TAlert::PromptAgain(TDialogButtonTypes AButtons, const QString &ATe
 {
     GLastResult = Display()->PromptAgain(AButtons, AText, APromptAgain, AHelpText, AHelpURL, ATitle);
     return GLastResult;
+}
+
+int TAlert::Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons)
+{
+    return Display()->Choose(AText, ATitle, AButtons);
 }

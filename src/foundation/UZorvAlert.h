@@ -3,6 +3,7 @@
 #include "UZorvEnums.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -58,6 +59,10 @@ public:
      *  box's flag and goes out false when the user ticked the check box. */
     virtual TAlertResult PromptAgain(TDialogButtonTypes AButtons, const QString &AText, bool &APromptAgain,
                                      const QString &AHelpText, const QString &AHelpURL, const QString &ATitle);
+    /** A box whose buttons carry the given texts, in that order; the index of the button
+     *  chosen, -1 when the box was closed without a choice. No button is the default:
+     *  Return chooses nothing, for a choice where every answer replaces something. */
+    virtual int Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons);
 };
 
 class TAlert
@@ -93,6 +98,9 @@ public:
     static TAlertResult PromptAgain(TDialogButtonTypes AButtons, const QString &AText, bool &APromptAgain,
                                     const QString &AHelpText = QString(), const QString &AHelpURL = QString(),
                                     const QString &ATitle = QString());
+
+    /** See IAlertDisplay::Choose; leaves LastResult unchanged. */
+    static int Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons);
 
     /** Result of the last box, read right after the call returns (the modal result). */
     static TAlertResult LastResult();

@@ -118,6 +118,22 @@ TAlertResult TWidgetAlertDisplay::YesNoCanel(const QString &AText, const QString
                QMessageBox::Cancel, 0, 0);
 }
 
+int TWidgetAlertDisplay::Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons)
+{
+    QMessageBox box(QMessageBox::Question, DefaultTitle(ATitle), AText, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QList<QAbstractButton *> buttons;
+    for (const QString &text : AButtons) {
+        QPushButton *b = box.addButton(text, QMessageBox::ActionRole);
+        b->setAutoDefault(false);
+        buttons << b;
+    }
+    // No default: Return presses nothing; Escape closes without a choice.
+    box.setDefaultButton(static_cast<QPushButton *>(nullptr));
+    box.exec();
+    return buttons.indexOf(box.clickedButton());
+}
+
 void TWidgetAlertDisplay::ShowLanguageStringError(const QString &ACaption, const QString &AHeading, const QString &AText)
 {
     TFrmLanguageStringError dlg(QApplication::activeWindow());

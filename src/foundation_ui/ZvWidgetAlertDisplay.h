@@ -31,4 +31,5 @@ public:
     TAlertResult YesNo(const QString &AText, const QString &ATitle, int AWidth, int AHeight) override;
     TAlertResult YesNoCanel(const QString &AText, const QString &ATitle) override;
     void ShowLanguageStringError(const QString &ACaption, const QString &AHeading, const QString &AText) override;
+    int Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons) override;
 };

@@ -3,6 +3,8 @@
 // pages, removed, renamed and reloaded pages; a master dragged from its list or
 // placed from its panel onto the page.
 #include "FormMain.h"
+
+#include <foundation/UMultiInstanceService.h>
 #include "UMainCommandServices.h"
 #include "UMainPlacing.h"
 #include "UMainSmallCommands.h"
@@ -21,6 +23,7 @@
 #include <editor/UZorvSelectFrame.h>
 #include <editor/UZorvWorkArea.h>
 #include <foundation/HalvikLogger.h>
+#include <foundation/UMultiInstanceService.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <panels/UMasterDisplay.h>
 
@@ -152,8 +155,12 @@ void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent ASaveEvent, TProjectSaveSto
     }
     UpdatePageStatusLine(true, false);
     UpdateCaption();
-    // A save may have named the file (the first save, a team project's new title).
+    // A save may have named the file (the first save, a team project's new title), and
+    // it wrote a new file: the other instances learn its identity.
     NoteOpenProject();
+    if (TMultiInstanceManager *instances = MultiInstanceManager();
+        instances && instances->Enable() && !IsPreviewApp && FProjectManager && !FProjectManager->CanSaveAs())
+        instances->SetOpenProject(FProjectManager->FileName());
     SymbolProjectSyncState();
     if (FProjectManager && !FProjectManager->CanSave())
         if (TZorvPageWorker *w = PageWorker(); w && w->UndoManager())

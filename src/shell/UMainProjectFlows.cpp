@@ -26,6 +26,7 @@
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvFileIdentity.h>
 #include <components/UZorvComBase.h>
 #include <controls/VaskAction.h>
 #include <kinds/UZorvComGraffiti.h>
@@ -48,11 +49,10 @@ QString DisplayTitle(const QString &APath, bool AWithExtension)
     return AWithExtension ? info.fileName() : info.completeBaseName();
 }
 
+/** One file, by whatever path: a link, a bind mount or another spelling reaches it too. */
 bool SamePath(const QString &A, const QString &B)
 {
-    if (A.isEmpty() || B.isEmpty())
-        return false;
-    return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
+    return IsSameFile(A, B);
 }
 
 IMultiInstanceService *ProjectService()
@@ -170,7 +170,8 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     }
     if (FProjectManager && SamePath(FProjectManager->FileName(), file))
         return;
-    if (IMultiInstanceService *ps = ProjectService(); ps && ps->IsProjectOpened(file)) {
+    // Open in another window or instance (any user's), by this path or another one.
+    if (!IsPreviewApp && TProjectManager::IsProjectFileOpen(file)) {
         TAlert::Ok(FormatMsg(msgProjectIsOpenedError, {DisplayTitle(file, false)}));
         return;
     }
@@ -403,9 +404,9 @@ void TFrm_Main::UpdateCaption()
 
 bool TFrm_Main::DoProjectBeforeSaveAs(const QString &AFilename)
 {
-    if (FProjectManager && AFilename.compare(FProjectManager->FileName(), Qt::CaseInsensitive) == 0)
+    if (FProjectManager && SamePath(AFilename, FProjectManager->FileName()))
         return true;
-    if (IMultiInstanceService *ps = ProjectService(); ps && ps->IsProjectOpened(AFilename)) {
+    if (TProjectManager::IsProjectFileOpen(AFilename)) {
         TAlert::Ok(FormatMsg(msgProjectIsOpenedError, {DisplayTitle(AFilename, false)}));
         return false;
     }

@@ -24,6 +24,7 @@
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvFileIdentity.h>
 #include <foundation_ui/UZorvHints.h>
 #include <shell/UStartApplication.h>
 
@@ -78,9 +79,10 @@ QString OpenProjectFile(const TFrm_Main &AWindow)
     return AWindow.ProjectManager() ? QFileInfo(AWindow.ProjectManager()->FileName()).absoluteFilePath() : QString();
 }
 
+/** The open project by whatever path the recent list names it (a link, another spelling). */
 bool SameProjectPath(const QString &A, const QString &B)
 {
-    return !A.isEmpty() && !B.isEmpty() && QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
+    return IsSameFile(A, B);
 }
 
 TUserAssetsCompatibleFactory &UpgraderSlot()

@@ -41,10 +41,7 @@ public:
     bool IsModified() const override { return Project && Project->CanSave(); }
     bool IsNeverSaved() const override { return !Project || Project->CanSaveAs(); }
     bool Save() override { return Project && Project->Save(); }
-    int PageCount() const override
-    {
-        return Project && Project->Document() ? Project->Document()->GetAllPageCount() : 0;
-    }
+    QString SaveAsOtherName() override { return Project && Project->SaveAs() ? Project->FileName() : QString(); }
     bool ForceBackup() override
     {
         TBackupEntry *entry =

@@ -152,11 +152,12 @@ TRevisionRestoreGuard RestoreGuardFor(const QString &ASyncID)
         if (!pm || pm->Document()->EnterpriseParams().SyncID != ASyncID)
             continue;
         TRevisionRestoreGuard guard;
-        bool unsynced = pm->CanSave() || pm->Document()->EnterpriseParams().IsModified;
-        for (TZorvAbstractNode *n :
-             pm->Document()->GetMainModule()->GetAllNodes(false, TNodeDataTypes{ndtPageData, ndtModuleData}))
-            unsynced = unsynced || n->IsDataModified() || n->IsDeleted();
-        guard.HasLocalChanges = unsynced;
+        // The page on the canvas counts: it is marked once it goes into the document.
+        if (TProjectEventAdapter *events = pm->PagesEvents())
+            events->DoProjectBeforeBackupEvent();
+        guard.UnsyncedPages = UnsyncedTeamWork(*pm->Document());
+        guard.HasLocalChanges =
+            pm->CanSave() || pm->Document()->EnterpriseParams().IsModified || !guard.UnsyncedPages.isEmpty();
         const QPointer<TFrm_Main> guarded(window);
         guard.BeforeRestore = [guarded, pm] {
             if (!guarded || guarded->ProjectManager() != pm || !pm->Document())

@@ -14,6 +14,7 @@
 
 #include <ScopedLanguage.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,18 +34,46 @@ public:
     bool IsModified() const override { return Modified && Modified(); }
     bool IsNeverSaved() const override { return false; }
     bool Save() override { return true; }
-    int PageCount() const override { return Pages; }
     bool ForceBackup() override
     {
         ++Backups;
         return BackupWorks;
     }
+    QString SaveAsOtherName() override { return SaveAsOther ? SaveAsOther() : QString(); }
     QString Name;
+    /** What the save dialog of a rename gives: the new file, or empty (cancelled). */
+    std::function<QString()> SaveAsOther;
     /** Whether the window holds changes not in the file, asked each time; none when empty. */
     std::function<bool()> Modified;
-    int Pages = 2;
     int GroupEnds = 0, PageStores = 0, Backups = 0;
     bool BackupWorks = true;
+};
+
+/** Runs the actions on the engine's sync dialogs as they show, one per dialog in order. */
+class TDialogSteps : public QObject
+{
+public:
+    TDialogSteps(TSyncManager &AEngine, QList<std::function<void(TFrmSyncAlarmInfo &)>> ASteps)
+        : FEngine(AEngine), FSteps(std::move(ASteps))
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] {
+            TFrmSyncAlarmInfo *form = FEngine.SyncAlarmForm();
+            if (!form || !form->isVisible() || form == FLast || FSteps.isEmpty())
+                return;
+            FLast = form;
+            ++Shown;
+            FSteps.takeFirst()(*form);
+        });
+        FTimer.start();
+    }
+    int Shown = 0;
+
+private:
+    TSyncManager &FEngine;
+    QList<std::function<void(TFrmSyncAlarmInfo &)>> FSteps;
+    QPointer<TFrmSyncAlarmInfo> FLast;
+    QTimer FTimer;
 };
 
 /** Runs AAction once on the engine's sync dialog as soon as it shows. */

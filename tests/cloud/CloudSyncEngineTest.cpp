@@ -184,13 +184,23 @@ TEST_F(CloudSyncEngine, OpeningWithOnlyLocalChangesDoesNothing)
     EXPECT_TRUE(Boxes.Texts.isEmpty());
 }
 
+/** Base with pages "ZBX/p1.xml" … up to APages. */
+static TEntryList WithPages(int APages)
+{
+    TEntryList list{{"Main.zvk", "main"}};
+    for (int i = 1; i <= APages; ++i)
+        list.append({QStringLiteral("ZBX/p%1.xml").arg(i), QByteArray("page ") + QByteArray::number(i)});
+    return list;
+}
+
 TEST_F(CloudSyncEngine, TwoHundredPagesUploadWithoutAskingOneMoreAsks)
 {
+    // The pages counted are those of the file that goes up, whatever the window shows:
+    // the engine is never told the window's count.
     for (const int pages : {200, 201}) {
         SCOPED_TRACE(pages);
-        Editor.Pages = pages;
         Editor.Name = QStringLiteral("Pages %1").arg(pages);
-        const QString file = Project(Base);
+        const QString file = Project(WithPages(pages));
         Boxes.Texts.clear();
         TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
             Click(AForm.Btn_Upload);
@@ -267,6 +277,148 @@ TEST_F(CloudSyncEngine, APatchOfFiftyMebibytesUploadsWithoutAskingAndReportsItsB
             EXPECT_EQ(progress.value(progress.size() - 1), 100);
         }
     }
+}
+
+/** A project's entries whose index names the project ID AID. */
+static TEntryList ProjectWithID(const QString &AID, const QByteArray &APage)
+{
+    return {{"Main.zvk", QStringLiteral("<project name=\"Shop\" ID=\"%1\"/>").arg(AID).toUtf8()}, {"ZBX/p1.xml", APage}};
+}
+
+static const QString OurID = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
+static const QString TheirID = QStringLiteral("22222222-2222-4222-8222-222222222222");
+
+/** The dialog tells another project of the same name, offers renaming, the replacements
+ *  AState allows and stopping, and none of them is marked or answers Return. */
+static void ExpectOtherProjectChoices(TFrmSyncAlarmInfo &AForm, TSyncState AState)
+{
+    EXPECT_TRUE(AForm.IsOtherProject());
+    EXPECT_EQ(AForm.SyncState(), AState);
+    EXPECT_TRUE(AForm.Txt_SyncMsg->text().startsWith(FormatMsg(msgCloudOtherProjectSameName, {QStringLiteral("Shop")})))
+        << AForm.Txt_SyncMsg->text().toStdString();
+    EXPECT_TRUE(AForm.Btn_Rename->isVisible());
+    EXPECT_EQ(AForm.Btn_Download->isVisible(), AState != SyPush);
+    EXPECT_EQ(AForm.Btn_Upload->isVisible(), AState != SyPull);
+    EXPECT_EQ(AForm.Btn_Download->text(), MessageTable[msgCloudDownloadInItsPlace]);
+    EXPECT_EQ(AForm.Btn_Upload->text(), MessageTable[msgCloudUploadInItsPlace]);
+    EXPECT_EQ(AForm.Btn_Cancel->text(), MessageTable[msgCloudSyncStop]);
+    for (QPushButton *b : {AForm.Btn_Rename, AForm.Btn_Download, AForm.Btn_Upload, AForm.Btn_Cancel}) {
+        EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->styleSheet().isEmpty()) << b->objectName().toStdString();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    }
+    // Return chooses nothing: the dialog stays, nothing transferred.
+    QTest::keyClick(&AForm, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(AForm.isVisible());
+    EXPECT_TRUE(AForm.Pb_UploadOrDownload->isHidden());
+}
+
+TEST_F(CloudSyncEngine, AnotherProjectOfTheSameNameIsNeverTakenForThisOnesCopy)
+{
+    // This project was in step with its cloud copy; then another machine uploaded another
+    // project (another ID) under the same name.
+    Upload(ProjectWithID(OurID, "our page"));
+    const QString file = Project(ProjectWithID(OurID, "our page"));
+    Engine->Bases().Set(file, Editor.Name, CloudSync::GetProjectIndex(file, {}));
+    Upload(ProjectWithID(TheirID, "their page"));
+    const QByteArray before = ReadFile(file);
+    Engine->Record().Ensure(Editor.Name);
+    // Opening downloads newer cloud data of this project unasked: never another project.
+    GetAppOption()->IsPromptySyncWithOpenProject = false;
+    for (const TSyncType type : {StOpened, StNormal}) {
+        SCOPED_TRACE(int(type));
+        TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+            ExpectOtherProjectChoices(AForm, SyPull);
+            Click(AForm.Btn_Cancel);
+        });
+        Engine->Execute(file, type, false);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_GT(script.Shown, 0);
+        EXPECT_EQ(ReadFile(file), before);
+        EXPECT_EQ(Editor.Backups, 0);
+        EXPECT_EQ(Reloads, 0);
+    }
+    // Chosen, the download takes the cloud's project after a backup of this file.
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        Click(AForm.Btn_Download);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Download->text() == MessageTable[msgFinish]; }));
+        Click(AForm.Btn_Download);
+    });
+    Engine->Execute(file, StNormal, false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Editor.Backups, 1);
+    EXPECT_EQ(CloudSync::ProjectIDOfFile(file), TheirID);
+}
+
+TEST_F(CloudSyncEngine, ANewProjectMeetingAnotherOfItsNameUploadsInItsPlaceOnlyWhenChosen)
+{
+    Upload(ProjectWithID(TheirID, "their page"));
+    const QString file = Project(ProjectWithID(OurID, "our page"));
+    const QByteArray before = ReadFile(file);
+    {
+        TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+            ExpectOtherProjectChoices(AForm, SyConflict);
+            Click(AForm.Btn_Cancel);
+        });
+        Engine->Execute(file, StNormal, false);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_GT(script.Shown, 0);
+        EXPECT_EQ(ReadFile(file), before);
+    }
+    // Upload in its place: the cloud's newest is this project (the other stays a revision).
+    TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
+        Click(AForm.Btn_Upload);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish]; }));
+        Click(AForm.Btn_Upload);
+    });
+    Engine->Execute(file, StNormal, false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
+    Boxes.Texts.clear();
+    Engine->Execute(file, StNormal, false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgCloudProjectNoDiff]}) << "in step with the cloud now";
+}
+
+TEST_F(CloudSyncEngine, RenamingAProjectThatMeetsAnotherOfItsNameUploadsItUnderTheNewName)
+{
+    Upload(ProjectWithID(TheirID, "their page"));
+    const QString file = Project(ProjectWithID(OurID, "our page"));
+    const QString renamed = FDir.filePath(QStringLiteral("Shop 2.zv"));
+    int asked = 0;
+    Editor.SaveAsOther = [&] {
+        ++asked;
+        QFile::copy(file, renamed);
+        Editor.Name = QStringLiteral("Shop 2");
+        return renamed;
+    };
+    bool uploaded = false;
+    TDialogSteps steps(*Engine, {[&](TFrmSyncAlarmInfo &AForm) { Click(AForm.Btn_Rename); },
+                                 [&](TFrmSyncAlarmInfo &AForm) {
+                                     // The new name is a project of its own in the cloud.
+                                     EXPECT_FALSE(AForm.IsOtherProject());
+                                     EXPECT_EQ(AForm.SyncState(), SyPush);
+                                     Click(AForm.Btn_Upload);
+                                     ASSERT_TRUE(zvtest::WaitFor(
+                                         [&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish]; }));
+                                     uploaded = true;
+                                     Click(AForm.Btn_Upload);
+                                 }});
+    Engine->Execute(file, StNormal, false);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return uploaded; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(steps.Shown, 2);
+    // The cloud's "Shop" is still the other project: a copy of it downloads as it was.
+    Editor.Name = QStringLiteral("Shop");
+    const QString probe = Project(ProjectWithID(TheirID, "their page"));
+    Boxes.Texts.clear();
+    Engine->Execute(probe, StNormal, false);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgCloudProjectNoDiff]});
 }
 
 TEST_F(CloudSyncEngine, AFailedPreSyncLeavesTheFileAndSays)

@@ -88,13 +88,6 @@ public:
     bool IsModified() const override { return false; }
     bool IsNeverSaved() const override { return false; }
     bool Save() override { return true; }
-    int PageCount() const override
-    {
-        int n = 0;
-        for (const QString &name : ReadProject(File).keys())
-            n += name.startsWith(QLatin1String("ZBX/"));
-        return n;
-    }
     bool ForceBackup() override
     {
         Backups.append({*Step, ReadFile(File)});

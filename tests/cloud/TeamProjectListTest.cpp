@@ -3,6 +3,8 @@
 #include "RealAlerts.h"
 #include "TeamDialogsSupport.h"
 
+#include <ContainerEntries.h>
+
 #include <cloud/team/FormTeamProjectList.h>
 #include <cloud/team/UTeamManager.h>
 #include <document/UEnterpriseFileManager.h>
@@ -162,7 +164,13 @@ TEST_F(TeamProjectListTest, AnExistingTeamFileOpensWithoutADownloadAnotherIsDown
 {
     World->SignInAs(Owner);
     const QString here = Seed(QStringLiteral("Harbour"), Owner, {}, false);
-    Seed(QStringLiteral("Lagoon"), Owner, {}, false, QStringLiteral("MtMobile"), "from the service");
+    // What a download brings is checked as a project before it is written.
+    const QByteArray index = "<project name=\"Lagoon\" ID=\"L\"><pages><page name=\"Home\" ID=\"p1\" "
+                             "isfolder=\"False\" syncversion=\"1\" ismodified=\"False\" isdeleted=\"False\"/>"
+                             "</pages><masters/><enterprise syncid=\"\" syncversion=\"1\" ismodified=\"False\"/>"
+                             "</project>";
+    Seed(QStringLiteral("Lagoon"), Owner, {}, false, QStringLiteral("MtMobile"),
+         zvtest::ZipOf({{QStringLiteral("Main.zvk"), index}, {QStringLiteral("ZBX/p1.zbx"), "from the service"}}));
     const QString existing = WriteTeamFile(QStringLiteral("Harbour"), here, "my local copy");
     {
         auto dialog = ShowList(2);
@@ -183,7 +191,7 @@ TEST_F(TeamProjectListTest, AnExistingTeamFileOpensWithoutADownloadAnotherIsDown
     ASSERT_TRUE(zvtest::WaitFor([&] { return !Opened.isEmpty(); }, 10000));
     QFile f(Opened.value(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("from the service"));
+    EXPECT_EQ(zvtest::EntriesOf(f.readAll()).value(QStringLiteral("ZBX/p1.zbx")), QByteArray("from the service"));
     EXPECT_EQ(QFileInfo(Opened.value(0)).absolutePath(), QFileInfo(Folder.path()).absoluteFilePath());
 }
 

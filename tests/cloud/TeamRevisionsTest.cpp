@@ -7,8 +7,12 @@
 #include <document_ui/FormTeamProjectRevision.h>
 #include <document_ui/FrameRevisionItemRender.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvFileIdentity.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -181,8 +185,8 @@ TEST_F(TeamRevisions, CancelledConfirmationDownloadsNothing)
     auto form = OpenWindow(P1, 3);
     form->Row(0)->ItemRender()->Btn_Download->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Prompts->Questions, QStringList{"Are you sure to restore to this revision?"});
-    EXPECT_TRUE(Files->LookedUp.isEmpty());
+    // The local file is there: the question says where it goes before it is replaced.
+    EXPECT_EQ(Prompts->Questions, QStringList{MessageTable[msgEnterpriseRestoreKeepsProjectInBackups]});
     EXPECT_EQ(zvtest::ReadAll(target), "local");
     EXPECT_TRUE(form->Pb_Progress->isHidden());
 }
@@ -270,6 +274,7 @@ TEST_F(TeamRevisions, UnsyncedWorkIsNamedInTheQuestionAndKeptBeforeAnythingIsRep
     const QString target = LocalCopy("guarded.zvt", "unsynced");
     auto form = OpenWindow(id, 3);
     form->Guard.HasLocalChanges = true;
+    form->Guard.UnsyncedPages = {QStringLiteral("Home"), QStringLiteral("Cart")};
     int kept = 0;
     bool keepWorks = false;
     form->Guard.BeforeRestore = [&] {
@@ -280,7 +285,7 @@ TEST_F(TeamRevisions, UnsyncedWorkIsNamedInTheQuestionAndKeptBeforeAnythingIsRep
     form->DownloadRevision(form->Row(1)->HistoryVersion());
     QCoreApplication::processEvents();
     ASSERT_EQ(Prompts->Questions.size(), 1);
-    EXPECT_TRUE(Prompts->Questions[0].contains("not synced yet")) << Prompts->Questions[0].toStdString();
+    EXPECT_EQ(Prompts->Questions[0], FormatMsg(msgEnterpriseRestoreNamesUnsyncedPages, {QStringLiteral("Home, Cart")}));
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(zvtest::ReadAll(target), "unsynced");
     EXPECT_EQ(StoredRevisions(id).size(), 3);
@@ -301,14 +306,62 @@ TEST_F(TeamRevisions, UnsyncedWorkIsNamedInTheQuestionAndKeptBeforeAnythingIsRep
 
 TEST_F(TeamRevisions, ProjectWithoutLocalFileGetsANameWithoutID)
 {
-    auto form = OpenWindow(P2, 1);
+    const QString id =
+        SeedProject(Owner, "Other", {}, {{"dee", "2026-04-05T06:07:08Z", "", RevisionContainer("only", 1, 1)}});
+    auto form = OpenWindow(id, 1);
     QString downloaded;
     form->OnDownloaded = [&](const QString &path) { downloaded = path; };
     form->DownloadRevision(form->Row(0)->HistoryVersion());
-    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); }));
-    EXPECT_EQ(Files->Made, QStringList{"Demo||" + P2 + "|false"});
-    EXPECT_EQ(downloaded, Folder.filePath("Demo__" + P2 + ".zvt"));
-    EXPECT_EQ(zvtest::ReadAll(downloaded), "only");
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); })) << Prompts->Alerts.join('|').toStdString();
+    EXPECT_EQ(Files->Made, QStringList{"Demo||" + id + "|false"});
+    EXPECT_EQ(downloaded, Folder.filePath("Demo__" + id + ".zvt"));
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(downloaded), "ZBX/p1.zbx"), "only");
+    // Nothing was there to ask about or to keep.
+    EXPECT_EQ(Prompts->Questions, QStringList{"Are you sure to restore to this revision?"});
+}
+
+TEST_F(TeamRevisions, AClosedProjectsUnsyncedPagesAreNamedAndItsFileIsKeptBeforeARestore)
+{
+    const QString id = SeedRestorable();
+    // The local file as a member left it: "Home" and a master changed and not synced yet.
+    QByteArray index = ContainerEntry(RevisionContainer("mine", 1, 3), "Main.zvk");
+    index.replace(R"(ismodified="False" isdeleted="False")", R"(ismodified="True" isdeleted="False")");
+    index.replace("<masters/>", R"(<masters><master name="Frame" ID="m1" ismodified="True" isdeleted="False"/></masters>)");
+    const QByteArray local = zvtest::ZipOf({{QStringLiteral("Main.zvk"), index}, {QStringLiteral("ZBX/p1.zbx"), "mine"}});
+    const QString target = LocalCopy("Demo_" + id + ".zvt", local);
+    QDir(GetBackupDir()).removeRecursively();
+    auto form = OpenWindow(id, 3);
+    QString downloaded;
+    form->OnDownloaded = [&](const QString &path) { downloaded = path; };
+    form->DownloadRevision(form->Row(1)->HistoryVersion());
+    ASSERT_TRUE(WaitFor([&] { return !downloaded.isEmpty(); })) << Prompts->Alerts.join('|').toStdString();
+    EXPECT_EQ(Prompts->Questions,
+              QStringList{FormatMsg(msgEnterpriseRestoreNamesUnsyncedPages, {QStringLiteral("Home, Frame")})});
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "two");
+    // The file it replaced is in the backups, its unsynced page with it.
+    const QStringList kept = QDir(GetBackupDir()).entryList({QStringLiteral("*.zbxbak")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(QDir(GetBackupDir()).filePath(kept[0])), "ZBX/p1.zbx"), "mine");
+    QDir(GetBackupDir()).removeRecursively();
+}
+
+TEST_F(TeamRevisions, AProjectOpenInAnotherInstanceIsRefusedBeforeTheServiceIsAsked)
+{
+    const QString id = SeedRestorable();
+    const QString target = LocalCopy("Demo_" + id + ".zvt", RevisionContainer("mine", 1, 3));
+    // Another instance edits the file (by a path of its own): it marks the file.
+    TFileOpenMark held;
+    ASSERT_TRUE(held.Take(target));
+    auto form = OpenWindow(id, 3);
+    bool called = false;
+    form->OnDownloaded = [&](const QString &) { called = true; };
+    form->DownloadRevision(form->Row(1)->HistoryVersion());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Prompts->Alerts, QStringList{FormatMsg(msgProjectFileOpenNotReplaced, {QFileInfo(target).fileName()})});
+    EXPECT_TRUE(Prompts->Questions.isEmpty());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(StoredRevisions(id).size(), 3);
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "mine");
 }
 
 TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
@@ -397,6 +450,8 @@ public:
 
 TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesThePreview)
 {
+    // The revisions are whole projects: what arrives is checked before it is written.
+    const QString id = SeedRestorable();
     const QString target = Folder.filePath("shown.zvt");
     Files->Existing = target;
     auto probe = std::make_shared<TPreviewStatusProbe>();
@@ -430,21 +485,31 @@ TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesT
                 form.Lst_Version->setCurrentRow(0);
                 QTest::mouseClick(download, Qt::LeftButton);
             });
+            // A refusal keeps the window open for the user to read: the test closes it and
+            // reads the refusal below rather than waiting forever.
+            QTimer refused;
+            refused.setInterval(20);
+            QObject::connect(&refused, &QTimer::timeout, &form, [&] {
+                if (!Prompts->Alerts.isEmpty())
+                    form.reject();
+            });
+            refused.start();
             click.start();
             form.exec();
         });
     QStringList opened;
     int refreshesWhenOpened = -1;
-    Enterprise::TSyncManager().ShowProjectHistoryVersion(P1, "Demo", [&](const QString &AFile) {
+    Enterprise::TSyncManager().ShowProjectHistoryVersion(id, "Demo", [&](const QString &AFile) {
         opened << AFile;
         refreshesWhenOpened = probe->Refreshes;
     });
     // The window has closed; the file arrives a moment later, then the preview refresh.
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(Prompts->Alerts.isEmpty()) << Prompts->Alerts.join('|').toStdString();
     ASSERT_TRUE(WaitFor([&] { return probe->Refreshes == 1; }));
     EXPECT_EQ(opened, QStringList{target});
     EXPECT_EQ(refreshesWhenOpened, 0);
-    EXPECT_EQ(zvtest::ReadAll(target), "rev three");
+    EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "three");
 }
 
 TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)

@@ -219,6 +219,7 @@ TEST_F(TeamSyncWorkflow, AProjectWithoutSyncIDIsPushedAndAllItsPagesAreTheUsers)
     for (TZorvAbstractNode *n : mine.Doc()->GetMainModule()->GetAllVisibleNodes(false))
         EXPECT_TRUE(n->IsLockedEditor()) << n->Title().toStdString();
     TCopy again;
+    again.Manager->SetIsReadOnly(true); // read beside the copy that has it open
     ASSERT_TRUE(again.Manager->OpenProject(again.Parent.get(), nullptr, mine.Manager->FileName(), false));
     EXPECT_EQ(again.Doc()->EnterpriseParams().SyncID, id);
     EXPECT_EQ(again.Doc()->EnterpriseParams().Author, Me.ID);
@@ -247,6 +248,7 @@ TEST_F(TeamSyncWorkflow, APushWhoseReplyHasNoIndexFailsAndChangesNothing)
         EXPECT_FALSE(mine.Helper->LastMessage().isEmpty());
         EXPECT_NE(mine.Helper->LastMessage(), MessageTable[msgEnterpriseProjectPushSucceedHint]);
         TCopy again;
+        again.Manager->SetIsReadOnly(true); // read beside the copy that has it open
         ASSERT_TRUE(again.Manager->OpenProject(again.Parent.get(), nullptr, mine.Manager->FileName(), false));
         EXPECT_TRUE(again.Doc()->EnterpriseParams().SyncID.isEmpty());
     }

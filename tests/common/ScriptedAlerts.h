@@ -15,6 +15,8 @@ namespace zvtest {
  * Fallback when set, else as if the user closed the box (OK for Ok, No for
  * YesNo, Cancel for the rest). Input boxes take their text from Inputs (else
  * the text given); the prompt-again box sets its flag from PromptAgainFlags.
+ * A choice box answers the next of Choices (an index, -1 for a box closed without a
+ * choice), else -1; its buttons are kept in ChoiceButtons.
  */
 class TScriptedAlerts : public IAlertDisplay
 {
@@ -75,7 +77,17 @@ public:
         return Record(AText, ATitle, arCancel);
     }
 
+    int Choose(const QString &AText, const QString &ATitle, const QStringList &AButtons) override
+    {
+        Texts << AText;
+        Titles << ATitle;
+        ChoiceButtons << AButtons;
+        return Choices.isEmpty() ? -1 : Choices.takeFirst();
+    }
+
     QList<TAlertResult> Answers;
+    QList<int> Choices;
+    QList<QStringList> ChoiceButtons;
     std::optional<TAlertResult> Fallback;
     QStringList Inputs;
     QList<int> InputMaxLengths;

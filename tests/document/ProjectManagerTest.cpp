@@ -36,9 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -370,7 +372,9 @@ TEST_F(ProjectManagerTest, CreateSaveAsAndSaveAgain)
     EXPECT_EQ(Events.Flow(), (QStringList{QStringLiteral("BeforeSave:0"), QStringLiteral("AfterSave:0")}));
     EXPECT_FALSE(PM->Document()->IsModified());
 
+    // Read apart from the manager that has it open for editing.
     TProjectManager Other;
+    Other.SetIsReadOnly(true);
     ASSERT_TRUE(Other.OpenProject(nullptr, nullptr, File, false));
     EXPECT_EQ(Other.Document()->GetAllPageCount(), 2);
     EXPECT_EQ(Other.Document()->ProjectParam().ID, PM->ID());
@@ -464,7 +468,9 @@ TEST_F(ProjectManagerTest, FailedSavesKeepTheOldFileAndTheChanges)
     // Once writable again the same changes are written.
     QFile::setPermissions(File, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_TRUE(PM->Save());
+    // Read apart from the manager that has it open for editing.
     TProjectManager Other;
+    Other.SetIsReadOnly(true);
     ASSERT_TRUE(Other.OpenProject(nullptr, nullptr, File, false));
     EXPECT_EQ(Other.Document()->GetAllPageCount(), 2);
 }
@@ -1072,7 +1078,9 @@ void KillChildAt(const QString &ADir, const char *APoint, int ASave, const QStri
 /** Pages of the project in the file; -1 when it does not open. */
 int PageCountOf(const QString &AFile)
 {
+    // A reader: the file may be open for editing in the test's own manager.
     TProjectManager Probe;
+    Probe.SetIsReadOnly(true);
     if (!Probe.OpenProject(nullptr, nullptr, AFile, false) || !Probe.Document())
         return -1;
     return Probe.Document()->GetAllPageCount();
@@ -1288,6 +1296,7 @@ void MoveFirstComponent(TZorvAbstractPage *APage, int AX)
 int StoredX(const QString &AFile, const QString &AId)
 {
     TProjectManager Other;
+    Other.SetIsReadOnly(true); // a reader of a file the test's manager has open
     if (!Other.OpenProject(nullptr, nullptr, AFile, false))
         return -1;
     TZorvAbstractPage *Page = Other.Document()->FindPageByID(AId);
@@ -1495,34 +1504,195 @@ TEST_F(ProjectManagerTest, NoSaveAsOrRestoreWritesOverAProjectOpenForEditing)
     All.SetRestoreTarget(nullptr);
 }
 
-TEST_F(ProjectManagerTest, AFileWrittenByAnotherProgramIsKeptBeforeASaveAndMakesTheCloseAsk)
+/** The page titles of a project container. */
+QStringList PageTitlesOf(const QByteArray &AContainer)
+{
+    QByteArray Bytes = AContainer;
+    QBuffer B(&Bytes);
+    B.open(QIODevice::ReadOnly);
+    TZorvDocument Doc;
+    Doc.SetDocumentType(dtBackup);
+    Doc.SuspendNotification();
+    Doc.Open(&B, omRead, QStringLiteral("read"));
+    QStringList Titles;
+    for (TZorvPage *P : Doc.GetAllPages())
+        Titles << P->Title();
+    return Titles;
+}
+
+/** The page titles of every backup in the folder, one list per backup. */
+QList<QStringList> BackedUpPages()
+{
+    QList<QStringList> All;
+    for (const QString &F : BackupFiles())
+        All << PageTitlesOf(TBackupManager::ProjectContainerOf(ReadFile(QDir(GetBackupDir()).filePath(F))));
+    return All;
+}
+
+/** Another program (or another instance) adds a page to the project file and writes it
+ *  back through a save's rename; the bytes it wrote. */
+QByteArray AddPageOutside(const QString &APath, const QString &ATitle)
+{
+    QByteArray Bytes = ReadFile(APath);
+    QBuffer In(&Bytes);
+    In.open(QIODevice::ReadWrite);
+    TZorvDocument Doc;
+    Doc.SuspendNotification();
+    Doc.Open(&In, omReadWrite, QFileInfo(APath).completeBaseName());
+    Doc.AddPage(Doc.MainModule(), ATitle);
+    QBuffer Out;
+    Out.open(QIODevice::ReadWrite);
+    Doc.Write(&Out, true, true);
+    WriteProjectFileSafely(APath, Out.data());
+    return Out.data();
+}
+
+TEST_F(ProjectManagerTest, ASaveOverAFileAnotherProgramWroteAsksAndNoAnswerLosesEitherPage)
+{
+    struct TCase {
+        const char *Name;
+        int Choice; // keep theirs, save mine, save as, cancel; -1 the box closed
+        bool Saved;
+    };
+    for (const TCase &C : {TCase{"KeepTheirs", 0, false}, TCase{"SaveMine", 1, true}, TCase{"SaveAs", 2, true},
+                           TCase{"Cancel", 3, false}, TCase{"Closed", -1, false}}) {
+        SCOPED_TRACE(C.Name);
+        QDir(GetBackupDir()).removeRecursively();
+        CreateAndSave(QString::fromLatin1(C.Name));
+        const QString File = PM->FileName();
+        EXPECT_FALSE(PM->IsFileChangedOutside());
+        PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Mine"));
+        const QByteArray Theirs = AddPageOutside(File, QStringLiteral("Theirs"));
+        EXPECT_TRUE(PM->IsFileChangedOutside());
+        ClearLogs();
+        Boxes.Choices = {C.Choice};
+        Shell.Answer = Path(QString::fromLatin1(C.Name) + QStringLiteral("Copy"));
+        EXPECT_EQ(PM->Save(), C.Saved);
+        ASSERT_EQ(Boxes.ChoiceButtons.size(), 1);
+        EXPECT_EQ(Boxes.ChoiceButtons.first(),
+                  (QStringList{MessageTable[msgProjectFileKeepTheirs], MessageTable[msgProjectFileSaveMine],
+                               MessageTable[msgProjectFileSaveMineAs], MessageTable[msgCancel]}));
+        EXPECT_EQ(Boxes.Texts.value(0), FormatMsg(msgProjectFileChangedOutside, {QFileInfo(File).fileName()}));
+        Boxes.ChoiceButtons.clear();
+
+        const QList<QStringList> Backups = BackedUpPages();
+        const auto InABackup = [&](const QString &APage) {
+            return std::any_of(Backups.begin(), Backups.end(), [&](const QStringList &L) { return L.contains(APage); });
+        };
+        switch (C.Choice) {
+        case 0: // the file's version is open now; the window's page went into a backup first
+            EXPECT_EQ(ReadFile(File), Theirs);
+            EXPECT_TRUE(PageTitlesOf(PM->MemoryCopy()).contains(QStringLiteral("Theirs")));
+            EXPECT_FALSE(PM->CanSave());
+            EXPECT_TRUE(InABackup(QStringLiteral("Mine")));
+            break;
+        case 1: // the window's project in the file; the other version in a backup
+            EXPECT_TRUE(PageTitlesOf(ReadFile(File)).contains(QStringLiteral("Mine")));
+            EXPECT_TRUE(InABackup(QStringLiteral("Theirs")));
+            EXPECT_FALSE(PM->IsFileChangedOutside());
+            break;
+        case 2: // the window's project in a file of its own; theirs as they left it
+            EXPECT_EQ(PM->FileName(), Shell.Answer + QStringLiteral(".zv"));
+            EXPECT_TRUE(PageTitlesOf(ReadFile(PM->FileName())).contains(QStringLiteral("Mine")));
+            EXPECT_EQ(ReadFile(File), Theirs);
+            break;
+        default: // nothing written, nothing dropped: the window still holds its page unsaved
+            EXPECT_EQ(ReadFile(File), Theirs);
+            EXPECT_TRUE(PM->CanSave());
+            EXPECT_TRUE(PM->IsFileChangedOutside());
+            break;
+        }
+        // Its own saves ask nothing more.
+        if (C.Saved) {
+            PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Third"));
+            ClearLogs();
+            ASSERT_TRUE(PM->Save());
+            EXPECT_TRUE(Boxes.Texts.isEmpty());
+        }
+        Boxes.Answers = {arNo};
+        PM->CloseProject();
+        PM->CreateNew(&Parent, &MasterParent, TZorvProjectParams());
+    }
+}
+
+TEST_F(ProjectManagerTest, AnUnchangedWindowOverAFileAnotherProgramWroteAsksAtTheClose)
 {
     CreateAndSave(QStringLiteral("Mine"));
     const QString File = PM->FileName();
-    EXPECT_FALSE(PM->IsFileChangedOutside());
-    // Another program writes its own version over the file.
+    // Another program writes its own version over the file: the window's is in no file now.
     const QByteArray Theirs = ZipFixture(QStringLiteral("basic"));
     WriteFile(File, Theirs);
     EXPECT_TRUE(PM->IsFileChangedOutside());
+    EXPECT_FALSE(PM->CanSave());
 
-    // Unchanged here, the window no longer matches the file: the close asks.
     ClearLogs();
-    Boxes.Answers = {arCancel};
+    Boxes.Choices = {3};
     EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus());
-    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgMainSaveProjectQuery]});
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectFileChangedOutsideClose, {QStringLiteral("Mine.zv")})});
+    EXPECT_EQ(ReadFile(File), Theirs);
 
-    // A save writes the window's project and keeps the other version among the backups.
-    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Mine too"));
-    ASSERT_TRUE(PM->Save());
-    EXPECT_FALSE(PM->IsFileChangedOutside());
-    EXPECT_TRUE(EntryOf(ReadFile(File), QStringLiteral("Main.zvk")).contains("Mine too"));
+    // Keep theirs: the project closes, the file as it is, the window's version backed up.
+    Boxes.Choices = {0};
+    EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus(pcsCloseOK) | pcsCloseSave);
+    EXPECT_EQ(ReadFile(File), Theirs);
+    const QList<QStringList> Backups = BackedUpPages();
+    ASSERT_EQ(Backups.size(), 1);
+    EXPECT_EQ(Backups.first(), QStringList{MessageTable[msgHome]});
+
+    // Save mine: the window's project in the file, theirs among the backups.
+    QDir(GetBackupDir()).removeRecursively();
+    CreateAndSave(QStringLiteral("Mine2"));
+    WriteFile(PM->FileName(), Theirs);
+    Boxes.Choices = {1};
+    EXPECT_EQ(PM->CloseProject(), TProjectCloseStatus(pcsCloseOK) | pcsCloseSave);
+    EXPECT_EQ(PageTitlesOf(ReadFile(Path(QStringLiteral("Mine2.zv")))), QStringList{MessageTable[msgHome]});
     const QStringList Kept = BackupFiles();
-    ASSERT_EQ(Kept.size(), 1) << Kept.join(' ').toStdString();
+    ASSERT_EQ(Kept.size(), 1);
     EXPECT_EQ(EntryOf(ReadFile(QDir(GetBackupDir()).filePath(Kept[0])), QStringLiteral("Main.zvk")),
               EntryOf(Theirs, QStringLiteral("Main.zvk")));
+}
 
-    // Its own saves keep nothing more.
-    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Third"));
-    ASSERT_TRUE(PM->Save());
-    EXPECT_EQ(BackupFiles().size(), 1);
+TEST_F(ProjectManagerTest, AProjectOpenByOnePathIsOpenByEveryOther)
+{
+    CreateAndSave(QStringLiteral("Plan"));
+    const QString File = PM->FileName();
+    // The same file by a hard link, and its folder through a symbolic link.
+    const QString Link = Path(QStringLiteral("Link.zv"));
+    ASSERT_EQ(::link(QFile::encodeName(File).constData(), QFile::encodeName(Link).constData()), 0);
+    QTemporaryDir Elsewhere;
+    const QString Via = Elsewhere.filePath(QStringLiteral("Via"));
+    ASSERT_TRUE(QFile::link(Dir.path(), Via));
+    const QByteArray Before = ReadFile(File);
+
+    for (const QString &Other : {Link, Via + QStringLiteral("/Plan.zv"), Via + QStringLiteral("/Link.zv")}) {
+        SCOPED_TRACE(Other.toStdString());
+        EXPECT_TRUE(TProjectManager::IsProjectFileOpen(Other));
+        // Another window opening it is refused, and so is its Save As onto it.
+        TProjectManager Second;
+        GAlert->Calls.clear();
+        EXPECT_FALSE(Second.OpenProject(&Parent, &MasterParent, Other, false));
+        EXPECT_EQ(GAlert->Alerts(),
+                  QStringList{QStringLiteral("Alert:") + FormatMsg(msgProjectIsOpenedError, {QFileInfo(Other).completeBaseName()})});
+        EXPECT_EQ(Second.Document(), nullptr);
+        FakeShell SecondShell;
+        Second.SetShell(&SecondShell);
+        ASSERT_TRUE(Second.CreateNew(&Parent, &MasterParent, TZorvProjectParams()));
+        SecondShell.Answer = Other;
+        GAlert->Calls.clear();
+        EXPECT_FALSE(Second.SaveAs());
+        EXPECT_EQ(GAlert->Alerts().size(), 1);
+        EXPECT_EQ(ReadFile(File), Before);
+    }
+    // The window's own Save As onto another name of its file is a save of that file.
+    PM->Document()->AddPage(PM->Document()->MainModule(), QStringLiteral("Mine"));
+    Shell.Answer = Link;
+    ClearLogs();
+    ASSERT_TRUE(PM->SaveAs());
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
+    EXPECT_TRUE(BackupFiles().isEmpty()) << "nothing of another project was replaced";
+    EXPECT_TRUE(PageTitlesOf(ReadFile(Link)).contains(QStringLiteral("Mine")));
+
+    PM.reset();
+    EXPECT_FALSE(TProjectManager::IsProjectFileOpen(Link));
+    EXPECT_FALSE(TProjectManager::IsProjectFileOpen(File));
 }

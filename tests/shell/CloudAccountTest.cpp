@@ -11,6 +11,7 @@
 #include <assets/UZorvUserLibManager.h>
 #include <cloud/accounts/UUserManager.h>
 #include <document/UZorvAccountAccess.h>
+#include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <foundation/HalvikHttpUtils.h>
 #include <foundation/UHttpUtilsEx.h>
@@ -347,6 +348,14 @@ TEST_F(CloudAccountTest, TheFirstF5AfterAProjectOpenedFromTheOpenDialogPlaysItsP
 }
 
 namespace {
+
+/** What makes a project another version of the project in AFile: its project ID (another
+ *  project under the same name is no version of it). */
+std::function<void(TZorvDocument *)> VersionOf(const QString &AFile)
+{
+    const QString id = CloudSync::ProjectIDOfFile(AFile);
+    return [id](TZorvDocument *ADoc) { ADoc->ProjectParam().ID = id; };
+}
 
 /** Puts the file into the cloud under the title as a new revision with the comment. */
 void UploadToCloud(const QString &AFile, const QString &ATitle, const QString &AComment)
@@ -686,8 +695,8 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
         GetAppOption()->IsPromptySyncWithOpenProject = true; // the dialog asks before a download at opening
         const QString local = MakeProject(QStringLiteral("Orchard.zv"), {"Home", "Trees"});
         UploadToCloud(local, QStringLiteral("Orchard"), QStringLiteral("two pages"));
-        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots"}), QStringLiteral("Orchard"),
-                      QStringLiteral("three pages"));
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots"}, VersionOf(local)),
+                      QStringLiteral("Orchard"), QStringLiteral("three pages"));
         const QByteArray before = ReadFile(local);
 
         // Opening finds the cloud newer: Download, then Finish, reloads the three pages.
@@ -715,9 +724,10 @@ TEST_F(CloudAccountTest, ADownloadKeepsOneBackupOfTheLocalProjectAndARefusedOneK
 
         // The cloud moves on; while the dialog asks, another program saves the file: the
         // download is refused before it changes anything, and keeps no backup.
-        UploadToCloud(MakeProject(QStringLiteral("v3.zv"), {"Home", "Trees", "Roots", "Leaves"}),
+        UploadToCloud(MakeProject(QStringLiteral("v3.zv"), {"Home", "Trees", "Roots", "Leaves"}, VersionOf(local)),
                       QStringLiteral("Orchard"), QStringLiteral("four pages"));
-        const QByteArray savedMeanwhile = ReadFile(MakeProject(QStringLiteral("meanwhile.zv"), {"Home", "Soil"}));
+        const QByteArray savedMeanwhile =
+            ReadFile(MakeProject(QStringLiteral("meanwhile.zv"), {"Home", "Soil"}, VersionOf(local)));
         {
             TDownloadScript script([&] {
                 QFile f(local);
@@ -1030,7 +1040,7 @@ TEST_F(CloudAccountTest, ARestoredBackupIsAskedAboutBeforeTheCloudsNewerVersionC
         AddPageWithButton(w, false);
         QTest::keyClick(w.PageWorker(), Qt::Key_S, Qt::ControlModifier);
         ASSERT_EQ(ButtonsByPage(ReadFile(local)).size(), 3);
-        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots", "Leaves"}), title,
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Trees", "Roots", "Leaves"}, VersionOf(local)), title,
                       QStringLiteral("four pages"));
         ASSERT_EQ(NewestRevision(title), std::make_pair(2, 4));
 
@@ -1113,7 +1123,7 @@ TEST_P(CloudSyncChoice, TheReplacedSideIsKeptAndEveryEditOfTheWindowIsOnTheOther
         const QString buttonPage = w.PageWorker()->CurrentPage()->Title();
         ASSERT_EQ(w.ProjectManager()->Document()->GetAllPageCount(), 4);
         // Elsewhere the cloud moves on.
-        UploadToCloud(MakeProject(QStringLiteral("elsewhere.zv"), {"Home", "Beds", "Paths"}), title,
+        UploadToCloud(MakeProject(QStringLiteral("elsewhere.zv"), {"Home", "Beds", "Paths"}, VersionOf(local)), title,
                       QStringLiteral("from elsewhere"));
         ASSERT_EQ(NewestRevision(title), std::make_pair(2, 3));
         const QStringList backupsMade = Backups();
@@ -1173,7 +1183,7 @@ TEST_F(CloudAccountTest, TheDownloadAtOpeningAsksWhenTheWindowHoldsChangesOfItsO
         GetAppOption()->IsPromptySyncWithOpenProject = false; // a download at opening asks nothing
         const QString local = MakeProject(QStringLiteral("Pond.zv"), {"Home", "Fish"});
         UploadToCloud(local, QStringLiteral("Pond"), QStringLiteral("two pages"));
-        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Fish", "Reeds"}), QStringLiteral("Pond"),
+        UploadToCloud(MakeProject(QStringLiteral("v2.zv"), {"Home", "Fish", "Reeds"}, VersionOf(local)), QStringLiteral("Pond"),
                       QStringLiteral("three pages"));
         const QByteArray before = ReadFile(local);
 

@@ -690,8 +690,10 @@ protected:
                 }
             }
         }
-        // An independent open of the file has the window's tree.
+        // An independent open of the file has the window's tree. It reads it as the viewer
+        // does: the window holds the file for editing, and a second editor is refused.
         TProjectManager check;
+        check.SetIsReadOnly(true);
         if (!check.OpenProject(nullptr, nullptr, AFile, false)) {
             Problem = QStringLiteral("the saved file does not open");
             return;

@@ -876,6 +876,7 @@ TEST_F(MainPageCommandsTest, AnOpenDrawingBoardClosesWithoutItsStrokesBeforeProj
             TProjectManager check;
             TTestProjectShell shell;
             check.SetShell(&shell);
+            check.SetIsReadOnly(true); // read beside the window that has it open
             ASSERT_TRUE(check.OpenProject(nullptr, nullptr, file, false));
             EXPECT_EQ(StoredPointList(check.Document()->GetFirstPage(), id), points) << "the file kept the strokes";
             check.CloseProject();

@@ -300,6 +300,7 @@ TEST_F(MainWindowTest, SaveFromTheMenuAndSaveAsWriteTheProject)
     EXPECT_TRUE(w.Act_ProjectSave->isEnabled());
     {
         TProjectManager check;
+        check.SetIsReadOnly(true); // read beside the window that has it open
         ASSERT_TRUE(check.OpenProject(nullptr, nullptr, file, false));
         EXPECT_EQ(check.Document()->GetFirstPage()->Title(), QStringLiteral("Renamed"));
     }

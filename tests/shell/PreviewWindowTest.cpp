@@ -170,6 +170,7 @@ protected:
         TProjectManager pm;
         TTestProjectShell shell;
         pm.SetShell(&shell);
+        pm.SetIsReadOnly(true); // read beside the window that has it open
         if (!pm.OpenProject(nullptr, nullptr, AFile, false))
             return {};
         QStringList r;

@@ -601,6 +601,7 @@ TEST_F(TeamProjectWindowTest, AFailedUpgradeLeavesThePersonalProjectAsItWas)
     TProjectManager reader;
     TTestProjectShell shell;
     reader.SetShell(&shell);
+    reader.SetIsReadOnly(true); // read beside the window that has it open
     ASSERT_TRUE(reader.OpenProject(nullptr, nullptr, personal, false));
     EXPECT_EQ(reader.Document()->GetAllPageCount(), 3);
     EXPECT_EQ(reader.Document()->ProjectParam().ProjectType, ptPersonalProject);

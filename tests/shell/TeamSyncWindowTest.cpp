@@ -573,7 +573,8 @@ TEST_F(TeamSyncWindowTest, ARestoredRevisionIsWhatTheNextSyncKeepsAndTheUnsynced
     menus->UpdateProjectMenu();
     menus->Pop_Projects->popup(window.mapToGlobal(QPoint(20, 60)));
     ASSERT_TRUE(zvtest::ClickMenuPath(menus->Pop_Projects, {QStringLiteral("Mu_ProjectRevision")}));
-    EXPECT_EQ(question, MessageTable[msgEnterpriseProjectRevertHistoryLocalChanges]);
+    EXPECT_EQ(question, FormatMsg(msgEnterpriseRestoreNamesUnsyncedPages,
+                                  {QStringList{QStringLiteral("Home edited"), added}.join(QStringLiteral(", "))}));
     ASSERT_TRUE(zvtest::WaitFor([&] { return Node(QStringLiteral("Map")) != nullptr; })) << ShownPage().toStdString();
     Keep(window.ProjectManager()->FileName());
     EXPECT_EQ(Node(QStringLiteral("Map 3")), nullptr);

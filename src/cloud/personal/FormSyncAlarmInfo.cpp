@@ -79,7 +79,10 @@ TFrmSyncAlarmInfo::TFrmSyncAlarmInfo(QWidget *AParent)
     Btn_Upload->setObjectName(QStringLiteral("Btn_Upload"));
     Btn_Cancel = new QPushButton(MessageTable[msgCancel], Lay_Buttons);
     Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Cancel}) {
+    Btn_Rename = new QPushButton(MessageTable[msgCloudRenameProject], Lay_Buttons);
+    Btn_Rename->setObjectName(QStringLiteral("Btn_Rename"));
+    Btn_Rename->hide();
+    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Cancel, Btn_Rename}) {
         b->setFixedSize(66, ButtonHeight);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, b] { ButtonClicked(b); });
@@ -128,6 +131,20 @@ void TFrmSyncAlarmInfo::SetIsNewProject(bool AValue)
     Apply();
 }
 
+void TFrmSyncAlarmInfo::SetOtherProject(bool AValue)
+{
+    FOtherProject = AValue;
+    // The texts of an ordinary sync, or the choices when the cloud's project is another.
+    Btn_Download->setText(MessageTable[AValue ? msgCloudDownloadInItsPlace : msgDownload]);
+    Btn_Upload->setText(MessageTable[AValue ? msgCloudUploadInItsPlace : msgUpload]);
+    Btn_Cancel->setText(MessageTable[AValue ? msgCloudSyncStop : msgCancel]);
+    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Cancel, Btn_Rename})
+        b->setFixedWidth(AValue ? qMax(66, b->sizeHint().width() + 16) : 66);
+    if (!AValue && EnglishInterface())
+        Btn_Download->setFixedWidth(86);
+    Apply();
+}
+
 void TFrmSyncAlarmInfo::SetProjectName(const QString &AValue)
 {
     FProjectName = AValue;
@@ -152,22 +169,25 @@ void TFrmSyncAlarmInfo::Apply()
     Btn_Download->setVisible(FSyncState == SyPull || conflict);
     Btn_Upload->setVisible(FSyncState == SyPush || conflict);
     Btn_Cancel->setVisible(true);
-    Highlight(Btn_Download, FSyncState == SyPull || conflict);
-    Highlight(Btn_Upload, FSyncState == SyPush);
+    Btn_Rename->setVisible(FOtherProject);
+    // Another project in the cloud: no choice is marked, none is what Return does.
+    Highlight(Btn_Download, !FOtherProject && (FSyncState == SyPull || conflict));
+    Highlight(Btn_Upload, !FOtherProject && FSyncState == SyPush);
     Memo_Comment->setVisible(FSyncState == SyPush || conflict);
-    Txt_ProjectName->setVisible(FSyncState == SyPush);
-    Img_Warning->setVisible(conflict);
-    Img_Download->setVisible(!release && FSyncState == SyPull);
-    Img_Upload->setVisible(!release && FSyncState == SyPush);
+    Txt_ProjectName->setVisible(FSyncState == SyPush && !FOtherProject);
+    Img_Warning->setVisible(conflict || FOtherProject);
+    Img_Download->setVisible(!release && FSyncState == SyPull && !FOtherProject);
+    Img_Upload->setVisible(!release && FSyncState == SyPush && !FOtherProject);
     // A conflict is where the two sides' dates and page counts matter most.
     Lab_CheckDetail->setVisible(!release && !FDetailsShown);
-    Txt_SyncMsg->setAlignment(conflict ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignCenter);
+    const bool leading = conflict || FOtherProject;
+    Txt_SyncMsg->setAlignment(leading ? Qt::AlignLeading | Qt::AlignVCenter : Qt::AlignCenter);
 
-    FMessageHeight = conflict ? 200 : 240;
-    int height = conflict ? 470 : 530;
+    FMessageHeight = leading ? 200 : 240;
+    int height = leading ? 470 : 530;
     if (FDetailsShown)
         height += 120;
-    if (release && !conflict)
+    if (release && !leading)
         height -= 150;
     FFormHeight = height;
     SetFormSize(FormWidth, height);
@@ -179,7 +199,7 @@ void TFrmSyncAlarmInfo::LayoutButtons()
     int width = 0;
     int count = 0;
     int x = 0;
-    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Cancel}) {
+    for (QPushButton *b : {Btn_Rename, Btn_Download, Btn_Upload, Btn_Cancel}) {
         if (b->isHidden())
             continue;
         if (count > 0)
@@ -217,6 +237,18 @@ void TFrmSyncAlarmInfo::InitMsg(int ASyncPageCount, int ALocalPageCount, const Q
     FLocalPageCount = ALocalPageCount;
     Txt_CloudInfo->setText(DetailText(true, ACloudTime, ASyncPageCount));
     Txt_LocalInfo->setText(DetailText(false, ALocalTime, ALocalPageCount));
+    if (FOtherProject) {
+        // Each choice says what it replaces and where that stays.
+        QStringList lines{FormatMsg(msgCloudOtherProjectSameName, {FProjectName}),
+                          MessageTable[msgCloudOtherProjectRenameKeeps]};
+        if (FSyncState == SyPush || FSyncState == SyConflict)
+            lines << MessageTable[msgCloudOtherProjectUploadKeeps];
+        if (FSyncState == SyPull || FSyncState == SyConflict)
+            lines << MessageTable[msgCloudOtherProjectDownloadKeeps];
+        lines << MessageTable[msgCloudOtherProjectStopKeeps];
+        Txt_SyncMsg->setText(lines.join(QLatin1Char('\n')));
+        return;
+    }
     switch (FSyncState) {
     // Each side an action replaces stays recoverable, and the dialog says where: the local
     // data in the backup made before a download, the cloud data in the project's history.
@@ -262,8 +294,9 @@ void TFrmSyncAlarmInfo::ChangeProgressValue(int AValue)
 void TFrmSyncAlarmInfo::LockForTransfer()
 {
     SetFormCanClose(false);
-    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Cancel})
+    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Cancel, Btn_Rename})
         b->setEnabled(false);
+    Btn_Rename->hide();
     Lab_CheckDetail->hide();
     Pb_UploadOrDownload->show();
 }
@@ -299,7 +332,10 @@ void TFrmSyncAlarmInfo::ButtonClicked(QPushButton *AButton)
         done(mrOk);
         return;
     }
-    if (AButton == Btn_Cancel)
+    if (AButton == Btn_Rename) {
+        FChoseRename = true;
+        done(mrCancel);
+    } else if (AButton == Btn_Cancel)
         done(mrCancel);
     else if (AButton == Btn_Upload)
         StartUpload(false);
@@ -310,7 +346,7 @@ void TFrmSyncAlarmInfo::ButtonClicked(QPushButton *AButton)
 void TFrmSyncAlarmInfo::IsComplete()
 {
     FCompleted = true;
-    for (QPushButton *b : {Btn_Cancel, Btn_Download, Btn_Upload})
+    for (QPushButton *b : {Btn_Cancel, Btn_Download, Btn_Upload, Btn_Rename})
         b->hide();
     Memo_Comment->hide();
     QPushButton *finish = FClickBtn ? FClickBtn : Btn_Upload;
@@ -341,7 +377,7 @@ void TFrmSyncAlarmInfo::IsComplete()
 
 void TFrmSyncAlarmInfo::IsFault(const QString &AText)
 {
-    for (QPushButton *b : {Btn_Download, Btn_Upload})
+    for (QPushButton *b : {Btn_Download, Btn_Upload, Btn_Rename})
         b->hide();
     Memo_Comment->hide();
     Btn_Cancel->show();

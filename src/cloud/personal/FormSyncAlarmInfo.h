@@ -29,6 +29,12 @@ public:
     void SetSyncType(TSyncType AValue);
     void SetIsNewProject(bool AValue);
     void SetProjectName(const QString &AValue);
+    /** The cloud holds another project (another project ID) under this one's name: the
+     *  dialog says so, offers renaming, the replacements the sync state allows (Download
+     *  in its place with a pull, Upload in its place with a push) and stopping, and none
+     *  of them is the default. */
+    void SetOtherProject(bool AValue);
+    bool IsOtherProject() const { return FOtherProject; }
     TSyncState SyncState() const { return FSyncState; }
     /** With a publish, the upload starts as soon as the dialog shows. */
     bool AutoUpload = false;
@@ -41,6 +47,8 @@ public:
     /** Whether the user chose Download (else Upload, or nothing yet). */
     bool ChoseDownload() const { return FClickBtn && FClickBtn == Btn_Download; }
     bool ChoseUpload() const { return FClickBtn && FClickBtn == Btn_Upload; }
+    /** Whether the user chose to rename the project (the dialog ended without a transfer). */
+    bool ChoseRename() const { return FChoseRename; }
 
     std::function<void(const QString &AComment)> OnUploadProc;
     std::function<void()> OnDownloadProc;
@@ -58,6 +66,7 @@ public:
     QPushButton *Btn_Download = nullptr;
     QPushButton *Btn_Upload = nullptr;
     QPushButton *Btn_Cancel = nullptr;
+    QPushButton *Btn_Rename = nullptr;
     QProgressBar *Pb_UploadOrDownload = nullptr;
     QPlainTextEdit *Memo_Comment = nullptr;
 
@@ -79,6 +88,8 @@ private:
     TSyncState FSyncState = SyNone;
     TSyncType FSyncType = StNormal;
     bool FIsNewProject = false;
+    bool FOtherProject = false;
+    bool FChoseRename = false;
     bool FDetailsShown = false;
     bool FCompleted = false;
     int FLocalPageCount = 0;

@@ -242,6 +242,9 @@ bool TSyncManager::GetCloudProjectInfo(const QString &APath)
     FProjectInfo.Name = FEditor->ProjectName();
     FProjectInfo.Path = APath;
     FProjectInfo.ID.clear();
+    // The name finds the cloud's project; the project ID tells whether it is this one.
+    FLocalProjectID = CloudSync::ProjectIDOfFile(APath);
+    FCloudProjectID.clear();
     return true;
 }
 
@@ -272,6 +275,7 @@ void TSyncManager::StartPreSync()
             FLastVersionTime = AReply.LatestVersionTime;
             FSyncVersionPageCount = AReply.LatestVersionPageCount;
             FProjectInfo.ID = AReply.ID;
+            FCloudProjectID = AReply.LatestVersionProjectID;
             if (state == SyFinish)
                 RecordBase(FProjectInfo.IndexJson);
             SetState(state);
@@ -319,8 +323,10 @@ void TSyncManager::DoPreSyncComplete(bool AIsNewProject)
     // A download at opening goes without a question only while the window holds nothing
     // that is not in the file: edits made since the project opened (a page, a component on
     // the canvas) would go with the reload. Then the dialog asks, and tells where they stay.
+    // Another project under the same name is never taken for this one's copy: only the
+    // user replaces a side, in the dialog.
     if (FSyncType == StOpened && FState == SyPull && !GetAppOption()->IsPromptySyncWithOpenProject &&
-        !FEditor->IsModified()) {
+        !FEditor->IsModified() && !IsOtherProjectInCloud()) {
         Pull();
         return;
     }
@@ -337,22 +343,30 @@ void TSyncManager::ShowSyncAlarm()
 {
     auto *form = new TFrmSyncAlarmInfo(FMainForm);
     FSyncAlarmForm = form;
+    const bool other = IsOtherProjectInCloud();
     form->SetSyncState(FState);
     form->SetSyncType(FSyncType);
     form->SetIsNewProject(FIsNewProject);
-    form->AutoUpload = FAutoUploadByRelease;
+    form->SetOtherProject(other);
+    // A publish uploads at once only over the cloud copy of this very project.
+    form->AutoUpload = FAutoUploadByRelease && !other;
+    form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
     // The local side as it goes up: the file whose index the service was asked about (an
     // upload sends exactly that), not the window, which may hold changes not saved.
     form->InitMsg(FSyncVersionPageCount, CloudSync::PageCountOfIndex(FProjectInfo.IndexJson), LocalFileTime(),
                   FLastVersionTime);
     form->OnUploadProc = [this](const QString &AComment) { Push(AComment); };
     form->OnDownloadProc = [this] { Pull(); };
-    form->SetProjectName(FEditor ? FEditor->ProjectName() : FProjectInfo.Name);
     const int result = form->exec();
     const bool download = form->ChoseDownload();
+    const bool rename = form->ChoseRename();
     SetRunning(false);
     FSyncAlarmForm = nullptr;
     delete form;
+    if (rename) {
+        RenameAndSync();
+        return;
+    }
     const int index = FRecord.IndexOf(FProjectInfo.Name);
     if (Confirmed(result)) {
         if (FSyncType != StRelease) {
@@ -369,6 +383,26 @@ void TSyncManager::ShowSyncAlarm()
         if (FSyncType == StClosing)
             RunCloseFlow();
     }
+}
+
+bool TSyncManager::IsOtherProjectInCloud() const
+{
+    return CloudSync::IsOtherProject(FLocalProjectID, FCloudProjectID);
+}
+
+void TSyncManager::RenameAndSync()
+{
+    const TSyncType type = FSyncType;
+    const QString file = FEditor ? FEditor->SaveAsOtherName() : QString();
+    if (type == StClosing) {
+        // The project closes as the user asked; the new name syncs when he syncs it.
+        RunCloseFlow();
+        return;
+    }
+    if (file.isEmpty())
+        return; // the save dialog was cancelled: nothing changed
+    // A name the cloud does not hold yet: this project goes up as a project of its own.
+    Execute(file, type == StRelease ? StRelease : StNormal, false);
 }
 
 void TSyncManager::CloseSyncAlarm(int AResult)
@@ -503,7 +537,9 @@ void TSyncManager::Push(const QString &AComment)
         Fail(e.Message());
         return;
     }
-    if (QFileInfo(patch).size() > LargePatchBytes || (FEditor && FEditor->PageCount() > LargePageCount)) {
+    // What goes up is the file the pre-sync described (its index), not what the window
+    // shows: a window may hold pages never saved, or fewer than the file.
+    if (QFileInfo(patch).size() > LargePatchBytes || CloudSync::PageCountOfIndex(FProjectInfo.IndexJson) > LargePageCount) {
         TAlert::YesNo(MessageTable[msgCloudProjectIsTooLarge]);
         if (TAlert::LastResult() != arYes) {
             QFile::remove(patch);

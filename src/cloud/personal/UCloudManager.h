@@ -41,7 +41,9 @@ public:
     /** The project was never saved to a file. */
     virtual bool IsNeverSaved() const = 0;
     virtual bool Save() = 0;
-    virtual int PageCount() const = 0;
+    /** Saves the project under a name the user chooses (the save dialog): the project's
+     *  new file, or empty when it was not saved. */
+    virtual QString SaveAsOtherName() { return {}; }
     /** A synchronisation backup of the project file; false when none was made. The engine
      *  asks for one per download, right before the patch is merged into the file. */
     virtual bool ForceBackup() = 0;
@@ -176,6 +178,11 @@ private:
                              std::function<void(std::function<void()> AThen)> ABeforeReport);
     void SetState(TSyncState AState);
     void SetRunning(bool AValue);
+    /** The cloud holds another project (another project ID) under this project's name. */
+    bool IsOtherProjectInCloud() const;
+    /** The user chose to rename the project before syncing it: it is saved under another
+     *  name and that one syncs (a new cloud project); the cloud's project stays. */
+    void RenameAndSync();
     bool GetCloudProjectInfo(const QString &APath);
     void StartPreSync();
     void DoPreSyncComplete(bool AIsNewProject);
@@ -202,6 +209,9 @@ private:
     TSyncState FState = SyNone;
     QJsonObject FPullInfo, FPushInfo;
     TCloudProjectInfo FProjectInfo;
+    /** The project ID of the local file the pre-sync described, and the one the cloud's
+     *  newest version under the same name holds. */
+    QString FLocalProjectID, FCloudProjectID;
     TSyncType FSyncType = StNormal;
     bool FIsRuning = false;
     QPointer<TFrmSyncAlarmInfo> FSyncAlarmForm;

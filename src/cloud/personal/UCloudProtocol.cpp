@@ -153,6 +153,30 @@ int PageCountOfIndex(const QString &AIndexJson)
     return count;
 }
 
+QString ProjectIDOfFile(const QString &AFileName)
+{
+    try {
+        const std::optional<TBackupProjectInfo> info = TBackupManager::ProjectInfoOf(ReadWholeFile(AFileName));
+        return info ? info->ID.trimmed() : QString();
+    } catch (const std::exception &e) {
+        WriteLog(QStringLiteral("CloudSync.ProjectIDOfFile: ") + ExceptionMessage(e));
+        return QString();
+    }
+}
+
+bool IsOtherProject(const QString &ALocalID, const QString &ACloudID)
+{
+    const auto Plain = [](QString AID) {
+        AID = AID.trimmed();
+        if (AID.startsWith(QLatin1Char('{')) && AID.endsWith(QLatin1Char('}')))
+            AID = AID.mid(1, AID.size() - 2);
+        return AID.toUpper();
+    };
+    const QString local = Plain(ALocalID);
+    const QString cloud = Plain(ACloudID);
+    return !local.isEmpty() && !cloud.isEmpty() && local != cloud;
+}
+
 bool CheckDownloadTarget(const QString &AFileName)
 {
     if (!TProjectManager::IsProjectFileOpen(AFileName))
@@ -434,6 +458,8 @@ TPreSyncReply ReadPreSyncReply(const QJsonObject &AReply)
                                                           std::numeric_limits<qint64>::max(), 0));
     r.LatestVersionPageCount = int(JsonWholeNumber(AReply.value(QStringLiteral("latestVersionPageCount")),
                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0));
+    if (const QJsonValue id = AReply.value(QStringLiteral("latestVersionProjectID")); id.isString())
+        r.LatestVersionProjectID = id.toString().trimmed();
     return r;
 }
 

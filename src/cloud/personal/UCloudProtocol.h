@@ -81,6 +81,13 @@ QString GetProjectIndex(const QString &AFileName, const TCloudReport &AReport = 
  *  version the index becomes. */
 int PageCountOfIndex(const QString &AIndexJson);
 
+/** The project ID a project file's index names; empty when it names none or the file
+ *  cannot be read. */
+QString ProjectIDOfFile(const QString &AFileName);
+/** Whether two project IDs name different projects: both known, and unequal once braces
+ *  and letter case are set aside. An ID not known tells nothing. */
+bool IsOtherProject(const QString &ALocalID, const QString &ACloudID);
+
 /** Whether a downloaded project may be written to AFileName: not over a project open for
  *  editing (here or in another instance); when it may not, the user is told why. */
 bool CheckDownloadTarget(const QString &AFileName);
@@ -130,6 +137,9 @@ struct TPreSyncReply {
     QString ID;
     QDateTime LatestVersionTime;
     int LatestVersionPageCount = 0;
+    /** The project ID the cloud's newest version names (empty from a service that does
+     *  not tell it): the cloud may hold another project under the same name. */
+    QString LatestVersionProjectID;
     /** "basedVersion" of push: empty means the cloud has no copy yet. */
     QString BasedVersion() const { return Push.value(QStringLiteral("basedVersion")).toVariant().toString(); }
 };

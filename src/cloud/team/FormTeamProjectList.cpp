@@ -7,13 +7,19 @@
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
 #include <document/UEnterpriseFileManager.h>
+#include <document/UTeamProjectRevisions.h>
+#include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
+#include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvFileIdentity.h>
 #include <platform/ZvMessaging.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -443,17 +449,37 @@ void TFormTeamProjectList::Download(TProjectInfo *AProject)
         [this, alive, fail](const QString &AURL, const QString &ASavePath) {
             if (alive.expired())
                 return;
+            // Into a file of the program's own first: the team file is written only whole,
+            // and a file found at its place goes into the backups before.
+            QDir().mkpath(GetAppTempDir());
+            const QString download =
+                QDir(GetAppTempDir()).filePath(QStringLiteral("download-") + RandomString(16) + QStringLiteral(".zvt"));
             Enterprise::TSyncManager().DownladProject(
-                this, ASavePath, fail,
+                this, download,
+                [fail, download](const QString &AMessage) {
+                    QFile::remove(download);
+                    fail(AMessage);
+                },
                 [this, alive](int APercent) {
                     if (alive.expired())
                         return;
                     Pb_Download->show();
                     Pb_Download->setValue(APercent);
                 },
-                [this, alive](const QString &APath) {
-                    if (!alive.expired())
-                        OpenProject(APath);
+                [this, alive, fail, download, ASavePath](const QString &) {
+                    QFile in(download);
+                    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+                    in.close();
+                    QFile::remove(download);
+                    if (alive.expired())
+                        return;
+                    try {
+                        WriteDownloadedTeamFile(ASavePath, bytes, false);
+                    } catch (const std::exception &e) {
+                        fail(ExceptionMessage(e));
+                        return;
+                    }
+                    OpenProject(ASavePath);
                 },
                 AURL);
         },
@@ -488,7 +514,8 @@ void TFormTeamProjectList::Remove(TProjectInfo *AProject)
     const TTeamManager &team = TTeamManager::Instance();
     const bool local = AProject->ID.isEmpty();
     if ((!local && team.OpenProjectID == AProject->ID) ||
-        (local && !team.OpenProjectFileName.isEmpty() && team.OpenProjectFileName == AProject->LocalPath)) {
+        (local && (IsSameFile(team.OpenProjectFileName, AProject->LocalPath) ||
+                   TProjectManager::IsProjectFileOpen(AProject->LocalPath)))) {
         TAlert::Ok(MessageTable[msgEnterpriseProjectDontDeleteWhenOpen]);
         return;
     }
