@@ -378,6 +378,8 @@ class Player {
     const type = source ? TRANSITION_TYPES.indexOf(source.animate) : 0;
     const sameTurn = old !== null && this.orientationOf(old.page) === this.orientationOf(page);
     this.screen.appendChild(view.el);
+    // A page taller than the device's screen scrolls in it, as in the preview; each page starts at its top.
+    this.screen.scrollTop = 0;
     if (old && mobile && sameTurn && type > 0 && type < 10 && source) {
       this.transitioning = true;
       await this.transition(old.el, view.el, type, source.animateDuration, source.animateDelay);

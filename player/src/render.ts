@@ -2,7 +2,14 @@
 // in render/<page>.js: the page without its entries, and each entry (a
 // component the player moves, shows, hides or switches) on its own.
 
-export interface Look { command: string; picture: string; x: number; y: number; w: number; h: number }
+/** A picture of an entry after commands that change its look. "state" names, per command name
+ *  ("Set Color", "Set Text Color", "Set Text"), the key of the command whose end it shows ("" for
+ *  the look the page starts with): one picture per mix of looks, so a text and its colour set by
+ *  two commands both show. Packages without "state" have one look per command. */
+export interface Look {
+  command: string; picture: string; x: number; y: number; w: number; h: number;
+  state?: Record<string, string>;
+}
 
 export interface RenderEntry {
   id: string; parent: string;

@@ -501,16 +501,25 @@ export class Runtime {
   }
 
   setLook(t: EntryView, c: Command, recovering: boolean): void {
+    const r = t.render;
     if (recovering) {
       const back = c.recovery.get('Picture');
       if (typeof back !== 'string') return;
-      const r = t.render;
+      const state = c.recovery.get('State');
+      if (typeof state === 'string') t.lookState = JSON.parse(state) as Record<string, string>;
       t.setPicture(back, r.looks.find((l) => l.picture === back) ?? { command: '', picture: back, x: r.x, y: r.y, w: r.w, h: r.h });
       return;
     }
-    const look = t.render.looks.find((l) => l.command === c.key);
+    // The look that shows this command's end together with what other commands set before it
+    // (a text and its colour); else the command's own.
+    const wanted: Record<string, string> = { ...t.lookState, [c.name]: c.key };
+    const same = (state: Record<string, string>): boolean =>
+      [...new Set([...Object.keys(state), ...Object.keys(wanted)])].every((k) => (state[k] ?? '') === (wanted[k] ?? ''));
+    const look = r.looks.find((l) => l.state && same(l.state)) ?? r.looks.find((l) => l.command === c.key);
     if (!look) { this.skipped(c); return; }
     c.recovery.set('Picture', t.picture);
+    c.recovery.set('State', JSON.stringify(t.lookState));
+    t.lookState = look.state ? { ...look.state } : wanted;
     t.setPicture(look.picture, look);
   }
 

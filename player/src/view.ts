@@ -17,6 +17,8 @@ export class EntryView {
   centerX = 0.5; centerY = 0.5;
   scaleX = 1; scaleY = 1;
   picture: string;
+  /** Per look command name, the key of the command whose end the entry shows ("" or absent: as the page starts). */
+  lookState: Record<string, string> = {};
   readonly children: EntryView[] = [];
 
   constructor(readonly render: RenderEntry, public control: Control | undefined, parentX: number, parentY: number,

@@ -5,7 +5,11 @@
 // shows every page in turn at a device pixel ratio equal to the scale: the page on screen must be
 // the preview's picture, with nothing the preview hides drawn (a closed popup, a placeholder, an
 // editing mark) and nothing it shows missing. Every page is looked at before the test fails, and
-// the failure names them all. Without the variable there is nothing to open and the test is skipped.
+// the failure names them all. A page may carry "steps": clicks at page points, made with the mouse
+// as a user makes them, each followed by the page the preview went to ("page") or by the preview's
+// picture after the same click ("picture"). A page taller than the device's screen ("top") is
+// compared where the preview first shows it: its top, a screen high. Without the variable there is
+// nothing to open and the test is skipped.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
@@ -17,9 +21,11 @@ const match = process.env.ZV_HTML_MATCH ? JSON.parse(process.env.ZV_HTML_MATCH) 
 
 /** Pixels of two PNGs whose channels differ by more than `tolerance` (colours over white, as
  *  shown); -1 when the sizes differ by more than a pixel (a fractional size's rounding). */
-function differingPixels(pngA, pngB, tolerance) {
+function differingPixels(pngA, pngB, tolerance, top = false) {
   const a = decodePng(pngA), b = decodePng(pngB);
-  if (Math.abs(a.width - b.width) > 1 || Math.abs(a.height - b.height) > 1) return { count: -1, at: null };
+  if (Math.abs(a.width - b.width) > 1 || (top ? a.height + 1 < b.height : Math.abs(a.height - b.height) > 1)) {
+    return { count: -1, at: null };
+  }
   const w = Math.min(a.width, b.width), h = Math.min(a.height, b.height);
   let count = 0, at = null;
   const A = a.data, B = b.data;
@@ -87,7 +93,7 @@ test('every exported page shows in chromium as the preview first draws it', { sk
       t = process.hrtime.bigint();
       const picture = fs.readFileSync(p.picture);
       // Pixels of the same pictures, composed again: only antialiasing of edges may move a little.
-      const { count, at } = differingPixels(shot, picture, 48);
+      const { count, at } = differingPixels(shot, picture, 48, p.top === true);
       spent.compare += since(t);
       if (process.env.ZV_HTML_SHOTS && count !== 0) {
         fs.mkdirSync(process.env.ZV_HTML_SHOTS, { recursive: true });
@@ -96,6 +102,54 @@ test('every exported page shows in chromium as the preview first draws it', { sk
       }
       if (count < 0) differing.push(`${p.name}: the page shows at another size`);
       else if (count > 40) differing.push(`${p.name}: ${count} pixels differ, the first at (${at.x}, ${at.y})`);
+      if (p.top === true) {
+        // The rest of the page is reached as in the preview: the device's screen scrolls.
+        const scrolled = await page.evaluate(() => {
+          const s = document.querySelector('.zv-screen');
+          // Without a device around it the page shows as high as it is, in the window.
+          if (!s.classList.contains('zv-in-shell')) return true;
+          s.scrollTop = s.scrollHeight;
+          const moved = s.scrollTop > 0;
+          s.scrollTop = 0;
+          return moved;
+        });
+        if (!scrolled) differing.push(`${p.name}: the page taller than the screen does not scroll`);
+      }
+      for (const [n, step] of (p.steps || []).entries()) {
+        const label = `${p.name}, step ${n + 1}`;
+        // Each step starts on the page: one that went elsewhere leaves the next still looked at.
+        await page.evaluate(async (id) => {
+          const player = window.zvPlayer.player;
+          if (window.zvPlayer.page() !== id) await player.show(id, null);
+          await player.current.ready;
+        }, p.id);
+        const box = await page.$eval(`.zv-page[data-page="${p.id}"]`, (e) => { const r = e.getBoundingClientRect(); return { x: r.left, y: r.top }; });
+        await page.mouse.click(box.x + step.click.x, box.y + step.click.y);
+        // The run time starts 10 ms after the click, a link is followed 10 ms after it.
+        await new Promise((r) => setTimeout(r, 50));
+        await page.waitForFunction(() => !window.zvPlayer.running(), { timeout: 20000 });
+        if (step.page) {
+          const went = await page.waitForFunction((id) => window.zvPlayer.page() === id && !window.zvPlayer.running(),
+            { timeout: 20000 }, step.page).then(() => true, () => false);
+          if (!went) differing.push(`${label}: page ${await page.evaluate(() => window.zvPlayer.page())} shown, not ${step.page}`);
+        }
+        if (step.picture) {
+          const el = await page.$(`.zv-page[data-page="${p.id}"]`);
+          if (!el) {
+            differing.push(`${label}: page ${await page.evaluate(() => window.zvPlayer.page())} shown instead`);
+            continue;
+          }
+          const now = Buffer.from(await el.screenshot());
+          const after = differingPixels(now, fs.readFileSync(step.picture), 48);
+          if (process.env.ZV_HTML_SHOTS && after.count !== 0) {
+            fs.mkdirSync(process.env.ZV_HTML_SHOTS, { recursive: true });
+            fs.writeFileSync(path.join(process.env.ZV_HTML_SHOTS, `${p.name}-step${n + 1}-player.png`), now);
+            fs.copyFileSync(step.picture, path.join(process.env.ZV_HTML_SHOTS, `${p.name}-step${n + 1}-preview.png`));
+          }
+          if (after.count < 0) differing.push(`${label}: the page shows at another size`);
+          else if (after.count > 40) differing.push(`${label}: ${after.count} pixels differ, the first at (${after.at.x}, ${after.at.y})`);
+        }
+      }
     }
   };
   try {

@@ -73,6 +73,28 @@ void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
     }
 }
 
+} // namespace
+
+bool AppendMasterChildrenAsRead(TZorvAbstractDocument *ADocument, const QString &AMasterID, const QString &AInstanceID,
+                                pugi::xml_node ARoot)
+{
+    TZorvMasterPage *master = ADocument ? ADocument->FindMasterByID(AMasterID) : nullptr;
+    if (!master)
+        return false;
+    pugi::xml_document copy;
+    pugi::xml_node root = copy.append_child("root");
+    const pugi::xml_node src =
+        master->MasterDocument()->MasterCtrlData().child("controlProperties").child("groupChildrenDescriptors");
+    for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
+        root.append_copy(c);
+    RemapMasterChildIds(root, AInstanceID);
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
+        ARoot.append_copy(c);
+    return true;
+}
+
+namespace {
+
 /** The link and entry areas a component makes as it is read (its element stores
  *  no area, or no link at all) take IDs made from the component's ID: the
  *  component writes the same at every read of its page, and a master instance's
@@ -772,17 +794,10 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             // The instance's own master ID: one recreated while reading has a new ID.
             auto *instance = qobject_cast<TZorvMaster *>(g);
             const QString masterID = instance ? instance->MasterID() : XmlGetAttrStr(el, "masterID");
-            TZorvMasterPage *master = doc ? doc->FindMasterByID(masterID) : nullptr;
-            if (master) {
-                pugi::xml_document copy;
-                pugi::xml_node root = copy.append_child("root");
-                pugi::xml_node src = master->MasterDocument()->MasterCtrlData().child("controlProperties").child(
-                    "groupChildrenDescriptors");
-                for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
-                    root.append_copy(c);
-                RemapMasterChildIds(root, com->ID());
+            pugi::xml_document copy;
+            pugi::xml_node root = copy.append_child("root");
+            if (AppendMasterChildrenAsRead(doc, masterID, com->ID(), root))
                 g->BuildChildrenFromXML(g, false, zmForceEqual, QPointF(), nullptr, root);
-            }
             g->doAfterNewComCreated();
         }
         if (auto *include = g ? dynamic_cast<IIncludePage *>(com) : nullptr)

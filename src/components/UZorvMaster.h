@@ -46,3 +46,9 @@ private:
 };
 
 void RegisterMasterClasses();
+
+/** The children an instance (AInstanceID) of the master AMasterID shows once its page is read:
+ *  copies of the master's children with the IDs made from the instance's ID and theirs (targets
+ *  among them following), appended to ARoot. False when the document holds no such master. */
+bool AppendMasterChildrenAsRead(TZorvAbstractDocument *ADocument, const QString &AMasterID, const QString &AInstanceID,
+                                pugi::xml_node ARoot);

@@ -154,6 +154,8 @@ TZorvMaster *MasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, const QSt
         AWorker.UndoManager()->AddCommand(std::move(cmd));
     }
     }
+    // An edit of the page like any other: leaving the page writes it back, and it is saved.
+    AWorker.ContentChanged(CcContentPropChanged);
     return master;
 }
 
@@ -209,6 +211,7 @@ void UnMasterSelection(TZorvPageWorker &AWorker, bool IsAddUndo, bool IsSelComsA
         cmd->SetInstance(instanceXml, orderWith);
         AWorker.UndoManager()->AddCommand(std::move(cmd));
     }
+    AWorker.ContentChanged(CcContentPropChanged);
 }
 
 TMasterCmd::TMasterCmd(TKind AKind, const QString &AGroupPath, const QString &AInstanceID,

@@ -536,12 +536,17 @@ void TZorvShellFrame::PaintShell(QPainter *APainter, double AOpacity)
     const double z = FPageworkerScale == 0 ? 1 : FPageworkerScale;
     const QRectF local(0, 0, w, h);
     const bool device = IsShellDevicePlatform(FProjectPlatform);
+    const bool preview = FIsPreview || FPaintsAsPreview;
 
     UpdateContentRect();
+    // The device's pieces sit where the frame's present size puts them: the size may have settled
+    // after the pictures were placed.
+    if (preview)
+        PlaceCenterPieces();
     if (!FWholePicture.isNull()) {
         p.drawImage(local, FWholePicture);
     } else {
-        const QColor border = ArgbColor(FIsPreview ? 0xFFE0E0E0 : FBorderColor);
+        const QColor border = ArgbColor(preview ? 0xFFE0E0E0 : FBorderColor);
         if (FProjectPlatform == MtDesktop) {
             p.setPen(Qt::NoPen);
             p.setBrush(ArgbColor(0xFF505050));
@@ -568,7 +573,7 @@ void TZorvShellFrame::PaintShell(QPainter *APainter, double AOpacity)
             const double t = 1 / z;
             const QRectF r = local.adjusted(t / 2, t / 2, -t / 2, -t / 2);
             p.setPen(Qt::NoPen);
-            if (!FIsPreview) {
+            if (!preview) {
                 p.setBrush(ArgbColor(FFillColor));
                 p.drawRoundedRect(r, radius, radius);
             }
@@ -578,7 +583,7 @@ void TZorvShellFrame::PaintShell(QPainter *APainter, double AOpacity)
         }
     }
 
-    if (FIsPreview) {
+    if (preview) {
         if (!FTopPicture.isNull())
             p.drawImage(FTopRect, FTopPicture);
         if (!FBottomPicture.isNull())

@@ -198,6 +198,9 @@ public:
 
     bool IsPreview() const { return FIsPreview; }
     void SetIsPreview(bool AValue);
+    /** Painted as the preview paints it (the device's own pieces, none of the editor's marks such
+     *  as the drag indicator), whatever the editor shows: a picture of the page in its frame. */
+    void SetPaintsAsPreview(bool AValue) { FPaintsAsPreview = AValue; }
     bool UseDefaultTheme() const { return FUseDefaultTheme; }
     void SetUseDefaultTheme(bool AValue);
 
@@ -321,6 +324,7 @@ private:
     QPointer<TZorvPage> FCurrentPage;
 
     bool FIsPreview = false;
+    bool FPaintsAsPreview = false;
     bool FUseDefaultTheme = true;
     quint32 FColor = 0xFFFFFFFF;
     quint32 FFillColor = 0xFF000000;

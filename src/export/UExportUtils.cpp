@@ -268,17 +268,30 @@ void TExportPicture::ExportNodes(const QList<TZorvAbstractNode *> &AList, const 
     }
 }
 
-QString TExportPicture::GetExportFileName(const QString &AFolder, const QString &ATitle, int AIndex) const
+QString TExportPicture::BaseFileName(const QString &AFolder, const QString &ATitle, int AIndex) const
 {
     const QString title = SafeExportFileTitle(ATitle);
-    QString base = FSetting.AutoAddSerialNumber
-                       ? QDir(AFolder).filePath(QStringLiteral("%1-%2").arg(AIndex, FDigits, 10, QLatin1Char('0')).arg(title))
-                       : QDir(AFolder).filePath(title);
+    return FSetting.AutoAddSerialNumber
+               ? QDir(AFolder).filePath(QStringLiteral("%1-%2").arg(AIndex, FDigits, 10, QLatin1Char('0')).arg(title))
+               : QDir(AFolder).filePath(title);
+}
+
+QString TExportPicture::GetExportFileName(const QString &AFolder, const QString &ATitle, int AIndex) const
+{
+    const QString base = BaseFileName(AFolder, ATitle, AIndex);
     QString name = base;
-    if (!FSetting.OverrideSave)
-        for (int n = 1; QFileInfo::exists(name + FSetting.FileExtension); ++n)
-            name = base + QStringLiteral("(%1)").arg(n);
+    // Overwriting replaces what earlier exports left, never a picture of this one: two pages of
+    // one title (or of titles made alike) each keep a file.
+    for (int n = 1; WrittenByThisJob(name + FSetting.FileExtension)
+                    || (!FSetting.OverrideSave && QFileInfo::exists(name + FSetting.FileExtension));
+         ++n)
+        name = base + QStringLiteral("(%1)").arg(n);
     return name + FSetting.FileExtension;
+}
+
+bool TExportPicture::WrittenByThisJob(const QString &AFile) const
+{
+    return FWritten.contains(QDir::cleanPath(QFileInfo(AFile).absoluteFilePath()).toCaseFolded());
 }
 
 void TExportPicture::AdjustScale(TZorvPage *APage, bool AWithShell, bool AWithOverBoundsComs)
@@ -311,6 +324,8 @@ void TExportPicture::ExportPage(TZorvPage *APage, const QString &AFolder, int AI
 {
     ++FCurrentExportIndex;
     const QString file = GetExportFileName(AFolder, APage->Title(), AIndex);
+    // Another page of this job has the name this page's title gives: said when the job ends.
+    const bool numbered = WrittenByThisJob(BaseFileName(AFolder, APage->Title(), AIndex) + FSetting.FileExtension);
     try {
         ForceDirectoriesEx(QFileInfo(file).absolutePath());
     } catch (const std::exception &) {
@@ -358,4 +373,8 @@ void TExportPicture::ExportPage(TZorvPage *APage, const QString &AFolder, int AI
             throw std::runtime_error(failed.toStdString());
     } else if (!picture->CopyFileTo(file))
         throw std::runtime_error(failed.toStdString());
+    FWritten.insert(QDir::cleanPath(QFileInfo(file).absoluteFilePath()).toCaseFolded());
+    if (numbered)
+        FNumbered.append({APage->GetTreePath(QStringLiteral("/")),
+                          QDir(FSetting.FilePath).relativeFilePath(QFileInfo(file).absoluteFilePath())});
 }

@@ -7,7 +7,9 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -134,8 +136,12 @@ public:
                    const TExportPictureSetting &ASetting);
     void Start() override;
     const TExportPictureSetting &Setting() const { return FSetting; }
-    /** The file name of a page: folder, optional serial, title, "(n)" when taken. */
+    /** The file name of a page: folder, optional serial, title, "(n)" when taken: by a file this
+     *  job wrote (always), or by one already there (unless overwriting). */
     QString GetExportFileName(const QString &AFolder, const QString &ATitle, int AIndex) const;
+    /** Pages whose name another page of this job had taken: each page's path in the tree and the
+     *  file it went to, relative to the chosen folder. */
+    const QList<QPair<QString, QString>> &NumberedPages() const { return FNumbered; }
 
 protected:
     void DoExport() override;
@@ -147,4 +153,14 @@ protected:
 
     TExportPictureSetting FSetting;
     int FDigits = 0;
+
+private:
+    /** The name the page's title gives, without the extension and before any "(n)". */
+    QString BaseFileName(const QString &AFolder, const QString &ATitle, int AIndex) const;
+    bool WrittenByThisJob(const QString &AFile) const;
+
+    /** The files this job wrote, folded to one case: a file system that ignores case takes
+     *  "Dup.png" and "dup.png" as one file. */
+    QSet<QString> FWritten;
+    QList<QPair<QString, QString>> FNumbered;
 };

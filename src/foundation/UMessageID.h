@@ -1977,6 +1977,7 @@ enum TZorvMessageID {
     msgCloudUploadInItsPlace,
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
+    msgExportPictureDoneNumbered,
     msgLinkTargetGoBack,
     msgColorHexEntryNotColor,
     msgColorHexEntryRead,
@@ -1986,7 +1987,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1977;
+constexpr int ZorvMessageCount = 1978;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2553,9 +2554,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "EnterpriseRestoreKeepsProjectInBackups", "CloudOtherProjectSameName",
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
-    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop", "LinkTargetGoBack",
-    "ColorHexEntryNotColor", "ColorHexEntryRead", "ComTitleBorderLayer", "ComTitleScrollContent",
-    "ColorHexEntryEmpty",
+    "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
+    "ExportPictureDoneNumbered", "LinkTargetGoBack", "ColorHexEntryNotColor", "ColorHexEntryRead",
+    "ComTitleBorderLayer", "ComTitleScrollContent", "ColorHexEntryEmpty",
 };
 
 static_assert(ZorvMessageCount == msgColorHexEntryEmpty + 1,

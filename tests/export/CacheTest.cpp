@@ -233,6 +233,32 @@ TEST_F(CacheFixture, APictureWithTheShellAnswersOnlyForItsShellAlsoAfterARestart
     EXPECT_EQ(*Renders, 1);
 }
 
+TEST_F(CacheFixture, APictureOfAnEarlierPaintingIsPaintedAgain)
+{
+    // Pages are painted otherwise now (hidden components left out, a web page's picture as high as
+    // the page): a picture stored by an earlier painting, which names none or an older one, is
+    // painted again; one of this painting answers, also after a restart.
+    Start();
+    ASSERT_NE(Find(B), nullptr);
+    EXPECT_EQ(*Renders, 1);
+    Cache->Save();
+    QFile index(QDir(Folder).filePath(QStringLiteral("Index.xml")));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QByteArray xml = index.readAll();
+    index.close();
+    const QByteArray painter = " painter=\"" + QByteArray::number(TZorvPageCacheQueryParameter::CachePainter) + "\"";
+    ASSERT_TRUE(xml.contains(painter)) << xml.toStdString();
+    Start();
+    ASSERT_NE(Find(B), nullptr);
+    EXPECT_EQ(*Renders, 0);
+    for (const QByteArray &older : {QByteArray(), QByteArray(" painter=\"1\"")}) {
+        WriteIndex(QByteArray(xml).replace(painter, older));
+        Start();
+        ASSERT_NE(Find(B), nullptr);
+        EXPECT_EQ(*Renders, 1) << older.toStdString();
+    }
+}
+
 TEST_F(CacheFixture, AModifiedPageOrAVanishedPictureIsRenderedAgain)
 {
     Start();

@@ -1,7 +1,9 @@
 #include "HtmlPreviewMatch.h"
+#include "SystemInput.h"
 
 #include <controls/URootUI.h>
 #include <document/UZorvDocument.h>
+#include <document/UZorvPageDocument_new.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
@@ -108,10 +110,8 @@ QHash<QString, QString> HtmlPreviewMatchFixture::PreviewPictures(const QStringLi
             [&] { return c->LeftPanel()->Tree() && c->LeftPanel()->Tree()->FindTreeViewItem(Doc()->GetFirstPage()); },
             10000));
         TZorvPageWorker *w = Window->PageWorker();
-        for (const QString &title : ATitles) {
-            ShowFromList(c, title);
-            if (::testing::Test::HasFatalFailure())
-                return;
+        // The page's rectangle as the preview draws it now, at AScale.
+        const auto grab = [&](const QString &AFile) {
             const QRectF page = w->Content()->mapRectToScene(QRectF(QPointF(), w->Content()->Size()));
             QImage picture((page.size() * AScale).toSize(), QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::white);
@@ -120,9 +120,44 @@ QHash<QString, QString> HtmlPreviewMatchFixture::PreviewPictures(const QStringLi
                 p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
                 w->Scene()->render(&p, QRectF(QPointF(), QSizeF(picture.size())), page, Qt::IgnoreAspectRatio);
             }
-            const QString file = QDir(APictures).filePath(w->CurrentPage()->ID() + QStringLiteral(".png"));
-            ASSERT_TRUE(picture.save(file, "PNG"));
+            return picture.save(AFile, "PNG");
+        };
+        for (const QString &title : ATitles) {
+            ShowFromList(c, title);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            const QString id = w->CurrentPage()->ID();
+            if (w->Content()->Size().height() < w->CurrentPage()->PageDocument()->PageSize().height())
+                ScreenHigh.insert(title);
+            const QString file = QDir(APictures).filePath(id + QStringLiteral(".png"));
+            ASSERT_TRUE(grab(file));
             out.insert(title, file);
+            QList<TPreviewStep> &steps = Steps[title];
+            for (int n = 0; n < steps.size(); ++n) {
+                TPreviewStep &step = steps[n];
+                // The click as the window system hands it to the canvas.
+                const QPoint at = w->mapFromScene(w->Content()->mapToScene(step.At));
+                // The pointer comes to the point, then presses, as a hand does.
+                SystemMove(w->viewport(), at);
+                // On the page, not under a panel of the preview.
+                EXPECT_EQ(w->viewport()->window()->childAt(w->viewport()->mapTo(w->viewport()->window(), at)), w->viewport())
+                    << title.toStdString() << ", step " << n + 1 << ": the point is covered";
+                SystemClick(w->viewport(), at);
+                if (!step.ExpectTitle.isEmpty()) {
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return w->CurrentPage() && w->CurrentPage()->Title() == step.ExpectTitle; }, 10000))
+                        << title.toStdString() << ", step " << n + 1 << ": "
+                        << (w->CurrentPage() ? w->CurrentPage()->Title().toStdString() : std::string()) << " shown";
+                    Settle(*Live);
+                    continue;
+                }
+                QTest::qWait(0);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning() && Settle(*Live); }, 10000));
+                step.Picture = QDir(APictures).filePath(QStringLiteral("%1-step%2.png").arg(id).arg(n + 1));
+                ASSERT_TRUE(grab(step.Picture));
+                if (const QString shots = qEnvironmentVariable("ZV_HTML_SHOTS"); !shots.isEmpty() && QDir().mkpath(shots))
+                    QFile::copy(step.Picture, QDir(shots).filePath(QStringLiteral("%1-step%2-preview.png").arg(title).arg(n + 1)));
+            }
         }
         QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(*Window) == nullptr; }, 10000));
@@ -173,9 +208,24 @@ void HtmlPreviewMatchFixture::ExpectPackageShowsThePreview(const QString &APacka
     QJsonArray pages;
     for (TZorvPage *p : Doc()->GetAllPages())
         if (APictures.contains(p->Title()))
+        {
+            QJsonArray steps;
+            for (const TPreviewStep &step : Steps.value(p->Title())) {
+                QJsonObject s{{QStringLiteral("click"),
+                               QJsonObject{{QStringLiteral("x"), step.At.x()}, {QStringLiteral("y"), step.At.y()}}}};
+                for (TZorvPage *q : Doc()->GetAllPages())
+                    if (!step.ExpectTitle.isEmpty() && q->Title() == step.ExpectTitle)
+                        s.insert(QStringLiteral("page"), q->ID());
+                if (!step.Picture.isEmpty())
+                    s.insert(QStringLiteral("picture"), step.Picture);
+                steps.append(s);
+            }
             pages.append(QJsonObject{{QStringLiteral("name"), p->Title()},
                                      {QStringLiteral("id"), p->ID()},
-                                     {QStringLiteral("picture"), APictures.value(p->Title())}});
+                                     {QStringLiteral("picture"), APictures.value(p->Title())},
+                                     {QStringLiteral("top"), ScreenHigh.contains(p->Title())},
+                                     {QStringLiteral("steps"), steps}});
+        }
     ASSERT_EQ(pages.size(), APictures.size());
     const QJsonObject match{{QStringLiteral("dir"), APackage}, {QStringLiteral("scale"), AScale},
                             {QStringLiteral("pages"), pages}};

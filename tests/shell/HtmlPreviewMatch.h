@@ -12,6 +12,9 @@
 #include <interactions/UZorvInteractiveWorker.h>
 
 #include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -26,8 +29,19 @@ class TScriptedExportFolder : public IExportFileDialogs
 {
 public:
     QString ChooseFolder(QWidget *, const QString &, const QString &) override { return Answer; }
-    QString ChooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString ChooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override { return SaveAnswer; }
     QString Answer;
+    QString SaveAnswer;
+};
+
+/** A click on a page, made in the preview and then in the player: at a page point (page units).
+ *  Afterwards the page titled ExpectTitle shows, or, without a title, the page looks as the
+ *  preview drew it after the click (Picture, written by PreviewPictures). */
+struct TPreviewStep
+{
+    QPointF At;
+    QString ExpectTitle;
+    QString Picture;
 };
 
 class HtmlPreviewMatchFixture : public MainWindowFixture
@@ -48,6 +62,10 @@ protected:
 
     TInteractiveManager RunTime;
     TScriptedExportFolder Folder;
+    /** Per page title, the clicks made after its first picture (see TPreviewStep). */
+    QHash<QString, QList<TPreviewStep>> Steps;
+    /** Pages taller than the device's screen: the preview first shows their top, a screen high. */
+    QSet<QString> ScreenHigh;
     std::unique_ptr<TLiveObjects> Live = std::make_unique<TLiveObjects>();
 
 private:

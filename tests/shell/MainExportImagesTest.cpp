@@ -1,6 +1,7 @@
 // Ctrl+E on the real window: the image export dialog, OK, the files and the
 // closing message; the snapshot cache follows the open project.
 #include "MainWindowFixture.h"
+#include "ScopedLanguage.h"
 #include "../editor/PageXmlHelpers.h"
 #include "ExportChoices.h"
 #include "UprightMarks.h"
@@ -400,5 +401,73 @@ TEST_F(MainExportImagesTest, TheContentAreaWithoutMarginsHoldsTheWholeBorderOfTh
         EXPECT_NEAR(right, c.Pen, 0.15) << name << " right";
         EXPECT_NEAR(top, c.Pen, 0.15) << name << " top";
         EXPECT_NEAR(bottom, c.Pen, 0.15) << name << " bottom";
+    }
+}
+
+TEST_F(MainExportImagesTest, PagesOfOneTitleEachKeepAPictureAndTheNumberedOnesAreNamed)
+{
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
+    // Two pages "Dup" side by side, each of its own colour, and a third of another title; a
+    // folder's pages named alike as well.
+    const QString file = MakeProject(
+        "dup.zv", {"Dup", "Dup", "Other"},
+        [](TZorvDocument *D) {
+            const QList<TZorvPage *> pages = D->GetAllPages();
+            // Named alike afterwards, as a rename does (a page added gets a title of its own).
+            pages.at(1)->SetTitle(QStringLiteral("Dup"));
+            pages.at(0)->PageDocument()->SetBackgroundColor(0xFFC02020);
+            pages.at(1)->PageDocument()->SetBackgroundColor(0xFF20A040);
+            pages.at(2)->PageDocument()->SetBackgroundColor(0xFF2040C0);
+            TZorvAbstractNode *folder = D->AddModule(D->MainModule(), QStringLiteral("Folder"));
+            D->AddPage(folder, QStringLiteral("Inner"))->PageDocument()->SetBackgroundColor(0xFFE0C020);
+            TZorvPage *second = D->AddPage(folder, QStringLiteral("Inner"));
+            second->SetTitle(QStringLiteral("Inner"));
+            second->PageDocument()->SetBackgroundColor(0xFF808080);
+        },
+        MtMobile);
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(file, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    TExportData &h = *GetAppOption()->ExportData();
+    h.PicTargetDir.clear();
+    h.PicZoomScale = 1;
+    h.IsPicAllProject = true;
+    h.IsPicAfterOpenFolder = h.IsPicAddPageNumber = h.IsPicDisplayEquipment = h.IsPicTransparent = false;
+    h.IsPicOverrideSavePicture = true; // the dialog's default
+    h.PicPictureExtension = QStringLiteral(".png");
+    const QString out = Dir.filePath(QStringLiteral("dup"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString project = QDir(out).filePath(w.ProjectManager()->Document()->MainModule()->Title());
+    const auto colour = [&](const QString &AName) {
+        const QImage img(QDir(project).filePath(AName));
+        return img.isNull() ? QRgb(0) : img.pixel(img.width() / 2, img.height() / 2) | 0xFF000000;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        const std::string name = run == 1 ? "first export" : "the same export again, over the first";
+        Boxes.Texts.clear();
+        ASSERT_TRUE(ExportByKeys(w, out, [](TExportSettingDlg &dlg) {
+            EXPECT_TRUE(dlg.Chk_OverrideSave->isChecked());
+            EXPECT_FALSE(dlg.chk_AutoSort->isChecked());
+        })) << name;
+        // Every page has its picture; overwriting replaces the pictures of the export before, and
+        // numbers are given again in the same order, so nothing piles up.
+        EXPECT_EQ(QDir(project).entryList(QDir::Files, QDir::Name),
+                  (QStringList{QStringLiteral("Dup(1).png"), QStringLiteral("Dup.png"), QStringLiteral("Other.png")}))
+            << name;
+        EXPECT_EQ(colour(QStringLiteral("Dup.png")), 0xFFC02020u) << name;
+        EXPECT_EQ(colour(QStringLiteral("Dup(1).png")), 0xFF20A040u) << name;
+        EXPECT_EQ(colour(QStringLiteral("Other.png")), 0xFF2040C0u) << name;
+        EXPECT_EQ(QDir(QDir(project).filePath(QStringLiteral("Folder"))).entryList(QDir::Files, QDir::Name),
+                  (QStringList{QStringLiteral("Inner(1).png"), QStringLiteral("Inner.png")}))
+            << name;
+        EXPECT_EQ(colour(QStringLiteral("Folder/Inner.png")), 0xFFE0C020u) << name;
+        EXPECT_EQ(colour(QStringLiteral("Folder/Inner(1).png")), 0xFF808080u) << name;
+        // The closing message says which pages got a number, and where they went.
+        const QString said = Boxes.Texts.value(Boxes.Texts.size() - 1);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("图片导出完成。"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Dup(1).png"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Folder/Inner(1).png"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Other"))) << said.toStdString();
     }
 }

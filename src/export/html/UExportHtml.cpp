@@ -7,6 +7,8 @@
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
+#include <components/UZorvMaster.h>
+#include <foundation/UXmlNodeHelper.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
@@ -24,6 +26,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -242,6 +245,43 @@ QString HtmlConfigLine(const THtmlOptions &O)
         .arg(Bool(O.ScrollRemarks));
 }
 
+QByteArray PageAsRead(TZorvAbstractDocument *ADocument, const QByteArray &AXml)
+{
+    if (!ADocument || !AXml.contains("\"Master\""))
+        return AXml;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(AXml.constData(), size_t(AXml.size()), pugi::parse_default | pugi::parse_declaration))
+        return AXml;
+    QList<pugi::xml_node> instances;
+    for (pugi::xml_node c : XmlFindDescendants(doc.document_element(), "control"))
+        if (XmlGetAttrStr(c, "controlTypeID") == QLatin1String("Master"))
+            instances.append(c);
+    bool changed = false;
+    for (pugi::xml_node inst : std::as_const(instances)) {
+        pugi::xml_document read;
+        pugi::xml_node children = read.append_child("root");
+        if (!AppendMasterChildrenAsRead(ADocument, XmlGetAttrStr(inst, "masterID"), XmlGetAttrStr(inst, "controlID"),
+                                        children))
+            continue;
+        pugi::xml_node props = inst.child("controlProperties");
+        if (!props)
+            props = inst.append_child("controlProperties");
+        pugi::xml_node list = props.child("groupChildrenDescriptors");
+        if (!list)
+            list = props.append_child("groupChildrenDescriptors");
+        while (list.first_child())
+            list.remove_child(list.first_child());
+        for (pugi::xml_node c = children.first_child(); c; c = c.next_sibling())
+            list.append_copy(c);
+        changed = true;
+    }
+    if (!changed)
+        return AXml;
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return QByteArray::fromStdString(out.str());
+}
+
 QByteArray EmbeddableDocument(const QByteArray &A, bool *AOk)
 {
     QByteArray out;
@@ -432,7 +472,10 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
         QByteArray xml;
         source.Read(i, xml);
         bool ok = false;
-        const QByteArray safe = EmbeddableDocument(xml, &ok);
+        // A page shows its master instances as the program reads them: the components the pictures
+        // are painted from, by the IDs they have once read (the page as stored may still hold those
+        // of the instance's making, or older copies of the master's).
+        const QByteArray safe = EmbeddableDocument(isPage ? PageAsRead(APM->Document(), xml) : xml, &ok);
         if (!ok) {
             AResult.LeftOutDocuments << name;
             continue;

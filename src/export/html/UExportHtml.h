@@ -11,6 +11,7 @@
 #include <memory>
 
 class TProjectManager;
+class TZorvAbstractDocument;
 class TZorvPageWorker;
 class TZorvCacheManager;
 
@@ -84,6 +85,11 @@ private:
 
 /** The configuration line of "js/config.js". */
 QString HtmlConfigLine(const THtmlOptions &AOptions);
+
+/** A page document with each master instance's children as a read of the page builds them (the
+ *  master's, with the IDs made from the instance's), so the player knows the components the
+ *  pictures show by their IDs; the document as it is when it holds no instance of a known master. */
+QByteArray PageAsRead(TZorvAbstractDocument *ADocument, const QByteArray &AXml);
 
 /** A page document made safe inside a script element: CDATA sections split inside every "</script"
  *  and "<!--", comments dropped. Empty when the result would still hold either (any case): such a

@@ -12,6 +12,7 @@
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
+#include <editor/UCanvasWriteBack.h>
 #include <editor/UZorvPageWorker.h>
 #include <editor/UZorvShellFrame.h>
 #include <foundation/HalvikError.h>
@@ -89,6 +90,41 @@ bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
     return qobject_cast<TZorvStackPanel *>(ParentCom(ACom)) != nullptr;
 }
 
+/** Every component a command of the page moves, resizes, scales or turns: it may come to lie anywhere. */
+QSet<QString> MovedTargets(TZorvGroupBase *ARoot)
+{
+    static const QSet<QString> moving{QStringLiteral("Move"), QStringLiteral("Resize"), QStringLiteral("Scale"),
+                                      QStringLiteral("Rotate")};
+    QSet<QString> out;
+    std::function<void(TZorvGroupBase *)> walk = [&](TZorvGroupBase *g) {
+        for (TZorvComponent *c : g->Items()) {
+            for (TInteractiveEntry *entry : c->InteractiveEntries().Items()) {
+                const TInteractiveData *data = entry->DataIfMade();
+                for (int e = 0; data && e < data->EventItems.Count(); ++e)
+                    for (int b = 0; b < data->EventItems[e]->BehaviourItems.Count(); ++b) {
+                        const auto &targets = data->EventItems[e]->BehaviourItems[b]->TargetItems;
+                        for (int t = 0; t < targets.Count(); ++t)
+                            for (int k = 0; k < targets[t]->CommandItems.Count(); ++k)
+                                if (moving.contains(targets[t]->CommandItems[k]->CmdName))
+                                    out.insert(targets[t]->TargetID);
+                    }
+            }
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg);
+        }
+    };
+    walk(ARoot);
+    return out;
+}
+
+bool IsInside(const TZorvComponent *ACom, const TZorvComponent *AAncestor)
+{
+    for (QGraphicsItem *i = ACom->parentItem(); i; i = i->parentItem())
+        if (i == AAncestor)
+            return true;
+    return false;
+}
+
 /** As the page starts: the editor shows every panel of a stacked panel, the run time the current one. */
 bool StartsVisible(TZorvComponent *ACom)
 {
@@ -116,6 +152,56 @@ QHash<const TZorvComponent *, int> PaintOrder(TZorvGroupBase *ARoot)
         }
     };
     walk(ARoot);
+    return out;
+}
+
+/** Where the component lies on the page, in page units. */
+QRectF InPage(TZorvPageWorker &AWorker, TZorvComponent *ACom)
+{
+    QGraphicsItem *parent = ACom->parentItem();
+    return parent ? parent->mapRectToItem(AWorker.Content(), ACom->GetValidBound()) : ACom->GetValidBound();
+}
+
+/**
+ * Components painted over an entry where they overlap it, and over those in turn: the player
+ * draws entries in layers over the page's picture, so each of these is an entry too and keeps its
+ * place in the page's stacking. An entry a command moves may come under anything painted after it.
+ * What the page hides at first and never shows stays out.
+ */
+QSet<QString> Covers(TZorvPageWorker &AWorker, const QSet<QString> &ATargets)
+{
+    const QSet<QString> moved = MovedTargets(AWorker.RootGroup());
+    struct TLayer {
+        TZorvComponent *Com;
+        QRectF Rect;
+        bool Anywhere;
+    };
+    QList<TLayer> layers;
+    QSet<QString> out;
+    std::function<void(TZorvGroupBase *, bool)> walk = [&](TZorvGroupBase *g, bool AMoving) {
+        QList<TZorvComponent *> items = g->Items();
+        std::stable_sort(items.begin(), items.end(),
+                         [](const TZorvComponent *a, const TZorvComponent *b) { return a->ZOrder() < b->ZOrder(); });
+        for (TZorvComponent *c : items) {
+            bool entry = IsEntry(c, ATargets);
+            if (!entry && (!c->isVisible() || !c->IsShow()))
+                continue;
+            const QRectF r = InPage(AWorker, c);
+            if (!entry)
+                for (const TLayer &l : std::as_const(layers))
+                    if (!IsInside(c, l.Com) && (l.Anywhere || l.Rect.intersects(r))) {
+                        entry = true;
+                        out.insert(c->ID());
+                        break;
+                    }
+            const bool moving = AMoving || moved.contains(c->ID());
+            if (entry)
+                layers.append({c, r, moving});
+            if (auto *cg = qobject_cast<TZorvGroupBase *>(c))
+                walk(cg, moving);
+        }
+    };
+    walk(AWorker.RootGroup(), false);
     return out;
 }
 
@@ -218,13 +304,6 @@ bool PlayToEnd(TInteractiveCommand *ACommand, TZorvComponent *ATarget)
         return false;
     parser->DirectProc();
     return true;
-}
-
-/** Where the component lies on the page, in page units. */
-QRectF InPage(TZorvPageWorker &AWorker, TZorvComponent *ACom)
-{
-    QGraphicsItem *parent = ACom->parentItem();
-    return parent ? parent->mapRectToItem(AWorker.Content(), ACom->GetValidBound()) : ACom->GetValidBound();
 }
 
 /** The entry's picture as the cache paints it: without the entries inside it. */
@@ -424,18 +503,26 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
     } reopen{AWorker, APM, AWorker.CurrentPage()};
 
     const int scale = AParams.PictureScale >= 2 ? 2 : 1;
+    // Every page is painted as read from its document, the open one too: the components of its
+    // master instances then have the IDs the embedded documents give them (a page not read again
+    // since an instance was made there still has the instance's first IDs). The open page's edits
+    // are written back first, so reading it again loses nothing.
+    SavePageIfEdited(AWorker, true);
     for (const THtmlPicturePage &p : APages) {
         // The ID names files under "render/", beside the shell's and the start's own.
         const QString &id = p.ID;
         TZorvPage *page = APM->Document()->FindPageByID(p.SourceID);
         if (!page || !IsSafeFileNamePart(id) || id == QLatin1String("shell") || id == QLatin1String("start"))
             continue;
-        if (!OpenPageOnEditor(AWorker, APM, page))
+        const bool wasOpen = AWorker.CurrentPage() == page;
+        if (!OpenPageOnEditor(AWorker, APM, page) || (wasOpen && !AWorker.LoadPage(page, false, false)))
             PaintFailed();
         const QSet<QString> targets = CommandTargets(AWorker.RootGroup());
+        const QSet<QString> covers = Covers(AWorker, targets);
         std::unique_ptr<TZorvPageCache> entry;
         {
-            TSelectorScope scope([&targets](TZorvComponent *c) { return IsEntry(c, targets); });
+            TSelectorScope scope(
+                [&targets, &covers](TZorvComponent *c) { return IsEntry(c, targets) || covers.contains(c->ID()); });
             TZorvPageCacheQueryParameter q(page->ID());
             q.FKey = page->RandomCode();
             q.FScale = scale;
@@ -463,41 +550,129 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
 
         // Looks set by commands: the run time's player takes each command to its end on the page,
         // the target is snapped, and the page is loaded again from the document. Bounds are the
-        // entry's own, moved and resized as the look moved and resized it.
+        // entry's own, moved and resized as the look moved and resized it. A target whose colour,
+        // text colour and text are set by commands of more than one of those kinds gets a picture
+        // for every mix of them too: a text and its colour set together both show.
         QHash<QString, QJsonArray> looks;
         int lookCount = 0;
+        // Paints the target with the commands (each the last of its kind) played to their ends;
+        // the page is loaded again afterwards. False when a command changes nothing it can paint.
+        const auto paintLook = [&](const QList<TLookCommand> &AMix, QJsonObject &ALook) -> bool {
+            QImage picture;
+            QRectF before, after;
+            bool played = true;
+            {
+                // Played and painted as the preview plays and draws it.
+                const TExportPreviewScope preview(AWorker, true);
+                TZorvComponent *target = nullptr;
+                for (const TLookCommand &look : AMix) {
+                    auto [command, com] = FindLook(AWorker.RootGroup(), look);
+                    if (!command || !com || !entryIDs.contains(com->ID()) || (target && com != target)) {
+                        played = false;
+                        break;
+                    }
+                    if (!target)
+                        before = InPage(AWorker, com);
+                    target = com;
+                    if (!PlayToEnd(command, com)) {
+                        played = false;
+                        break;
+                    }
+                }
+                if (played && target) {
+                    after = InPage(AWorker, target);
+                    picture = SnapEntry(target, scale, entryIDs);
+                }
+            }
+            if (!AWorker.LoadPage(page, false, false))
+                PaintFailed();
+            const QByteArray png = Png(picture);
+            if (!played || png.isEmpty())
+                return false;
+            const QString file = dir + id + QStringLiteral("/looks/") + QString::number(lookCount++) + QStringLiteral(".png");
+            APackage.Add(png, file, zcStored);
+            ALook = QJsonObject{{QStringLiteral("command"), AMix.last().Key()},
+                                {QStringLiteral("picture"), file},
+                                {QStringLiteral("dx"), after.x() - before.x()},
+                                {QStringLiteral("dy"), after.y() - before.y()},
+                                {QStringLiteral("w"), after.width()},
+                                {QStringLiteral("h"), after.height()}};
+            return true;
+        };
+        // Each command alone; per target, the kinds it is set by and the commands of each kind.
+        struct TTargetLooks {
+            QStringList Kinds;
+            QHash<QString, QList<TLookCommand>> ByKind;
+        };
+        QHash<QString, TTargetLooks> byTarget;
+        QStringList targetOrder;
         for (const TLookCommand &look : LookCommands(AWorker.RootGroup())) {
             auto [command, target] = FindLook(AWorker.RootGroup(), look);
             const QString name = command ? command->CmdName : QString();
             const QString targetID = target ? target->ID() : QString();
-            QImage picture;
-            QRectF before, after;
-            if (command && target && entryIDs.contains(targetID)) {
-                {
-                    // Played and painted as the preview plays and draws it.
-                    const TExportPreviewScope preview(AWorker, true);
-                    before = InPage(AWorker, target);
-                    if (PlayToEnd(command, target)) {
-                        after = InPage(AWorker, target);
-                        picture = SnapEntry(target, scale, entryIDs);
-                    }
-                }
-                if (!AWorker.LoadPage(page, false, false))
-                    PaintFailed();
-            }
-            const QByteArray png = Png(picture);
-            if (png.isEmpty()) {
+            QJsonObject one;
+            if (!command || !target || !entryIDs.contains(targetID) || !paintLook({look}, one)) {
                 ASkippedCommands << QStringLiteral("%1 (%2)").arg(name, look.Key());
                 continue;
             }
-            const QString file = dir + id + QStringLiteral("/looks/") + QString::number(lookCount++) + QStringLiteral(".png");
-            APackage.Add(png, file, zcStored);
-            looks[targetID].append(QJsonObject{{QStringLiteral("command"), look.Key()},
-                                               {QStringLiteral("picture"), file},
-                                               {QStringLiteral("dx"), after.x() - before.x()},
-                                               {QStringLiteral("dy"), after.y() - before.y()},
-                                               {QStringLiteral("w"), after.width()},
-                                               {QStringLiteral("h"), after.height()}});
+            looks[targetID].append(one);
+            if (!byTarget.contains(targetID))
+                targetOrder << targetID;
+            TTargetLooks &t = byTarget[targetID];
+            if (!t.ByKind.contains(name))
+                t.Kinds << name;
+            t.ByKind[name] << look;
+        }
+        // The mixes: every choice of at most one command per kind, two kinds or more. A target set
+        // by very many commands keeps one look per command (the last command's look then shows).
+        constexpr int MaxMixes = 64;
+        for (const QString &targetID : std::as_const(targetOrder)) {
+            const TTargetLooks &t = byTarget[targetID];
+            QJsonArray &list = looks[targetID];
+            const auto stateOf = [&t](const QList<TLookCommand> &AMix, const QStringList &AKinds) {
+                QJsonObject state;
+                for (const QString &kind : t.Kinds)
+                    state.insert(kind, QString());
+                for (int i = 0; i < AMix.size(); ++i)
+                    state.insert(AKinds[i], AMix[i].Key());
+                return state;
+            };
+            // The single looks name their state too.
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                QJsonObject l = list[i].toObject();
+                for (const QString &kind : t.Kinds)
+                    for (const TLookCommand &c : t.ByKind[kind])
+                        if (c.Key() == l[QStringLiteral("command")].toString())
+                            l.insert(QStringLiteral("state"), stateOf({c}, {kind}));
+                list[i] = l;
+            }
+            qint64 mixes = 1;
+            for (const QString &kind : t.Kinds)
+                mixes *= t.ByKind[kind].size() + 1;
+            if (t.Kinds.size() < 2 || mixes - 1 > MaxMixes)
+                continue;
+            // Counting through the mixes: digit k is 0 for "kind k as the page starts", else the command.
+            for (qint64 n = 1; n < mixes; ++n) {
+                QList<TLookCommand> mix;
+                QStringList kinds;
+                qint64 rest = n;
+                for (const QString &kind : t.Kinds) {
+                    const qsizetype count = t.ByKind[kind].size() + 1;
+                    const qsizetype digit = rest % count;
+                    rest /= count;
+                    if (digit > 0) {
+                        mix << t.ByKind[kind][digit - 1];
+                        kinds << kind;
+                    }
+                }
+                if (mix.size() < 2)
+                    continue;
+                QJsonObject look;
+                if (!paintLook(mix, look))
+                    continue;
+                look.insert(QStringLiteral("state"), stateOf(mix, kinds));
+                list.append(look);
+            }
         }
 
         auto *root = AWorker.RootGroup();
@@ -538,6 +713,8 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
                 const QJsonObject l = v.toObject();
                 QJsonObject out{{QStringLiteral("command"), l[QStringLiteral("command")]},
                                 {QStringLiteral("picture"), l[QStringLiteral("picture")]}};
+                if (l.contains(QStringLiteral("state")))
+                    out.insert(QStringLiteral("state"), l[QStringLiteral("state")]);
                 const QRectF r(e[QStringLiteral("x")].toDouble() + l[QStringLiteral("dx")].toDouble(),
                                e[QStringLiteral("y")].toDouble() + l[QStringLiteral("dy")].toDouble(),
                                l[QStringLiteral("w")].toDouble(), l[QStringLiteral("h")].toDouble());

@@ -4,6 +4,7 @@
 
 #include <components/UZorvGroup.h>
 #include <controls/UDialogRows.h>
+#include <document/UDocumentParams.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <editor/UZorvPageWorker.h>
@@ -317,6 +318,10 @@ void TExportSettingDlg::FixChoicesThatChangeNothing()
 void TExportSettingDlg::SetProjectManager(TProjectManager *AValue)
 {
     FProjectManager = AValue;
+    // The device the pictures are framed in is the one the project's preview shows (an iPhone
+    // project's, an Android phone's), until the user picks the other.
+    if (FProjectManager && FProjectManager->Document())
+        (FProjectManager->Document()->PreviewParam().ShellOS() == SoIOS ? Rb_IOS : Rb_Android)->setChecked(true);
     UpdateScope();
 }
 

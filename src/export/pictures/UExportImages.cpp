@@ -52,12 +52,18 @@ void ExportPictures(QWidget *AParent, TZorvPageWorker *APageWorker, TProjectMana
         job->SetCacheManager(ACache);
         job->FShowPrompt = true;
         job->FPromptOwner = AParent;
-        if (!setting.CompleteOpenFolder)
-            job->FSuccessProc = [&unfrozen] {
-                SetFreezed(false);
-                unfrozen = true;
-                TAlert::Ok(MessageTable[msgExportPictureDone]);
-            };
+        job->FSuccessProc = [&unfrozen, job, open = setting.CompleteOpenFolder] {
+            // Pages that did not get the name their title gives are named, also when the folder opens.
+            QStringList numbered;
+            for (const auto &[page, file] : job->NumberedPages())
+                numbered << QStringLiteral("%1 → %2").arg(page, file);
+            if (open && numbered.isEmpty())
+                return;
+            SetFreezed(false);
+            unfrozen = true;
+            TAlert::Ok(numbered.isEmpty() ? MessageTable[msgExportPictureDone]
+                                          : FormatMsg(msgExportPictureDoneNumbered, {numbered.join(QLatin1Char('\n'))}));
+        };
         job->FFailProc = [](const QString &AText) {
             if (!AText.isEmpty()) {
                 // The reason is a sentence of its own, and the message ends the sentence it goes into.

@@ -246,6 +246,7 @@ void TZorvPageCacheQueryParameter::LoadFromXmlNode(const pugi::xml_node &ANode)
     FMargin = ReadMargin(p, "margin");
     // Entries written before the shell was kept cannot tell which shell their picture shows.
     FShellKnown = ReadEnum(p, "shellOS", FShellOS) && ReadEnum(p, "shellDrawMode", FShellDrawMode);
+    FPainter = p.attribute("painter").as_int(0);
 }
 
 void TZorvPageCacheQueryParameter::SaveToXmlNode(pugi::xml_node ANode) const
@@ -269,6 +270,7 @@ void TZorvPageCacheQueryParameter::SaveToXmlNode(pugi::xml_node ANode) const
         WriteEnum(p, "shellOS", FShellOS);
         WriteEnum(p, "shellDrawMode", FShellDrawMode);
     }
+    p.append_attribute("painter") = FPainter;
 }
 
 void TZorvPageCacheQueryParameter::Assign(const TZorvPageCacheQueryParameter &Q)
@@ -287,6 +289,7 @@ void TZorvPageCacheQueryParameter::Assign(const TZorvPageCacheQueryParameter &Q)
     FShellOS = Q.FShellOS;
     FShellDrawMode = Q.FShellDrawMode;
     FShellKnown = Q.FShellKnown;
+    FPainter = Q.FPainter;
 }
 
 bool TZorvPageCacheQueryParameter::IsEqualQuery(const TZorvPageCacheQueryParameter &Q) const
@@ -296,7 +299,7 @@ bool TZorvPageCacheQueryParameter::IsEqualQuery(const TZorvPageCacheQueryParamet
            && FIncludeComment == Q.FIncludeComment && FIncludeOverBoundsCommentCom == Q.FIncludeOverBoundsCommentCom
            && FIsEffectiveArea == Q.FIsEffectiveArea && FMargin.left() == Q.FMargin.left()
            && FMargin.top() == Q.FMargin.top() && FMargin.right() == Q.FMargin.right()
-           && FMargin.bottom() == Q.FMargin.bottom() && FIsExportHtml == Q.FIsExportHtml
+           && FMargin.bottom() == Q.FMargin.bottom() && FIsExportHtml == Q.FIsExportHtml && FPainter == Q.FPainter
            // A picture with the device's shell answers only for that shell.
            && (FOnlyContent || (FShellKnown && Q.FShellKnown && FShellOS == Q.FShellOS
                                 && FShellDrawMode == Q.FShellDrawMode));

@@ -61,6 +61,11 @@ public:
     TShellOS FShellOS = SoAndroid;
     /** False for an entry stored without its shell: its picture answers only for content alone. */
     bool FShellKnown = true;
+    /** How pages were painted when the picture was made ("painter" of the entry, 0 when absent).
+     *  Only pictures of the painting of this program answer: one from an earlier painting (a
+     *  hidden component's editor mark in it, a tall web page cut short) is painted again. */
+    int FPainter = CachePainter;
+    static constexpr int CachePainter = 2;
 };
 
 /** One component entry of a page entry. */

@@ -126,7 +126,19 @@ void PaintFrame(TZorvPageWorker &W, QPainter &APainter, const QRectF &ATarget)
     APainter.translate(-r.topLeft());
     QStyleOptionGraphicsItem option;
     option.exposedRect = r;
-    frame->paint(&APainter, &option, nullptr);
+    // The device as the preview shows it: its own pieces, not the editor's drag indicator.
+    auto *shell = dynamic_cast<TZorvShellFrame *>(frame);
+    if (shell)
+        shell->SetPaintsAsPreview(true);
+    try {
+        frame->paint(&APainter, &option, nullptr);
+    } catch (...) {
+        if (shell)
+            shell->SetPaintsAsPreview(false);
+        throw;
+    }
+    if (shell)
+        shell->SetPaintsAsPreview(false);
     APainter.restore();
 }
 
@@ -165,7 +177,8 @@ QRectF ValidRect(TZorvPageWorker &W, const TExportOptions &O)
     const QRectF grown(-1, -1, cs.width() + 2, cs.height() + 2);
     double l = 10000, t = 10000, r = 0, b = 0;
     for (TZorvComponent *c : W.RootGroup()->Items()) {
-        if (IsInvisual(c) || IsHotspot(c))
+        // Hidden by design, a component is not in the picture and takes no room in it.
+        if (IsInvisual(c) || IsHotspot(c) || !c->IsShow())
             continue;
         if (c->IsCommentCom() && !O.IsIncludeCommentComs)
             continue;
@@ -495,14 +508,16 @@ QImage TExportBitmapUtil::SnapBitmapWithImg(TZorvPageWorker &W, const TExportOpt
             const QRectF area = pageAreaIsWhole ? QRectF(QPointF(0, 0), O_.size()) : C;
             p.fillRect(QRectF(area.topLeft() * s, area.size() * s), QColor::fromRgba(pageColor));
         }
-        // Prepare: no panel borders, hotspots or indicator flags, hidden components not drawn.
+        // Prepare: no panel borders, hotspots or indicator flags, hidden components not drawn. A
+        // component hidden by design is left out as the preview leaves it out: the editor's mark
+        // for it (a dashed box) is no part of a picture.
         QList<TZorvComponent *> items;
         ForEachBelow(rootGroup, [&](TZorvComponent *c) {
             state.Keep(c);
             SetFlags(c, false);
             if (auto *panel = qobject_cast<TZorvPanelGroupBase *>(c))
                 panel->SetVirtualBorderVisible(false);
-            if (IsHotspot(c))
+            if (IsHotspot(c) || !c->IsShow())
                 c->setVisible(false);
         });
         rootGroup->SetIsDrawNoShowState(false);
@@ -641,6 +656,9 @@ QImage TExportBitmapUtil::SnapBitmapWithExport(TZorvPageWorker &W, const TExport
         }
     } else if (platform == MtWeb) {
         h = uEmpty ? 100 : std::max(U.bottom(), 1.0);
+        // The preview shows the whole page, its colour below the last component included.
+        if (asPreviewShows)
+            h = std::max(h, cs.height());
         w = editor.width();
         R = QRectF(QPointF(0, 0), editor);
         offset = QPointF();
