@@ -1,8 +1,9 @@
 // "My cloud projects": the list showing 500 projects, rows laid out to the header's
 // columns, against a plain QListWidget filled with the same texts; and a 50 MB cloud
-// project downloaded from the list into a file (list request, download request, the
+// project downloaded from the list into a new file (list request, download request, the
 // download and the write) against a raw GET of the same download address written with
-// QSaveFile, both against the local web service.
+// QSaveFile, both against the local web service; and the same download over a project
+// file, which keeps the project it replaces in a backup first, on a line of its own.
 
 #include "BenchCloudService.h"
 #include "BenchMain.h"
@@ -179,6 +180,8 @@ TWorld &World()
         w->Service = StartSignedInService(kSecret, QStringLiteral("list-bench@example.test"));
         if (!w->Service)
             return w;
+        // Backups of replaced projects go to a folder of this run only, never the user's.
+        qputenv("ZORVANE_DATA_DIR", w->Dir.filePath(QStringLiteral("data")).toUtf8());
         TAlert::SetDisplay(&w->Alerts);
         // The project goes to the cloud as a first push of every entry.
         const QString file = w->Dir.filePath(QStringLiteral("source.zv"));
@@ -219,7 +222,10 @@ TWorld &World()
     return *world;
 }
 
-void BM_ListDownload(benchmark::State &state)
+/** Downloads the project from the list into the file the save dialog names, as often as
+ *  the state asks; AOverProject: the file already holds a project (the last download), so
+ *  the download keeps it in a backup first. Otherwise the file is gone before each run. */
+void ListDownload(benchmark::State &state, bool AOverProject)
 {
     TWorld &w = World();
     if (!w.Ready) {
@@ -230,7 +236,16 @@ void BM_ListDownload(benchmark::State &state)
     w.Engine->AskSaveFileName = [&](QWidget *, const QString &) { return target; };
     QString opened;
     w.Engine->OnSyncProjectDownloadedProc = [&](const QString &AFile) { opened = AFile; };
+    if (AOverProject && !QFileInfo::exists(target) && !QFile::copy(w.Dir.filePath(QStringLiteral("source.zv")), target)) {
+        state.SkipWithError("the project to replace could not be made");
+        return;
+    }
     for (auto _ : state) {
+        if (!AOverProject) {
+            state.PauseTiming();
+            QFile::remove(target);
+            state.ResumeTiming();
+        }
         opened.clear();
         QTimer script;
         script.setInterval(1);
@@ -250,7 +265,14 @@ void BM_ListDownload(benchmark::State &state)
         }
     }
 }
+
+/** Into a new file: the download itself. */
+void BM_ListDownload(benchmark::State &state) { ListDownload(state, false); }
 BENCHMARK(BM_ListDownload)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/** Over a project file: the download and the backup of the project it replaces. */
+void BM_ListDownloadOverProject(benchmark::State &state) { ListDownload(state, true); }
+BENCHMARK(BM_ListDownloadOverProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RawGetAndSaveFile(benchmark::State &state)
 {
@@ -301,6 +323,8 @@ int main(int argc, char **argv)
         AReporter.PrintRatio("cloud_list_fill_vs_listwidget", "BM_CloudListFill/min_time:1.000",
                              "BM_PlainListWidgetFill/min_time:1.000");
         AReporter.PrintRatio("cloud_download_vs_raw", "BM_ListDownload/iterations:5",
+                             "BM_RawGetAndSaveFile/iterations:5");
+        AReporter.PrintRatio("cloud_download_over_project_vs_raw", "BM_ListDownloadOverProject/iterations:5",
                              "BM_RawGetAndSaveFile/iterations:5");
         TWorld &w = World();
         w.Engine.reset();

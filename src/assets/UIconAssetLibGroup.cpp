@@ -60,29 +60,24 @@ bool TIconAssetLibGroup<T>::CheckLibFiles(QStringList *ALibraries) const
     for (const QString &name : FLoadFiles)
         if (!QFile::exists(FWorkerDir + QLatin1Char('/') + name + QStringLiteral(".zvi2")))
             return false;
-    RemoveUnknownFiles(ALibraries);
+    KnownLibraryFiles(ALibraries);
     return true;
 }
 
 template<typename T>
-void TIconAssetLibGroup<T>::RemoveUnknownFiles(QStringList *AKept) const
+void TIconAssetLibGroup<T>::KnownLibraryFiles(QStringList *AKept) const
 {
-    // One listing serves the clean-up and the load: the libraries are the known files that are
-    // neither hidden nor special, by name ignoring case (every known name ends ".zvi2").
+    // The libraries are the known files that are neither hidden nor special, by name ignoring
+    // case (every known name ends ".zvi2"). Anything else in the folder is not loaded and not
+    // removed: the folder may hold what someone else put there.
     const QDir dir(FWorkerDir);
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)) {
         const QString name = file.fileName();
         const bool known = std::any_of(FLoadFiles.cbegin(), FLoadFiles.cend(), [&](const QString &n) {
             return name.endsWith(n + QStringLiteral(".zvi2"), Qt::CaseInsensitive);
         });
-        if (known) {
-            if (AKept && !file.isHidden() && file.isFile())
-                AKept->append(name);
-            continue;
-        }
-        const QString path = dir.filePath(name);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(path);
+        if (known && AKept && !file.isHidden() && file.isFile())
+            AKept->append(name);
     }
 }
 

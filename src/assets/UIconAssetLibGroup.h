@@ -54,12 +54,12 @@ public:
     /** Writes the recent icons now (the destructor does as well). */
     void SaveRecentAssets() const;
 
-    /** False when the folder or a required file is missing; else deletes the files no
-     *  required name ends (RemoveUnknownFiles) and gives in ALibraries the libraries to load. */
+    /** False when the folder or a required file is missing; else gives in ALibraries the
+     *  libraries to load (KnownLibraryFiles). Nothing in the folder is removed. */
     bool CheckLibFiles(QStringList *ALibraries = nullptr) const;
-    /** Deletes the folder's files no required name ends (ignoring case); AKept, when given,
-     *  receives the libraries among the rest (neither hidden nor special), by name ignoring case. */
-    void RemoveUnknownFiles(QStringList *AKept = nullptr) const;
+    /** AKept receives the folder's files that a required name ends (ignoring case), neither
+     *  hidden nor special, by name ignoring case. Other files are left as they are. */
+    void KnownLibraryFiles(QStringList *AKept = nullptr) const;
 
 private:
     void ClearLibs();

@@ -1,4 +1,5 @@
 #include <document/UEnterpriseFileManager.h>
+#include <document/UZorvBackup.h>
 
 #include <foundation/HalvikError.h>
 #include <foundation/HalvikSystemUtils.h>
@@ -55,13 +56,13 @@ QString TEnterpriseFileManager::MakeFilePath(const QString &ATitle, const QStrin
     if (AIsDeletedLocalFile) {
         if (!AGuid.isEmpty()) {
             const QString Old = GetFilePathByGuid(AGuid);
-            if (!Old.isEmpty())
-                DeleteFileForce(Old, true);
+            if (!Old.isEmpty() && !DeleteFileByFilePath(Old))
+                throw EHalvikError(QStringLiteral("The old team project file was not removed: ") + Old);
         }
         if (!ASyncID.isEmpty()) {
             const QString Old = GetFilePathBySyncID(ASyncID);
-            if (!Old.isEmpty())
-                DeleteFileForce(Old, true);
+            if (!Old.isEmpty() && !DeleteFileByFilePath(Old))
+                throw EHalvikError(QStringLiteral("The old team project file was not removed: ") + Old);
         }
     }
     return FFolder + QLatin1Char('/') + ATitle + QLatin1Char('_') + AGuid + QLatin1Char('_') + ASyncID +
@@ -99,6 +100,9 @@ bool TEnterpriseFileManager::DeleteFileByFilePath(const QString &AFilePath)
     if (!QFileInfo::exists(AFilePath))
         return true;
     try {
+        // Saved pages not synced yet may be in it alone: it goes into the backups first,
+        // and stays where it is when it cannot.
+        TBackupManager::KeepReplacedFile(AFilePath);
         DeleteFileForce(AFilePath, true);
     } catch (...) {
         return false;

@@ -38,6 +38,8 @@ public:
     QString GetFilePathByGuid(const QString &AGuid);
     QString GetFilePathBySyncID(const QString &ASyncID) override;
     static QString GetFileTitleName(const QString &AFilePath);
+    /** Removes a team project file after keeping it among the backups (KeepReplacedFile);
+     *  false, with the file left, when it could not be kept or removed. */
     static bool DeleteFileByFilePath(const QString &AFilePath);
     bool DeleteFileBySyncID(const QString &ASyncID);
     QList<TLocalTeamProjectInfo> GetLocalFileProjects();

@@ -19,6 +19,8 @@
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvFileIdentity.h>
+#include <foundation/ZvOwnFiles.h>
 
 #include <pugixml.hpp>
 
@@ -31,7 +33,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -43,7 +44,9 @@
 
 namespace {
 
-const char *const kModeNames[] = {"bmNormal", "bmProjectCovert", "bmAdjustment", "bmSynchronize"};
+const char *const kModeNames[] = {"bmNormal",       "bmProjectCovert", "bmAdjustment", "bmSynchronize",
+                                  "bmReplacedFile", "bmBeforeRestore", "bmSessionEnd"};
+constexpr int kModeCount = int(sizeof(kModeNames) / sizeof(kModeNames[0]));
 constexpr int kMaxTitleLength = 80;
 /** A property entry is a few short lines; anything larger is not ours. */
 constexpr quint32 kMaxPropertySize = 64 * 1024;
@@ -67,10 +70,15 @@ QString BackupModeToName(TBackupMode mode)
 
 TBackupMode BackupModeFromName(const QString &name)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kModeCount; ++i)
         if (name == QLatin1String(kModeNames[i]))
             return TBackupMode(i);
     return bmNormal;
+}
+
+bool IsKeptBackupMode(TBackupMode mode)
+{
+    return mode == bmProjectCovert || mode == bmSynchronize || mode == bmReplacedFile || mode == bmBeforeRestore;
 }
 
 QString SafeBackupTitle(const QString &title)
@@ -126,6 +134,7 @@ std::unique_ptr<TBackupEntry> TBackupEntry::Clone() const
     e->FProjectPath = FProjectPath;
     e->FProjectType = FProjectType;
     e->FBackupMode = FBackupMode;
+    e->FProjectFileID = FProjectFileID;
     return e;
 }
 
@@ -151,6 +160,9 @@ QByteArray TBackupEntry::PropertyText() const
     line("BackupTime", time);
     line("ProjectPath", FProjectPath);
     line("ProjectType", typeName);
+    // Read by this program only; older ones skip a key they do not know.
+    if (!FProjectFileID.isEmpty())
+        line("ProjectFileID", FProjectFileID);
     // Written with a byte-order mark so any title survives; readers pick the
     // encoding from it and fall back to the local code page without one.
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -170,6 +182,7 @@ void TBackupEntry::ReadPropertyText(const QByteArray &bytes)
     FBackupMode = bmNormal;
     FProjectType = ptPersonalProject;
     FBackupTime = QDateTime();
+    FProjectFileID.clear();
     for (const QString &raw : text.split(QLatin1Char('\n'))) {
         QString l = raw;
         if (l.endsWith(QLatin1Char('\r')))
@@ -190,9 +203,41 @@ void TBackupEntry::ReadPropertyText(const QByteArray &bytes)
             FProjectPath = value;
         else if (key == QLatin1String("ProjectType"))
             FProjectType = value == QLatin1String("ptTeamProject") ? ptTeamProject : ptPersonalProject;
+        else if (key == QLatin1String("ProjectFileID"))
+            FProjectFileID = TZvFileIdentity::FromString(value).ToString();
     }
     if (!FBackupTime.isValid())
         FBackupTime = QDateTime::currentDateTime();
+}
+
+bool BackupBelongsToFile(const TBackupEntry &entry, const TBackupProjectInfo &info)
+{
+    if (entry.ProjectID() != info.ID)
+        return false;
+    // Made while the project had no file yet: the file it was saved as is its own.
+    if (entry.ProjectPath().isEmpty())
+        return true;
+    if (info.FileName.isEmpty())
+        return false;
+    // The file the backup was made of is still where it was: it is that file's, whichever
+    // path reaches it, and no other file's (a Save As copy keeps the project's ID).
+    if (QFileInfo(entry.ProjectPath()).isFile())
+        return IsSameFile(entry.ProjectPath(), info.FileName);
+    // Gone from there (moved or renamed since): known by what the backup recorded of it.
+    const TZvFileIdentity recorded = TZvFileIdentity::FromString(entry.ProjectFileID());
+    if (recorded.IsValid() && recorded == TZvFileIdentity::Of(info.FileName))
+        return true;
+    // A team project's local file is the program's own, one per project in its account's
+    // folder, and its name follows the project as it syncs (its ID, its title): gone from
+    // the name it had, it is the team file of that project in the same folder.
+    if (entry.ProjectType() == ptTeamProject && info.ProjectType == ptTeamProject &&
+        QDir::cleanPath(QFileInfo(entry.ProjectPath()).absolutePath()) ==
+            QDir::cleanPath(QFileInfo(info.FileName).absolutePath()))
+        return true;
+    if (recorded.IsValid())
+        return false;
+    return QDir::cleanPath(QFileInfo(entry.ProjectPath()).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(info.FileName).absoluteFilePath());
 }
 
 QImage MakeBackupThumb(const QImage &thumb, TZorvPlatform platform)
@@ -252,22 +297,13 @@ void TBackupEntry::Clear()
 
 void TBackupSaveFileWriter::WriteFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile out(path);
-    auto fail = [&](int err) {
-        int kind = GetFileErrorKind(err);
-        if (kind == fekOther && out.error() == QFileDevice::ResourceError)
-            kind = fekDiskFull;
-        const QString message = out.errorString() + QLatin1Char(' ') + path;
-        out.cancelWriting();
-        throw EBackupWriteError(message, kind);
-    };
-    if (!out.open(QIODevice::WriteOnly))
-        fail(errno);
-    if (out.write(bytes) != bytes.size())
-        fail(errno);
-    errno = 0;
-    if (!CommitSaveFile(out))
-        fail(errno);
+    // Through a temporary of our own name, which the size check of the backup folder can
+    // tell from anything else there.
+    try {
+        ZvReplaceFile(path, bytes);
+    } catch (const EZvFileWriteError &e) {
+        throw EBackupWriteError(e.Message(), e.Errno ? GetFileErrorKind(e.Errno) : int(fekOther));
+    }
 }
 
 QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &propertyText,
@@ -278,7 +314,10 @@ QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &p
     in.open(QIODevice::ReadOnly);
     TZipFileEx reader;
     reader.Open(&in, zmRead);
-    QBuffer out;
+    // Grown once to about the container's size, not doubled and copied on the way up.
+    QByteArray written;
+    written.reserve(container.size() + propertyText.size() + 4096);
+    QBuffer out(&written);
     out.open(QIODevice::ReadWrite);
     TZipFileEx writer;
     writer.Open(&out, zmWrite);
@@ -301,7 +340,8 @@ QByteArray BuildBackupFileBytes(const QByteArray &container, const QByteArray &p
     writer.AddWithTime(propertyText, property, zcDeflate, DateTimeToZipDos(backupTime));
     writer.Close();
     reader.Close();
-    return out.data();
+    out.close();
+    return written;
 }
 
 // ---------------------------------------------------------------------------
@@ -372,27 +412,29 @@ std::unique_ptr<TBackupEntry> ReadBackupFileInfo(TBackupManager *owner, const QS
     return e;
 }
 
-void RunLoad(TBackupManager *owner, bool hasProject, const QString &projectID, TBackupLoadMode mode,
+void RunLoad(TBackupManager *owner, bool hasProject, const TBackupProjectInfo &project, TBackupLoadMode mode,
              const QString &damagedText, std::vector<std::unique_ptr<TBackupEntry>> &out)
 {
     try {
         const QStringList files = GetFilesBySuffix(GetBackupDir(), QLatin1String(BackupFileExt));
         for (int i = files.size() - 1; i >= 0; --i) {
             const QString &file = files[i];
-            if (hasProject && !QFileInfo(file).fileName().contains(projectID))
+            if (hasProject && !QFileInfo(file).fileName().contains(project.ID))
                 continue;
             std::unique_ptr<TBackupEntry> e;
             if (mode == BlNormal) {
                 try {
                     e = ReadBackupFileInfo(owner, file, damagedText);
                 } catch (const EHalvikError &) {
-                    QFile::remove(file);
+                    // Not listed, and not removed: what does not read as our backup may be
+                    // anything, and the clean-up dialog still lists it by its name.
+                    WriteLog(QStringLiteral("A file of the backup folder does not read as a backup: ") + file);
                     continue;
                 }
             } else {
                 e = owner->ReadBackupFileName(file);
             }
-            if (!e || (hasProject && e->ProjectID() != projectID))
+            if (!e || (hasProject && !BackupBelongsToFile(*e, project)))
                 continue;
             out.push_back(std::move(e));
         }
@@ -567,6 +609,7 @@ std::unique_ptr<TBackupManager::TBackupJob> TBackupManager::PrepareJob(QIODevice
     job->Entry->SetProjectName(info.Name);
     job->Entry->SetBackupTime(job->Time);
     job->Entry->SetProjectPath(info.FileName);
+    job->Entry->SetProjectFileID(TZvFileIdentity::Of(info.FileName).ToString());
     job->Entry->SetProjectType(info.ProjectType);
     job->Entry->SetBackupMode(mode);
     job->PropertyText = job->Entry->PropertyText();
@@ -617,15 +660,45 @@ TBackupEntry *TBackupManager::AdoptEntry(std::unique_ptr<TBackupEntry> entry)
     for (int i = FBackupList.size() - 1; i >= 0; --i)
         if (!FBackupList[i]->Validate())
             delete FBackupList.takeAt(i);
-    while (FBackupList.size() > MaxBackupCount) {
-        TBackupEntry *last = FBackupList.takeLast();
-        QFile::remove(last->BackupFilename());
-        delete last;
-    }
+    ThinBackups(result);
     for (auto &group : FAllBackupList)
         group.removeIf([this](TBackupEntry *e) { return !FBackupList.contains(e); });
     FAllBackupList.removeIf([](const TBackupEntryList &group) { return group.isEmpty(); });
     return FBackupList.contains(result) ? result : nullptr;
+}
+
+void TBackupManager::ThinBackups(const TBackupEntry *made)
+{
+    if (!FProjectInfo)
+        return;
+    const TBackupProjectInfo info = FProjectInfo();
+    int keptDays = 0;
+    if (TAppOption *options = GetAppOption())
+        keptDays = options->Project()->KeptBackupMaxAgeDays;
+    const QDateTime now = FClock ? FClock() : QDateTime::currentDateTime();
+    int timed = 0;
+    // Newest first: the 61st timed backup of this file and every older one go. Copies of
+    // replaced files go only by the age the options set; another file's backups (those of
+    // the file before a Save As) are never this file's to thin.
+    for (int i = 0; i < FBackupList.size();) {
+        TBackupEntry *e = FBackupList[i];
+        bool drop = false;
+        if (e != made && BackupBelongsToFile(*e, info)) {
+            if (IsKeptBackupMode(e->BackupMode()))
+                drop = keptDays > 0 && e->BackupTime().daysTo(now) > keptDays;
+            else
+                drop = ++timed > MaxBackupCount;
+        } else if (e == made && !IsKeptBackupMode(e->BackupMode())) {
+            ++timed;
+        }
+        if (!drop) {
+            ++i;
+            continue;
+        }
+        FBackupList.removeAt(i);
+        QFile::remove(e->BackupFilename());
+        delete e;
+    }
 }
 
 void TBackupManager::RememberChangeCode(const QString &code, quint64 serial)
@@ -643,7 +716,7 @@ void TBackupManager::ReportBackupError(const QString &message, int kind)
         shown = MessageTable[msgBackupErrorByNotEnoughDiskSpace];
     else if (kind == fekOutOfMemory)
         shown = MessageTable[msgBackupErrorByOutOfMemory];
-    if (!shown.isEmpty()) {
+    if (!shown.isEmpty() && FShowErrors) {
         FShowingError = true;
         TAlert::Ok(shown);
         FShowingError = false;
@@ -835,6 +908,9 @@ QString TBackupManager::KeepReplacedFile(const QString &fileName, TBackupMode mo
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return {};
+    // Whatever the caller's reason, such a copy is the only one of what the file held.
+    if (!IsKeptBackupMode(mode))
+        mode = bmReplacedFile;
     QByteArray bytes = ReadWholeFile(fileName);
     std::optional<TBackupProjectInfo> read = ProjectInfoOf(bytes);
     if (!read)
@@ -942,7 +1018,7 @@ bool TBackupManager::RestoreProject(TBackupEntry *entry)
         // Whether the window holds anything no backup has: the page on the canvas counts.
         StoreShownPage();
         const bool changed = FProjectInfo().ChangeCode != FLastBackupMainModuleRandomCode;
-        TBackupEntry *current = DoCreateBackupEntry(false, bmNormal, false);
+        TBackupEntry *current = DoCreateBackupEntry(false, bmBeforeRestore, false);
         if (!FProjectInfo().IsIdle)
             return false; // busy: nothing is copied and nothing reopened
         // Unsaved changes would be lost with nothing to go back to.
@@ -1022,7 +1098,7 @@ bool TBackupManager::RestoreProjectByGlobal(TBackupEntry *entry, const std::func
         }
         const QByteArray bytes = RestoredBytes(ReadWholeFile(entry->BackupFilename()), target);
         try {
-            KeepReplacedFile(target, bmNormal);
+            KeepReplacedFile(target, bmBeforeRestore);
         } catch (...) {
             WriteLog(QStringLiteral("RestoreProjectByGlobal: ") + ExceptionText(std::current_exception()));
             TAlert::Ok(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(target).fileName()}));
@@ -1147,13 +1223,13 @@ void TBackupManager::LoadBackups()
     // Everything the worker needs is taken here, on the main thread; it builds
     // its own vector, and the manager's lists are replaced on the main thread.
     const bool hasProject = bool(FProjectInfo);
-    const QString projectID = hasProject ? FProjectInfo().ID : QString();
+    const TBackupProjectInfo project = hasProject ? FProjectInfo() : TBackupProjectInfo{};
     const TBackupLoadMode mode = FLoadMode;
     const QString damaged = MessageTable[msgBackupFileHasBeenDamaged];
     auto alive = std::make_shared<std::function<void(std::vector<std::unique_ptr<TBackupEntry>>)>>(finish);
-    FLoad->Worker = std::thread([this, hasProject, projectID, mode, damaged, alive]() {
+    FLoad->Worker = std::thread([this, hasProject, project, mode, damaged, alive]() {
         auto result = std::make_shared<std::vector<std::unique_ptr<TBackupEntry>>>();
-        RunLoad(this, hasProject, projectID, mode, damaged, *result);
+        RunLoad(this, hasProject, project, mode, damaged, *result);
         QCoreApplication *app = QCoreApplication::instance();
         if (!app)
             return;
@@ -1178,12 +1254,14 @@ qint64 TBackupManager::GetBackupDiskSize()
         return 0;
     qint64 total = 0;
     for (const QFileInfo &fi : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (fi.fileName().endsWith(QLatin1String(BackupFileExt), Qt::CaseSensitive))
+        if (fi.fileName().endsWith(QLatin1String(BackupFileExt), Qt::CaseSensitive)) {
             total += fi.size();
-        else if (!QFile::remove(fi.absoluteFilePath()))
-            return 0;
+        } else if (ZvIsOwnTemporary(fi.absoluteFilePath())) {
+            // A backup write stopped before its end (the program killed): ours, and of no use.
+            if (!QFile::remove(fi.absoluteFilePath()))
+                total += fi.size();
+        }
+        // Anything else someone put here is theirs, and stays.
     }
-    for (const QFileInfo &fi : d.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        DeleteDirectory(fi.absoluteFilePath(), true, false);
     return total;
 }

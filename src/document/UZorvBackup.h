@@ -22,8 +22,12 @@ class QTimer;
 
 namespace UZorvBackupTypes {
 Q_NAMESPACE
-/** Why a backup was made; stored by name in the property entry. */
-enum TBackupMode { bmNormal, bmProjectCovert, bmAdjustment, bmSynchronize };
+/** Why a backup was made; stored by name in the property entry (an older program reads
+ *  a name it does not know as bmNormal). bmNormal is the timed backup; bmReplacedFile a
+ *  file that a save, a download or a restore wrote over; bmBeforeRestore what a restore
+ *  replaced; bmSessionEnd what was unsaved when the program was told to end. */
+enum TBackupMode { bmNormal, bmProjectCovert, bmAdjustment, bmSynchronize, bmReplacedFile, bmBeforeRestore,
+                   bmSessionEnd };
 Q_ENUM_NS(TBackupMode)
 } // namespace UZorvBackupTypes
 using namespace UZorvBackupTypes;
@@ -34,6 +38,12 @@ enum TBackupLoadMode { BlNormal, BlSimple };
 QString BackupModeToName(TBackupMode mode);
 /** An unknown name reads as bmNormal. */
 TBackupMode BackupModeFromName(const QString &name);
+/** Copies kept because something wrote over a file or the window's project (a format
+ *  upgrade, a sync, a save over another file, a download, a restore): the only copy of
+ *  what was there. The cap on a project's
+ *  backups never thins them; only the user or the age the options set
+ *  (KeptBackupMaxAgeDays) removes them. */
+bool IsKeptBackupMode(TBackupMode mode);
 
 /** The extension of a backup file and the name of the property entry inside it. */
 inline constexpr const char *BackupFileExt = ".zbxbak";
@@ -61,6 +71,10 @@ public:
     QString BackupFilename() const { return FBackupFilename; }
     QString ProjectPath() const { return FProjectPath; }
     void SetProjectPath(const QString &v) { FProjectPath = v; }
+    /** The identity of the project file when the backup was made ("device:inode"); empty
+     *  for a project never saved and in backups written before it was recorded. */
+    QString ProjectFileID() const { return FProjectFileID; }
+    void SetProjectFileID(const QString &v) { FProjectFileID = v; }
     TBackupMode BackupMode() const { return FBackupMode; }
     void SetBackupMode(TBackupMode v) { FBackupMode = v; }
     /** The stored type, except that a personal project stored inside the
@@ -105,6 +119,7 @@ private:
     QDateTime FBackupTime;
     QString FBackupFilename;
     QString FProjectPath;
+    QString FProjectFileID;
     TBackupMode FBackupMode = bmNormal;
     TZorvProjectType FProjectType = ptPersonalProject;
     QList<QImage> FThumbList;
@@ -132,6 +147,17 @@ struct TBackupProjectInfo {
     /** Team sync ID of a synced team project, otherwise empty. */
     QString TeamSyncID;
 };
+
+/**
+ * Whether a backup is one of the file the project info describes: the same project ID,
+ * and made of that file, known by its path (the same file under another spelling counts)
+ * or by its identity (the file reached by another path, or moved since). A project never
+ * saved owns only the backups made while it had no file; a saved one also those made
+ * before its first save. Another file of the same project (a Save As copy) owns none of
+ * them. A team project's file, renamed by its syncs, keeps the backups made under its
+ * earlier names in the same folder. Reads the file system; any thread.
+ */
+bool BackupBelongsToFile(const TBackupEntry &entry, const TBackupProjectInfo &info);
 
 /** The worker status the manager sets while it works (psNormal, psBackuping, psRestore). */
 enum class TBackupWorkerStatus { Normal, Backuping, Restore };
@@ -227,7 +253,8 @@ public:
     TBackupManager(const TBackupManager &) = delete;
     TBackupManager &operator=(const TBackupManager &) = delete;
 
-    /** At most this many backups of one project are kept. */
+    /** At most this many timed backups (and others not IsKeptBackupMode) of one project
+     *  file are kept. */
     static constexpr int MaxBackupCount = 60;
     /** Timer interval in ms for an interval in minutes: 5..60 minutes as given, otherwise 10 minutes. */
     static int BackupIntervalMs(int minutes);
@@ -243,6 +270,10 @@ public:
     /** Called on the main thread when a timed backup has ended: the new entry, or
      *  nullptr when it failed (the failure was already shown and reported). */
     void SetBackupDoneCallback(std::function<void(TBackupEntry *)> callback) { FBackupDone = std::move(callback); }
+    /** Whether a failure of a backup is shown in a box (full disk, no memory); it is
+     *  always reported and logged. Off where nobody may be there to answer (the program
+     *  ending at the system's request). */
+    void SetShowErrors(bool show) { FShowErrors = show; }
     /** The time a new backup is stamped with; the default is the local time now. */
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
     TBackupLoadMode LoadMode() const { return FLoadMode; }
@@ -281,9 +312,10 @@ public:
      * project (ID, title and type read from its index), so that the file it was can be
      * restored. Nothing for a missing file or one that holds no project; raises when the
      * copy cannot be made, and then the file must not be replaced. The backup's file name;
-     * empty when nothing was kept.
+     * empty when nothing was kept. The mode is bmReplacedFile unless the caller names
+     * another kept reason (IsKeptBackupMode), such as bmBeforeRestore.
      */
-    static QString KeepReplacedFile(const QString &fileName, TBackupMode mode = bmNormal);
+    static QString KeepReplacedFile(const QString &fileName, TBackupMode mode = bmReplacedFile);
 
     /** Restores the open project from a backup over the project's own file, then
      *  reopens it through the hooks. Failures are shown and reported. True when
@@ -325,7 +357,8 @@ public:
     std::unique_ptr<TBackupEntry> ReadBackupFileName(const QString &fileName) const;
     /** The sort of the listing: newest first, then gathered by project. */
     static void SortBackups(TBackupEntryList &list);
-    /** Size of the backup files in the folder; other files and sub-folders are cleared out. */
+    /** Size of the backup files in the folder. Nothing else is removed but the temporaries
+     *  of our own backup writes (ZvIsOwnTemporary); a file or folder someone put there stays. */
     static qint64 GetBackupDiskSize();
     /** A ZIP archive holding the project index. */
     static bool ValidateBackupFile(const QString &fileName);
@@ -339,8 +372,11 @@ private:
     std::unique_ptr<TBackupJob> PrepareJob(QIODevice *container, TBackupMode mode, const TBackupProjectInfo &info);
     /** Compresses and writes the job's file; any thread. */
     static void RunJob(TBackupJob &job, IBackupFileWriter &writer);
-    /** Puts the written entry into the list and keeps the newest 60 (main thread). */
+    /** Puts the written entry into the list and thins the list (main thread). */
     TBackupEntry *AdoptEntry(std::unique_ptr<TBackupEntry> entry);
+    /** Removes the project file's timed backups beyond the newest 60 and its kept copies
+     *  older than the options allow; never the one just made. */
+    void ThinBackups(const TBackupEntry *made);
     /** The timed or forced backup with the failure handling of both. */
     TBackupEntry *DoCreateBackupEntry(bool forced, TBackupMode mode, bool onWorker);
     void ReportBackupError(const QString &message, int kind);
@@ -371,6 +407,7 @@ private:
     quint64 FLastCodeSerial = 0;
     /** A failure box is open: ticks from its event loop make no further backup. */
     bool FShowingError = false;
+    bool FShowErrors = true;
     TBackupLoadMode FLoadMode = BlNormal;
 
     std::shared_ptr<TLoadState> FLoad;

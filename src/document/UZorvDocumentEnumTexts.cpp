@@ -10,7 +10,8 @@
 void RegisterDocumentEnumTexts()
 {
     RegisterEnumTexts<TBackupMode>({msgBackupNormalMode, msgBackupProjectConvertMode, msgBackupProjectAdjustment,
-                                    msgBackupProjectSynchronize});
+                                    msgBackupProjectSynchronize, msgBackupReplacedFileMode, msgBackupBeforeRestoreMode,
+                                    msgBackupSessionEndMode});
     RegisterEnumTexts<TArrowPointShowModes>({msgPropArrowShowModeStartArrow, msgPropArrowShowModeEndArrow});
     RegisterEnumTexts<TShapeType>({msgPropCircle, msgPropRectangle, msgPropDiamond, msgPropStar, msgPropParallelogram,
                                    msgPropTriangle});

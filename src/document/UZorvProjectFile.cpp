@@ -6,10 +6,10 @@
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/ZvOwnFiles.h>
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -53,13 +53,11 @@ bool ValidateProjectFileFormat(QIODevice *AStream)
 
 bool ValidateProjectFileFormat(const QString &APath)
 {
+    // The archive is read where it lies: the check needs its directory, not its pages.
     QFile F(APath);
     if (!F.exists() || !F.open(QIODevice::ReadOnly))
         return false;
-    QByteArray Bytes = F.readAll();
-    QBuffer B(&Bytes);
-    B.open(QIODevice::ReadOnly);
-    return ValidateProjectFileFormat(&B);
+    return ValidateProjectFileFormat(&F);
 }
 
 bool ValidateEnterpriseFileFormat(TZipFileEx &AZipFile)
@@ -99,34 +97,11 @@ void WriteProjectFileSafely(const QString &APath, const QByteArray &AContainer, 
         // A folder that cannot be made (a file in its place, a place that refuses it) is
         // left to the open below: it meets the same cause and has the system's number for it.
     }
-    QSaveFile F(APath);
-    const auto Fail = [&](int AErrno) {
-        const QString Error = F.errorString() + QLatin1Char(' ') + APath;
-        F.cancelWriting();
-        throw EProjectFileWriteError(Error, AErrno ? GetFileErrorKind(AErrno) : int(fekOther), APath, AErrno);
-    };
-    errno = 0;
-    if (!F.open(QIODevice::WriteOnly))
-        Fail(F.error() == QFileDevice::PermissionsError && !errno ? EACCES : errno);
-    constexpr qint64 Piece = 1024 * 1024;
-    const qint64 Total = AContainer.size();
-    for (qint64 Done = 0; Done < Total;) {
-        const qint64 Size = qMin(Piece, Total - Done);
-        errno = 0;
-        if (F.write(AContainer.constData() + Done, Size) != Size)
-            Fail(errno);
-        Done += Size;
-        if (AProgress && Done < Total)
-            AProgress(Done, Total);
+    // Through a temporary of our own beside the project, which takes its place at the end:
+    // a failure, or a process killed on the way, leaves the old file as it was.
+    try {
+        ZvReplaceFile(APath, AContainer, AProgress);
+    } catch (const EZvFileWriteError &E) {
+        throw EProjectFileWriteError(E.Message(), E.Errno ? GetFileErrorKind(E.Errno) : int(fekOther), APath, E.Errno);
     }
-    // Small tails stay in the device's buffer, and commit() ignores a failure of the
-    // flush in its close(): it would put a truncated file in the target's place.
-    errno = 0;
-    if (!F.flush())
-        Fail(errno);
-    if (AProgress)
-        AProgress(Total, Total);
-    errno = 0;
-    if (!F.commit())
-        Fail(errno);
 }

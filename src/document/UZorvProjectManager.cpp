@@ -22,6 +22,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLoggers.h>
 #include <foundation/ZvFileErrorText.h>
+#include <foundation/ZvOwnFiles.h>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -57,36 +58,22 @@ TFinally(F) -> TFinally<F>;
 
 QString MessageOf(const std::exception &E) { return ExceptionMessage(E); }
 
-/** The temporary files a save of APath (WriteProjectFileSafely) leaves beside it when
- *  it is stopped before its last step, known by the save's own pattern: the project's
- *  file name, ".", six letters or digits. */
-QFileInfoList SaveFilesBeside(const QString &APath)
-{
-    const QFileInfo Project(APath);
-    const QRegularExpression Pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(Project.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    QFileInfoList Result;
-    // No name filter: its wildcards would read "[" or "*" in the project's name.
-    for (const QFileInfo &F : Project.dir().entryInfoList(QDir::Files | QDir::Hidden))
-        if (Pattern.match(F.fileName()).hasMatch() && !F.isSymLink())
-            Result << F;
-    return Result;
-}
-
-/** Removes the save files beside APath that are older than the project, which a later
- *  save replaced, so none holds anything newer. A newer one is left to
- *  RecoverableSaveFile. */
+/** Removes the temporaries of our own saves of APath that are older than the project:
+ *  a save stopped before its last step, which a later save replaced, so none holds
+ *  anything newer. Only a file our saves made under their own name, and whose content
+ *  proves it, is touched (ZvOwnTemporariesOf): a user's "Plan.zv.backup" or
+ *  "Plan.zv.sha256" beside the project stays. A newer one is left to RecoverableSaveFile. */
 void RemoveStaleSaveFiles(const QString &APath)
 {
     const QFileInfo Project(APath);
     if (!Project.isFile())
         return;
     const QDateTime ProjectTime = Project.lastModified();
-    for (const QFileInfo &F : SaveFilesBeside(APath)) {
-        if (F.lastModified() >= ProjectTime)
+    for (const QString &File : ZvOwnTemporariesOf(APath)) {
+        if (QFileInfo(File).lastModified() >= ProjectTime)
             continue;
-        if (QFile::remove(F.filePath()))
-            WriteLog(QStringLiteral("A save's temporary file older than its project removed: ") + F.filePath());
+        if (QFile::remove(File))
+            WriteLog(QStringLiteral("A save's temporary file older than its project removed: ") + File);
     }
 }
 
@@ -131,8 +118,8 @@ QString RecoverableSaveFile(const QString &APath)
     if (!Project.isFile())
         return {};
     QFileInfoList Newer;
-    for (const QFileInfo &F : SaveFilesBeside(APath))
-        if (F.lastModified() > Project.lastModified())
+    for (const QString &File : ZvOwnTemporariesOf(APath))
+        if (const QFileInfo F(File); F.lastModified() > Project.lastModified())
             Newer << F;
     std::sort(Newer.begin(), Newer.end(),
               [](const QFileInfo &A, const QFileInfo &B) { return A.lastModified() > B.lastModified(); });
@@ -647,7 +634,7 @@ void TProjectManager::TakeRecoveredSave(const QString &ASaveFile)
     // The file on disk is still the old version: it goes into the backups before the
     // recovered one takes its place, so that choosing the newer version loses nothing.
     try {
-        FBackupManager->ForceBackup(FFileName, bmNormal);
+        FBackupManager->ForceBackup(FFileName, bmReplacedFile);
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectManager.TakeRecoveredSave backup: ") + MessageOf(E));
         throw EHalvikError(MessageTable[msgProjectRecoverErrorByFailedBackup]);
@@ -664,7 +651,7 @@ void TProjectManager::SetDeclinedSaveAside(const QString &ASaveFile)
     // Kept among the project's backups, where it can still be restored; when it cannot
     // be backed up it stays where it is.
     try {
-        FBackupManager->ForceBackup(ASaveFile, bmNormal);
+        FBackupManager->ForceBackup(ASaveFile, bmReplacedFile);
         SetBackupActive(false);
         if (QFile::remove(ASaveFile))
             WriteLog(QStringLiteral("A stopped save declined at open moved into the backups: ") + ASaveFile);
@@ -804,7 +791,7 @@ bool TProjectManager::KeepWindowInBackups()
     TBackupEntry *Entry = nullptr;
     try {
         if (FBackupManager)
-            Entry = FBackupManager->ForceBackup(bmNormal);
+            Entry = FBackupManager->ForceBackup(bmReplacedFile); // the file's version replaces it
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectManager.KeepWindowInBackups: ") + MessageOf(E));
         Entry = nullptr;
@@ -969,7 +956,7 @@ void TProjectManager::EndSave(TProjectSaveStorageType AStorageType)
 void TProjectManager::KeepReplacedProjectFile(const QString &APath)
 {
     try {
-        TBackupManager::KeepReplacedFile(APath, bmNormal);
+        TBackupManager::KeepReplacedFile(APath);
     } catch (const EBackupWriteError &E) {
         // A full disk or too little memory stops the save as it would stop the write.
         WriteLog(QStringLiteral("TProjectManager: the file replaced could not be kept: ") + E.Message());

@@ -300,12 +300,16 @@ bool TZorvPageWorker::SavePageComsData(bool AEndGroupEdit)
         if (XmlNodeToBytes(controls) != readAs && (held.attribute("controlCount") || !XmlSameNodes(held, controls)))
             XmlSetAttrInt(controls, "controlCount", FRootGroup->GetComCount());
     }
-    const bool same = XmlSameNodes(pageDoc->ControlsData(), controls);
+    // Identical (every node, left-out ones too) is the stricter of the two comparisons and
+    // the common case of a write-back: when it holds, the page is the same without the
+    // second walk over the whole page.
+    const bool identical = XmlIdenticalNodes(pageDoc->ControlsData(), controls);
+    const bool same = identical || XmlSameNodes(pageDoc->ControlsData(), controls);
     FCurrentPage->BeforeUpdateData();
     try {
         // The page as it holds it already stays at its revision: its reads keep
         // sharing its elements, and a page read again finds it as read.
-        if (!same || !XmlIdenticalNodes(pageDoc->ControlsData(), controls)) {
+        if (!identical) {
             pageDoc->NoteXmlChange();
             XmlCopyNode(pageDoc->ControlsData(), controls);
         }

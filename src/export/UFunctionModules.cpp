@@ -38,6 +38,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <sstream>
 
 TFunctionAdapter::TFunctionAdapter(TProjectManager *AProjectManager, std::function<void()> APublish,
@@ -251,7 +252,13 @@ void TFunctionModules::DoExportHtml(QWidget *AParent)
     if (!result.SkippedCommands.isEmpty())
         text += QStringLiteral("\r\n") +
                 FormatMsg(msgExportHtmlCommandsSkipped, {result.SkippedCommands.join(QStringLiteral(", "))});
-    if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty() && result.SkippedCommands.isEmpty())
+    // What was in the package's place is kept: the user hears where the package went.
+    if (!result.KeptTarget.isEmpty())
+        text += QStringLiteral("\r\n") +
+                FormatMsg(msgExportHtmlWrittenBeside,
+                          {QDir::toNativeSeparators(result.KeptTarget), QDir::toNativeSeparators(result.Target)});
+    if (params.HtmlOptions.IsOpenFloder && result.LeftOutDocuments.isEmpty() && result.SkippedCommands.isEmpty() &&
+        result.KeptTarget.isEmpty())
         ShowInExplorer(result.Target);
     else
         TAlert::Ok(text);
@@ -306,7 +313,7 @@ void TFunctionModules::ExportZVFile(QWidget *AParent, const QString &ASourceFile
             return;
         }
         try {
-            TBackupManager::KeepReplacedFile(target, bmNormal);
+            TBackupManager::KeepReplacedFile(target);
         } catch (const std::exception &E) {
             WriteLog(QStringLiteral("TFunctionModules.ExportZVFile: ") + ExceptionMessage(E));
             throw EHalvikError(FormatMsg(msgProjectReplacedFileNotKept, {QFileInfo(target).fileName()}));
@@ -443,8 +450,14 @@ QByteArray ConvertTeamProjectIndex(const QByteArray &AIndex)
             type = param.append_attribute("projectType");
         type.set_value("ptPersonalProject");
     }
-    while (pugi::xml_node team = root.child("enterprise"))
-        XmlRemoveNode(team);
+    // One pass over the index's children: looking for the first "enterprise" again after
+    // each removal walked every sibling before it each time.
+    for (pugi::xml_node n = root.first_child(); n;) {
+        const pugi::xml_node next = n.next_sibling();
+        if (n.type() == pugi::node_element && std::strcmp(n.name(), "enterprise") == 0)
+            XmlRemoveNode(n);
+        n = next;
+    }
     // The next list is found first: cleaning a list flagged deleted removes it.
     for (const char *list : {"pages", "masters"})
         for (pugi::xml_node n = root.child(list); n;) {
@@ -477,8 +490,7 @@ void ConvertTeamProjectFile(const QString &ASource, const QString &ATarget)
         const QByteArray converted = ConvertTeamProjectIndex(index);
         // Names are found without regard to case: a second index in another case would be
         // found in place of the converted one, and its team data kept.
-        while (zip.IndexOf(QStringLiteral("Main.zvk")) >= 0)
-            zip.Delete(QStringLiteral("Main.zvk"));
+        zip.DeleteAll(QStringLiteral("Main.zvk"));
         zip.Add(converted, QStringLiteral("Main.zvk"), zcDeflate);
         zip.Close();
     }

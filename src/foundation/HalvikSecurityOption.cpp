@@ -9,6 +9,8 @@
 
 #include <openssl/rand.h>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -17,6 +19,56 @@ std::optional<TSecurityKeys> &CachedKeys()
 {
     static std::optional<TSecurityKeys> keys;
     return keys;
+}
+
+/** The last key the program's own derivation gave for a settings file: a file opened again
+ *  by another object of its kind (the secrets are read at start and written by each save
+ *  of the options) needs no new derivation, which costs as much as a start-up's paint. */
+struct TRememberedKey {
+    QString FileName;
+    QString Password;
+    TFileKey Key;
+};
+
+std::mutex &RememberedKeyLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<TRememberedKey> &RememberedKey()
+{
+    static std::optional<TRememberedKey> key;
+    return key;
+}
+
+std::atomic<int> &ProgramDerivations()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+/** The program's own derivation, counted. */
+bool DeriveKey(const QString &APassword, const QByteArray &ASalt, TFileKey &AKey)
+{
+    ++ProgramDerivations();
+    return DefaultFileKeyDeriver().Derive(APassword, ASalt, AKey);
+}
+
+void RememberKey(const QString &AFileName, const QString &APassword, const TFileKey &AKey)
+{
+    const std::lock_guard<std::mutex> guard(RememberedKeyLock());
+    RememberedKey() = TRememberedKey{AFileName, APassword, AKey};
+}
+
+bool RecallKey(const QString &AFileName, const QString &APassword, const QByteArray &ASalt, TFileKey &AKey)
+{
+    const std::lock_guard<std::mutex> guard(RememberedKeyLock());
+    const std::optional<TRememberedKey> &k = RememberedKey();
+    if (!k || k->FileName != AFileName || k->Password != APassword || k->Key.Salt != ASalt)
+        return false;
+    AKey = k->Key;
+    return true;
 }
 
 QString RandomKeyText(int length)
@@ -85,8 +137,19 @@ const TFileKey *TSecurityOptionBase::KeyFor(const QString &APassword, const QByt
 {
     if (FFileKey && FFileKey->Salt == ASalt && FFileKeyPassword == APassword)
         return &*FFileKey;
-    return Deriver().Derive(APassword, ASalt, AScratch) ? &AScratch : nullptr;
+    // A derivation given by the caller is its own (and counted): only the program's is recalled.
+    if (FKeyDeriver)
+        return FKeyDeriver->Derive(APassword, ASalt, AScratch) ? &AScratch : nullptr;
+    const QString file = GetFileName();
+    if (RecallKey(file, APassword, ASalt, AScratch))
+        return &AScratch;
+    if (!DeriveKey(APassword, ASalt, AScratch))
+        return nullptr;
+    RememberKey(file, APassword, AScratch);
+    return &AScratch;
 }
+
+int TSecurityOptionBase::ProgramKeyDerivations() { return ProgramDerivations(); }
 
 void TSecurityOptionBase::Open()
 {
@@ -139,10 +202,13 @@ void TSecurityOptionBase::Save()
         if (!FFileKey || FFileKeyPassword != password) {
             TFileKey derived;
             const QByteArray salt = TDesUtil::NewSalt();
-            if (salt.isEmpty() || !Deriver().Derive(password, salt, derived))
+            if (salt.isEmpty() || !(FKeyDeriver ? FKeyDeriver->Derive(password, salt, derived)
+                                                : DeriveKey(password, salt, derived)))
                 return;
             FFileKey = derived;
             FFileKeyPassword = password;
+            if (!FKeyDeriver)
+                RememberKey(GetFileName(), password, derived);
         }
         QByteArray cipher;
         if (!TDesUtil::EntryptStream(QJsonDocument(FData).toJson(QJsonDocument::Indented), cipher, *FFileKey))

@@ -47,6 +47,10 @@ public:
     void SetKeyDeriver(const IFileKeyDeriver *ADeriver) { FKeyDeriver = ADeriver; }
     /** Whether the last Open found a file it could not read. */
     bool OpenFoundDamage() const { return FOpenFoundDamage; }
+    /** How many keys the program's own derivation has made in this process (each costs
+     *  a PBKDF2 run); a file opened again under the salt it was read or written with
+     *  reuses the last key of that file instead. */
+    static int ProgramKeyDerivations();
 
     /** The value enciphered as hexadecimal text, or empty text when that fails. */
     QString EncryptValue(const QString &text) const;

@@ -1978,6 +1978,14 @@ enum TZorvMessageID {
     msgCloudDownloadInItsPlace,
     msgCloudSyncStop,
     msgExportPictureDoneNumbered,
+    msgBackupReplacedFileMode,
+    msgBackupBeforeRestoreMode,
+    msgBackupSessionEndMode,
+    msgAppSettingKeptBackupAge,
+    msgAppSettingKeptBackupForever,
+    msgAppSettingKeptBackupDays,
+    msgExportHtmlWrittenBeside,
+    msgPageCopiesTooMany,
     msgLinkTargetGoBack,
     msgColorHexEntryNotColor,
     msgColorHexEntryRead,
@@ -1987,7 +1995,7 @@ enum TZorvMessageID {
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 1978;
+constexpr int ZorvMessageCount = 1986;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2555,8 +2563,11 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudOtherProjectRenameKeeps", "CloudOtherProjectUploadKeeps",
     "CloudOtherProjectDownloadKeeps", "CloudOtherProjectStopKeeps", "CloudRenameProject",
     "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
-    "ExportPictureDoneNumbered", "LinkTargetGoBack", "ColorHexEntryNotColor", "ColorHexEntryRead",
-    "ComTitleBorderLayer", "ComTitleScrollContent", "ColorHexEntryEmpty",
+    "ExportPictureDoneNumbered", "BackupReplacedFileMode", "BackupBeforeRestoreMode",
+    "BackupSessionEndMode", "AppSettingKeptBackupAge", "AppSettingKeptBackupForever",
+    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside", "PageCopiesTooMany", "LinkTargetGoBack",
+    "ColorHexEntryNotColor", "ColorHexEntryRead", "ComTitleBorderLayer", "ComTitleScrollContent",
+    "ColorHexEntryEmpty",
 };
 
 static_assert(ZorvMessageCount == msgColorHexEntryEmpty + 1,

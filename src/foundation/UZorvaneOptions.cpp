@@ -157,6 +157,7 @@ void TProjectData::RestoreDefaultOption(TOptions options)
     AutoBackupInternal = 10;
     IsCleanBackupMoreThanSettingSize = true;
     CleanBackupDirSize = 200;
+    KeptBackupMaxAgeDays = 0;
     IsValidateAlertDeleteMorePage = true;
     LastMoveToPageID.clear();
     IsShowPageQuickSearch = false;

@@ -182,6 +182,7 @@ class TProjectData : public TAppBase
     Q_PROPERTY(int AutoBackupInternal MEMBER AutoBackupInternal)
     Q_PROPERTY(bool IsCleanBackupMoreThanSettingSize MEMBER IsCleanBackupMoreThanSettingSize)
     Q_PROPERTY(int CleanBackupDirSize MEMBER CleanBackupDirSize)
+    Q_PROPERTY(int KeptBackupMaxAgeDays MEMBER KeptBackupMaxAgeDays)
     Q_PROPERTY(bool IsValidateAlertDeleteMorePage MEMBER IsValidateAlertDeleteMorePage)
     Q_PROPERTY(QString LastMoveToPageID MEMBER LastMoveToPageID)
     Q_PROPERTY(bool IsFirstCreateProject MEMBER IsFirstCreateProject)
@@ -200,6 +201,9 @@ public:
     int AutoBackupInternal = 10;
     bool IsCleanBackupMoreThanSettingSize = true;
     int CleanBackupDirSize = 200;
+    /** Days a copy kept because something wrote over a file stays among the backups;
+     *  0 keeps it until the user removes it. */
+    int KeptBackupMaxAgeDays = 0;
     bool IsValidateAlertDeleteMorePage = true;
     QString LastMoveToPageID;
     bool IsFirstCreateProject = true;

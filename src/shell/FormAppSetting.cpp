@@ -220,6 +220,14 @@ void TFrmAppSetting::BuildSystemPage(QVBoxLayout *APages)
     intervalRow->addSpacing(16);
     DialogRows::Fill(intervalRow, {every, NumberEdit_BackupInternal, minutes, nullptr});
     s->addLayout(intervalRow);
+    auto *keptRow = new QHBoxLayout;
+    Lab_KeptBackupAge = new QLabel(Lay_System);
+    Cmb_KeptBackupAge = new QComboBox(Lay_System);
+    Cmb_KeptBackupAge->setObjectName(QStringLiteral("Cmb_KeptBackupAge"));
+    for (int days : {0, 30, 90, 180, 365})
+        Cmb_KeptBackupAge->addItem(QString(), days);
+    DialogRows::Fill(keptRow, {Lab_KeptBackupAge, Cmb_KeptBackupAge, nullptr});
+    s->addLayout(keptRow);
     s->addStretch(1);
     APages->addWidget(Lay_System);
 }
@@ -262,6 +270,12 @@ void TFrmAppSetting::InitStringResource()
     Chk_SystemBackupAlertClean->SetText(MessageTable[msgAppSettingBackupLabel1]);
     Btn_SystemBackupClean->setText(MessageTable[msgAppSettingBackupImmediatelyClean]);
     chk_System_AutoBackup->SetText(MessageTable[msgAppSettingAutoBackup]);
+    Lab_KeptBackupAge->setText(MessageTable[msgAppSettingKeptBackupAge]);
+    for (int i = 0; i < Cmb_KeptBackupAge->count(); ++i) {
+        const int days = Cmb_KeptBackupAge->itemData(i).toInt();
+        Cmb_KeptBackupAge->setItemText(i, days > 0 ? FormatMsg(msgAppSettingKeptBackupDays, {QString::number(days)})
+                                                   : MessageTable[msgAppSettingKeptBackupForever]);
+    }
     Chk_Prompty_with_Open->setText(MessageTable[msgCloudDownloadDataAlertByOpenProject]);
     Chk_Prompt_with_Close->setText(MessageTable[msgCloudCloseProjectAlertPushData]);
     Chk_Prompt_With_Push->setText(MessageTable[msgCloudPushBeforeProjectAlertSave]);
@@ -348,6 +362,14 @@ void TFrmAppSetting::LoadOptions()
     // The interval the backups keep to: a stored one they do not take runs as their default.
     NumberEdit_BackupInternal->SetText(QString::number(TBackupManager::BackupIntervalMs(pr->AutoBackupInternal) / 60000));
     NumberEdit_BackupInternal->CommitEntry();
+    // An age stored by hand that the list does not offer is shown as it is.
+    int kept = Cmb_KeptBackupAge->findData(qMax(0, pr->KeptBackupMaxAgeDays));
+    if (kept < 0) {
+        Cmb_KeptBackupAge->addItem(FormatMsg(msgAppSettingKeptBackupDays, {QString::number(pr->KeptBackupMaxAgeDays)}),
+                                   pr->KeptBackupMaxAgeDays);
+        kept = Cmb_KeptBackupAge->count() - 1;
+    }
+    Cmb_KeptBackupAge->setCurrentIndex(kept);
 
     Chk_Prompty_with_Open->setChecked(a->IsPromptySyncWithOpenProject);
     Chk_Prompt_with_Close->setChecked(a->IsPromptSyncWithClose);
@@ -521,6 +543,10 @@ void TFrmAppSetting::ConnectSystemControls()
         const int v = AText.toInt(&ok);
         if (!FLoading && ok)
             GetAppOption()->Project()->CleanBackupDirSize = v;
+    });
+    connect(Cmb_KeptBackupAge, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+        if (!FLoading && AIndex >= 0)
+            GetAppOption()->Project()->KeptBackupMaxAgeDays = Cmb_KeptBackupAge->itemData(AIndex).toInt();
     });
     connect(Btn_SystemBackupClean, &QPushButton::clicked, this,
             [this] { TBackupUtils::ShowCleanBackup(FProjectManager, this); });

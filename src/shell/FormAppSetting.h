@@ -80,6 +80,10 @@ public:
     QPushButton *Btn_SystemBackupClean = nullptr;
     TVaskCheckBox *chk_System_AutoBackup = nullptr;
     TNumberEdit *NumberEdit_BackupInternal = nullptr;
+    /** How long copies of replaced files stay among the backups (item data: days, 0 for
+     *  until the user removes them). */
+    QLabel *Lab_KeptBackupAge = nullptr;
+    QComboBox *Cmb_KeptBackupAge = nullptr;
     // Sync page
     QCheckBox *Chk_Prompty_with_Open = nullptr;
     QCheckBox *Chk_Prompt_with_Close = nullptr;

@@ -198,6 +198,7 @@ TFrm_Main::TFrm_Main(QWidget *AParent) : TZorvForm(AParent)
     if (args.size() > 1 && !args[1].startsWith(QLatin1Char('-')))
         FCommandLineProject = args[1];
     FormCreate();
+    WatchSystemEnd();
 }
 
 void TFrm_Main::FormCreate()
@@ -378,6 +379,7 @@ void TFrm_Main::AppInit()
 
 TFrm_Main::~TFrm_Main()
 {
+    SetEndRequestProc(std::move(FOldEndRequest));
     if (MessageMainForm() == this)
         SetMessageMainForm(FOldMessageForm);
     // No key or focus change reaches a window that is going.
@@ -775,6 +777,13 @@ bool TFrm_Main::FormCloseQuery()
 {
     TZorvAppStatusManager *S = ZorvAppStatusManager();
     TAppOption *o = GetAppOption();
+    if (FEndingAtSystemRequest) {
+        // What was unsaved is in a backup the next start offers: nobody is asked, and
+        // nothing parked for later runs any more.
+        S->StatusProc = nullptr;
+        S->SetAppStatus(TZorvAppStatus::asQuitApp);
+        return true;
+    }
     if (IsPreviewApp) {
         o->OpenProjectFilename.clear();
         o->Save();

@@ -387,6 +387,17 @@ public:
     bool OfferAbandonedProjects();
     /** What this window has open, as the next start reads it after a crash. */
     TOpenProjectRecord &OpenProjectRecord() { return *FOpenRecord; }
+    /** The system asks the program to end (SIGTERM, SIGHUP, SIGINT): what is unsaved goes
+     *  into a backup that the next start offers as after a crash, then the window closes
+     *  without a question and the program ends. A save or an opening under way is waited
+     *  for first. */
+    void EndAtSystemRequest();
+    /** When the open project holds anything unsaved (the page on the canvas and typed text
+     *  included): a backup of it (bmSessionEnd), nothing marked saved; with ALeaveRecord the
+     *  open-project record is left for the next start, as a killed process leaves it.
+     *  True when a backup was made. Run at the session's end, at a quit that no close of
+     *  the window came before, and by EndAtSystemRequest. */
+    bool KeepUnsavedForNextStart(bool ALeaveRecord);
     /** Records what the project manager holds now (nothing once it is gone): after a step
      *  that may change the open project's ID or kind without a save of the window's own. */
     void NoteOpenProject();
@@ -460,6 +471,12 @@ private:
     std::unique_ptr<class TShellFragmentDialogs> FFragmentDialogs;
     std::unique_ptr<TProjectManager> FProjectManager;
     std::unique_ptr<TOpenProjectRecord> FOpenRecord = std::make_unique<TOpenProjectRecord>();
+    /** Ending at the system's request: the close asks nothing. */
+    bool FEndingAtSystemRequest = false;
+    /** The end-request procedure before this window's (restored when it goes). */
+    std::function<void(int)> FOldEndRequest;
+    /** Hooks up the system's ways to end the program (signals, session end, quit). */
+    void WatchSystemEnd();
     QPointer<TZorvPageWorkContainer> FPageWorkContainer;
     std::unique_ptr<TZorvLinkDragManager> FLinkDragManager;
     QPointer<QWidget> FMainProjectPanel;

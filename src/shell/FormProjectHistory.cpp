@@ -41,6 +41,12 @@ QString BackupModeText(TBackupMode AMode)
         return MessageTable[msgBackupProjectAdjustment];
     case bmSynchronize:
         return MessageTable[msgBackupProjectSynchronize];
+    case bmReplacedFile:
+        return MessageTable[msgBackupReplacedFileMode];
+    case bmBeforeRestore:
+        return MessageTable[msgBackupBeforeRestoreMode];
+    case bmSessionEnd:
+        return MessageTable[msgBackupSessionEndMode];
     case bmNormal:
         break;
     }
@@ -171,7 +177,9 @@ void TFrmProjectHistory::SetHistoryManager(TBackupManager *AManager)
         if (FIsShow)
             FillData();
     });
-    if (!AManager->HasProject())
+    // A project's list is read again too: copies other managers made meanwhile (the file
+    // a Save As wrote over, a download's) and a file name changed by a Save As count.
+    if (!AManager->HasProject() || !AManager->IsLoading())
         AManager->LoadBackups();
 }
 
@@ -244,7 +252,9 @@ void TFrmProjectHistory::ShowGroup(int AIndex)
     Txt_Info->setText(list->size() == 1 ? FormatMsg(msgBackupSingleProjectInfo, {count, earliest})
                                         : FormatMsg(msgBackupMultiProjectInfo, {count, earliest}));
     for (TBackupEntry *e : *list) {
-        auto *item = new QListWidgetItem(FormatTime(e->BackupTime()), Lst_HistoryRecord);
+        // Why each was made, in the list itself: a copy of a replaced file is no timed backup.
+        auto *item = new QListWidgetItem(FormatTime(e->BackupTime()) + QLatin1Char('\n') + BackupModeText(e->BackupMode()),
+                                         Lst_HistoryRecord);
         item->setData(EntryRole, QVariant::fromValue(static_cast<void *>(e)));
     }
     Lst_HistoryRecord->setCurrentRow(0);

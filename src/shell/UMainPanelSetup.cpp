@@ -36,7 +36,9 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMetaEnum>
+#include <QPainter>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -382,8 +384,48 @@ void TFrm_Main::InitHints()
     hints->SetHint(Btn_ProjectClose, MessageTable[msgMainCloseProject] + GetShortCutHintSuffix(Act_ProjectClose));
 }
 
+namespace {
+
+/** Paints a splitter's handles in one flat colour, the handles it has and those it makes
+ *  later. A style sheet would do the same but puts every widget below the splitter (the
+ *  whole window's panels and the canvas) under the style-sheet style: polished again at
+ *  once and slower to paint ever after. */
+class TFlatSplitterHandles : public QObject
+{
+public:
+    TFlatSplitterHandles(QSplitter *ASplitter, const QColor &AColor) : QObject(ASplitter), FColor(AColor)
+    {
+        ASplitter->installEventFilter(this);
+        for (int i = 0; i < ASplitter->count(); ++i)
+            if (QSplitterHandle *h = ASplitter->handle(i))
+                h->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::ChildAdded && AWatched == parent()) {
+            if (auto *h = qobject_cast<QSplitterHandle *>(static_cast<QChildEvent *>(AEvent)->child()))
+                h->installEventFilter(this);
+            return false;
+        }
+        if (AEvent->type() == QEvent::Paint && qobject_cast<QSplitterHandle *>(AWatched)) {
+            auto *h = static_cast<QSplitterHandle *>(AWatched);
+            QPainter painter(h);
+            painter.fillRect(h->rect(), FColor);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QColor FColor;
+};
+
+} // namespace
+
 void TFrm_Main::InitSplitterColors()
 {
     for (QSplitter *s : {Spl_Main, VaskSplitter_Project})
-        s->setStyleSheet(QStringLiteral("QSplitter::handle { background: #EEEEEE; }"));
+        new TFlatSplitterHandles(s, QColor(0xEE, 0xEE, 0xEE));
 }

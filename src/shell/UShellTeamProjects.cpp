@@ -168,7 +168,7 @@ TRevisionRestoreGuard RestoreGuardFor(const QString &ASyncID)
                 if (TProjectEventAdapter *events = pm->PagesEvents())
                     events->DoProjectPageChangeEvent(nullptr, PmOnlySave);
                 if (TBackupManager *backups = pm->BackupManager())
-                    entry = backups->ForceBackup(bmNormal);
+                    entry = backups->ForceBackup(bmBeforeRestore);
             } catch (const std::exception &E) {
                 WriteLog(QStringLiteral("Backup before a team restore: ") + QString::fromUtf8(E.what()));
             }

@@ -38,6 +38,7 @@
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvLoggers.h>
 #include <foundation/UZorvStrArrays.h>
+#include <foundation/ZvEndSignals.h>
 #include <foundation/ZvFoundationRegistration.h>
 #include <foundation_ui/MvpFramework.h>
 #include <foundation_ui/UZorvHints.h>
@@ -55,6 +56,12 @@
 #include <unistd.h>
 
 namespace {
+
+TEndRequestProc &EndRequestProcSlot()
+{
+    static TEndRequestProc proc;
+    return proc;
+}
 
 std::shared_ptr<IExportAppResource> &ResourceSlot()
 {
@@ -295,7 +302,23 @@ int RunMainWindow(const TMainWindowRunner &ARunMainWindow)
             BringWindowForward(main);
         };
     }
+    // A logout, a shutdown or a closed terminal ends the program through its event loop,
+    // where the window first keeps what is unsaved (SetEndRequestProc).
+    TZvEndSignalWatch endSignals([](int ASignal) {
+        WriteLog(QStringLiteral("The system asked the program to end (signal %1).").arg(ASignal));
+        if (const TEndRequestProc &proc = EndRequestProcSlot())
+            proc(ASignal);
+        else
+            QCoreApplication::quit();
+    });
     return ARunMainWindow ? ARunMainWindow() : 0;
+}
+
+TEndRequestProc SetEndRequestProc(TEndRequestProc AProc)
+{
+    TEndRequestProc old = std::move(EndRequestProcSlot());
+    EndRequestProcSlot() = std::move(AProc);
+    return old;
 }
 
 int StartApplication(const TMainWindowRunner &ARunMainWindow)

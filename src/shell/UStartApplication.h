@@ -38,8 +38,15 @@ bool HandOverToRunningInstance(const QStringList &AArguments);
  *  (maximised stays maximised), in front and active. */
 void BringWindowForward(QWidget *AWindow);
 /** Takes the application lock, makes the restore requests of other instances
- *  raise the window, and runs the main window. */
+ *  raise the window, and runs the main window. While it runs, the system's requests to
+ *  end (SIGTERM, SIGHUP, SIGINT) reach the end-request procedure in the event loop. */
 int RunMainWindow(const TMainWindowRunner &ARunMainWindow);
+
+/** What the program does when the system asks it to end (the signal's number): the main
+ *  window keeps what is unsaved for the next start, then ends. Without one the event loop
+ *  just ends. Returns the procedure it replaces. */
+using TEndRequestProc = std::function<void(int ASignal)>;
+TEndRequestProc SetEndRequestProc(TEndRequestProc AProc);
 
 /** The application lock file in the folder of the instances' shared state. */
 QString ApplicationLockFile();

@@ -69,7 +69,7 @@ protected:
     TIconAssetLibGroup<TZorvIconAsset> Group;
 };
 
-TEST_F(IconGroupTest, ForeignFilesGoAndLibrariesEndingLikeARequiredOneStay)
+TEST_F(IconGroupTest, ForeignFilesStayUnloadedAndLibrariesEndingLikeARequiredOneLoad)
 {
     WritePngLibrary(Path(QStringLiteral("charge.zvi2")), QStringLiteral("SortType=\"StTop\" OwnerType=\"CtSystem\""),
                     {{QStringLiteral("C.png")}});
@@ -80,8 +80,11 @@ TEST_F(IconGroupTest, ForeignFilesGoAndLibrariesEndingLikeARequiredOneStay)
     WriteText(Path(QStringLiteral("readme.txt")), "hello");
     QDir(Dir.path()).mkdir(QStringLiteral("sub"));
 
+    WriteText(Path(QStringLiteral("free.zvi2.bak")), "someone's copy");
     Group.LoadLibs();
-    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("readme.txt"))));
+    // Not the program's to remove.
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("readme.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("free.zvi2.bak"))));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("old-free.zvi2"))));
     EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("sub"))));
     // Most-top first, then top, then the rest.

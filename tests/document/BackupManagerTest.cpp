@@ -539,7 +539,7 @@ TEST_F(BackupManagerTest, RestoreWritesTheProjectsOwnFileAndReopens)
               QByteArray("<main v=\"new\"/>"));
 }
 
-TEST_F(BackupManagerTest, RestoringTheOldestOfAFullListSurvivesItsRemoval)
+TEST_F(BackupManagerTest, RestoringTheOldestOfAFullListKeepsItAndWhatItReplaced)
 {
     TBackupManager &m = Manager();
     const QDateTime base(QDate(2024, 1, 1), QTime(9, 0));
@@ -554,11 +554,16 @@ TEST_F(BackupManagerTest, RestoringTheOldestOfAFullListSurvivesItsRemoval)
     TBackupEntry *oldest = m.BackupList().last();
     const QString oldestFile = oldest->BackupFilename();
 
-    FProject.Info.ChangeCode = QStringLiteral("changed"); // the restore backs up first, dropping the oldest
+    // The restore backs up what it replaces first: a copy kept as such, which thins no
+    // timed backup, the one restored included.
+    FProject.Info.ChangeCode = QStringLiteral("changed");
     EXPECT_TRUE(m.RestoreProject(oldest));
-    EXPECT_FALSE(QFile::exists(oldestFile));
+    EXPECT_TRUE(QFile::exists(oldestFile));
     EXPECT_EQ(EntryOf(FProjectFile, QStringLiteral("Main.zvk")), QByteArray("<main v=\"oldest\"/>"));
     EXPECT_EQ(FProject.Reopens, 1);
+    ASSERT_EQ(BackupFiles().size(), 61);
+    std::unique_ptr<TBackupEntry> kept = m.ReadBackupFile(m.BackupList().first()->BackupFilename());
+    EXPECT_EQ(kept->BackupMode(), bmBeforeRestore);
 }
 
 TEST_F(BackupManagerTest, RestoreRefusals)

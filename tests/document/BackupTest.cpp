@@ -3,6 +3,10 @@
 #include <document/ZipFileEx.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvOwnFiles.h>
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -45,7 +51,8 @@ protected:
 
     /** Writes a backup file by hand with a chosen time (for listing tests). */
     static QString WriteBackup(const QString &id, const QString &name, const QDateTime &time, bool withProperty = true,
-                               bool withMain = true)
+                               bool withMain = true, TBackupMode mode = bmNormal, const QString &projectPath = QString(),
+                               const QString &fileID = QString())
     {
         QDir().mkpath(GetBackupDir());
         const QString path = GetBackupDir() + QLatin1Char('/') + BackupFileName(id, name, time);
@@ -58,6 +65,9 @@ protected:
             e.SetProjectID(id);
             e.SetProjectName(name);
             e.SetBackupTime(time);
+            e.SetBackupMode(mode);
+            e.SetProjectPath(projectPath);
+            e.SetProjectFileID(fileID);
             zip.Add(e.PropertyText(), QString::fromLatin1(BackupPropertyEntry));
         }
         zip.Close();
@@ -198,7 +208,7 @@ TEST_F(BackupTest, TheSixtyFirstBackupRemovesTheOldest)
     EXPECT_EQ(QDir(GetBackupDir()).entryList(QDir::Files).size(), 60);
 }
 
-TEST_F(BackupTest, ListingSortsGroupsAndDropsDamagedFiles)
+TEST_F(BackupTest, ListingSortsGroupsAndLeavesOutDamagedFiles)
 {
     const QDateTime base(QDate(2025, 6, 1), QTime(10, 0));
     WriteBackup(QStringLiteral("A"), QStringLiteral("Alpha"), base);
@@ -227,9 +237,10 @@ TEST_F(BackupTest, ListingSortsGroupsAndDropsDamagedFiles)
     ASSERT_EQ(all.AllBackupList().size(), 2);
     EXPECT_EQ(all.AllBackupList()[0].size(), 2);
     EXPECT_EQ(all.AllBackupList()[1][0]->ProjectName(), QStringLiteral("Beta"));
-    EXPECT_FALSE(QFile::exists(noProperty));
-    EXPECT_FALSE(QFile::exists(noMain));
-    EXPECT_FALSE(QFile::exists(junk.fileName()));
+    // Not listed, and not removed: what does not read as a backup of ours is not ours to delete.
+    EXPECT_TRUE(QFile::exists(noProperty));
+    EXPECT_TRUE(QFile::exists(noMain));
+    EXPECT_TRUE(QFile::exists(junk.fileName()));
 
     // A project's manager lists only its own backups and builds no groups.
     TBackupManager one([] { return Info(QStringLiteral("B"), QStringLiteral("Beta")); });
@@ -283,7 +294,7 @@ TEST_F(BackupTest, SimpleNamesKeepEveryCharacterOfTheTitle)
     EXPECT_FALSE(m.ReadBackupFileName(QStringLiteral("{A-x-20250601100000.zbxbak")));
 }
 
-TEST_F(BackupTest, ProjectListingDeletesItsBackupWithoutPropertyEntry)
+TEST_F(BackupTest, ProjectListingLeavesOutItsBackupWithoutPropertyEntry)
 {
     const QDateTime t(QDate(2025, 6, 1), QTime(10, 0));
     const QString good = WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), t);
@@ -294,7 +305,7 @@ TEST_F(BackupTest, ProjectListingDeletesItsBackupWithoutPropertyEntry)
     m.WaitForLoad();
     ASSERT_EQ(m.BackupList().size(), 1);
     EXPECT_EQ(m.BackupList()[0]->BackupFilename(), good);
-    EXPECT_FALSE(QFile::exists(bare));
+    EXPECT_TRUE(QFile::exists(bare));
     EXPECT_TRUE(QFile::exists(other)); // another project's files are not read at all
 }
 
@@ -312,7 +323,7 @@ TEST_F(BackupTest, OversizedPropertyEntryCountsAsDamaged)
     m.LoadBackups();
     m.WaitForLoad();
     EXPECT_TRUE(m.BackupList().isEmpty());
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(BackupTest, MissingFolderCompletesAtOnceAndDiskSizeCountsBackupsOnly)
@@ -326,13 +337,165 @@ TEST_F(BackupTest, MissingFolderCompletesAtOnceAndDiskSizeCountsBackupsOnly)
     EXPECT_EQ(TBackupManager::GetBackupDiskSize(), 0);
 
     const QString b = WriteBackup(QStringLiteral("A"), QStringLiteral("Alpha"), QDateTime::currentDateTime());
-    QFile other(GetBackupDir() + QStringLiteral("/left.tmp"));
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("12345");
-    other.close();
+    const QByteArray backupBytes = zvtest::ReadAll(b);
+    // What someone put into the folder, names near a backup's among it, stays; a backup
+    // write of ours stopped before its end (its name and head prove it) goes.
+    const QString own = ZvOwnTemporaryName(GetBackupDir() + QStringLiteral("/{A}-Alpha-20250101000000.zbxbak"), backupBytes);
+    const struct
+    {
+        QString Name;
+        QByteArray Bytes;
+        bool Removed;
+    } files[] = {
+        {QStringLiteral("README.txt"), "my notes", false},
+        {QStringLiteral("Plan.zv"), backupBytes, false},
+        {QStringLiteral("left.tmp"), "12345", false},
+        {QStringLiteral("{A}-Alpha-20250101000000.zbxbak.old"), backupBytes, false},
+        {QStringLiteral("{A}-Alpha-20250101000000.zbxbak.Ab3xYz"), backupBytes, false},
+        {QStringLiteral(".{A}-Alpha-20250101000000.zbxbak.zvsave-0123456789abcdef"), backupBytes, false},
+        {QFileInfo(own).fileName(), backupBytes, true},
+    };
+    for (const auto &f : files) {
+        QFile out(QDir(GetBackupDir()).filePath(f.Name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.Bytes);
+    }
     QDir().mkpath(GetBackupDir() + QStringLiteral("/sub"));
+    QFile inSub(GetBackupDir() + QStringLiteral("/sub/kept.zv"));
+    ASSERT_TRUE(inSub.open(QIODevice::WriteOnly));
+    inSub.close();
+
     EXPECT_EQ(TBackupManager::GetBackupDiskSize(), QFileInfo(b).size());
-    EXPECT_FALSE(QFile::exists(other.fileName()));
+    for (const auto &f : files)
+        EXPECT_EQ(QFile::exists(QDir(GetBackupDir()).filePath(f.Name)), !f.Removed) << f.Name.toStdString();
+    EXPECT_TRUE(QFile::exists(inSub.fileName()));
+}
+
+TEST_F(BackupTest, TheCapThinsOnlyTheFilesTimedBackupsAndCopiesOfReplacedFilesGoByAgeAlone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Shop.zv"));
+    const QString copy = dir.filePath(QStringLiteral("ShopCopy.zv")); // a Save As copy: the same ID
+    for (const QString &f : {file, copy}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("zv");
+    }
+    TProjectData *options = GetAppOption()->Project();
+    const int savedAge = options->KeptBackupMaxAgeDays;
+    struct TRestore {
+        TProjectData *O;
+        int Age;
+        ~TRestore() { O->KeptBackupMaxAgeDays = Age; }
+    } restore{options, savedAge};
+    options->KeptBackupMaxAgeDays = 0;
+
+    const QDateTime now(QDate(2025, 6, 1), QTime(12, 0));
+    const QDateTime base = now.addDays(-100);
+    // The oldest of all: copies of files something wrote over, kept for this file.
+    const QString replaced = WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), base, true, true, bmReplacedFile, file);
+    const QString beforeRestore =
+        WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), base.addSecs(1), true, true, bmBeforeRestore, file);
+    const QString converted =
+        WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), base.addSecs(2), true, true, bmProjectCovert, file);
+    // The copy's own timed backups, older than this file's: never this file's to thin.
+    QStringList copies;
+    for (int i = 0; i < 3; ++i)
+        copies << WriteBackup(QStringLiteral("P1"), QStringLiteral("ShopCopy"), base.addSecs(10 + i), true, true, bmNormal,
+                              copy);
+    QStringList timed;
+    for (int i = 0; i < 60; ++i)
+        timed << WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), base.addDays(1).addSecs(i), true, true, bmNormal,
+                             file);
+
+    TBackupProjectInfo info = Info(QStringLiteral("P1"), QStringLiteral("Shop"));
+    info.FileName = file;
+    TBackupManager m([info] { return info; });
+    m.SetClock([now] { return now; });
+    m.SetBackupCallback([](QIODevice *s) { WriteContainer(s); });
+    m.LoadBackups();
+    m.WaitForLoad();
+    ASSERT_EQ(m.BackupList().size(), 63) << "the copy's backups are not this file's";
+
+    ASSERT_NE(m.ForceBackup(bmNormal), nullptr);
+    EXPECT_FALSE(QFile::exists(timed.first())) << "the 61st timed backup thins the oldest timed one";
+    for (const QString &f : timed.mid(1))
+        EXPECT_TRUE(QFile::exists(f));
+    for (const QString &f : {replaced, beforeRestore, converted})
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    for (const QString &f : copies)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    // Kept copies listed as what they are.
+    QMap<TBackupMode, int> modes;
+    for (TBackupEntry *e : m.BackupList())
+        ++modes[e->BackupMode()];
+    EXPECT_EQ(modes.value(bmNormal), 60);
+    EXPECT_EQ(modes.value(bmReplacedFile), 1);
+    EXPECT_EQ(modes.value(bmBeforeRestore), 1);
+    EXPECT_EQ(modes.value(bmProjectCovert), 1);
+
+    // The age the options set removes kept copies older than it, and only those.
+    const QString recent =
+        WriteBackup(QStringLiteral("P1"), QStringLiteral("Shop"), now.addDays(-10), true, true, bmReplacedFile, file);
+    m.LoadBackups();
+    m.WaitForLoad();
+    options->KeptBackupMaxAgeDays = 30;
+    ASSERT_NE(m.ForceBackup(bmNormal), nullptr);
+    for (const QString &f : {replaced, beforeRestore, converted})
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(recent));
+    for (const QString &f : copies)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+}
+
+TEST_F(BackupTest, AProjectsBackupsAreThoseOfItsFileByPathOrIdentity)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Other.zv"));
+    const QString copy = dir.filePath(QStringLiteral("OtherCopy.zv"));
+    for (const QString &f : {file, copy}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("zv");
+    }
+    const QDateTime t(QDate(2025, 6, 1), QTime(10, 0));
+    const QString unsaved = WriteBackup(QStringLiteral("P1"), QStringLiteral("Project"), t);
+    const QString ofFile = WriteBackup(QStringLiteral("P1"), QStringLiteral("Other"), t.addSecs(1), true, true, bmNormal, file);
+    const QString ofCopy =
+        WriteBackup(QStringLiteral("P1"), QStringLiteral("OtherCopy"), t.addSecs(2), true, true, bmNormal, copy);
+    const QString spelled = WriteBackup(QStringLiteral("P1"), QStringLiteral("OtherCopy"), t.addSecs(3), true, true,
+                                        bmNormal, dir.path() + QStringLiteral("/./OtherCopy.zv"));
+    // Made of the copy under a name it no longer has: known by the identity it recorded.
+    const QString moved = WriteBackup(QStringLiteral("P1"), QStringLiteral("Old"), t.addSecs(4), true, true, bmNormal,
+                                      dir.filePath(QStringLiteral("Old.zv")), TZvFileIdentity::Of(copy).ToString());
+    // A file gone whose identity is another's.
+    const QString gone = WriteBackup(QStringLiteral("P1"), QStringLiteral("Gone"), t.addSecs(5), true, true, bmNormal,
+                                     dir.filePath(QStringLiteral("Gone.zv")), TZvFileIdentity::Of(file).ToString());
+    const QString another = WriteBackup(QStringLiteral("P2"), QStringLiteral("OtherCopy"), t.addSecs(6), true, true,
+                                        bmNormal, copy);
+
+    const auto listed = [](const QString &AFile, const QString &AID) {
+        TBackupProjectInfo info;
+        info.ID = AID;
+        info.FileName = AFile;
+        TBackupManager m([info] { return info; });
+        m.LoadBackups();
+        m.WaitForLoad();
+        QStringList files;
+        for (TBackupEntry *e : m.BackupList())
+            files << e->BackupFilename();
+        files.sort();
+        return files;
+    };
+    QStringList want{unsaved, ofCopy, spelled, moved};
+    want.sort();
+    EXPECT_EQ(listed(copy, QStringLiteral("P1")), want);
+    want = QStringList{unsaved, ofFile, gone};
+    want.sort();
+    EXPECT_EQ(listed(file, QStringLiteral("P1")), want);
+    // Never saved: only what was made without a file.
+    EXPECT_EQ(listed(QString(), QStringLiteral("P1")), QStringList{unsaved});
+    EXPECT_EQ(listed(copy, QStringLiteral("P2")), QStringList{another});
 }
 
 TEST_F(BackupTest, ProjectFileOnDiskIsBackedUpBeforeAnUpgrade)

@@ -15,6 +15,7 @@
 #include <foundation/UURLHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvOwnFiles.h>
 
 #include "ScriptedAlerts.h"
 #include "ProjectTestSupport.h"
@@ -380,42 +381,58 @@ TEST_F(ProjectManagerTest, CreateSaveAsAndSaveAgain)
     EXPECT_EQ(Other.Document()->ProjectParam().ID, PM->ID());
 }
 
-TEST_F(ProjectManagerTest, OpeningRemovesTheSavesTemporaryFilesOlderThanTheProjectAndNothingElse)
+TEST_F(ProjectManagerTest, OpeningRemovesOnlyItsOwnSavesTemporariesAndOffersNoUsersFile)
 {
     CreateAndSave(QStringLiteral("tree"));
     PM.reset();
     const QString File = Path(QStringLiteral("tree.zv"));
+    const QByteArray Project = ReadFile(File);
     const QDateTime Saved = QFileInfo(File).lastModified();
+    // A save of ours stopped before its last step, later saved again: its name and its
+    // head prove it ours.
+    const QString OwnOlder = QFileInfo(ZvOwnTemporaryName(File, Project)).fileName();
     const struct
     {
-        const char *Name;
+        QString Name;
+        QByteArray Bytes;
         int AgeSeconds; // against the project's time
         bool Removed;
     } Cases[] = {
-        {"tree.zv.Ab3xYz", -60, true}, // a save stopped before its last step, later saved again
-        {"tree.zv.QW12rt", -1, true},
-        {"tree.zv.Zz9999", 60, false},  // newer: a save may be writing it
-        {"tree.zv.Ab3xY", -60, false},  // not the save's pattern
-        {"tree.zv.Ab3xYz1", -60, false},
-        {"tree.zv.Ab-xYz", -60, false},
-        {"tree.zv.Ab3xYz.part", -60, false},
-        {"tree.zvAb3xYz", -60, false},
-        {"xtree.zv.Ab3xYz", -60, false}, // another project's
-        {"other.zv.Ab3xYz", -60, false},
+        {OwnOlder, Project, -60, true},
+        // The user's files beside the project, a whole copy of it among them, older and
+        // newer than the project: never removed, never offered, never moved.
+        {QStringLiteral("tree.zv.backup"), Project, -60, false},
+        {QStringLiteral("tree.zv.notes1"), "notes", -60, false},
+        {QStringLiteral("tree.zv.sha256"), "0123abcd  tree.zv", -60, false},
+        {QStringLiteral("tree.zv.Ab3xYz"), Project, -60, false},
+        {QStringLiteral("tree.zv.copy01"), Project, 60, false},
+        {QStringLiteral("tree.zv.QW12rt"), Project, 60, false},
+        // Our name over bytes our save did not write.
+        {QStringLiteral(".tree.zv.zvsave-0123456789abcdef"), Project, -60, false},
+        {QFileInfo(ZvOwnTemporaryName(File, "other bytes")).fileName(), Project, -60, false},
+        // Another project's own temporary.
+        {QStringLiteral(".xtree.zv.zvsave-") + OwnOlder.right(16), Project, -60, false},
     };
     for (const auto &C : Cases) {
-        QFile F(Path(QString::fromLatin1(C.Name)));
+        QFile F(Path(C.Name));
         ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write("PK");
+        F.write(C.Bytes);
         ASSERT_TRUE(F.flush()); // written before the time is set, not at the close
         ASSERT_TRUE(F.setFileTime(Saved.addSecs(C.AgeSeconds), QFileDevice::FileModificationTime));
     }
 
     TProjectManager Other;
     ASSERT_TRUE(Other.OpenProject(nullptr, nullptr, File, false));
-    for (const auto &C : Cases)
-        EXPECT_EQ(QFile::exists(Path(QString::fromLatin1(C.Name))), !C.Removed) << C.Name;
-    EXPECT_EQ(ReadFile(File).left(2), QByteArray("PK"));
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+    for (const auto &C : Cases) {
+        if (C.Removed) {
+            EXPECT_FALSE(QFile::exists(Path(C.Name))) << C.Name.toStdString();
+        } else {
+            EXPECT_EQ(ReadFile(Path(C.Name)), C.Bytes) << C.Name.toStdString();
+        }
+    }
+    EXPECT_EQ(ReadFile(File), Project);
+    EXPECT_TRUE(BackupFiles().isEmpty());
 }
 
 TEST_F(ProjectManagerTest, SaveAsOverAnotherFileAndAfterwardsTitleFollowsTheName)

@@ -1,7 +1,12 @@
 #include <document/UEnterpriseFileManager.h>
 #include <document/UEnterpriseTypes.h>
+#include <document/UZorvBackup.h>
+#include <document/ZipFileEx.h>
 
 #include <foundation/HalvikError.h>
+#include <foundation/UZorvDataDirs.h>
+
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +76,43 @@ TEST_F(TeamFilesTest, DeletingOlderFilesAndBySyncId)
     EXPECT_TRUE(M.DeleteFileBySyncID(QStringLiteral("5")));
     EXPECT_FALSE(QFile::exists(New));
     EXPECT_TRUE(TEnterpriseFileManager::DeleteFileByFilePath(New)); // already gone
+}
+
+TEST_F(TeamFilesTest, ARemovedTeamFileIsKeptAmongTheBackupsAndStaysWhenItCannotBe)
+{
+    QDir(GetBackupDir()).removeRecursively();
+    TEnterpriseFileManager M(Folder());
+    const QString File = M.MakeFilePath(QStringLiteral("Shop"), QStringLiteral("G7"), QStringLiteral("9"), false);
+    {
+        TZipFileEx Zip;
+        Zip.Open(File, zmWrite);
+        Zip.Add(QByteArray("<Zorvane ID=\"G7\" name=\"Shop\"><params><projectParam projectType=\"ptTeamProject\"/>"
+                           "</params><enterprise/></Zorvane>"),
+                QStringLiteral("Main.zvk"));
+        Zip.Add(QByteArray("<page/>"), QStringLiteral("ZBX/P1.zbx"));
+        Zip.Close();
+    }
+    const QByteArray Bytes = zvtest::ReadAll(File);
+
+    // No room for the copy: the file is not removed.
+    {
+        zvtest::FileSizeCap Cap(64);
+        EXPECT_FALSE(M.DeleteFileBySyncID(QStringLiteral("9")));
+    }
+    EXPECT_EQ(zvtest::ReadAll(File), Bytes);
+
+    EXPECT_TRUE(M.DeleteFileBySyncID(QStringLiteral("9")));
+    EXPECT_FALSE(QFile::exists(File));
+    TBackupManager All;
+    All.LoadBackups();
+    All.WaitForLoad();
+    ASSERT_EQ(All.BackupList().size(), 1);
+    const TBackupEntry &Kept = *All.BackupList().first();
+    EXPECT_EQ(Kept.BackupMode(), bmReplacedFile);
+    EXPECT_EQ(Kept.ProjectID(), QStringLiteral("G7"));
+    EXPECT_EQ(Kept.ProjectType(), ptTeamProject);
+    EXPECT_EQ(TBackupManager::ProjectContainerOf(zvtest::ReadAll(Kept.BackupFilename())).size() > 0, true);
+    QDir(GetBackupDir()).removeRecursively();
 }
 
 TEST(TeamFileNames, TitlePartAndUnsafeNames)

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -231,15 +232,16 @@ TEST_F(HtmlExport, AnUnwritableTargetGivesThePermissionMessageAndStaysAsItWas)
     const bool root = ::geteuid() == 0;
     const QString out = root ? QStringLiteral("/sys") : Params.HtmlOptions.TargetFloder;
     if (!root) {
-        ASSERT_TRUE(QDir().mkpath(out));
+        // A package of ours made read-only: the export would replace it, and may not.
+        ASSERT_EQ(Run(), QString());
         QFile old(ZipPath());
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        const QByteArray bytes = old.readAll();
         old.close();
         ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner));
         EXPECT_EQ(Run(), MessageTable[msgExportHtmlFailByByPermission]);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_EQ(old.readAll(), bytes);
         old.close();
         old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ASSERT_TRUE(QFile::remove(ZipPath()));
@@ -273,20 +275,20 @@ TEST_F(HtmlExport, AFullDiskLeavesNoZip)
                     .isEmpty());
 }
 
-TEST_F(HtmlExport, AFolderPackageReplacesTheOldFolderWholeAndAFailedOneLeavesIt)
+TEST_F(HtmlExport, AFolderPackageReplacesItsOwnOldPackageWholeAndAFailedOneLeavesIt)
 {
     Save();
     Params.HtmlOptions.IsCompressZip = false;
     const QString folder = QDir(Params.HtmlOptions.TargetFloder).filePath(QStringLiteral("Proj"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile stale(QDir(folder).filePath(QStringLiteral("stale.txt")));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.close();
+    ASSERT_EQ(Run(), QString());
+    ASSERT_EQ(Result.Target, folder);
+    EXPECT_TRUE(Result.KeptTarget.isEmpty());
+    // A file of the package it wrote, gone since: the next package writes it again.
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("index.html"))));
     ASSERT_EQ(Run(), QString());
     EXPECT_EQ(Result.Target, folder);
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("index.html"))).isFile());
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("app/Main.xml"))).isFile());
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("stale.txt"))));
 
     // Full disk halfway through the extraction: the package of the first run stays whole.
     {
@@ -296,6 +298,103 @@ TEST_F(HtmlExport, AFolderPackageReplacesTheOldFolderWholeAndAFailedOneLeavesIt)
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("index.html"))).isFile());
     EXPECT_EQ(QDir(Params.HtmlOptions.TargetFloder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("Proj")});
+}
+
+TEST_F(HtmlExport, WhatIsInThePackagesPlaceAndNotAPackageAsItWroteItIsKept)
+{
+    Save();
+    const QString root = Params.HtmlOptions.TargetFloder;
+    const auto put = [](const QString &APath, const QByteArray &ABytes) {
+        QDir().mkpath(QFileInfo(APath).absolutePath());
+        QFile f(APath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << APath.toStdString();
+        f.write(ABytes);
+    };
+    struct TCase {
+        const char *Name;
+        bool Zip;
+        std::function<void()> Make; // what is in the package's place before the export
+        bool Replaced;
+    };
+    const QString folder = QDir(root).filePath(QStringLiteral("Proj"));
+    const QString zipFile = QDir(root).filePath(QStringLiteral("Proj.zip"));
+    const TCase cases[] = {
+        {"the user's folder of that name", false, [&] { put(QDir(folder).filePath(QStringLiteral("notes.txt")), "mine"); },
+         false},
+        {"an empty folder", false, [&] { QDir().mkpath(folder); }, true},
+        {"our package with the user's file added", false,
+         [&] {
+             Params.HtmlOptions.IsCompressZip = false;
+             ASSERT_EQ(Run(), QString());
+             put(QDir(folder).filePath(QStringLiteral("app/notes.txt")), "mine");
+         },
+         false},
+        {"our package with a file changed", false,
+         [&] {
+             Params.HtmlOptions.IsCompressZip = false;
+             ASSERT_EQ(Run(), QString());
+             put(QDir(folder).filePath(QStringLiteral("index.html")), "edited by hand");
+         },
+         false},
+        {"our package as it wrote it", false,
+         [&] {
+             Params.HtmlOptions.IsCompressZip = false;
+             ASSERT_EQ(Run(), QString());
+         },
+         true},
+        {"the user's zip of that name", true, [&] { put(zipFile, "PK not ours"); }, false},
+        {"our zip with an entry added", true,
+         [&] {
+             Params.HtmlOptions.IsCompressZip = true;
+             ASSERT_EQ(Run(), QString());
+             TZipFileEx zip;
+             zip.Open(zipFile, zmReadWrite);
+             zip.Add(QByteArray("mine"), QStringLiteral("notes.txt"));
+             zip.Close();
+         },
+         false},
+        {"our zip as it wrote it", true,
+         [&] {
+             Params.HtmlOptions.IsCompressZip = true;
+             ASSERT_EQ(Run(), QString());
+         },
+         true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(root).removeRecursively();
+        QDir().mkpath(root);
+        c.Make();
+        if (HasFailure())
+            return;
+        const QString place = c.Zip ? zipFile : folder;
+        const auto snapshot = [&] {
+            QStringList files;
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                if (f.startsWith(place + QLatin1Char('/')) || f == place)
+                    files << f + QLatin1Char('=') + QString::fromLatin1(zvtest::ReadAll(f).toHex().left(64));
+            }
+            files.sort();
+            return files;
+        };
+        const QStringList before = snapshot();
+        Params.HtmlOptions.IsCompressZip = c.Zip;
+        ASSERT_EQ(Run(), QString());
+        if (c.Replaced) {
+            EXPECT_EQ(Result.Target, place);
+            EXPECT_TRUE(Result.KeptTarget.isEmpty());
+        } else {
+            EXPECT_EQ(Result.KeptTarget, place);
+            EXPECT_EQ(Result.Target, QDir(root).filePath(c.Zip ? QStringLiteral("Proj(1).zip") : QStringLiteral("Proj(1)")));
+            EXPECT_EQ(snapshot(), before) << "what was there stays as it was";
+            // Exporting again replaces the package written beside, not the kept one.
+            ASSERT_EQ(Run(), QString());
+            EXPECT_EQ(Result.Target, QDir(root).filePath(c.Zip ? QStringLiteral("Proj(1).zip") : QStringLiteral("Proj(1)")));
+            EXPECT_EQ(snapshot(), before);
+        }
+    }
 }
 
 TEST_F(HtmlExport, ProjectNamesBecomeSafeFileNames)

@@ -182,6 +182,35 @@ TEST_F(SettingsFiles, ASecuredFileKeepsItsSaltUntilItsPasswordChanges)
     EXPECT_EQ(secured->Data().value(QStringLiteral("User")).toString(), QString());
 }
 
+TEST_F(SettingsFiles, AFileOpenedAgainReusesTheKeyOfItsSalt)
+{
+    const int before = TSecurityOptionBase::ProgramKeyDerivations();
+    auto first = TAppOptionBase::Create<TSampleSecured>(); // a new file: written under a new salt
+    JsonPut(first->Data(), QStringLiteral("User"), QStringLiteral("alice"));
+    first->Save();
+    EXPECT_EQ(TSecurityOptionBase::ProgramKeyDerivations(), before + 1);
+
+    // Another object of the same file, as each save of the options opens the secrets again.
+    auto second = TAppOptionBase::Create<TSampleSecured>();
+    EXPECT_FALSE(second->OpenFoundDamage());
+    EXPECT_EQ(second->Data().value(QStringLiteral("User")).toString(), QStringLiteral("alice"));
+    EXPECT_EQ(TSecurityOptionBase::ProgramKeyDerivations(), before + 1) << "the key of this salt is known";
+
+    // A file of another salt (written anew by someone else) is derived for, and then read.
+    const QByteArray salt = TDesUtil::FileSalt(ReadFile(first->GetFileName()));
+    QByteArray cipher;
+    ASSERT_TRUE(TDesUtil::EntryptStream(R"({"User":"bob"})", cipher, TSecurityKeys::Get().FilePassword));
+    ASSERT_NE(TDesUtil::FileSalt(cipher), salt);
+    {
+        QFile f(first->GetFileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(cipher), cipher.size());
+    }
+    auto third = TAppOptionBase::Create<TSampleSecured>();
+    EXPECT_EQ(third->Data().value(QStringLiteral("User")).toString(), QStringLiteral("bob"));
+    EXPECT_EQ(TSecurityOptionBase::ProgramKeyDerivations(), before + 2);
+}
+
 TEST(FileCipher, AKeyDerivedBeforeReadsOnlyFilesOfItsSalt)
 {
     TFileKey key;

@@ -207,6 +207,27 @@ TEST(SystemUtils, CommitSaveFileKeepsTheOldFileWhenTheTailCannotBeWritten)
     EXPECT_EQ(ReadFile(target), QByteArray("new"));
 }
 
+TEST(SystemUtils, DeleteOldFilesStaysInsideItsFolderAndRemovesALinkNotItsTarget)
+{
+    // The temporary and update folders' clean-up: what lies beside the folder, or what a link
+    // inside it points to, is someone else's.
+    QTemporaryDir tmp;
+    const QString data = tmp.path();
+    const QString temp = data + QStringLiteral("/temp");
+    WriteFile(temp + QStringLiteral("/left.png"), "ours");
+    WriteFile(data + QStringLiteral("/temp.txt"), "beside");
+    WriteFile(data + QStringLiteral("/temporary/notes.txt"), "near name");
+    WriteFile(data + QStringLiteral("/mine/plan.zv"), "the user's");
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("/mine/plan.zv"), temp + QStringLiteral("/link.zv")));
+    ASSERT_TRUE(QFile::link(data + QStringLiteral("/mine"), temp + QStringLiteral("/linked-folder")));
+    DeleteOldFiles(temp, 0);
+    EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/left.png")));
+    EXPECT_FALSE(QFileInfo(temp + QStringLiteral("/link.zv")).isSymLink());
+    EXPECT_EQ(ReadFile(data + QStringLiteral("/mine/plan.zv")), QByteArray("the user's"));
+    EXPECT_EQ(ReadFile(data + QStringLiteral("/temp.txt")), QByteArray("beside"));
+    EXPECT_EQ(ReadFile(data + QStringLiteral("/temporary/notes.txt")), QByteArray("near name"));
+}
+
 TEST(SystemUtils, DeleteOldFilesWithZeroDaysEmptiesTreeButKeepsRoot)
 {
     QTemporaryDir tmp;

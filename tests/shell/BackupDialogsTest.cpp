@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
+#include <ZvLocalService.h>
 #include "../editor/PageXmlHelpers.h"
 
 #include <document/UZorvDocument.h>
@@ -11,6 +12,7 @@
 #include <kinds/ZvKindsRegistration.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/ZvOwnFiles.h>
 #include <shell/FormCleanBackup.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/UBackupUtils.h>
@@ -359,7 +361,8 @@ TEST_F(BackupDialogsTest, BrowserOfAllProjectsRestoresUnderAZvNameTheUserChose)
         EXPECT_EQ(groups.size(), 2);
         EXPECT_TRUE(groups.contains(QStringLiteral("{ Team }")));
         EXPECT_EQ(records, 2);
-        EXPECT_EQ(firstDate, QStringLiteral("2017-06-08 14:05:09")) << "newest first";
+        // Newest first, each with why it was made.
+        EXPECT_EQ(firstDate, QStringLiteral("2017-06-08 14:05:09\n") + MessageTable[msgBackupProjectConvertMode]);
         EXPECT_EQ(thumbs, 2);
         EXPECT_EQ(info, FormatMsg(msgBackupMultiProjectInfo, {QStringLiteral("2"), QStringLiteral("2017-06-07 14:05:09")}));
         EXPECT_EQ(kind, MessageTable[msgBackupModeType] + QLatin1Char(' ') + MessageTable[msgBackupProjectConvertMode]);
@@ -520,6 +523,94 @@ TEST_F(BackupDialogsTest, TheProgramsFirstShowOfTheWindowStartsTheSizeCheck)
     }
 }
 
+TEST_F(BackupDialogsTest, TheStartsSizeCheckLeavesWhatSomeoneElsePutInTheBackupFolder)
+{
+    const QString kept = Backup(QStringLiteral("P1"), QStringLiteral("Shop"), QDateTime(QDate(2024, 1, 2), QTime(3, 4)));
+    const QByteArray project = ReadFile(MakeProject(QStringLiteral("Mine.zv"), {QStringLiteral("Home")}));
+    const struct
+    {
+        QString Name;
+        QByteArray Bytes;
+    } files[] = {
+        {QStringLiteral("README.txt"), "What this folder holds."},
+        {QStringLiteral("Mine.zv"), project},
+        {QStringLiteral("Shop.zbxbak.old"), ReadFile(kept)},
+    };
+    for (const auto &f : files) {
+        QFile out(QDir(GetBackupDir()).filePath(f.Name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.Bytes);
+    }
+    QDir().mkpath(QDir(GetBackupDir()).filePath(QStringLiteral("mine")));
+    QFile inside(QDir(GetBackupDir()).filePath(QStringLiteral("mine/Plan.zv")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write(project);
+    inside.close();
+    {
+        TProgramStartServicesScope services;
+        ShowWindow();
+    }
+    TBackupUtils::WaitForSizeCheck();
+    QCoreApplication::processEvents();
+    for (const auto &f : files)
+        EXPECT_EQ(ReadFile(QDir(GetBackupDir()).filePath(f.Name)), f.Bytes) << f.Name.toStdString();
+    EXPECT_EQ(ReadFile(inside.fileName()), project);
+    EXPECT_TRUE(QFile::exists(kept));
+}
+
+TEST_F(BackupDialogsTest, ThisProjectsBackupsAreThoseOfItsFileEachSaidWhyItWasMade)
+{
+    const QString other = MakeProject(QStringLiteral("Other.zv"), {QStringLiteral("Home")});
+    const QString copy = Dir.filePath(QStringLiteral("OtherCopy.zv"));
+    ASSERT_TRUE(QFile::copy(other, copy)); // an earlier copy: the same project ID
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(other, true);
+    ASSERT_NE(w.ProjectManager(), nullptr);
+    // A timed backup of Other.zv, then Save As over the copy, which keeps the file it replaces.
+    AddPageWithButton(w, false);
+    ASSERT_NE(w.ProjectManager()->BackupManager()->ForceBackup(bmNormal), nullptr);
+    Dialogs.SaveAnswers = {copy};
+    w.Action(QStringLiteral("Act_ProjectSaveAs"))->trigger();
+    ASSERT_EQ(QFileInfo(w.ProjectManager()->FileName()).fileName(), QStringLiteral("OtherCopy.zv"));
+
+    QStringList items;
+    QString kind;
+    TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
+        if (!zvtest::WaitFor([&] { return ADlg.Lay_Content->isVisible(); }))
+            ADD_FAILURE() << ADlg.Lab_Alert->text().toStdString();
+        for (int i = 0; i < ADlg.Lst_HistoryRecord->count(); ++i)
+            items << ADlg.Lst_HistoryRecord->item(i)->text().section(QLatin1Char('\n'), 1);
+        kind = ADlg.Lab_BackupProperites->text();
+        SaveShot(ADlg.grab(), QStringLiteral("backup-this-project.png"));
+        ADlg.reject();
+    });
+    w.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+    ASSERT_EQ(answer.Shown, 1);
+    // OtherCopy.zv's: the copy its Save As replaced; Other.zv's timed backup is not its.
+    EXPECT_EQ(items, QStringList{MessageTable[msgBackupReplacedFileMode]});
+    EXPECT_EQ(kind, MessageTable[msgBackupModeType] + QLatin1Char(' ') + MessageTable[msgBackupReplacedFileMode]);
+
+    // Without a project open, the full list says the same of each.
+    w.CloseProject(true);
+    QStringList all;
+    TModalAnswer<TFrmProjectHistory> full([&](TFrmProjectHistory &ADlg) {
+        if (!zvtest::WaitFor([&] { return ADlg.Lay_Content->isVisible(); }))
+            ADD_FAILURE() << ADlg.Lab_Alert->text().toStdString();
+        for (int g = 0; g < ADlg.Cmb_SwitchProject->count(); ++g) {
+            ADlg.Cmb_SwitchProject->setCurrentIndex(g);
+            for (int i = 0; i < ADlg.Lst_HistoryRecord->count(); ++i)
+                all << ADlg.Lst_HistoryRecord->item(i)->text().section(QLatin1Char('\n'), 1);
+        }
+        ADlg.reject();
+    });
+    w.Action(QStringLiteral("Act_ProjectHistory"))->trigger();
+    ASSERT_EQ(full.Shown, 1);
+    all.sort();
+    QStringList want{MessageTable[msgBackupNormalMode], MessageTable[msgBackupReplacedFileMode]};
+    want.sort();
+    EXPECT_EQ(all, want);
+}
+
 namespace {
 
 /** A project beside which a save was stopped before its last step, opened by the
@@ -611,8 +702,8 @@ private:
 
 TEST_F(StoppedSaveTest, ANewerWholeSaveIsOfferedAndOpenedWithTheOldFileKeptInTheBackups)
 {
-    const QString Stopped = Dir.filePath(QStringLiteral("tree.zv.Ab3xYz"));
-    PutBeside(QStringLiteral("tree.zv.Ab3xYz"), WholeNewer);
+    const QString Stopped = ZvOwnTemporaryName(Project, WholeNewer);
+    PutBeside(QFileInfo(Stopped).fileName(), WholeNewer);
     const QString Written = QFileInfo(Stopped).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 
     OpenAnswering(true);
@@ -630,8 +721,8 @@ TEST_F(StoppedSaveTest, ANewerWholeSaveIsOfferedAndOpenedWithTheOldFileKeptInThe
 
 TEST_F(StoppedSaveTest, ADeclinedSaveGoesIntoTheBackupsAndTheProjectOpensAsItWas)
 {
-    const QString Stopped = Dir.filePath(QStringLiteral("tree.zv.Ab3xYz"));
-    PutBeside(QStringLiteral("tree.zv.Ab3xYz"), WholeNewer);
+    const QString Stopped = ZvOwnTemporaryName(Project, WholeNewer);
+    PutBeside(QFileInfo(Stopped).fileName(), WholeNewer);
 
     OpenAnswering(false);
 
@@ -644,7 +735,7 @@ TEST_F(StoppedSaveTest, ADeclinedSaveGoesIntoTheBackupsAndTheProjectOpensAsItWas
     EXPECT_EQ(IndexOf(ReadFile(Backups[0])), IndexOf(WholeNewer)) << "the declined version can still be restored";
 }
 
-TEST_F(StoppedSaveTest, ADamagedSaveOrAFileOfAnotherNameIsNeverOfferedAndLeftAsItIs)
+TEST_F(StoppedSaveTest, ADamagedSaveOrAUsersFileIsNeverOfferedAndLeftAsItIs)
 {
     // A byte of the index's stored data changed: the archive still reads, the entry does not.
     QByteArray BadEntry = WholeNewer;
@@ -662,22 +753,27 @@ TEST_F(StoppedSaveTest, ADamagedSaveOrAFileOfAnotherNameIsNeverOfferedAndLeftAsI
         Zip.Add(QByteArray("<x/>"), QStringLiteral("Other.zvk"));
         Zip.Close();
     }
+    const auto Own = [&](const QByteArray &ABytes) { return QFileInfo(ZvOwnTemporaryName(Project, ABytes)).fileName(); };
     const struct
     {
-        const char *Name;
+        QString Name;
         QByteArray Bytes;
     } Cases[] = {
-        {"tree.zv.Ab3xYz", WholeNewer.left(WholeNewer.size() / 2)}, // stopped while writing
-        {"tree.zv.Cd4xYz", BadEntry},
-        {"tree.zv.Ef5xYz", NoIndex},
-        {"tree.zv.Ab3xY", WholeNewer}, // not the save's pattern
-        {"tree.zv.Ab3xYz1", WholeNewer},
-        {"tree.zv.Ab3xYz.part", WholeNewer},
-        {"xtree.zv.Ab3xYz", WholeNewer},
-        {"other.zv.Ab3xYz", WholeNewer},
+        // Ours, but stopped while writing, damaged, or no project.
+        {Own(WholeNewer), WholeNewer.left(WholeNewer.size() / 2)},
+        {Own(BadEntry), BadEntry},
+        {Own(NoIndex), NoIndex},
+        // The user's, whole newer projects among them: never offered, never moved.
+        {QStringLiteral("tree.zv.backup"), WholeNewer},
+        {QStringLiteral("tree.zv.Ab3xYz"), WholeNewer},
+        {QStringLiteral("tree.zv.notes1"), "notes"},
+        {QStringLiteral("tree.zv.sha256"), "0123abcd  tree.zv"},
+        {QStringLiteral(".tree.zv.zvsave-0123456789abcdef"), WholeNewer}, // our name, not our bytes
+        {QStringLiteral("xtree.zv.Ab3xYz"), WholeNewer},
+        {QStringLiteral(".other.zv.zvsave-") + Own(WholeNewer).right(16), WholeNewer},
     };
     for (const auto &C : Cases)
-        PutBeside(QString::fromLatin1(C.Name), C.Bytes);
+        PutBeside(C.Name, C.Bytes);
 
     OpenAnswering(true);
 
@@ -685,6 +781,6 @@ TEST_F(StoppedSaveTest, ADamagedSaveOrAFileOfAnotherNameIsNeverOfferedAndLeftAsI
     EXPECT_EQ(PageTitles(), QStringList{QStringLiteral("Home")});
     EXPECT_EQ(ReadFile(Project), Old);
     for (const auto &C : Cases)
-        EXPECT_EQ(ReadFile(Dir.filePath(QString::fromLatin1(C.Name))), C.Bytes) << C.Name;
+        EXPECT_EQ(ReadFile(Dir.filePath(C.Name)), C.Bytes) << C.Name.toStdString();
     EXPECT_TRUE(BackupFiles().isEmpty());
 }

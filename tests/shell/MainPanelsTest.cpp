@@ -7,6 +7,7 @@
 #include "EnglishMessageTexts.h"
 #include "TestSupport.h"
 
+#include <editor/UZorvWorkArea.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/FrameLibButtonBar.h>
 #include <shell/FrameProjectPanel.h>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <QSplitter>
+#include <QSplitterHandle>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -181,6 +184,29 @@ TEST(LibButtonBarTest, ATypeSetAgainIsReportedAgainAndAnExpandStateOnlyWhenItCha
     QTest::mouseClick(bar.Rect_Layout, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(states, (QList<TLibsExpandState>{esMin, esMax}));
     EXPECT_EQ(bar.Rect_Layout->property("ZvHint").toString(), QStringLiteral("Restore"));
+}
+
+TEST_F(MainPanelsTest, TheSplittersHandlesAreFlatGreyAndThePanelsKeepThePlainStyle)
+{
+    TFrm_Main &w = Open();
+    QSplitter *project = w.findChild<QSplitter *>(QStringLiteral("VaskSplitter_Project"));
+    ASSERT_NE(project, nullptr);
+    for (QSplitter *s : {w.MainSplitter(), project}) {
+        for (int i = 1; i < s->count(); ++i) {
+            QSplitterHandle *h = s->handle(i);
+            if (!h->isVisible() || h->width() == 0 || h->height() == 0)
+                continue;
+            const QImage picture = h->grab().toImage();
+            EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(0xEE, 0xEE, 0xEE))
+                << s->objectName().toStdString() << " handle " << i;
+        }
+    }
+    // A style sheet on a splitter would put everything below it under the style-sheet
+    // style: slower to polish and to paint, the canvas included.
+    for (QWidget *below : {static_cast<QWidget *>(w.Rect_LeftPanel), w.Lay_RightPanel,
+                           static_cast<QWidget *>(w.WorkContainer())})
+        if (below)
+            EXPECT_STRNE(below->style()->metaObject()->className(), "QStyleSheetStyle") << below->objectName().toStdString();
 }
 
 TEST_F(MainPanelsTest, ASplitterDoubleClickTogglesItsPanelAndADragRemembersTheWidth)

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 
+#include <ScopedLanguage.h>
+
 #include <document/UZorvProjectManager.h>
 #include <foundation/UZorvOptionCompatible.h>
 #include <foundation/UZorvaneOptions.h>
@@ -139,6 +141,38 @@ TEST_F(OptionsDialogTest, BackupRowsSizeBoxFollowsItsTickAndAnEmptyIntervalStore
     Type(dlg.NumberEdit_BackupInternal, QString());
     EXPECT_EQ(p->AutoBackupInternal, 30) << "an empty field stores nothing";
     EXPECT_EQ(backups->BackupTimerInterval(), 30 * 60000);
+}
+
+TEST_F(OptionsDialogTest, CopiesOfReplacedFilesAreKeptUntilRemovedOrForTheDaysChosen)
+{
+    // Texts with their numbers, so that each entry is found by what it says.
+    TScopedLanguage English;
+    ASSERT_TRUE(English.Loaded);
+    TProjectData *p = GetAppOption()->Project();
+    p->KeptBackupMaxAgeDays = 0;
+    TFrmAppSetting dlg;
+    dlg.show();
+    QStringList shown;
+    for (int i = 0; i < dlg.Cmb_KeptBackupAge->count(); ++i)
+        shown << dlg.Cmb_KeptBackupAge->itemText(i);
+    EXPECT_EQ(shown, (QStringList{MessageTable[msgAppSettingKeptBackupForever],
+                                  FormatMsg(msgAppSettingKeptBackupDays, {QStringLiteral("30")}),
+                                  FormatMsg(msgAppSettingKeptBackupDays, {QStringLiteral("90")}),
+                                  FormatMsg(msgAppSettingKeptBackupDays, {QStringLiteral("180")}),
+                                  FormatMsg(msgAppSettingKeptBackupDays, {QStringLiteral("365")})}));
+    EXPECT_EQ(dlg.Cmb_KeptBackupAge->currentIndex(), 0) << "by default kept until the user removes them";
+    Choose(dlg.Cmb_KeptBackupAge, FormatMsg(msgAppSettingKeptBackupDays, {QStringLiteral("90")}));
+    EXPECT_EQ(dlg.Cmb_KeptBackupAge->currentIndex(), 2) << dlg.Cmb_KeptBackupAge->currentText().toStdString();
+    EXPECT_EQ(p->KeptBackupMaxAgeDays, 90);
+    Choose(dlg.Cmb_KeptBackupAge, MessageTable[msgAppSettingKeptBackupForever]);
+    EXPECT_EQ(p->KeptBackupMaxAgeDays, 0);
+
+    // An age written into the options by hand shows as it is.
+    p->KeptBackupMaxAgeDays = 45;
+    TFrmAppSetting again;
+    again.show();
+    EXPECT_EQ(again.Cmb_KeptBackupAge->currentText(), FormatMsg(msgAppSettingKeptBackupDays, {QStringLiteral("45")}));
+    EXPECT_EQ(p->KeptBackupMaxAgeDays, 45);
 }
 
 TEST_F(OptionsDialogTest, ABackupIntervalBeyondFiveToSixtyMinutesShowsAndStoresTheNearestOfThem)

@@ -767,8 +767,12 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                     list->SetProgressBarVisible(false);
                     FRecord.Ensure(AName);
                     // The file is the cloud's newest version: what its next sync derives from.
+                    // Its index is taken from the bytes just written, not read back from the disk.
                     try {
-                        FBases.Set(file, AName, CloudSync::GetProjectIndex(file, {}));
+                        QByteArray written = AData;
+                        QBuffer buffer(&written);
+                        buffer.open(QIODevice::ReadOnly);
+                        FBases.Set(file, AName, CloudSync::BuildProjectIndex(&buffer, {}));
                     } catch (const ECloudSyncError &) {
                         FBases.Set(file, AName, QString()); // not known: its sync asks when both differ
                     }

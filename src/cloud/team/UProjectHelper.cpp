@@ -246,9 +246,9 @@ bool TProjectHelper::BackupBeforeMerge()
         // file is the user's version and is copied as it is, without writing the
         // whole project out again.
         if (backups && !FManager->CanSave() && QFileInfo::exists(FManager->FileName()))
-            entry = backups->ForceBackup(FManager->FileName(), bmNormal);
+            entry = backups->ForceBackup(FManager->FileName(), bmReplacedFile);
         else
-            entry = backups ? backups->ForceBackup(bmNormal) : nullptr;
+            entry = backups ? backups->ForceBackup(bmReplacedFile) : nullptr;
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("TProjectHelper backup before merge: ") + QString::fromUtf8(E.what()));
     }

@@ -6,6 +6,7 @@
 #include <document/UZorvDocument.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
+#include <document/ZipCrc32.h>
 #include <document/ZipFileEx.h>
 #include <components/UZorvMaster.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -15,7 +16,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -26,6 +29,7 @@
 #include <pugixml.hpp>
 
 #include <cerrno>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -133,6 +137,138 @@ void MakeFolder(const QString &AFolder)
     errno = 0;
     if (!QDir().mkpath(AFolder))
         WriteFailed(IsPermissionError(errno));
+}
+
+// ---- what a package replaces ---------------------------------------------------------------
+// A package is written over a folder or a zip file of the project's name only when that is a
+// previous package of this program that nobody changed since: each package holds a list of
+// its own files with their checksums (ExportManifestEntry). Anything else there (a folder of
+// the user's own, files added to an old package) is kept, and the package takes a free name.
+
+const QString ExportManifestEntry = QStringLiteral(".zorvane-export");
+const QByteArray ExportManifestHead = "zorvane-export 1";
+
+/** Every file of the package so far: "crc size name" lines, sorted, after the head line. */
+QByteArray ExportManifest(TZipFileEx &APackage)
+{
+    const QList<TZipHeader> infos = APackage.FileInfos();
+    QStringList lines;
+    for (int i = 0; i < infos.size(); ++i) {
+        const QString name = APackage.GetFileName(i);
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        lines << QStringLiteral("%1 %2 %3").arg(infos[i].CRC32, 8, 16, QLatin1Char('0')).arg(infos[i].UncompressedSize).arg(name);
+    }
+    lines.sort();
+    return ExportManifestHead + '\n' + lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
+/** The files a manifest lists: name to "crc size". */
+std::optional<QHash<QString, QString>> ReadExportManifest(const QByteArray &AText)
+{
+    QList<QByteArray> lines = AText.split('\n');
+    if (lines.isEmpty() || lines.first() != ExportManifestHead)
+        return std::nullopt;
+    QHash<QString, QString> files;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QString line = QString::fromUtf8(lines[i]);
+        const qsizetype a = line.indexOf(QLatin1Char(' ')), b = a < 0 ? -1 : line.indexOf(QLatin1Char(' '), a + 1);
+        if (b < 0)
+            return std::nullopt;
+        files.insert(line.mid(b + 1), line.left(b));
+    }
+    return files;
+}
+
+QString CrcAndSize(quint32 ACrc, qint64 ASize)
+{
+    return QStringLiteral("%1 %2").arg(ACrc, 8, 16, QLatin1Char('0')).arg(ASize);
+}
+
+/** A folder that holds nothing, or a package of ours whose every file is as it wrote it. */
+bool IsReplaceablePackageFolder(const QString &AFolder)
+{
+    std::optional<QHash<QString, QString>> listed;
+    QFile manifest(QDir(AFolder).filePath(ExportManifestEntry));
+    if (manifest.open(QIODevice::ReadOnly))
+        listed = ReadExportManifest(manifest.read(16 * 1024 * 1024));
+    QDirIterator it(AFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    const QDir root(AFolder);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        if (f.isSymLink())
+            return false;
+        if (f.isDir())
+            continue;
+        const QString name = root.relativeFilePath(f.filePath());
+        if (name == ExportManifestEntry)
+            continue;
+        if (!listed || !listed->contains(name))
+            return false;
+        QFile file(f.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        if (CrcAndSize(ZipCrc32(0, bytes.constData(), size_t(bytes.size())), bytes.size()) != listed->value(name))
+            return false;
+    }
+    return true;
+}
+
+/** A zip file of ours whose every entry is the one it wrote. */
+bool IsReplaceablePackageZip(const QString &AFile)
+{
+    try {
+        TZipFileEx zip;
+        zip.Open(AFile, zmRead);
+        if (zip.IndexOf(ExportManifestEntry) < 0)
+            return false;
+        QByteArray text;
+        zip.Read(ExportManifestEntry, text);
+        const std::optional<QHash<QString, QString>> listed = ReadExportManifest(text);
+        if (!listed)
+            return false;
+        const QList<TZipHeader> infos = zip.FileInfos();
+        for (int i = 0; i < infos.size(); ++i) {
+            const QString name = zip.GetFileName(i);
+            if (name == ExportManifestEntry || name.endsWith(QLatin1Char('/')))
+                continue;
+            if (listed->value(name) != CrcAndSize(infos[i].CRC32, infos[i].UncompressedSize))
+                return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+/** Whether a package may go to APath: nothing is there, or a package of ours as it wrote it. */
+bool IsPackagePlace(const QString &APath, bool AZip)
+{
+    const QFileInfo there(APath);
+    if (!there.exists() && !there.isSymLink())
+        return true;
+    if (there.isSymLink())
+        return false;
+    return AZip ? there.isFile() && IsReplaceablePackageZip(APath) : there.isDir() && IsReplaceablePackageFolder(APath);
+}
+
+/** "name(1)", "name(2)" ... beside APath: the first that is free or holds a package of ours
+ *  as it wrote it (so that exporting again replaces the package it wrote last time). */
+QString FreePackageName(const QString &APath, const QString &AExtension, bool AZip)
+{
+    const QFileInfo info(APath);
+    QString base = info.fileName();
+    if (!AExtension.isEmpty() && base.endsWith(AExtension))
+        base.chop(AExtension.size());
+    for (int n = 1;; ++n) {
+        const QString candidate = info.absoluteDir().filePath(QStringLiteral("%1(%2)%3").arg(base).arg(n).arg(AExtension));
+        if (IsPackagePlace(candidate, AZip))
+            return candidate;
+    }
 }
 
 void WriteZip(const QByteArray &APackage, const QString &ATarget)
@@ -514,9 +650,15 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
 
     const QString title = SafeExportFileTitle(APM->Name());
     MakeFolder(O.TargetFloder);
+    package.Add(ExportManifest(package), ExportManifestEntry);
+    AResult.KeptTarget.clear();
     if (O.IsCompressZip) {
         package.Close();
         AResult.Target = QDir(O.TargetFloder).filePath(title + QStringLiteral(".zip"));
+        if (!IsPackagePlace(AResult.Target, true)) {
+            AResult.KeptTarget = AResult.Target;
+            AResult.Target = FreePackageName(AResult.Target, QStringLiteral(".zip"), true);
+        }
         WriteZip(packageBytes, AResult.Target);
     } else {
         package.Close();
@@ -524,6 +666,10 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
         TZipFileEx written;
         written.Open(&packageBuffer, zmRead);
         AResult.Target = QDir(O.TargetFloder).filePath(title);
+        if (!IsPackagePlace(AResult.Target, false)) {
+            AResult.KeptTarget = AResult.Target;
+            AResult.Target = FreePackageName(AResult.Target, QString(), false);
+        }
         WriteFolder(written, AResult.Target);
     }
 }

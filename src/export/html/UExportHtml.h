@@ -43,6 +43,9 @@ struct TExportHtmlResult {
     QStringList SkippedCommands;
     /** The package written (a ".zip" file or a folder). */
     QString Target;
+    /** The file or folder of the project's name that was there and is not a package of
+     *  this program as it wrote it: kept, and the package written to Target beside it. */
+    QString KeptTarget;
 };
 
 class IExportHtmlResource
