@@ -187,7 +187,7 @@ QSet<QString> TableTexts()
 // designer knows them: by words of the interface's language (a name in Latin letters is one the
 // table holds in that language), never by the program's own names ("Border", "contentPanel")
 // nor as unknown.
-TEST_F(InspectorWordsTest, EveryPartOfEveryKindIsNamedInTheInterfacesLanguage)
+TEST_F(InspectorWordsTest, EveryChildAKindMakesForItselfIsNamedInTheInterfacesLanguage)
 {
     kindsweep::TScopedFontCatalogue fonts;
     OpenEmpty(MtWeb);
