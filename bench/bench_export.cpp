@@ -3,26 +3,35 @@
 // an empty snapshot cache, and again with the cache filled, both against
 // loading each page, painting the same rectangle with QGraphicsScene::render
 // and writing it with QImageWriter in the same run.
+// The conversion of a team project file to a personal one: an index of 60,000 other
+// elements and 60,000 team elements, and an archive of 60,000 copies of the index,
+// against parsing and saving that index, and copying that archive's bytes.
 
 #include "BenchPage.h"
 #include "BenchSupport.h"
 
 #include <editor/UZorvPageShell.h>
+#include <document/ZipFileEx.h>
 #include <export/UExportUtils.h>
+#include <export/UFunctionModules.h>
 #include <export/snapshots/UZorvCache.h>
 #include <export/snapshots/UZorvCacheAdapter.h>
 #include <export/ZvExportRegistration.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <pugixml.hpp>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -157,6 +166,74 @@ void BM_RawLoadRenderWrite(benchmark::State &state)
 }
 BENCHMARK(BM_RawLoadRenderWrite)->Unit(benchmark::kMillisecond);
 
+// ---- the team project conversion ---------------------------------------------------
+
+constexpr int kTeamCopies = 60000;
+QString GTeamWide, GTeamCopies, GTeamTarget;
+QByteArray GTeamIndex;
+
+QByteArray TeamIndex()
+{
+    QByteArray index = "<project version=\"2.4\" name=\"T\"><params><projectParam projectType=\"ptTeamProject\"/></params>";
+    for (int i = 0; i < kTeamCopies; ++i)
+        index += "<x/>";
+    for (int i = 0; i < kTeamCopies; ++i)
+        index += "<enterprise id=\"E\"/>";
+    return index + "<pages/><masters/></project>";
+}
+
+QString WriteArchive(const QString &AFile, const QByteArray &AIndex, int ACopies)
+{
+    QFile f(AFile);
+    f.open(QIODevice::WriteOnly);
+    TZipFileEx zip;
+    zip.Open(&f, zmWrite);
+    for (int i = 0; i < ACopies; ++i)
+        zip.Add(AIndex, QStringLiteral("Main.zvk"), zcStored);
+    zip.Close();
+    return AFile;
+}
+
+void Convert(benchmark::State &state, const QString &ASource)
+{
+    for (auto _ : state) {
+        ConvertTeamProjectFile(ASource, GTeamTarget);
+        QFile::remove(GTeamTarget);
+    }
+}
+
+void BM_TeamToPersonalWideIndex(benchmark::State &state) { Convert(state, GTeamWide); }
+BENCHMARK(BM_TeamToPersonalWideIndex)->Unit(benchmark::kMillisecond);
+
+void BM_TeamToPersonalIndexCopies(benchmark::State &state) { Convert(state, GTeamCopies); }
+BENCHMARK(BM_TeamToPersonalIndexCopies)->Unit(benchmark::kMillisecond);
+
+void BM_RawParseSaveIndex(benchmark::State &state)
+{
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        doc.load_buffer(GTeamIndex.constData(), size_t(GTeamIndex.size()));
+        std::ostringstream out;
+        doc.save(out);
+        benchmark::DoNotOptimize(out.str().size());
+    }
+}
+BENCHMARK(BM_RawParseSaveIndex)->Unit(benchmark::kMillisecond);
+
+void BM_RawCopyArchive(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QFile in(GTeamCopies);
+        in.open(QIODevice::ReadOnly);
+        QFile out(GTeamTarget);
+        out.open(QIODevice::WriteOnly);
+        out.write(in.readAll());
+        out.close();
+        QFile::remove(GTeamTarget);
+    }
+}
+BENCHMARK(BM_RawCopyArchive)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -181,12 +258,19 @@ int main(int argc, char **argv)
         std::_Exit(1);
     }
 
+    GTeamIndex = TeamIndex();
+    GTeamWide = WriteArchive(dir.filePath(QStringLiteral("wide.zvt")), GTeamIndex, 1);
+    GTeamCopies = WriteArchive(dir.filePath(QStringLiteral("copies.zvt")), "<project/>", kTeamCopies);
+    GTeamTarget = dir.filePath(QStringLiteral("personal.zv"));
+
     benchmark::Initialize(&argc, argv);
     zvbench::RatioReporter reporter(argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("export_pages_missing %d\n", GMissing);
     reporter.PrintRatio("picture_export_vs_raw", "BM_PictureExportEmptyCache", "BM_RawLoadRenderWrite");
     reporter.PrintRatio("cache_hit_export_vs_raw", "BM_PictureExportCacheFilled", "BM_RawLoadRenderWrite");
+    reporter.PrintRatio("team_to_personal_wide_vs_parse", "BM_TeamToPersonalWideIndex", "BM_RawParseSaveIndex");
+    reporter.PrintRatio("team_to_personal_copies_vs_copy", "BM_TeamToPersonalIndexCopies", "BM_RawCopyArchive");
     std::fflush(stdout);
     GPhone.reset();
     GWeb.reset();

@@ -23,8 +23,10 @@ namespace {
 
 constexpr int kSampleCount = 300;
 constexpr quint32 kSelectionColor = 0xFF41C7D6;
-/** How far a stored point may lie from the line's corner (see XMLToProperty). */
-constexpr double kPointLimit = double(1 << 30);
+/** How far a stored point may lie from the line's corner, and how far its points may lie
+ *  apart (see XMLToProperty): single floats hold every whole number to 2^24. */
+constexpr double kPointLimit = double(1 << 23);
+constexpr double kSpanLimit = double(1 << 22);
 
 float RoundI(double v) { return float(std::nearbyint(v)); }
 
@@ -95,7 +97,7 @@ TZorvLine::TZorvLine(TZorvGroupBase *AParentGroup, int AZOrder, TZorvComData *AC
 QString TZorvArrowBase::ShortestFloatStr(float AValue)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, AValue);
+    const auto res = std::to_chars(buf, buf + sizeof buf, WritableNumber(AValue));
     return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 
@@ -105,10 +107,11 @@ QPointF TZorvArrowBase::ParsePointPart(const QString &APart)
     const QStringList parts = APart.split(seps, Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return QPointF(0, 0);
-    const auto x = TryStrToFloatInv(parts[0].trimmed()), y = TryStrToFloatInv(parts[1].trimmed());
+    // A coordinate no single holds reads as a part that is no number does.
+    const auto x = AsFiniteSingle(TryStrToFloatInv(parts[0])), y = AsFiniteSingle(TryStrToFloatInv(parts[1]));
     if (!x || !y)
         return QPointF(0, 0);
-    return QPointF(double(float(*x)), double(float(*y)));
+    return QPointF(double(*x), double(*y));
 }
 
 QString TZorvArrowBase::BuildCoordinateContent() const
@@ -765,20 +768,27 @@ void TZorvArrowBase::XMLToProperty(pugi::xml_node ANode)
     // stored index to -1 and a new arrow's 0 would not survive a reload: the
     // index is carried as stored (missing: 0, as on a new arrow).
     AssignSelectedIndexField(XmlTextInt(kc[11], 0));
-    // A refit moves the points into the curve's box, which spans up to twice
-    // the range they are read from; a box wider than the file's whole numbers
-    // is written cut short and read back as another line (a curved one takes
-    // its control point from the other two), so an undo step that builds the
-    // line again from its write would not give back the line as read. Read
-    // within half that range, every point the line writes reads back as written.
+    // A refit moves the points into the curve's box, at its corner, and the
+    // line's geometry is kept in singles: a point or a box past what a single
+    // holds exactly is written as another number, read back as another line (a
+    // curved one takes its control point from the other two), and an undo step
+    // that builds the line again from its write would not give back the line as
+    // read. The points are read within kPointLimit, and no further apart than
+    // kSpanLimit, counted from the lowest: a refit only moves them, so every
+    // point the line writes lies inside both and reads back as written.
     auto point = [](pugi::xml_node AText) {
         auto within = [](double v) { return std::isfinite(v) ? std::clamp(v, -kPointLimit, kPointLimit) : 0.0; };
         const QPointF p = ParsePointPart(XmlTextStr(AText));
         return QPointF(within(p.x()), within(p.y()));
     };
-    FControlPoint = point(kc[0]);
-    FStartPoint = point(kc[1]);
-    FEndPoint = point(kc[2]);
+    QPointF points[3] = {point(kc[0]), point(kc[1]), point(kc[2])};
+    const double lowX = std::min({points[0].x(), points[1].x(), points[2].x()});
+    const double lowY = std::min({points[0].y(), points[1].y(), points[2].y()});
+    for (QPointF &p : points)
+        p = QPointF(std::min(p.x(), lowX + kSpanLimit), std::min(p.y(), lowY + kSpanLimit));
+    FControlPoint = points[0];
+    FStartPoint = points[1];
+    FEndPoint = points[2];
     FThickness.SetValue(XmlTextFloat(kc[3], 0));
     // A name that is no dash pattern draws solid.
     FDashMode = EnumFromUtf8Name<TZorvStrokeDash>(kc[4] ? kc[4].text().get() : "");

@@ -37,9 +37,8 @@ float ShapeFloat(pugi::xml_node AChild, float ADefault)
         return ADefault;
     // A number no single holds (1e300) would become an infinity, written back as text no
     // reader takes.
-    if (const auto v = TryUtf8ToFloatInv(t); v && std::isfinite(double(*v)) &&
-                                                std::fabs(double(*v)) <= double(std::numeric_limits<float>::max()))
-        return float(*v);
+    if (const auto v = AsFiniteSingle(TryUtf8ToFloatInv(t)))
+        return *v;
     LogUnreadable(AChild);
     return ADefault;
 }

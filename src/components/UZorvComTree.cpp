@@ -195,15 +195,18 @@ void TZorvTreeEx::BuildNodes()
 
 void TZorvTreeEx::ApplyNodeStatesBelow(int AIndex)
 {
+    // The lines below the node down to the next one no deeper, in order: each one's parent
+    // comes before it and is done first. One pass, without recursion: the text nests its
+    // lines as deep as it is long.
     const TNodeData *n = FNodeList[AIndex];
     for (int j = AIndex + 1; j < FNodeList.size(); ++j) {
         TNodeData *c = FNodeList[j];
         if (c->Hierarchy <= n->Hierarchy)
             break;
-        if (c->Hierarchy == n->Hierarchy + 1) {
-            c->NodeVisiblestate = n->NodeVisiblestate && n->NodeType == NtClose;
-            ApplyNodeStatesBelow(j);
-        }
+        if (c->ParentIndex < 0)
+            continue;
+        const TNodeData *p = FNodeList[c->ParentIndex];
+        c->NodeVisiblestate = p->NodeVisiblestate && p->NodeType == NtClose;
     }
 }
 

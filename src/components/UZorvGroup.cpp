@@ -76,7 +76,7 @@ void RemapMasterChildIds(pugi::xml_node ARoot, const QString &AInstanceID)
 } // namespace
 
 bool AppendMasterChildrenAsRead(TZorvAbstractDocument *ADocument, const QString &AMasterID, const QString &AInstanceID,
-                                pugi::xml_node ARoot)
+                                pugi::xml_node ARoot, TCopyBudget *ABudget)
 {
     TZorvMasterPage *master = ADocument ? ADocument->FindMasterByID(AMasterID) : nullptr;
     if (!master)
@@ -85,6 +85,8 @@ bool AppendMasterChildrenAsRead(TZorvAbstractDocument *ADocument, const QString 
     pugi::xml_node root = copy.append_child("root");
     const pugi::xml_node src =
         master->MasterDocument()->MasterCtrlData().child("controlProperties").child("groupChildrenDescriptors");
+    if (ABudget)
+        ABudget->Take(src, master->Title());
     for (pugi::xml_node c = src.first_child(); c; c = c.next_sibling())
         root.append_copy(c);
     RemapMasterChildIds(root, AInstanceID);
@@ -623,7 +625,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
 {
     if (!ANode)
         return;
-    if (GroupNesting(ATarget) >= kMaxGroupNesting)
+    if (GroupNesting(ATarget) > kMaxGroupNesting)
         RaiseError(QStringLiteral("The components are nested more than %1 groups deep.").arg(kMaxGroupNesting));
     IPageWorker *pw = GetPageWorker();
     IGroupWorker *w = GroupWorker();
@@ -660,6 +662,9 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             first = nextElement(first);
     }
     int index = 0;
+    // Master instances build their master's children afresh, each a copy: the copies of
+    // one build count against one limit, however many instances it holds.
+    TCopyBudget masterCopies;
     TStoredIDs storedIDs;
     TKindTexts kindTexts;
     const TZorvMeasureCanvas measureCanvas;
@@ -796,7 +801,7 @@ void TZorvGroup::BuildChildrenFromXML(TZorvGroup *ATarget, bool AIsRepeater, TCr
             const QString masterID = instance ? instance->MasterID() : XmlGetAttrStr(el, "masterID");
             pugi::xml_document copy;
             pugi::xml_node root = copy.append_child("root");
-            if (AppendMasterChildrenAsRead(doc, masterID, com->ID(), root))
+            if (AppendMasterChildrenAsRead(doc, masterID, com->ID(), root, &masterCopies))
                 g->BuildChildrenFromXML(g, false, zmForceEqual, QPointF(), nullptr, root);
             g->doAfterNewComCreated();
         }

@@ -47,8 +47,11 @@ private:
 
 void RegisterMasterClasses();
 
+class TCopyBudget;
+
 /** The children an instance (AInstanceID) of the master AMasterID shows once its page is read:
  *  copies of the master's children with the IDs made from the instance's ID and theirs (targets
- *  among them following), appended to ARoot. False when the document holds no such master. */
+ *  among them following), appended to ARoot. False when the document holds no such master.
+ *  With ABudget, the copied elements count against it (it throws past its limit). */
 bool AppendMasterChildrenAsRead(TZorvAbstractDocument *ADocument, const QString &AMasterID, const QString &AInstanceID,
-                                pugi::xml_node ARoot);
+                                pugi::xml_node ARoot, TCopyBudget *ABudget = nullptr);

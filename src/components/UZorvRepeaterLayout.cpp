@@ -2,15 +2,16 @@
 
 #include <foundation/ZvValueForms.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-int CountFor(float ASize, float APitch)
+qint64 CountFor(float ASize, float APitch)
 {
     const float q = ASize / APitch;
-    const int whole = TruncToInt(q);
+    const qint64 whole = TruncToInt(q);
     return whole + (q != float(whole) ? 1 : 0);
 }
 
@@ -23,8 +24,12 @@ TRepeaterGrid RepeaterGridLayout(float AWidth, float AHeight, float AChildW, flo
     const float pw = AChildW + AHoriGap, ph = AChildH + AVertGap;
     if (pw <= 0 || ph <= 0 || AWidth <= 0 || AHeight <= 0)
         return g;
-    g.Cols = CountFor(AWidth, pw);
-    g.Rows = CountFor(AHeight, ph);
+    // Each cell is a copy of the seed, and a size read or dragged may ask for any number of
+    // them: the grid holds at most kMaxRepeaterCells, the columns first.
+    const qint64 cols = std::min<qint64>(CountFor(AWidth, pw), kMaxRepeaterCells);
+    const qint64 rows = std::min<qint64>(CountFor(AHeight, ph), kMaxRepeaterCells / cols);
+    g.Cols = int(cols);
+    g.Rows = int(rows);
     float y = 0;
     for (int r = 0; r < g.Rows; ++r)
     {

@@ -25,9 +25,14 @@ struct TRepeaterGrid
     int Cols = 0, Rows = 0;
 };
 
+/** Cells a repeater lays out at most (each a copy of its seed). */
+constexpr int kMaxRepeaterCells = 10000;
+
 /** The cells (and gap lines) that fill @p AWidth x @p AHeight with items of
  *  @p AChildW x @p AChildH and the given gaps: a cell is placed wherever it
- *  at least starts inside the repeater. Empty for a non-positive pitch. */
+ *  at least starts inside the repeater, up to kMaxRepeaterCells (as many
+ *  columns as fit, then as many rows as the rest allows). Empty for a
+ *  non-positive pitch. */
 TRepeaterGrid RepeaterGridLayout(float AWidth, float AHeight, float AChildW, float AChildH, float AHoriGap,
                                  float AVertGap);
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -47,29 +48,6 @@ TZorvComponent *TopOf(const TZorvComponent *ACom)
         top = g;
     return top;
 }
-
-/** A node of a document kept per thread for the writes and elements looked at
- *  while noting and writing back: a document per component took a memory page
- *  of its own each time, and a page's read spent more on that memory than on
- *  its components. Removed again when it goes; uses nest (a group's write puts
- *  back its children's elements). */
-class TScratchNode
-{
-public:
-    TScratchNode() : FNode(Document().append_child(pugi::node_element)) {}
-    ~TScratchNode() { XmlRemoveNode(FNode); }
-    TScratchNode(const TScratchNode &) = delete;
-    TScratchNode &operator=(const TScratchNode &) = delete;
-    pugi::xml_node Node() const { return FNode; }
-
-private:
-    static pugi::xml_document &Document()
-    {
-        thread_local pugi::xml_document doc;
-        return doc;
-    }
-    pugi::xml_node FNode;
-};
 
 /** Texts go with their length in front, so no name or value passes for a mark. */
 void AppendText(std::string &AOut, const char *AText)
@@ -502,51 +480,159 @@ void PutBackAsRead(const TZorvComponent *ACom, pugi::xml_node AWritten, pugi::xm
     });
 }
 
-/** Writes into @p AInto what a component read from @p AStored (inside the page's
- *  "controls" @p AControls) on the page of
- *  @p ATop writes as the page writes it: what the component wrote when it was
- *  read, unless what it reads from beyond its element changed since. It is
- *  read where it lies, inside the groups around it (a group's children are
- *  placed by it). False when the element builds no component. */
-bool WriteFresh(const TZorvComponent *ATop, pugi::xml_node AControls, pugi::xml_node AStored, pugi::xml_node AInto)
+/** What a component read from its stored element writes, as a page's write-back
+ *  compares it: its whole write with the components inside it as they were read
+ *  (unless the read mended them), kept as the comparison needs it. */
+struct TFreshWrite
+{
+    QByteArray Comparable;
+    QByteArrayList MasterIDs;
+    QByteArrayList ControlIDs;
+    /** Its "w" and "h" as written (empty when it writes none). */
+    QByteArray W, H;
+};
+
+TFreshWrite NoteFresh(pugi::xml_node AWritten)
+{
+    TFreshWrite out;
+    out.Comparable = Comparable(AWritten);
+    out.MasterIDs = MasterIDs(AWritten);
+    out.ControlIDs = ControlIDs(AWritten);
+    out.W = AWritten.attribute("w").value();
+    out.H = AWritten.attribute("h").value();
+    return out;
+}
+
+/** MendedByRead of a fresh write noted. */
+bool MendedByRead(const TZorvComponent *ACom, const TFreshWrite &AFresh, pugi::xml_node AStored)
+{
+    auto sameSize = [&] {
+        for (const auto &[side, written] : {std::pair{"w", &AFresh.W}, std::pair{"h", &AFresh.H}})
+            if (pugi::xml_attribute a = AStored.attribute(side); a && *written != a.value())
+                return false;
+        return true;
+    };
+    return MovedByRead(ACom, AStored) || AFresh.MasterIDs != MasterIDs(AStored) ||
+           AFresh.ControlIDs != ControlIDs(AStored) || (qobject_cast<const TZorvMaster *>(ACom) && !sameSize());
+}
+
+/**
+ * The components a page's write-back builds again from one of its stored top-level
+ * elements (a read's element holding those inside it), and what each of them writes
+ * (`TFreshWrite`). Each is read where it lies, inside the groups around it (a group's
+ * children are placed by it), and what it writes does not change since it was read
+ * unless what it reads from beyond its element did.
+ *
+ * The element is built once for the whole write-back, and written once: the components
+ * inside it, last first, are noted and put back as read into the write of the one
+ * holding them, so each one's note is what its own write would give. Building the
+ * element again for each component inside it cost a page of nested groups the cube of
+ * their depth.
+ */
+class TFreshBuild
+{
+public:
+    TFreshBuild(const TZorvComponent *ATop, pugi::xml_node AOutermost)
+        : FOutermost(AOutermost), FQuiet(QuietOf(ATop)), FRoot(std::make_unique<TFreshRoot>(*FQuiet))
+    {
+        pugi::xml_node controls = FCopy.append_child("controls");
+        FOutermostRead = controls.append_copy(AOutermost);
+        // On a canvas of its own, as the page's are: a text measures its size on one.
+        FCanvas.addItem(FRoot.get());
+        try {
+            const QList<TZorvComponent *> made = FRoot->Build(controls);
+            if (made.size() != 1)
+                return;
+            pugi::xml_node written = FWritten.append_child(AOutermost.name());
+            made.first()->SaveToXmlNode(written);
+            Note(made.first(), written, FOutermostRead);
+            FBuilt = made.first();
+        } catch (const std::exception &) {
+            FBuilt = nullptr;
+        }
+    }
+    ~TFreshBuild()
+    {
+        FCanvas.removeItem(FRoot.get());
+        FRoot.reset();
+    }
+    TFreshBuild(const TFreshBuild &) = delete;
+    TFreshBuild &operator=(const TFreshBuild &) = delete;
+
+    pugi::xml_node Outermost() const { return FOutermost; }
+
+    /** What the component built from @p AStored (the outermost element or one inside it)
+     *  writes; null when the element builds none. */
+    const TFreshWrite *Of(pugi::xml_node AStored)
+    {
+        if (!FBuilt)
+            return nullptr;
+        TZorvComponent *com = FBuilt;
+        if (AStored != FOutermost) {
+            auto *group = qobject_cast<TZorvGroup *>(FBuilt);
+            com = group ? group->GetComByID(QString::fromUtf8(AStored.attribute("controlID").value()), true) : nullptr;
+            if (!com)
+                return nullptr;
+        }
+        if (const auto found = FWrites.find(com); found != FWrites.end())
+            return &found->second;
+        // One the writes of those holding it do not hold as a group's child: written alone.
+        try {
+            pugi::xml_document alone;
+            pugi::xml_node into = alone.append_child(AStored.name());
+            com->SaveToXmlNode(into);
+            if (const pugi::xml_node read = ReadElementOf(FOutermostRead, com))
+                PutBackAsRead(com, into, read);
+            return &FWrites.insert_or_assign(com, NoteFresh(into)).first->second;
+        } catch (const std::exception &) {
+            return nullptr;
+        }
+    }
+
+private:
+    static std::unique_ptr<TQuietWorker> QuietOf(const TZorvComponent *ATop)
+    {
+        const auto *root = qobject_cast<const TZorvRootGroup *>(ATop);
+        return std::make_unique<TQuietWorker>(root ? root->PageWorker() : nullptr);
+    }
+
+    /** @p ACom, written in @p AWritten and read from @p ARead (none: not found there),
+     *  and the components inside it, those first. */
+    void Note(const TZorvComponent *ACom, pugi::xml_node AWritten, pugi::xml_node ARead)
+    {
+        const pugi::xml_node readList = ChildrenList(ARead);
+        pugi::xml_node from = readList.first_child();
+        ForEachInner(ACom, AWritten, [&](const TZorvComponent *c, pugi::xml_node written) {
+            const pugi::xml_node read = ARead ? ChildByID(readList, from, c->ID().toUtf8()) : pugi::xml_node();
+            if (read)
+                from = read.next_sibling();
+            Note(c, written, read);
+            if (read && !XmlSameNodes(written, read) && !MendedByRead(c, written, read))
+                WriteAsStored(written, read);
+        });
+        FWrites.insert_or_assign(ACom, NoteFresh(AWritten));
+    }
+
+    pugi::xml_node FOutermost;
+    pugi::xml_document FCopy;
+    pugi::xml_node FOutermostRead;
+    pugi::xml_document FWritten;
+    std::unique_ptr<TQuietWorker> FQuiet;
+    QGraphicsScene FCanvas;
+    std::unique_ptr<TFreshRoot> FRoot;
+    TZorvComponent *FBuilt = nullptr;
+    /** Node by node: a note handed out stays where it is as more are made. */
+    std::unordered_map<const TZorvComponent *, TFreshWrite> FWrites;
+};
+
+/** The top-level element of the page's "controls" @p AControls holding @p AStored; null
+ *  when it lies outside them. */
+pugi::xml_node OutermostOf(pugi::xml_node AControls, pugi::xml_node AStored)
 {
     pugi::xml_node outermost = AStored;
     while (outermost.parent() && outermost.parent() != AControls)
         outermost = outermost.parent();
-    if (!outermost.parent())
-        return false;
-    pugi::xml_document copy;
-    pugi::xml_node controls = copy.append_child("controls");
-    const pugi::xml_node outermostRead = controls.append_copy(outermost);
-    const auto *root = qobject_cast<const TZorvRootGroup *>(ATop);
-    TQuietWorker quiet(root ? root->PageWorker() : nullptr);
-    // On a canvas of its own, as the page's are: a text measures its size on one.
-    QGraphicsScene canvas;
-    TFreshRoot rebuilt(quiet);
-    canvas.addItem(&rebuilt);
-    try {
-        const QList<TZorvComponent *> made = rebuilt.Build(controls);
-        if (made.size() != 1)
-            return false;
-        TZorvComponent *com = made.first();
-        pugi::xml_node read = outermostRead;
-        if (outermost != AStored) {
-            const QString id = QString::fromUtf8(AStored.attribute("controlID").value());
-            auto *group = qobject_cast<TZorvGroup *>(com);
-            com = group ? group->GetComByID(id, true) : nullptr;
-            if (!com)
-                return false;
-            read = ReadElementOf(outermostRead, com);
-        }
-        // The component itself is written whole; those inside it as they were read.
-        AInto.set_name(AStored.name());
-        com->SaveToXmlNode(AInto);
-        if (read)
-            PutBackAsRead(com, AInto, read);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+    return outermost.parent() ? outermost : pugi::xml_node();
 }
 
 } // namespace
@@ -555,9 +641,8 @@ namespace {
 
 pugi::xml_node EveryChild(pugi::xml_node N) { return N; }
 
-/** One walk for both comparisons: they differ only in which children count. */
-template <pugi::xml_node (*Next)(pugi::xml_node)>
-bool SameNodes(pugi::xml_node A, pugi::xml_node B)
+/** The node itself (type, name, value, attributes in order) without its children. */
+bool SameHead(pugi::xml_node A, pugi::xml_node B)
 {
     if (A.type() != B.type() || std::strcmp(A.name(), B.name()) != 0 || std::strcmp(A.value(), B.value()) != 0)
         return false;
@@ -565,13 +650,43 @@ bool SameNodes(pugi::xml_node A, pugi::xml_node B)
     for (; a && b; a = a.next_attribute(), b = b.next_attribute())
         if (std::strcmp(a.name(), b.name()) != 0 || std::strcmp(a.value(), b.value()) != 0)
             return false;
-    if (a || b)
+    return !a && !b;
+}
+
+/** One walk for both comparisons: they differ only in which children count. What a
+ *  component keeps from its element may nest as deep as the page is long: both trees
+ *  are walked side by side without recursion. */
+template <pugi::xml_node (*Next)(pugi::xml_node)>
+bool SameNodes(pugi::xml_node A, pugi::xml_node B)
+{
+    if (!SameHead(A, B))
         return false;
-    pugi::xml_node x = Next(A.first_child()), y = Next(B.first_child());
-    for (; x && y; x = Next(x.next_sibling()), y = Next(y.next_sibling()))
-        if (!SameNodes<Next>(x, y))
-            return false;
-    return !x && !y;
+    pugi::xml_node x = A, y = B;
+    for (;;) {
+        const pugi::xml_node cx = Next(x.first_child()), cy = Next(y.first_child());
+        if (cx || cy) {
+            if (!cx || !cy || !SameHead(cx, cy))
+                return false;
+            x = cx;
+            y = cy;
+            continue;
+        }
+        // Both have no (more) children: on to the next siblings, up as far as needed.
+        for (;;) {
+            if (x == A)
+                return true;
+            const pugi::xml_node nx = Next(x.next_sibling()), ny = Next(y.next_sibling());
+            if (nx || ny) {
+                if (!nx || !ny || !SameHead(nx, ny))
+                    return false;
+                x = nx;
+                y = ny;
+                break;
+            }
+            x = x.parent();
+            y = y.parent();
+        }
+    }
 }
 
 } // namespace
@@ -647,6 +762,25 @@ struct TPageWriteBack::TReads
     /** The page's reads, the latest first, each with its elements by ID. */
     std::vector<std::unique_ptr<TElementsByID>> ByID;
     TPageReads Held;
+    /** Per read, the last of its top-level elements built again: the components a
+     *  write-back compares are taken inside one top-level component after another. */
+    mutable std::vector<std::unique_ptr<TFreshBuild>> Fresh;
+
+    /** What the component read from @p AStored, an element of the read @p ARead, writes. */
+    const TFreshWrite *FreshWrite(size_t ARead, pugi::xml_node AStored) const
+    {
+        const pugi::xml_node outermost = OutermostOf(ByID[ARead]->Controls, AStored);
+        if (!outermost)
+            return nullptr;
+        if (Fresh.size() <= ARead)
+            Fresh.resize(ByID.size());
+        std::unique_ptr<TFreshBuild> &build = Fresh[ARead];
+        if (!build || build->Outermost() != outermost) {
+            build.reset();
+            build = std::make_unique<TFreshBuild>(Top, outermost);
+        }
+        return build->Of(AStored);
+    }
 };
 
 namespace {
@@ -659,8 +793,8 @@ void PutBackOne(const TPageWriteBack::TReads &AReads, const TZorvComponent *ACom
     const QByteArray id = ACom->ID().toUtf8();
     // The latest read whose component would write what this one writes tells how it is stored.
     QByteArray now;
-    for (const std::unique_ptr<TElementsByID> &read : AReads.ByID) {
-        const pugi::xml_node stored = read->Get().value(id);
+    for (size_t r = 0; r < AReads.ByID.size(); ++r) {
+        const pugi::xml_node stored = AReads.ByID[r]->Get().value(id);
         if (!stored)
             continue;
         // What an unedited component of a page the program wrote writes.
@@ -670,15 +804,14 @@ void PutBackOne(const TPageWriteBack::TReads &AReads, const TZorvComponent *ACom
         // second read would make yet another).
         if (NamesMissingMaster(AReads.Top, stored))
             return;
-        const TScratchNode scratch;
-        const pugi::xml_node fresh = scratch.Node();
-        if (!WriteFresh(AReads.Top, read->Controls, stored, fresh))
+        const TFreshWrite *fresh = AReads.FreshWrite(r, stored);
+        if (!fresh)
             continue;
         if (now.isNull())
             now = Comparable(AWritten);
-        if (now != Comparable(fresh))
+        if (now != fresh->Comparable)
             continue;
-        if (!MendedByRead(ACom, fresh, stored))
+        if (!MendedByRead(ACom, *fresh, stored))
             WriteAsStored(AWritten, stored);
         return;
     }

@@ -25,10 +25,7 @@ std::optional<int> TryInt(const QString &AText)
 
 std::optional<float> TryFloat(const QString &AText)
 {
-    const auto v = TryStrToFloatInv(AText);
-    if (!v || *v > std::numeric_limits<float>::max() || *v < -std::numeric_limits<float>::max())
-        return std::nullopt;
-    return static_cast<float>(*v);
+    return AsFiniteSingle(TryStrToFloatInv(AText));
 }
 
 QString FilterText(const QString &AText, const QString &AChars, int AMaxLength)

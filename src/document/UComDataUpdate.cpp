@@ -343,7 +343,7 @@ void Convert_2_9_AndBelow(pugi::xml_node node, const TPageUpgradeContext &ctx)
             SetProp(props, "borderColor", kGray444);
             SetProp(props, "borderAlpha", "1");
             const quint32 rgb = ReadColorBits(PropStr(props, "backgroundColor"), 0);
-            const double alpha = StrToFloatDefInv(PropStr(props, "backgroundAlpha"), 1);
+            const double alpha = StrToDoubleDefInv(PropStr(props, "backgroundAlpha"), 1);
             SetProp(props, "indicatorColor", ColorStr(ColorToAlphaColor(rgb, alpha)));
             SetProp(props, "trackColor", "4294967295");
         } else if (Is(type, "ComboBox")) {

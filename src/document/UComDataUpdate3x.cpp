@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 using namespace zvupg;
@@ -492,11 +493,11 @@ double RectTextHeight(const QString &text)
     const QStringList parts = t.mid(1, t.size() - 2).split(QLatin1Char(','));
     if (parts.size() != 4)
         return 0;
-    const auto top = TryStrToFloatInv(parts[1]);
-    const auto bottom = TryStrToFloatInv(parts[3]);
-    if (!top || !bottom)
+    const auto top = TryStrToDoubleInv(parts[1]);
+    const auto bottom = TryStrToDoubleInv(parts[3]);
+    if (!top || !bottom || !std::isfinite(*bottom - *top))
         return 0;
-    return static_cast<double>(*bottom - *top);
+    return *bottom - *top;
 }
 
 /** Check boxes, radio buttons, tabs and button bars got a new look; their

@@ -176,7 +176,7 @@ qint32 ReadIntLenient(const QString &text, qint32 def)
 
 double ReadDouble(const QString &text, double def)
 {
-    return static_cast<double>(StrToFloatDefInv(text, def));
+    return StrToDoubleDefInv(text, def);
 }
 
 bool ReadBool(const QString &text, bool def)
@@ -363,7 +363,7 @@ double ReadDouble(const char *text, double def)
             return static_cast<double>(v);
         return def;
     }
-    return static_cast<double>(StrToFloatDefInv(Q(text), def));
+    return StrToDoubleDefInv(Q(text), def);
 }
 
 QString IntColorStr(quint32 argb)

@@ -77,7 +77,7 @@ QVariant ParseByKind(const QString &text, TZorvTypeKind kind)
     case mtkInteger: return QVariant::fromValue<int>(StrToIntDef(text, 0));
     case mtkInt64: return QVariant::fromValue<qlonglong>(StrToInt64Def(text, 0));
     case mtkBoolean: return StrToBoolDef(text, false);
-    case mtkFloat: return double(StrToFloatDefInv(text, 0));
+    case mtkFloat: return StrToDoubleDefInv(text, 0);
     case mtkObject: break;
     }
     RaiseUnknownError();
@@ -96,10 +96,10 @@ QVariant ParseLikeDefault(const QString &text, const QVariant &def)
         if (n != sentinel)
             return def.typeId() == QMetaType::Int && n >= INT_MIN && n <= INT_MAX ? QVariant::fromValue<int>(int(n))
                                                                                   : QVariant::fromValue<qlonglong>(n);
-        return double(StrToFloatDefInv(text, 0));
+        return StrToDoubleDefInv(text, 0);
     }
     case QMetaType::Double:
-    case QMetaType::Float: return double(StrToFloatDefInv(text, 0));
+    case QMetaType::Float: return StrToDoubleDefInv(text, 0);
     default: return text;
     }
 }
@@ -136,10 +136,10 @@ QRectF TextToRectF(const QString &text)
         return QRectF();
     double v[4];
     for (int i = 0; i < 4; ++i) {
-        const auto f = TryStrToFloatInv(parts[i]);
+        const auto f = TryStrToDoubleInv(parts[i]);
         if (!f)
             return QRectF();
-        v[i] = double(*f);
+        v[i] = *f;
     }
     return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
 }
@@ -355,7 +355,7 @@ void TPageDocumentStrategy::DoLoadFromXml(TAbstractDocument &document, pugi::xml
         page->ScreenOrientation = EnumFromName<TZorvScreenOrientation>(AttrStr(root, "screenOrientation"));
         page->PageSize = TextToSize(AttrStr(root, "pageSize"));
         page->DefaultPageSize = TextToSize(AttrStr(root, "defaultPageSize"));
-        page->MobilePageScale = float(StrToFloatDefInv(AttrStr(root, "mobilePageScale"), 0));
+        page->MobilePageScale = StrToSingleDefInv(AttrStr(root, "mobilePageScale"), 0);
         page->ClipArea = TextToRectF(AttrStr(root, "clipArea"));
     }
     if (pugi::xml_node controls = root.child("controls")) {
@@ -380,7 +380,7 @@ void TPageDocumentStrategy::DoLoadFromXml(TAbstractDocument &document, pugi::xml
                 continue;
             TGuideLineValue g;
             g.IsHori = StrToBoolDef(AttrStr(e, "isHori"), false);
-            g.Value = float(StrToFloatDefInv(AttrStr(e, "value"), 0));
+            g.Value = StrToSingleDefInv(AttrStr(e, "value"), 0);
             g.IsLocked = StrToBoolDef(AttrStr(e, "isLocked"), false);
             list << g;
         }

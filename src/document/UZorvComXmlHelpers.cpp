@@ -7,6 +7,7 @@
 #include "UZorvPageDocument_new.h"
 
 #include <foundation/HalvikError.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/ZvValueForms.h>
 
@@ -83,14 +84,24 @@ QString IncludedPageID(pugi::xml_node controlProperties)
 /** As deep as groups nest on a page the program builds. */
 constexpr qsizetype kMaxInclusionNesting = 200;
 
-void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml_node currentTarget,
-                 pugi::xml_node source, QStringList &underInclusion)
+/** One build's inclusion of pages. */
+struct TInclusion
+{
+    TZorvAbstractDocument *Doc = nullptr;
+    pugi::xml_node TopTarget;
+    /** The pages included around the current step, the outermost first. */
+    QStringList UnderInclusion;
+    TCopyBudget &Budget;
+};
+
+void IncludeStep(TInclusion &AInclusion, pugi::xml_node currentTarget, pugi::xml_node source)
 {
     QList<pugi::xml_node> copies;
     for (pugi::xml_node c : ChildElements(source)) {
         const bool invisual = IsInvisualInteractiveCom(XmlGetAttrStr(c, "controlTypeID"));
-        copies.append((invisual ? topTarget : currentTarget).append_copy(c));
+        copies.append((invisual ? AInclusion.TopTarget : currentTarget).append_copy(c));
     }
+    QStringList &underInclusion = AInclusion.UnderInclusion;
     for (pugi::xml_node copy : std::as_const(copies)) {
         const auto props = XmlFindDescendants(copy, "controlProperties");
         for (pugi::xml_node cp : props) {
@@ -100,15 +111,17 @@ void IncludeStep(TZorvAbstractDocument *doc, pugi::xml_node topTarget, pugi::xml
             // program builds no tree of groups deeper than that (nor recurses here past it).
             if (id.isEmpty() || underInclusion.contains(id) || underInclusion.size() >= kMaxInclusionNesting)
                 continue;
-            TZorvPage *included = doc ? doc->FindPageByID(id) : nullptr;
+            TZorvPage *included = AInclusion.Doc ? AInclusion.Doc->FindPageByID(id) : nullptr;
             if (!included)
                 continue;
+            const pugi::xml_node controls = included->PageDocument()->GetControlsData();
+            AInclusion.Budget.Take(controls, included->Title());
             underInclusion.append(id);
             pugi::xml_node target = ChildOrAdd(cp, "groupChildrenDescriptors");
             pugi::xml_document scratch;
-            pugi::xml_node scratchControls = scratch.append_copy(included->PageDocument()->GetControlsData());
+            pugi::xml_node scratchControls = scratch.append_copy(controls);
             RemapIds(scratchControls);
-            IncludeStep(doc, topTarget, target, scratchControls, underInclusion);
+            IncludeStep(AInclusion, target, scratchControls);
             underInclusion.removeLast();
         }
     }
@@ -400,7 +413,9 @@ void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot)
     SetZOrders(controls, 0);
 }
 
-void ExpandMasters(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml)
+namespace {
+
+void ExpandMastersCounted(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml, TCopyBudget &ABudget)
 {
     pugi::xml_node controls = XmlFindChild(AXml.document_element(), "controls");
     QList<pugi::xml_node> instances;
@@ -416,12 +431,35 @@ void ExpandMasters(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml)
             pugi::xml_node masterControl = XmlFindChild(master->MasterDocument()->GetControlsData(), "control");
             pugi::xml_node source =
                 XmlFindChild(XmlFindChild(masterControl, "controlProperties"), "groupChildrenDescriptors");
+            ABudget.Take(source, master->Title());
             for (pugi::xml_node c : ChildElements(source))
                 children.append_copy(c);
         }
         XmlSetAttrStr(inst, "controlTypeID", QStringLiteral("__group__"));
         RemapIds(inst);
     }
+}
+
+} // namespace
+
+void ExpandMasters(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml)
+{
+    TCopyBudget budget;
+    ExpandMastersCounted(ADocument, AXml, budget);
+}
+
+void TCopyBudget::Take(pugi::xml_node ASource, const QString &AName)
+{
+    qsizetype &size = FSizes[ASource.internal_object()];
+    if (size == 0) {
+        for (pugi::xml_node e = ASource.first_child(); e; e = XmlNextInTree(e, ASource))
+            size += e.type() == pugi::node_element;
+        // A source without elements costs a step too.
+        ++size;
+    }
+    if (size > FLeft)
+        throw EHalvikError(FormatMsg(msgPageCopiesTooMany, {AName, Limit}));
+    FLeft -= size;
 }
 
 std::unique_ptr<pugi::xml_document> BuildZizazeXml(TZorvPage *APage)
@@ -435,12 +473,14 @@ std::unique_ptr<pugi::xml_document> BuildZizazeXml(TZorvPage *APage)
         root.append_attribute(a.name()) = a.value();
     pugi::xml_node controls = root.append_child("controls");
 
-    QStringList underInclusion;
-    IncludeStep(doc, controls, controls, content->GetControlsData(), underInclusion);
+    // Included pages and masters share one count of what they copy.
+    TCopyBudget budget;
+    TInclusion inclusion{doc, controls, {}, budget};
+    IncludeStep(inclusion, controls, content->GetControlsData());
 
     WrapClipAreaInScrollView(ProjectIsLandscape(doc), root);
     RenumberZOrder(controls);
-    ExpandMasters(doc, *xml);
+    ExpandMastersCounted(doc, *xml, budget);
     return xml;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -77,8 +78,27 @@ void SetZOrderAttr(pugi::xml_node AControl, pugi::xml_attribute AZOrder, int AZ,
 /** ltPageLink for any name that is not a value. */
 TZorvLinkType StrToLinkType(const QString &AName);
 
+/** What one build of a page copies from other pages (included pages and master pages)
+ *  into it, counted against one limit. Pages that include each other over and over, and
+ *  many instances of large masters, multiply their copies; a build stops at Limit elements
+ *  however they multiply (a project's pages copy far fewer). */
+class TCopyBudget
+{
+public:
+    static constexpr qsizetype Limit = 250000;
+    /** Takes the elements of @p ASource, which shows the page or master @p AName, from
+     *  what is left (each source is counted once, however often it is copied); raises
+     *  the refusal naming it when they pass the limit. */
+    void Take(pugi::xml_node ASource, const QString &AName);
+
+private:
+    qsizetype FLeft = Limit;
+    QHash<const void *, qsizetype> FSizes;
+};
+
 /** The page as a stand-alone "zizaze" document that needs no other page and no
- *  master. Raises when the page's content cannot be read. */
+ *  master. Raises when the page's content cannot be read, and when its included
+ *  pages and masters would copy more than TCopyBudget::Limit elements. */
 std::unique_ptr<pugi::xml_document> BuildZizazeXml(TZorvPage *APage);
 void WrapClipAreaInScrollView(bool AProjectIsLandscape, pugi::xml_node ARoot);
 void ExpandMasters(TZorvAbstractDocument *ADocument, pugi::xml_document &AXml);

@@ -324,9 +324,9 @@ std::optional<double> ParseFloatIn(const char *ABegin, const char *AEnd)
         if (r.ec == std::errc() && r.ptr == AEnd)
             return v;
     }
-    if (const auto v = TryStrToFloatInv(QString::fromUtf8(ABegin, static_cast<qsizetype>(AEnd - ABegin))))
-        return static_cast<double>(*v);
-    return std::nullopt;
+    // A number no double holds (past its range) reads as text that is no number: an
+    // infinity would be written as a word no reader takes.
+    return TryStrToDoubleInv(QString::fromUtf8(ABegin, static_cast<qsizetype>(AEnd - ABegin)));
 }
 
 } // namespace

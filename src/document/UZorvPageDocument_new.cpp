@@ -92,10 +92,11 @@ std::optional<QRectF> ParsePageRect(const QString &AText)
         return std::nullopt;
     float v[4];
     for (int i = 0; i < 4; ++i) {
-        const std::optional<long double> f = TryStrToFloatInv(parts.at(i));
+        // A number no float holds reads as text that is no number does.
+        const std::optional<float> f = AsFiniteSingle(TryStrToFloatInv(parts.at(i)));
         if (!f)
             return std::nullopt;
-        v[i] = float(*f);
+        v[i] = *f;
     }
     return QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
 }

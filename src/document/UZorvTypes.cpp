@@ -7,6 +7,8 @@
 
 #include <QMetaObject>
 
+#include <optional>
+
 bool IsPreviewApp = false;
 
 TZorvProjectParams::TZorvProjectParams(TZorvPlatform APlatForm, QSizeF APageSize)
@@ -67,15 +69,19 @@ void TRange::ParseValue(const QVariant &AValue)
 {
     if (!AValue.isValid() || AValue.isNull())
         return;
+    // A value no float holds is refused as text that is no number is.
+    std::optional<float> v;
     if (AValue.typeId() == QMetaType::QString) {
-        FValue = static_cast<float>(StrToFloatInv(AValue.toString()));
-        return;
+        v = AsFiniteSingle(TryStrToFloatInv(AValue.toString()));
+    } else {
+        bool ok = false;
+        const double d = AValue.toDouble(&ok);
+        if (ok)
+            v = AsFiniteSingle(d);
     }
-    bool ok = false;
-    const double v = AValue.toDouble(&ok);
-    if (!ok)
+    if (!v)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AValue.toString()));
-    FValue = static_cast<float>(v);
+    FValue = *v;
 }
 
 QString TRange::ToString() const

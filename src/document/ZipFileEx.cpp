@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <new>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1741,54 +1743,96 @@ void TZipFileEx::Delete(const QString &fileName)
     const int index = IndexOf(fileName);
     if (index < 0)
         return;
+    QList<bool> drop(FFiles.size(), false);
+    drop[index] = true;
+    RemoveEntries(drop);
+}
+
+int TZipFileEx::DeleteAll(const QString &fileName)
+{
+    const int first = IndexOf(fileName);
+    if (first < 0)
+        return 0;
+    // Every entry whose name folds as the first one found does, in one pass: the
+    // first's stored name folded is the key IndexOf looked for.
+    const QByteArray key = AsciiLower(EntryName(first).toByteArray());
+    QList<bool> drop(FFiles.size(), false);
+    int count = 0;
+    for (int i = first; i < FFiles.size(); ++i)
+        if (SameNameFolded(EntryName(i), key)) {
+            drop[i] = true;
+            ++count;
+        }
+    RemoveEntries(drop);
+    return count;
+}
+
+void TZipFileEx::RemoveEntries(const QList<bool> &ADrop)
+{
     // Removing from an archive opened only for reading would cut its
     // directory off the stream.
     CheckWriting();
-    const quint32 d = TCentral{Record(index)}.LocalOffset();
-    qint64 next = FEndFileData;
-    for (int i = 0; i < FFiles.size(); ++i) {
-        const quint32 at = TCentral{Record(i)}.LocalOffset();
-        if (at > d && qint64(at) < next)
-            next = at;
-    }
-    const qint64 gap = next - d;
-    // Opening checked every entry's place, and adding keeps them apart.
-    if (gap < kLocalHeaderSize || next > FEndFileData)
-        Fail(QStringLiteral("Error writing zip file"));
-    FFiles.removeAt(index);
-    for (int i = 0; i < FFiles.size(); ++i) {
-        uchar *r = MutableRecord(i);
-        const quint32 at = Get32(r + kCentralLocalOffset);
-        if (at > d)
-            Set32(r + kCentralLocalOffset, at - quint32(gap));
-    }
-    InvalidateIndex();
-
-    const qint64 tail = FEndFileData - next;
-    if (auto *buf = qobject_cast<QBuffer *>(FStream)) {
-        // In memory the tail moves in place: one memmove, no second copy.
-        QByteArray &a = buf->buffer();
-        char *base = a.data() + FStartFileData;
-        if (tail > 0)
-            std::memmove(base + d, base + next, size_t(tail));
-        a.resize(FStartFileData + d + tail);
-        buf->seek(FStartFileData + d + tail);
-    } else {
-        // Blocks are copied forward: the target always lies before the source.
-        QByteArray chunk(4 * kChunk, Qt::Uninitialized);
-        qint64 moved = 0;
-        while (moved < tail) {
-            const qint64 n = std::min<qint64>(chunk.size(), tail - moved);
-            SeekTo(FStream, FStartFileData + next + moved);
+    // The entries in the order their bytes lie: each runs up to the next one's
+    // start (the last up to the end of the data). The kept ones move down over
+    // the removed ones in one pass, however many go.
+    std::vector<std::pair<quint32, int>> order;
+    order.reserve(size_t(FFiles.size()));
+    for (int i = 0; i < FFiles.size(); ++i)
+        order.emplace_back(TCentral{Record(i)}.LocalOffset(), i);
+    std::sort(order.begin(), order.end());
+    auto *buf = qobject_cast<QBuffer *>(FStream);
+    QByteArray chunk;
+    // Blocks are copied forward: the target always lies before the source.
+    auto moveDown = [&](qint64 from, qint64 to, qint64 length) {
+        if (buf) {
+            // In memory the bytes move in place: one memmove, no second copy.
+            char *base = buf->buffer().data() + FStartFileData;
+            std::memmove(base + to, base + from, size_t(length));
+            return;
+        }
+        if (chunk.isEmpty())
+            chunk = QByteArray(4 * kChunk, Qt::Uninitialized);
+        for (qint64 moved = 0; moved < length;) {
+            const qint64 n = std::min<qint64>(chunk.size(), length - moved);
+            SeekTo(FStream, FStartFileData + from + moved);
             ReadExact(FStream, chunk.data(), n);
-            SeekTo(FStream, FStartFileData + d + moved);
+            SeekTo(FStream, FStartFileData + to + moved);
             WriteExact(FStream, chunk.constData(), n);
             moved += n;
         }
-        SetStreamSize(FStream, FStartFileData + d + tail);
-        SeekTo(FStream, FStartFileData + d + tail);
+    };
+    qint64 shift = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const qint64 at = order[k].first;
+        const qint64 next = k + 1 < order.size() ? qint64(order[k + 1].first) : FEndFileData;
+        // Opening checked every entry's place, and adding keeps them apart.
+        if (next - at < kLocalHeaderSize || next > FEndFileData)
+            Fail(QStringLiteral("Error writing zip file"));
+        const int i = order[k].second;
+        if (ADrop[i]) {
+            shift += next - at;
+            continue;
+        }
+        if (shift == 0)
+            continue;
+        moveDown(at, at - shift, next - at);
+        Set32(MutableRecord(i) + kCentralLocalOffset, quint32(at - shift));
     }
-    FEndFileData = d + tail;
+    QList<qint64> kept;
+    kept.reserve(FFiles.size());
+    for (int i = 0; i < FFiles.size(); ++i)
+        if (!ADrop[i])
+            kept.append(FFiles[i]);
+    FFiles = std::move(kept);
+    InvalidateIndex();
+    FEndFileData -= shift;
+    if (buf) {
+        buf->buffer().resize(FStartFileData + FEndFileData);
+        buf->seek(FStartFileData + FEndFileData);
+    } else {
+        SetStreamSize(FStream, FStartFileData + FEndFileData);
+        SeekTo(FStream, FStartFileData + FEndFileData);
+    }
 }
 
 int TZipFileEx::FileCount() const

@@ -163,6 +163,9 @@ public:
     /** Removes the first entry of that name in place; an absent name does
      *  nothing, an existing one needs an archive open for writing. */
     void Delete(const QString &fileName);
+    /** Removes every entry of that name (found as IndexOf finds names) in one pass
+     *  over the archive's data; returns how many went. */
+    int DeleteAll(const QString &fileName);
 
     /** The entry's data as stored, after the same checks of header and sizes
      *  as a read; nothing is expanded, so the checksum is checked only by
@@ -207,6 +210,8 @@ private:
     void CheckReading() const;
     void CheckWriting() const;
     void CheckIndex(int index) const;
+    /** Removes the entries flagged in ADrop (one flag per entry), closing up their bytes. */
+    void RemoveEntries(const QList<bool> &ADrop);
     void ReadCentralDir();
     /** Refuses an archive whose entries lie outside its data or overlap. */
     void CheckEntryPlaces() const;

@@ -21,8 +21,8 @@ const QStringList &ZoomRangeList()
 
 double ParsePercentScale(const QString &AText)
 {
-    const std::optional<long double> v = TryStrToFloatInv(AText.left(AText.size() - 1));
-    return v ? double(*v) / 100 : 0;
+    const std::optional<double> v = TryStrToDoubleInv(AText.left(AText.size() - 1));
+    return v ? *v / 100 : 0;
 }
 
 double GetMinScaleValue()

@@ -57,7 +57,15 @@ void TZorvPageWorker::LoadPageInPreviewState(TZorvPage *APage, std::function<voi
         manager->TerminateAll();
         return;
     }
-    doLoadPageInPreviewState(APage, AfterProc, AfterProcDelay, DelayFreeCom, NeedSave);
+    // A page that cannot be shown (one its included pages make too deep or too large) is
+    // reported, not thrown: the preview stays, without the page, and the window with it.
+    try {
+        doLoadPageInPreviewState(APage, AfterProc, AfterProcDelay, DelayFreeCom, NeedSave);
+    } catch (const EWorkerLoadPageException &e) {
+        WriteLog(QStringLiteral("TZorvPageWorker.LoadPageInPreviewState: %1").arg(QString::fromUtf8(e.what())));
+        if (OnError)
+            OnError(this, QStringLiteral("ErrLoadPage"));
+    }
 }
 
 void TZorvPageWorker::doLoadPageInPreviewState(TZorvPage *APage, const std::function<void()> &AfterProc,

@@ -13,6 +13,7 @@
 #include <foundation/UAppStatus.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvLoggers.h>
+#include <foundation/ZvValueForms.h>
 
 #include <pugixml.hpp>
 
@@ -309,8 +310,10 @@ void TExportPicture::AdjustScale(TZorvPage *APage, bool AWithShell, bool AWithOv
     if (AWithOverBoundsComs) {
         QRectF valid;
         for (pugi::xml_node c = APage->PageDocument()->ControlsData().child("control"); c; c = c.next_sibling("control"))
-            valid |= QRectF(c.attribute("x").as_double(), c.attribute("y").as_double(), c.attribute("w").as_double(),
-                            c.attribute("h").as_double());
+            valid |= QRectF(TryUtf8ToDoubleInv(c.attribute("x").value()).value_or(0),
+                            TryUtf8ToDoubleInv(c.attribute("y").value()).value_or(0),
+                            TryUtf8ToDoubleInv(c.attribute("w").value()).value_or(0),
+                            TryUtf8ToDoubleInv(c.attribute("h").value()).value_or(0));
         w = std::max(w, std::round(valid.width()));
         h = std::max(h, std::round(valid.height()));
     }

@@ -38,6 +38,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <sstream>
 
 TFunctionAdapter::TFunctionAdapter(TProjectManager *AProjectManager, std::function<void()> APublish,
@@ -449,8 +450,14 @@ QByteArray ConvertTeamProjectIndex(const QByteArray &AIndex)
             type = param.append_attribute("projectType");
         type.set_value("ptPersonalProject");
     }
-    while (pugi::xml_node team = root.child("enterprise"))
-        XmlRemoveNode(team);
+    // One pass over the index's children: looking for the first "enterprise" again after
+    // each removal walked every sibling before it each time.
+    for (pugi::xml_node n = root.first_child(); n;) {
+        const pugi::xml_node next = n.next_sibling();
+        if (n.type() == pugi::node_element && std::strcmp(n.name(), "enterprise") == 0)
+            XmlRemoveNode(n);
+        n = next;
+    }
     // The next list is found first: cleaning a list flagged deleted removes it.
     for (const char *list : {"pages", "masters"})
         for (pugi::xml_node n = root.child(list); n;) {
@@ -483,8 +490,7 @@ void ConvertTeamProjectFile(const QString &ASource, const QString &ATarget)
         const QByteArray converted = ConvertTeamProjectIndex(index);
         // Names are found without regard to case: a second index in another case would be
         // found in place of the converted one, and its team data kept.
-        while (zip.IndexOf(QStringLiteral("Main.zvk")) >= 0)
-            zip.Delete(QStringLiteral("Main.zvk"));
+        zip.DeleteAll(QStringLiteral("Main.zvk"));
         zip.Add(converted, QStringLiteral("Main.zvk"), zcDeflate);
         zip.Close();
     }

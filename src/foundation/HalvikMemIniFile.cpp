@@ -96,8 +96,7 @@ double TCusIniFile::ReadFloat(const QString &Section, const QString &Ident, doub
     const QString text = ReadString(Section, Ident, QString());
     if (text.isEmpty())
         return Default;
-    const auto v = TryStrToFloatInv(text);
-    return v ? static_cast<double>(*v) : Default;
+    return TryStrToDoubleInv(text).value_or(Default);
 }
 
 void TCusIniFile::WriteFloat(const QString &Section, const QString &Ident, double Value)

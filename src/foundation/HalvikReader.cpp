@@ -32,7 +32,8 @@ qint64 DoubleToInt64(const QVariant &v, double d, qint64 lo, qint64 hi, const ch
     if (!std::isfinite(d))
         RaiseCast(v, target);
     const double r = std::nearbyint(d);
-    if (r < double(lo) || r > double(hi))
+    // hi + 1 as a double: the largest 64-bit number is no double, and 2^63 is past it.
+    if (!(r >= double(lo) && r < double(hi) + 1.0))
         RaiseCast(v, target);
     return qint64(r);
 }
@@ -151,8 +152,8 @@ double ToDouble(const QVariant &v)
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
     case QMetaType::QString: {
         const QString s = v.toString();
-        if (auto f = TryStrToFloatInv(s))
-            return double(*f);
+        if (auto f = TryStrToDoubleInv(s))
+            return *f;
         if (s.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return 1;
         if (s.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)

@@ -188,10 +188,11 @@ std::optional<QList<double>> TokenNumbers(const QString &text, int wanted)
         const qsizetype start = pos;
         while (pos < text.size() && !isDelimiter(text.at(pos)))
             ++pos;
-        const auto value = TryStrToFloatInv(text.mid(start, pos - start));
+        // A number no double holds reads as text that is no number does.
+        const auto value = TryStrToDoubleInv(text.mid(start, pos - start));
         if (!value)
             return std::nullopt;
-        numbers.append(static_cast<double>(*value));
+        numbers.append(*value);
     }
     if (numbers.size() < wanted)
         return std::nullopt;
@@ -612,9 +613,10 @@ std::optional<QVariant> TAbstractSerializer::ReadValue(const TMemberMap &entry, 
             return std::nullopt;
         if (id == QMetaType::Float) {
             // A number no float holds (from a damaged or crafted file) leaves the member as it is.
-            if (std::isfinite(*value) && std::abs(*value) > double(std::numeric_limits<float>::max()))
+            const auto single = AsFiniteSingle(*value);
+            if (!single)
                 return std::nullopt;
-            return QVariant(static_cast<float>(*value));
+            return QVariant(*single);
         }
         return QVariant(*value);
     }

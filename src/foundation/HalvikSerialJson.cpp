@@ -106,7 +106,9 @@ std::optional<double> TJsonSerializer::ReadFloat(TNode node, const QString &name
     const auto value = TryStrToFloatInv(v->Text());
     if (!value)
         throw EXmlSerializationError(QStringLiteral("'%1' is not a valid floating point value").arg(v->Text()));
-    return static_cast<double>(*value);
+    // A number no double holds reads as no value: the member keeps what it has, and
+    // the rest of the document still reads.
+    return AsFiniteDouble(value);
 }
 
 std::optional<QString> TJsonSerializer::ReadString(TNode node, const QString &name, int index)

@@ -136,7 +136,9 @@ std::optional<double> TXmlSerializer::ReadFloat(TNode node, const QString &name,
     const auto value = TryStrToFloatInv(*text);
     if (!value)
         throw EXmlSerializationError(QStringLiteral("'%1' is not a valid floating point value").arg(*text));
-    return static_cast<double>(*value);
+    // A number no double holds reads as no value: the member keeps what it has, and
+    // the rest of the document still reads.
+    return AsFiniteDouble(value);
 }
 
 void TXmlSerializer::LoadFromStream(const QByteArray &stream)

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <cstdio>
 
@@ -304,9 +305,10 @@ int StrictInt(const QString &text)
     return v;
 }
 
-long double StrictFloat(const QString &text)
+/** A number no double holds is refused as text that is no number is. */
+double StrictFloat(const QString &text)
 {
-    if (auto v = TryStrToFloatInv(text))
+    if (auto v = TryStrToDoubleInv(text))
         return *v;
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text.trimmed()));
 }
@@ -751,15 +753,20 @@ QString PointFToStr(const QPointF &point)
 QPointF StrToPointF(const QString &text)
 {
     const QStringList parts = ParseTuple(text, 2);
-    return QPointF(static_cast<double>(StrictFloat(parts[0])), static_cast<double>(StrictFloat(parts[1])));
+    return QPointF(StrictFloat(parts[0]), StrictFloat(parts[1]));
 }
 
 QRect StrToRect(const QString &text)
 {
     const QStringList parts = ParseTuple(text, 4);
     int v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = static_cast<int>(std::nearbyint(StrictFloat(parts[i])));
+    for (int i = 0; i < 4; ++i) {
+        // A side no int holds (the right and bottom edges one less) is refused as text that is no number is.
+        const double side = std::nearbyint(StrictFloat(parts[i]));
+        if (!(side > double(std::numeric_limits<int>::min()) && side <= double(std::numeric_limits<int>::max())))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(parts[i].trimmed()));
+        v[i] = static_cast<int>(side);
+    }
     return QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
 }
 

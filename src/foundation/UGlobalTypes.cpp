@@ -80,8 +80,15 @@ void TColorValue::ParseValue(const QVariant &AValue)
     TFillGradient g;
     g.Color = StringToAlphaColor(grad[0]);
     g.Color1 = StringToAlphaColor(grad[1]);
-    g.ColorRatio = static_cast<float>(StrToFloatInv(grad[2]));
-    g.ColorRatio1 = static_cast<float>(StrToFloatInv(grad[3]));
+    // A ratio no float holds is refused as text that is no number is.
+    auto ratio = [](const QString &AText) {
+        const std::optional<float> r = AsFiniteSingle(TryStrToFloatInv(AText));
+        if (!r)
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AText));
+        return *r;
+    };
+    g.ColorRatio = ratio(grad[2]);
+    g.ColorRatio1 = ratio(grad[3]);
     bool ok = false;
     g.Angle = grad[4].trimmed().toInt(&ok);
     if (!ok)

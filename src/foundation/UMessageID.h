@@ -2020,10 +2020,17 @@ enum TZorvMessageID {
     msgAppSettingKeptBackupForever,
     msgAppSettingKeptBackupDays,
     msgExportHtmlWrittenBeside,
+    msgPageCopiesTooMany,
+    msgLinkTargetGoBack,
+    msgColorHexEntryNotColor,
+    msgColorHexEntryRead,
+    msgComTitleBorderLayer,
+    msgComTitleScrollContent,
+    msgColorHexEntryEmpty,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 2014;
+constexpr int ZorvMessageCount = 2021;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2605,8 +2612,10 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "CloudUploadInItsPlace", "CloudDownloadInItsPlace", "CloudSyncStop",
     "ExportPictureDoneNumbered", "BackupReplacedFileMode", "BackupBeforeRestoreMode",
     "BackupSessionEndMode", "AppSettingKeptBackupAge", "AppSettingKeptBackupForever",
-    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside",
+    "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside", "PageCopiesTooMany", "LinkTargetGoBack",
+    "ColorHexEntryNotColor", "ColorHexEntryRead", "ComTitleBorderLayer", "ComTitleScrollContent",
+    "ColorHexEntryEmpty",
 };
 
-static_assert(ZorvMessageCount == msgExportHtmlWrittenBeside + 1,
+static_assert(ZorvMessageCount == msgColorHexEntryEmpty + 1,
               "every identifier needs its key");

@@ -496,7 +496,8 @@ void XmlSetAttrInt64(pugi::xml_node Node, const char *Name, qint64 Value)
 void XmlSetAttrFloat(pugi::xml_node Node, const char *Name, float Value)
 {
     char buf[64];
-    const std::size_t n = FloatToCharsInv(Value, buf);
+    // An infinite single is written as the largest one, which reads back as itself.
+    const std::size_t n = FloatToCharsInv(WritableNumber(Value), buf);
     EnsureAttr(Node, Name).set_value(buf, n);
 }
 void XmlSetAttrStr(pugi::xml_node Node, const char *Name, const QString &Value)
@@ -569,7 +570,7 @@ void XmlSetChildInt64(pugi::xml_node Node, const char *ChildName, qint64 Value)
 void XmlSetChildFloat(pugi::xml_node Node, const char *ChildName, float Value)
 {
     char buf[64];
-    FloatToCharsInv(Value, buf);
+    FloatToCharsInv(WritableNumber(Value), buf);
     EnsureChild(Node, ChildName).text().set(buf);
 }
 void XmlSetChildStr(pugi::xml_node Node, const char *ChildName, const QString &Value)

@@ -46,6 +46,13 @@ bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9
 
 } // namespace
 
+/** The largest double whose 15-digit text reads back inside double's range: the
+ *  doubles above it are written "1.79769313486232E308", which lies past the largest
+ *  double and would read as an infinity. */
+constexpr long double kLargestWrittenDouble = 1.79769313486231e308L;
+
+QString FloatToStrInv(float value) { return FloatToStrInv(static_cast<long double>(WritableNumber(value))); }
+
 std::size_t FloatToCharsInv(long double value, char (&buf)[64])
 {
     auto put = [&](const char *AText) {
@@ -53,12 +60,13 @@ std::size_t FloatToCharsInv(long double value, char (&buf)[64])
         std::memcpy(buf, AText, n + 1);
         return n;
     };
+    // Files hold numbers a double holds, and no reader takes "INF" or "NAN": what no
+    // double holds is written as the nearest number that reads back as one (nothing
+    // for NaN), never as a word a later read refuses along with all the file holds.
     if (value != value)
-        return put("NAN");
-    if (value > 0 && value * 0 != 0)
-        return put("INF");
-    if (value < 0 && value * 0 != 0)
-        return put("-INF");
+        return put("0");
+    if (!(std::fabs(value) <= kLargestWrittenDouble))
+        return put(value > 0 ? "1.79769313486231E308" : "-1.79769313486231E308");
     // A whole number below 1E15 is printed by "%.15LG" as its digits alone ("-0" as "0").
     if (std::fabs(value) < 1e15L && value == std::trunc(value)) {
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, static_cast<long long>(value));
@@ -285,6 +293,33 @@ std::optional<long double> TryUtf8ToFloatInv(const char *utf8)
     return ParseFloatText(b, e);
 }
 
+std::optional<double> AsFiniteDouble(std::optional<long double> value)
+{
+    if (!value)
+        return std::nullopt;
+    const double d = static_cast<double>(*value);
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<double> TryStrToDoubleInv(const QString &text) { return AsFiniteDouble(TryStrToFloatInv(text)); }
+
+std::optional<double> TryUtf8ToDoubleInv(const char *utf8) { return AsFiniteDouble(TryUtf8ToFloatInv(utf8)); }
+
+std::optional<float> AsFiniteSingle(std::optional<long double> value)
+{
+    // Below halfway past the largest single a value rounds to a finite single.
+    constexpr long double kSingleLimit = 0x1.ffffffp+127L;
+    if (!value || !(std::fabs(*value) < kSingleLimit))
+        return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+double StrToDoubleDefInv(const QString &text, double def) { return TryStrToDoubleInv(text).value_or(def); }
+
+float StrToSingleDefInv(const QString &text, float def) { return AsFiniteSingle(TryStrToFloatInv(text)).value_or(def); }
+
 long double StrToFloatInv(const QString &text)
 {
     if (auto v = TryStrToFloatInv(text))
@@ -297,6 +332,20 @@ long double StrToFloatDefInv(const QString &text, long double def)
     if (auto v = TryStrToFloatInv(text))
         return *v;
     return def;
+}
+
+double WritableNumber(double value)
+{
+    if (value != value)
+        return 0;
+    return std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+}
+
+float WritableNumber(float value)
+{
+    if (value != value)
+        return 0;
+    return std::clamp(value, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
 
 QString BoolToStr(bool value)

@@ -17,16 +17,37 @@
  */
 
 /** General format, 15 significant digits of the value widened to extended
- *  precision: a single-precision 0.1 gives "0.100000001490116", 1e20 gives "1E20". */
+ *  precision: a single-precision 0.1 gives "0.100000001490116", 1e20 gives "1E20".
+ *  Always a number that reads back inside double's range: NaN gives "0", and an
+ *  infinity or anything past the largest double gives "1.79769313486231E308" with
+ *  its sign. */
 QString FloatToStrInv(long double value);
 inline QString FloatToStrInv(double value) { return FloatToStrInv(static_cast<long double>(value)); }
-inline QString FloatToStrInv(float value) { return FloatToStrInv(static_cast<long double>(value)); }
+/** A single: an infinite one is written as the largest single, which reads back as one. */
+QString FloatToStrInv(float value);
 
 /** Strict invariant parse (surrounding blanks allowed); nullopt for bad text. */
 std::optional<long double> TryStrToFloatInv(const QString &text);
+/** The reading as a double: none for bad text and for a number no double holds (one
+ *  past its range would be an infinity, which no file may hold). */
+std::optional<double> TryStrToDoubleInv(const QString &text);
+std::optional<double> TryUtf8ToDoubleInv(const char *utf8);
+/** StrToFloatDefInv as a double: def for bad text and for a number no double holds. */
+double StrToDoubleDefInv(const QString &text, double def);
+/** The same as a single: def for bad text and for a number no single holds. */
+float StrToSingleDefInv(const QString &text, float def);
+/** @p value as a double / a single; none when there is none or that type cannot hold it. */
+std::optional<double> AsFiniteDouble(std::optional<long double> value);
+std::optional<float> AsFiniteSingle(std::optional<long double> value);
 /** Raises EHalvikError for bad text. */
 long double StrToFloatInv(const QString &text);
 long double StrToFloatDefInv(const QString &text, long double def);
+
+/** What a writer of numbers writes for @p value: the value itself, NaN as 0 and an
+ *  infinity as the largest number of the type with its sign. No file holds "inf" or
+ *  "nan", which no reader takes. */
+double WritableNumber(double value);
+float WritableNumber(float value);
 
 /** "True" / "False". */
 QString BoolToStr(bool value);

@@ -5,10 +5,13 @@
 #include <controls/VaskSmallControls.h>
 #include <document/UZorvInteractiveTypes.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QLabel>
 #include <QLocale>
 #include <QMetaEnum>
+
+#include <cmath>
 
 namespace {
 
@@ -60,9 +63,12 @@ TPointPanel *PointPanelAt(QWidget *AParent, int AX, int AY, QWidget *&ALayout)
 
 double InvariantNumber(const QVariant &AValue)
 {
+    // What no double holds ("1e400", "inf", "nan") shows as text that is no number: 0.
+    if (const auto d = TryStrToDoubleInv(AValue.toString()))
+        return *d;
     bool ok = false;
-    const double d = QLocale::c().toDouble(AValue.toString().trimmed(), &ok);
-    return ok ? d : AValue.toDouble();
+    const double d = AValue.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
 }
 
 } // namespace

@@ -73,8 +73,8 @@ double ZvVarToFloat(const QVariant &AValue)
         RaiseConvert(AValue, "Double");
     switch (AValue.typeId()) {
     case QMetaType::QString: {
-        if (const auto v = TryStrToFloatInv(AValue.toString().trimmed()))
-            return double(*v);
+        if (const auto v = TryStrToDoubleInv(AValue.toString().trimmed()))
+            return *v;
         RaiseConvert(AValue, "Double");
     }
     case QMetaType::Bool: return AValue.toBool() ? 1.0 : 0.0;

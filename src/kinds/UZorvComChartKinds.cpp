@@ -114,8 +114,8 @@ TZorvChartBase::TZorvChartBase(TZorvGroupBase *AParentGroup, int AZOrder, TZorvC
 
 float TZorvChartBase::ReadNumber(QStringView AField)
 {
-    const std::optional<long double> v = NumberOf(AField);
-    return v && std::isfinite(double(*v)) ? float(*v) : 0.f;
+    // A number no float holds reads as one that is no number.
+    return AsFiniteSingle(NumberOf(AField)).value_or(0.f);
 }
 
 void TZorvChartBase::AssignMissingColors(std::vector<TNodeData> &ANodes)

@@ -92,7 +92,7 @@ bool ReadPiece(const QChar *ABegin, const QChar *AEnd, TGraffitiPoint &AOut)
 
 QString NumberText(float AValue)
 {
-    return QString::number(double(AValue), 'g', 15);
+    return QString::number(double(WritableNumber(AValue)), 'g', 15);
 }
 
 } // namespace

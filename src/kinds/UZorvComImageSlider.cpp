@@ -632,11 +632,9 @@ void TZorvImageSlider::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvStackPanel::XMLToProperty(ANode);
     const pugi::xml_node props = ANode.child("controlProperties");
-    bool ok = false;
+    // A number no float holds, "inf" and "nan" read as text that is no number: the default.
     const pugi::xml_attribute interval = props.attribute("playInterval");
-    float value = interval ? QString::fromUtf8(interval.value()).toFloat(&ok) : 3000;
-    if (interval && !ok)
-        value = 3000;
+    const float value = interval ? AsFiniteSingle(TryUtf8ToFloatInv(interval.value())).value_or(3000.f) : 3000.f;
     FPlayInterval.CopyFromNewDatas(value, 1000, 1000000, 500);
     FIndicatorType = ReadAttrEnum(props, "indicatorType", SiCircle);
     FIndicatorDirection = ReadAttrEnum(props, "indicatorDirection", sidBottom);

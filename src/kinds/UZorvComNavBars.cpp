@@ -358,9 +358,9 @@ QSizeF TZorvScopeBar::ParseRadiusText(const QString &AText)
     parts.removeAll(QString());
     if (parts.size() < 2)
         return QSizeF(0, 0);
-    bool okX = false, okY = false;
-    const double x = parts[0].trimmed().toDouble(&okX), y = parts[1].trimmed().toDouble(&okY);
-    return okX && okY ? QSizeF(x, y) : QSizeF(0, 0);
+    // Invariant numbers a double holds: "inf", "nan" and "1e400" read as text that is no number.
+    const auto x = TryStrToDoubleInv(parts[0]), y = TryStrToDoubleInv(parts[1]);
+    return x && y ? QSizeF(*x, *y) : QSizeF(0, 0);
 }
 
 QList<QRectF> TZorvScopeBar::SegmentRects() const
@@ -776,6 +776,9 @@ void TZorvSiteMap::BuildErrorTree()
     FIsError = true;
 }
 
+/** Levels below the top a site map shows at most, as deep as groups nest on a page. */
+constexpr int kMaxSiteMapLevels = 200;
+
 void TZorvSiteMap::BuildTree()
 {
     FNodes.clear();
@@ -787,6 +790,12 @@ void TZorvSiteMap::BuildTree()
     for (int i = 0; i < items.size(); ++i) {
         const QString &line = items[i];
         const int level = LeadingDashes(line);
+        // Measuring, placing and drawing go down the levels by recursion: a map deeper than
+        // any site is shown as one that does not form a tree.
+        if (level > kMaxSiteMapLevels) {
+            BuildErrorTree();
+            return;
+        }
         if (int(present.size()) <= level)
             present.resize(level + 1, false);
         present[level] = true;

@@ -36,8 +36,8 @@ std::optional<float> ReadNumber(pugi::xml_node AChild, const char *AKind)
     const char *text = AChild.text().get();
     if (!AChild || !*text)
         return std::nullopt;
-    if (const std::optional<long double> v = TryUtf8ToFloatInv(text); v && std::isfinite(double(*v)))
-        return float(*v);
+    if (const std::optional<float> v = AsFiniteSingle(TryUtf8ToFloatInv(text)))
+        return *v;
     qWarning("%s: \"%s\" is not a number, 0 taken", AKind, text);
     return 0.f;
 }

@@ -25,8 +25,8 @@ float ReadFloatOr(pugi::xml_node AChild, float ADefault)
 {
     if (!AChild || !*AChild.text().get())
         return ADefault;
-    const std::optional<long double> v = TryUtf8ToFloatInv(AChild.text().get());
-    return v && std::isfinite(double(*v)) ? float(*v) : ADefault;
+    // A number no float holds reads as one that is no number.
+    return AsFiniteSingle(TryUtf8ToFloatInv(AChild.text().get())).value_or(ADefault);
 }
 
 /** A whole-number element: the default for a missing one or one that is not a whole number. */

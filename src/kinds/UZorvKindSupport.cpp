@@ -120,8 +120,9 @@ float ReadFloat(pugi::xml_node AChild, float ADefault, const char *AKind)
     const char *t = AChild ? AChild.text().get() : "";
     if (!*t)
         return ADefault;
-    if (const auto v = TryUtf8ToFloatInv(t); v && std::isfinite(double(*v)))
-        return float(*v);
+    // A number no float holds reads as one that is no number.
+    if (const auto v = AsFiniteSingle(TryUtf8ToFloatInv(t)))
+        return *v;
     LogBad(AKind, AChild);
     return ADefault;
 }

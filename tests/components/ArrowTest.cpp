@@ -283,3 +283,51 @@ TEST_F(Arrow, DrawsTheCurveInItsColourWithHeads)
     // Nothing far below the line.
     EXPECT_EQ(img.pixelColor(int(start.x()) + 20, int(start.y()) + 30), QColor(Qt::white));
 }
+
+TEST_F(Arrow, ALineReadFromPointsAtAnyEdgeWritesWhatItReadsBackAs)
+{
+    // Points at the edges of int and past 64 bits, far places, straight and curved: the line
+    // built from its own write (an undo step) writes the same again.
+    const struct
+    {
+        const char *Place, *Start, *End;
+    } cases[] = {
+        {R"(x="10" y="10")", "(0,2147483647)", "(60,60)"},
+        {R"(x="10" y="10")", "(2147483647.4,9223372036854775807)", "(60,60)"},
+        {R"(x="10" y="10")", "(-2147483648,5)", "(60,60)"},
+        {R"(x="10" y="10")", "(4194303,-4194303)", "(60,60)"},
+        {R"(x="10" y="10")", "(-9223372036854775808,1e300)", "(-1e300,7)"},
+        {R"(x="2147483000" y="-2147483000")", "(4194303,-4194303)", "(60,60)"},
+        {R"(x="16777217" y="33554433")", "(-2147483648,5)", "(16777217,1)"},
+    };
+    for (const char *type : {"Line", "Arrow"})
+        for (const char *curved : {"True", "False"})
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(type) + " curved " + curved + " " + c.Place + " " + c.Start + " " + c.End);
+                const QString xml = QStringLiteral(R"(<control controlID="L" controlTypeID="%1" %2 w="60" h="60"><controlProperties>)"
+                                                   R"(<controlPoint>(30,30)</controlPoint><startPoint>%3</startPoint><endPoint>%4</endPoint>)"
+                                                   R"(<isCurved>%5</isCurved></controlProperties></control>)")
+                                        .arg(QString::fromLatin1(type), QString::fromLatin1(c.Place), QString::fromLatin1(c.Start),
+                                             QString::fromLatin1(c.End), QString::fromLatin1(curved));
+                pugi::xml_document stored;
+                ASSERT_TRUE(stored.load_string(xml.toUtf8().constData()));
+                TZorvComponent *read = GlobalFactory().CreateComponent(QString::fromLatin1(type), Root.get(), -1);
+                read->SetXmlNode(stored.first_child());
+                pugi::xml_document first;
+                read->SaveToXmlNode(first.append_child("control"));
+                TZorvComponent *again = GlobalFactory().CreateComponent(QString::fromLatin1(type), Root.get(), -1);
+                again->SetXmlNode(first.first_child());
+                pugi::xml_document second;
+                again->SaveToXmlNode(second.append_child("control"));
+                // Its place, its size and its points (IDs are made anew with each component).
+                auto geometry = [](pugi::xml_node AControl) {
+                    std::string out;
+                    for (const char *a : {"x", "y", "w", "h"})
+                        out += std::string(a) + "=" + AControl.attribute(a).value() + " ";
+                    for (const char *p : {"controlPoint", "startPoint", "endPoint"})
+                        out += std::string(p) + "=" + AControl.child("controlProperties").child_value(p) + " ";
+                    return out;
+                };
+                EXPECT_EQ(geometry(second.first_child()), geometry(first.first_child()));
+            }
+}

@@ -1,6 +1,7 @@
 #include "ComTestSupport.h"
 
 #include <components/UZorvKeptXml.h>
+#include <components/UZorvStoredElement.h>
 #include <document/UZorvCompositeComBase.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UXmlNodeHelper.h>
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cstring>
 
 using namespace comtest;
 
@@ -436,4 +439,82 @@ TEST(ComponentReadNames, ANameSetTakesUpToItsLimitAndRefusesMore)
         EXPECT_EQ(set.IndexOf(names[i].constData()), i) << names[i].constData();
     EXPECT_EQ(set.IndexOf("kept"), -1);
     EXPECT_EQ(set.IndexOf(names.last().constData()), -1);
+}
+
+namespace {
+
+/** Elements nested @p ALevels deep, the innermost holding @p AInner. */
+QByteArray Nested(int ALevels, const QByteArray &AInner)
+{
+    QByteArray out;
+    out.reserve(qsizetype(ALevels) * 7 + AInner.size() + 32);
+    out += "<controlProperties>";
+    for (int i = 0; i < ALevels; ++i)
+        out += "<a>";
+    out += AInner;
+    for (int i = 0; i < ALevels; ++i)
+        out += "</a>";
+    out += "</controlProperties>";
+    return out;
+}
+
+/** The innermost "a". */
+pugi::xml_node Innermost(pugi::xml_node ARoot)
+{
+    pugi::xml_node n = ARoot;
+    while (pugi::xml_node c = n.child("a"))
+        n = c;
+    return n;
+}
+
+} // namespace
+
+TEST(StoredElementCompare, WalksElementsNestedAMillionDeepAndFindsEveryDifference)
+{
+    // What a component keeps of its element may nest as deep as its page is long: the
+    // comparison of a page's write-back takes it under the normal stack.
+    constexpr int kLevels = 1000000;
+    auto parse = [](pugi::xml_document &ADoc, const QByteArray &AText) {
+        ASSERT_TRUE(ADoc.load_buffer(AText.constData(), size_t(AText.size())));
+    };
+    pugi::xml_document a, b;
+    parse(a, Nested(kLevels, "<b x=\"1\"/>text<c/>"));
+    parse(b, Nested(kLevels, "<b x=\"1\"/>text<c/>"));
+    EXPECT_TRUE(XmlSameNodes(a.document_element(), b.document_element()));
+    EXPECT_TRUE(XmlIdenticalNodes(a.document_element(), b.document_element()));
+
+    // An empty text counts for the identical comparison alone (a write makes one a parse drops).
+    Innermost(b.document_element()).append_child(pugi::node_pcdata);
+    EXPECT_TRUE(XmlSameNodes(a.document_element(), b.document_element()));
+    EXPECT_FALSE(XmlIdenticalNodes(a.document_element(), b.document_element()));
+
+    const struct
+    {
+        const char *Name;
+        QByteArray Inner;
+    } differing[] = {
+        {"another attribute value", "<b x=\"2\"/>text<c/>"},
+        {"another text", "<b x=\"1\"/>texT<c/>"},
+        {"a sibling less", "<b x=\"1\"/>text"},
+        {"a sibling more", "<b x=\"1\"/>text<c/><c/>"},
+        {"a child more", "<b x=\"1\"><d/></b>text<c/>"},
+        {"another name", "<b x=\"1\"/>text<e/>"},
+    };
+    for (const auto &d : differing) {
+        SCOPED_TRACE(d.Name);
+        pugi::xml_document other;
+        parse(other, Nested(kLevels, d.Inner));
+        EXPECT_FALSE(XmlSameNodes(a.document_element(), other.document_element()));
+        EXPECT_FALSE(XmlSameNodes(other.document_element(), a.document_element()));
+        EXPECT_FALSE(XmlIdenticalNodes(a.document_element(), other.document_element()));
+    }
+    // One level less: the trees part where the shorter one ends.
+    pugi::xml_document shorter;
+    parse(shorter, Nested(kLevels - 1, "<b x=\"1\"/>text<c/>"));
+    EXPECT_FALSE(XmlSameNodes(a.document_element(), shorter.document_element()));
+    // A node compared with itself where it lies: its siblings are no part of it.
+    const pugi::xml_node inner = Innermost(a.document_element());
+    EXPECT_TRUE(XmlSameNodes(inner.child("c"), b.document_element().find_node([](pugi::xml_node n) {
+        return std::strcmp(n.name(), "c") == 0;
+    })));
 }

@@ -18,6 +18,31 @@ TEST(RepeaterLayout, GridOfA300By150RepeaterWithA100By40Seed)
     EXPECT_EQ(g.VertGridValues, (QList<float>{40, 60, 100, 120}));
 }
 
+TEST(RepeaterLayout, ARepeaterOfAnySizeLaysOutAtMostItsLimitOfCells)
+{
+    // Sizes from outside (or a drag) ask for billions of one-pixel cells, each a copy of the seed.
+    const struct
+    {
+        float W, H, Cell;
+        int Cols, Rows;
+    } cases[] = {
+        {1e9f, 1e9f, 1, kMaxRepeaterCells, 1},
+        {50, 1e9f, 1, 50, kMaxRepeaterCells / 50},
+        {3e38f, 3e38f, 1e-30f, kMaxRepeaterCells, 1},
+        {100, 100, 10, 10, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " of " << c.Cell);
+        const TRepeaterGrid g = RepeaterGridLayout(c.W, c.H, c.Cell, c.Cell, 0, 0);
+        EXPECT_EQ(g.Cols, c.Cols);
+        EXPECT_EQ(g.Rows, c.Rows);
+        EXPECT_EQ(g.Cells.size(), qsizetype(c.Cols) * c.Rows);
+        EXPECT_LE(g.Cells.size(), kMaxRepeaterCells);
+        EXPECT_EQ(g.HoriGridValues.size(), 2 * (c.Cols - 1));
+        EXPECT_EQ(g.VertGridValues.size(), 2 * (c.Rows - 1));
+    }
+}
+
 TEST(RepeaterLayout, ExactFitsAddNoPartialCell)
 {
     const TRepeaterGrid g = RepeaterGridLayout(240, 60, 100, 40, 20, 20);

@@ -1,5 +1,7 @@
 #include "TreeTestSupport.h"
 
+#include <ScopedMessageTexts.h>
+
 #include <document/UZorvComXmlHelpers.h>
 #include <document/UDocumentParams.h>
 
@@ -214,6 +216,74 @@ TEST(ComXml, BuildZizazeXmlInlinesIncludedPagesOnce)
     EXPECT_TRUE(ids.contains(QStringLiteral("a-label"))) << "the page's own components keep their IDs";
     EXPECT_FALSE(ids.contains(QStringLiteral("b-label"))) << "included components get fresh IDs";
     EXPECT_EQ(a->PageDocument()->ComsCoumt(), 2) << "the page itself is untouched";
+}
+
+namespace {
+
+/** A page whose two groups each include @p ATarget. */
+QByteArray TwoInclusionsOf(const QString &ATarget)
+{
+    QByteArray page = "<zizaze platform=\"MtWeb\"><controls>";
+    for (const char *id : {"S0", "S1"})
+        page += "<control controlID=\"" + QByteArray(id) + "\" controlTypeID=\"__group__\"><controlProperties><links>"
+                "<link linkType=\"ltIncludePage\" isApplyIncludePage=\"True\" targetPageID=\"" + ATarget.toUtf8() +
+                "\"/></links></controlProperties></control>";
+    return page + "</controls></zizaze>";
+}
+
+} // namespace
+
+TEST(ComXml, IncludedPagesAndMastersCopyAtMostOneLimitOfElements)
+{
+    // Pages each showing the next twice: the last one's copies double with each page. What
+    // a build copies from other pages counts against one limit, however it multiplies.
+    const TScopedMessageTexts texts{{msgPageCopiesTooMany, QStringLiteral("Shows \"%s\" past %d.")}};
+    for (const int pages : {8, 24}) {
+        SCOPED_TRACE(pages);
+        TTestDocument doc;
+        QList<TZorvPage *> chain;
+        for (int i = 0; i < pages; ++i)
+            chain << doc.AddPage(doc.MainModule(), QStringLiteral("p%1").arg(i));
+        for (int i = 0; i + 1 < pages; ++i)
+            SetPageXml(chain[i], TwoInclusionsOf(chain[i + 1]->ID()));
+        SetPageXml(chain.last(), "<zizaze platform=\"MtWeb\"><controls><control controlID=\"B\" controlTypeID=\"Button\"/>"
+                                 "</controls></zizaze>");
+        if (pages == 8) {
+            std::unique_ptr<pugi::xml_document> built = BuildZizazeXml(chain.first());
+            EXPECT_EQ(built->select_nodes("//control[@controlTypeID='Button']").size(), size_t(1) << (pages - 1));
+            continue;
+        }
+        QString refusal;
+        try {
+            BuildZizazeXml(chain.first());
+        } catch (const std::exception &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("250000"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("\"p"))) << "names the page shown: " << refusal.toStdString();
+        EXPECT_EQ(chain.first()->PageDocument()->ComsCoumt(), 2) << "the page itself is untouched";
+    }
+
+    // A master of a thousand components shown by three hundred instances.
+    TTestDocument doc;
+    TZorvMasterPage *m = doc.AddMaster(QStringLiteral("Header"));
+    QByteArray content = "<master><controls><control controlID=\"m\" controlTypeID=\"Master\"><controlProperties>"
+                         "<groupChildrenDescriptors>";
+    for (int i = 0; i < 1000; ++i)
+        content += "<control controlID=\"c" + QByteArray::number(i) + "\" controlTypeID=\"Label\"/>";
+    SetPageXml(m, content + "</groupChildrenDescriptors></controlProperties></control></controls></master>");
+    TZorvPage *p = doc.AddPage(doc.MainModule(), QStringLiteral("P"));
+    QByteArray page = "<zizaze platform=\"MtWeb\"><controls>";
+    for (int i = 0; i < 300; ++i)
+        page += "<control controlID=\"i" + QByteArray::number(i) + "\" controlTypeID=\"Master\" masterID=\"" + m->ID().toUtf8() + "\"/>";
+    SetPageXml(p, page + "</controls></zizaze>");
+    QString refusal;
+    try {
+        BuildZizazeXml(p);
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("\"Header\""))) << refusal.toStdString();
 }
 
 TEST(ComXml, MastersBecomeGroupsWithFreshIds)

@@ -350,6 +350,71 @@ TEST(ZipFileEx, DeleteMovesLaterEntriesDownInPlace)
     }
 }
 
+TEST(ZipFileEx, DeleteAllRemovesEveryEntryOfTheNameInOnePassInMemoryAndInAFile)
+{
+    // The index four times over in any case, between and around the other entries.
+    QList<Entry> entries = SampleEntries();
+    entries.insert(2, {QStringLiteral("MAIN.ZVK"), Bytes(900, true, 5), zcStored});
+    entries.insert(4, {QStringLiteral("main.zvk"), QByteArray(), zcDeflate});
+    entries.append({QStringLiteral("Main.Zvk"), Bytes(40, false, 6), zcDeflate});
+    entries.append({QStringLiteral("Config/Last.xml"), Bytes(300, true, 7), zcDeflate});
+    const QByteArray original = MakeArchive(entries);
+    QList<Entry> kept;
+    for (const Entry &e : entries)
+        if (e.name.compare(QStringLiteral("main.zvk"), Qt::CaseInsensitive) != 0)
+            kept << e;
+    auto expectKept = [&](const QByteArray &AArchive) {
+        OpenArchive back(AArchive, zmRead);
+        ASSERT_EQ(back.zip.FileCount(), kept.size());
+        for (int i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(back.zip.GetFileName(i), kept[i].name);
+            QByteArray got;
+            back.zip.Read(i, got);
+            EXPECT_EQ(got, kept[i].data) << kept[i].name.toStdString();
+        }
+    };
+
+    OpenArchive inMemory(original, zmReadWrite);
+    EXPECT_EQ(inMemory.zip.DeleteAll(QStringLiteral("Main.zvk")), 4);
+    EXPECT_EQ(inMemory.zip.DeleteAll(QStringLiteral("Main.zvk")), 0);
+    EXPECT_EQ(inMemory.zip.IndexOf(QStringLiteral("main.ZVK")), -1);
+    QStringList keptNames;
+    for (const Entry &e : kept)
+        keptNames << e.name;
+    EXPECT_EQ(inMemory.zip.FileNames(), keptNames);
+    inMemory.zip.Add(QByteArray("new index"), QStringLiteral("Main.zvk"));
+    inMemory.zip.Close();
+    OpenArchive replaced(inMemory.bytes, zmRead);
+    QByteArray index;
+    replaced.zip.Read(QStringLiteral("Main.zvk"), index);
+    EXPECT_EQ(index, QByteArray("new index"));
+
+    // On a file the kept entries are copied down block by block.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        TZipFileEx zip;
+        zip.Open(&f, zmReadWrite);
+        EXPECT_EQ(zip.DeleteAll(QStringLiteral("main.zvk")), 4);
+        zip.Close();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    expectKept(f.readAll());
+
+    // Read only: nothing may be cut off the stream.
+    OpenArchive readOnly(original, zmRead);
+    EXPECT_EQ(ZipError([&] { readOnly.zip.DeleteAll(QStringLiteral("Main.zvk")); }), QStringLiteral("File must be open for writing"));
+    EXPECT_EQ(readOnly.bytes, original);
+}
+
 TEST(ZipFileEx, ReplacedEntryMovesToTheEnd)
 {
     const QList<Entry> entries = SampleEntries();

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsScene>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <functional>
@@ -154,27 +156,150 @@ TEST_F(PageLoadReadOnlyTest, GroupsNestedDeeperThanAnyPageFailTheLoadAndLeaveItA
 {
     // Components nest as the page's XML nests, and building, drawing, saving and freeing
     // them goes down the tree by recursion: a page nested a million elements deep (a
-    // third of a million groups) ended the stack. A component sits at most 200 groups deep.
+    // third of a million groups) ended the stack. A component sits at most 200 groups deep,
+    // and the refusal says so.
     const auto nested = [](int AGroups) {
         const QString group = QStringLiteral(R"(<control controlID="g" controlTypeID="__group__" zOrder="0" x="10" y="10" )"
                                              R"(w="40" h="30"><controlProperties><groupChildrenDescriptors>)");
         return group.repeated(AGroups) + Control("leaf", "Shape", 0) +
                QStringLiteral("</groupChildrenDescriptors></controlProperties></control>").repeated(AGroups);
     };
-    LoadWith(nested(199));
-    const TZorvComponent *leaf = Com(QStringLiteral("leaf"));
-    ASSERT_NE(leaf, nullptr);
-    int depth = 0;
-    for (const TZorvGroupBase *g = leaf->ParentGroup(); g; g = g->ParentGroup())
-        ++depth;
-    EXPECT_EQ(depth, 200); // 199 groups and the page's own
-    for (const int groups : {200, 1000000 / 3}) {
+    for (const int groups : {199, 200}) {
+        SCOPED_TRACE(groups);
+        LoadWith(nested(groups));
+        const TZorvComponent *leaf = Com(QStringLiteral("leaf"));
+        ASSERT_NE(leaf, nullptr);
+        int depth = 0;
+        for (const TZorvGroupBase *g = leaf->ParentGroup(); g; g = g->ParentGroup())
+            ++depth;
+        EXPECT_EQ(depth, groups + 1); // the groups and the page's own
+    }
+    for (const int groups : {201, 1000000 / 3}) {
         SCOPED_TRACE(groups);
         SetControls(nested(groups));
         const QString stored = StoredXml();
         EXPECT_FALSE(Worker->LoadPage(Page, false, false));
         EXPECT_EQ(StoredXml(), stored);
+        pugi::xml_document sheet;
+        const QByteArray text = nested(groups).toUtf8();
+        ASSERT_TRUE(sheet.load_buffer(text.constData(), size_t(text.size())));
+        // A root of no page on a canvas of its own, as a component built again from its element.
+        QGraphicsScene canvas;
+        auto *free = new TZorvRootGroup(nullptr, nullptr);
+        canvas.addItem(free);
+        QString refusal;
+        try {
+            free->CreateComItemsByXMLNode(sheet, nullptr, QPointF(), zmForceEqual);
+        } catch (const std::exception &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(refusal, QStringLiteral("The components are nested more than 200 groups deep."));
+        EXPECT_TRUE(free->Items().isEmpty());
     }
+}
+
+TEST_F(PageLoadReadOnlyTest, WritingBackGroupsNestedAsDeepAsAPageHoldsBuildsEachOnce)
+{
+    // An unedited page whose sparse elements write otherwise goes back as stored: the
+    // write-back builds what a component read from its element writes, where it lies in
+    // the groups around it. Building the whole nest again for each group inside it cost
+    // the cube of the depth (8 s for 199 groups).
+    constexpr int kGroups = 200;
+    const QString group = QStringLiteral(R"(<control controlID="g%1" controlTypeID="__group__" zOrder="0" x="10" y="10" )"
+                                         R"(w="40" h="30"><controlProperties><groupChildrenDescriptors>)");
+    QString page;
+    for (int i = 0; i < kGroups; ++i)
+        page += group.arg(i);
+    page += Control("leaf", "Shape", 0) + QStringLiteral("</groupChildrenDescriptors></controlProperties></control>").repeated(kGroups);
+    LoadWith(page);
+    const QString stored = StoredXml();
+
+    TZorvFactory &factory = GlobalFactory();
+    const TZorvComCreator groups = factory.CreatorOf(QStringLiteral("__group__"));
+    int built = 0;
+    factory.RegisterCreator(QStringLiteral("__group__"), [&](TZorvGroupBase *AGroup, int AZ, TZorvComData *AData,
+                                                             const QString &AType, TZorvComContext AContext) {
+        ++built;
+        return groups(AGroup, AZ, AData, AType, AContext);
+    });
+    const auto restore = qScopeGuard([&] { factory.RegisterCreator(QStringLiteral("__group__"), groups); });
+    ASSERT_TRUE(Worker->SavePageComsData(false));
+    EXPECT_EQ(StoredXml(), stored) << "written back as stored";
+    EXPECT_GT(built, 0) << "the sparse elements were built again to learn what they write";
+    EXPECT_LE(built, kGroups) << "each group built again once";
+}
+
+TEST_F(PageLoadReadOnlyTest, MasterInstancesCopyingPastOneLimitFailTheLoadAndLeaveThePageAsStored)
+{
+    // Each instance builds its master's components afresh: a page of many instances of a
+    // large master multiplies them. The copies of one build count against one limit.
+    TZorvMasterPage *master = Doc->AddMaster(QStringLiteral("Header"));
+    const QString label = QStringLiteral(R"(<control controlID="L%1" controlTypeID="Label" zOrder="%1" x="0" y="0" w="40" h="20">)"
+                                         R"(<controlProperties>%2</controlProperties></control>)");
+    QString children;
+    for (int i = 0; i < 10; ++i)
+        children += label.arg(i).arg(QStringLiteral("<a/>").repeated(99));
+    master->MasterDocument()->LoadFromXml(
+        QStringLiteral(R"(<control controlID="MC" controlTypeID="Master" zOrder="0" x="0" y="0" w="200" h="50" masterID="%1">)"
+                       R"(<controlProperties><groupChildrenDescriptors>%2</groupChildrenDescriptors></controlProperties></control>)")
+            .arg(master->ID(), children));
+    const auto instances = [&](int ACount) {
+        QString page;
+        for (int i = 0; i < ACount; ++i)
+            page += QStringLiteral(R"(<control controlID="I%1" controlTypeID="Master" zOrder="%1" x="0" y="0" w="200" h="50" masterID="%2"/>)")
+                        .arg(i)
+                        .arg(master->ID());
+        return page;
+    };
+    // Some 1,000 elements a copy: 200 copies stay within the limit, 300 pass it.
+    SetControls(instances(300));
+    const QString stored = StoredXml();
+    EXPECT_FALSE(Worker->LoadPage(Page, false, false));
+    EXPECT_EQ(StoredXml(), stored);
+    LoadWith(instances(200));
+    EXPECT_EQ(Worker->RootGroup()->ItemCount(), 200);
+    const auto *first = qobject_cast<const TZorvGroupBase *>(Com(QStringLiteral("I0")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Items().size(), 10);
+}
+
+TEST_F(PageLoadReadOnlyTest, APreviewOfAPageItsIncludedPagesMakeTooLargeIsReportedNotThrown)
+{
+    // Pages each showing the next twice, 24 of them: the preview's copy of the first would
+    // hold 2^23 of the last. Its build is refused, the preview says so and stays, and the
+    // page stays as stored.
+    QList<TZorvPage *> chain{Page};
+    for (int i = 1; i < 24; ++i)
+        chain << Doc->AddPage(Doc->MainModule(), QStringLiteral("p%1").arg(i));
+    const QString include = QStringLiteral(R"(<control controlID="%1" controlTypeID="__group__" zOrder="0" x="0" y="0" w="40" h="40">)"
+                                           R"(<controlProperties><links><link linkType="ltIncludePage" isApplyIncludePage="True" )"
+                                           R"(targetPageID="%2"/></links></controlProperties></control>)");
+    for (int i = 0; i < chain.size(); ++i) {
+        pugi::xml_node controls = chain[i]->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, i + 1 < chain.size()
+                                              ? include.arg(QStringLiteral("S0"), chain[i + 1]->ID()) +
+                                                    include.arg(QStringLiteral("S1"), chain[i + 1]->ID())
+                                              : Control("B", "Button", 0));
+    }
+    const QString stored = StoredXml();
+    QStringList errors;
+    Worker->OnError = [&](TZorvPageWorker *, const QString &AError) { errors << AError; };
+    Worker->SetIsPreview(true);
+    int shown = 0;
+    EXPECT_NO_THROW(Worker->LoadPageInPreviewState(Page, [&] { ++shown; }, 0, false, false));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ErrLoadPage")});
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Worker->CurrentPage(), nullptr);
+    // The eighth page from the end shows its 2^7 copies.
+    errors.clear();
+    EXPECT_NO_THROW(Worker->LoadPageInPreviewState(chain[16], [&] { ++shown; }, 0, false, false));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(Worker->CurrentPage(), chain[16]);
+    EXPECT_EQ(shown, 1);
+    Worker->SetIsPreview(false);
+    Worker->OnError = nullptr;
+    EXPECT_EQ(StoredXml(), stored);
 }
 
 TEST_F(PageLoadReadOnlyTest, LoadingEveryKindOnlyNumbersTheStoredPage)

@@ -100,6 +100,51 @@ TEST_F(AppOptions, NumbersNoMemberHoldsReadAsNoValueWhateverFileTheyComeFrom)
     }
 }
 
+TEST_F(AppOptions, ANumberPastDoubleReadsAsNoValueAndCostsNoOtherOption)
+{
+    // Floats past double as text and as bare numbers, a point past double, one past a
+    // single: each leaves its option as it was; the others load, the file written back
+    // holds no word a reader refuses, and the next start reads it whole.
+    const struct
+    {
+        const char *Name;
+        QByteArray Json;
+    } cases[] = {
+        {"as text", "{\"preview\":{\"PreviewScale\":\"1e400\"},\"print\":{\"MarginLeft\":\"1e400\",\"MarginTop\":\"-1e400\","
+                    "\"MarginRight\":\"3.4028236e38\",\"MarginBottom\":\"2.5\"},\"main\":{\"OutlinePanelHeightRadio\":\"1e5000\"},"
+                    "\"mobile\":{\"DragBlockPoint\":\"(1e400,-1e5000)\"},\"worker\":{\"GridSize\":25}}"},
+        {"as numbers", "{\"preview\":{\"PreviewScale\":1e400},\"print\":{\"MarginLeft\":-1e400,\"MarginTop\":1e5000,"
+                       "\"MarginRight\":3.4028236e38,\"MarginBottom\":2.5},\"main\":{\"OutlinePanelHeightRadio\":1e400},"
+                       "\"mobile\":{\"DragBlockPoint\":\"(5,1e400)\"},\"worker\":{\"GridSize\":25}}"},
+    };
+    const TAppOption defaults;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FreeAppOption();
+        QFile::remove(GetOptionFileName() + QStringLiteral(".bad"));
+        WriteFile(GetOptionFileName(), c.Json);
+        TAppOption *option = GetAppOption();
+        EXPECT_EQ(option->Preview()->PreviewScale, defaults.Preview()->PreviewScale);
+        EXPECT_EQ(option->Print()->MarginLeft, defaults.Print()->MarginLeft);
+        EXPECT_EQ(option->Print()->MarginTop, defaults.Print()->MarginTop);
+        EXPECT_EQ(option->Print()->MarginRight, defaults.Print()->MarginRight) << "past a single";
+        EXPECT_EQ(option->MainView()->OutlinePanelHeightRadio, defaults.MainView()->OutlinePanelHeightRadio);
+        EXPECT_EQ(option->Mobile()->DragBlockPoint, QPointF(0, 0)) << "as a point whose text is no number";
+        EXPECT_EQ(option->Print()->MarginBottom, 2.5f);
+        EXPECT_EQ(option->Worker()->GridSize, 25);
+        EXPECT_FALSE(QFileInfo::exists(GetOptionFileName() + QStringLiteral(".bad")));
+
+        option->Save();
+        const QByteArray written = ReadFile(GetOptionFileName());
+        EXPECT_FALSE(written.contains("INF") || written.contains("inf") || written.contains("NAN")) << written.constData();
+        FreeAppOption();
+        option = GetAppOption();
+        EXPECT_EQ(option->Worker()->GridSize, 25) << "the next start keeps the options";
+        EXPECT_EQ(option->Print()->MarginBottom, 2.5f);
+        EXPECT_FALSE(QFileInfo::exists(GetOptionFileName() + QStringLiteral(".bad")));
+    }
+}
+
 TEST_F(AppOptions, VersionOnlyFileLoadsAllDefaults)
 {
     WriteFile(GetOptionFileName(), "{\"Version\":\"1.0\"}");

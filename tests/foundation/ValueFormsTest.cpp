@@ -42,12 +42,23 @@ TEST(ValueForms, FloatToStrInvTable)
         {1e15L, "1E15"},
         {-1e15L, "-1E15"},
         {1234567890123456.0L, "1.23456789012346E15"},
-        {std::numeric_limits<long double>::infinity(), "INF"},
-        {-std::numeric_limits<long double>::infinity(), "-INF"},
-        {std::numeric_limits<long double>::quiet_NaN(), "NAN"},
+        // What no double holds, and the largest doubles, whose 15 digits round past it:
+        // a number that reads back, never a word no reader takes.
+        {std::numeric_limits<long double>::infinity(), "1.79769313486231E308"},
+        {-std::numeric_limits<long double>::infinity(), "-1.79769313486231E308"},
+        {std::numeric_limits<long double>::quiet_NaN(), "0"},
+        {1e400L, "1.79769313486231E308"},
+        {static_cast<long double>(std::numeric_limits<double>::max()), "1.79769313486231E308"},
+        {-static_cast<long double>(std::numeric_limits<double>::max()), "-1.79769313486231E308"},
+        {1.7976931348623e308L, "1.7976931348623E308"},
+        {static_cast<long double>(std::numeric_limits<float>::max()), "3.40282346638529E38"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FloatToStrInv(c.value).toStdString(), c.text);
+    // A single's infinities are written as the largest single, which reads back as one.
+    EXPECT_EQ(FloatToStrInv(std::numeric_limits<float>::infinity()).toStdString(), "3.40282346638529E38");
+    EXPECT_EQ(FloatToStrInv(-std::numeric_limits<float>::infinity()).toStdString(), "-3.40282346638529E38");
+    EXPECT_EQ(FloatToStrInv(std::numeric_limits<float>::quiet_NaN()).toStdString(), "0");
 }
 
 TEST(ValueForms, FloatRoundTripsThroughSinglePrecision)

@@ -352,7 +352,10 @@ TEST_F(PageLinkPanel, TheToolbarsAnswersAreEditorStepsAndSkipWaitsForAValidLink)
     c = Worker->RootGroup()->GetComByID(c->ID(), true);
     EXPECT_EQ(c->Links().Items(0)->TargetPageID(), ZorvLinkCommandBack);
     EXPECT_EQ(UndoSteps(), before + 1);
+    // The line names where a back link leads, at once and when the component is shown again.
+    EXPECT_EQ(Panel()->LinkSetBar()->Label()->text(), MessageTable[msgLinkTargetGoBack]);
     Show({c});
+    EXPECT_EQ(Panel()->LinkSetBar()->Label()->text(), MessageTable[msgLinkTargetGoBack]);
     QTest::mouseClick(bar->BtnRemove(), Qt::LeftButton);
     c = Worker->RootGroup()->GetComByID(c->ID(), true);
     EXPECT_TRUE(c->Links().Items(0)->TargetPageID().isEmpty());

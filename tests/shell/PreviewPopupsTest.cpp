@@ -136,7 +136,9 @@ protected:
                 fill->SetSize(QSizeF(content->Width(), content->Height()));
                 fill->SetColor(0xFF20C040);
             }
-            if (ACase.ViaInteraction) {
+            // A hover panel is shown by pointing at the button: no event of the button's dialog drives
+            // it (the pick is refused), so the page holds its command as a page made elsewhere does.
+            if (ACase.ViaInteraction || QLatin1String(ACase.Event) == QLatin1String("atMouseHovered")) {
                 // What the interaction editor adds: the popup's own command under the event.
                 TInteractiveEntry *entry =
                     src->InteractiveEntries().Count() ? src->InteractiveEntries().Items(0) : src->AddWholeAreaEntry();

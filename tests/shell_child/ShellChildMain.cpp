@@ -21,8 +21,15 @@
 // waits, for the test to kill it. ZV_CHILD_NO_TIMED=1 leaves the timer at its
 // minutes (no timed backup comes); ZV_CHILD_UNCHANGED=1 opens the project and
 // changes nothing. "edited" is printed once the window waits.
+// ZV_CHILD_PREVIEW=PATH (with ZV_CHILD_MAIN) opens the
+// project PATH ("painted" once its page is painted), plays it as F5 does ("previewed" once
+// the preview's page is painted, "preview-failed" when it cannot be shown), ends the preview
+// ("ended"), closes the window and says "peak-kb N", the most memory the process held;
+// "dialog NAME" names each modal window shown meanwhile, which is closed.
+// ZV_CHILD_MEMORY_LIMIT_MB=N bounds the process's address space to N MB.
 #include <shell/FormMain.h>
 #include <shell/FrameProjectPanel.h>
+#include <shell/UShellPreview.h>
 #include <shell/UStartApplication.h>
 #include <shell/UZorvErrorFeedBack.h>
 
@@ -33,18 +40,23 @@
 #include <document/UZorvBackup.h>
 #include <document/UZorvProjectManager.h>
 #include <document/UZorvTypes.h>
+#include <editor/UZorvPageWorker.h>
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation_ui/ZvFoundationUiRegistration.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -187,6 +199,73 @@ bool EditThenBackUp(TFrm_Main &AWindow, const QString &AProject)
     return true;
 }
 
+/** Counts the paints of the page editor's view while it shows a page. */
+class TPagePaints : public QObject
+{
+public:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint) {
+            auto *w = qobject_cast<QWidget *>(AWatched);
+            auto *worker = w ? qobject_cast<TZorvPageWorker *>(w->parentWidget()) : nullptr;
+            if (worker && worker->CurrentPage())
+                ++(worker->GetIsPreview() ? PreviewPaints : EditorPaints);
+        }
+        return false;
+    }
+    int EditorPaints = 0;
+    int PreviewPaints = 0;
+};
+
+/** ZV_CHILD_PREVIEW: the project painted, played and closed. */
+int PaintPreviewClose(TFrm_Main &AWindow, const QString &AProject)
+{
+    constexpr int kCeiling = 120000;
+    int dialogs = 0;
+    QTimer modal;
+    QObject::connect(&modal, &QTimer::timeout, [&dialogs] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            Say(QStringLiteral("dialog ") + m->objectName());
+            ++dialogs;
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
+        }
+    });
+    modal.start(20);
+    TPagePaints paints;
+    qApp->installEventFilter(&paints);
+    AWindow.OpenProjectFromFile(AProject, true);
+    if (QTest::qWaitFor([&] { return paints.EditorPaints > 0; }, kCeiling)) {
+        Say(QStringLiteral("painted"));
+        // The page is built as the preview starts: a page it cannot show is said at once.
+        const int before = dialogs;
+        ExecuteMainWindowPreview(AWindow);
+        if (dialogs > before) {
+            Say(QStringLiteral("preview-failed"));
+        } else {
+            paints.PreviewPaints = 0;
+            if (QTest::qWaitFor([&] { return paints.PreviewPaints > 0; }, kCeiling))
+                Say(QStringLiteral("previewed"));
+        }
+        StopMainWindowPreview(AWindow);
+        if (QTest::qWaitFor([&] { return !MainWindowPreview(AWindow); }, kCeiling))
+            Say(QStringLiteral("ended"));
+    }
+    qApp->removeEventFilter(&paints);
+    AWindow.close();
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+void SayPeakMemory()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        Say(QStringLiteral("peak-kb %1").arg(usage.ru_maxrss));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -206,6 +285,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable("ZV_CHILD_NO_CATALOGUE") == QLatin1String("1"))
         TFrm_Main::SetCatalogueLoader([] { return false; });
     TFrm_Main::SetReportHook([](const QString &AModule) { Say(QStringLiteral("report ") + AModule); });
+    // A bound on the address space (ZV_CHILD_MEMORY_LIMIT_MB): a run that would take all
+    // the machine's memory fails instead.
+    if (const int mb = qEnvironmentVariableIntValue("ZV_CHILD_MEMORY_LIMIT_MB"); mb > 0) {
+        const rlimit limit{rlim_t(mb) << 20, rlim_t(mb) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    }
     const bool mainWindow = qEnvironmentVariable("ZV_CHILD_MAIN") == QLatin1String("1");
     // The window loads the icon libraries the build made (a viewer package names its own).
     if (mainWindow)
@@ -214,6 +299,9 @@ int main(int argc, char **argv)
         TFrm_Main window;
         window.show();
         Say(QStringLiteral("window"));
+        const QString played = qEnvironmentVariable("ZV_CHILD_PREVIEW");
+        if (!played.isEmpty())
+            return PaintPreviewClose(window, played);
         const QString edit = qEnvironmentVariable("ZV_CHILD_EDIT");
         if (!edit.isEmpty()) {
             if (!EditThenBackUp(window, edit))
@@ -225,6 +313,8 @@ int main(int argc, char **argv)
     })
                                                  : TMainWindowRunner(RunWindow));
     Say(QStringLiteral("lock-taken %1").arg(ApplicationLockTaken() ? 1 : 0));
+    if (!qEnvironmentVariable("ZV_CHILD_PREVIEW").isEmpty())
+        SayPeakMemory();
     Say(QStringLiteral("exit %1").arg(code));
     return code;
 }

@@ -74,7 +74,7 @@ def page(version, controls, param=""):
 
 
 def control(kind, props="", cid="c1"):
-    return '<control controlID="%s" controlTypeID="%s" x="0" y="0" width="10" height="10">' \
+    return '<control controlID="%s" controlTypeID="%s" x="0" y="0" w="10" h="10">' \
            "<controlProperties>%s</controlProperties></control>" % (cid, kind, props)
 
 
@@ -85,6 +85,23 @@ def groups(levels=None):
     head = '<control controlID="g" controlTypeID="__group__"><controlProperties><groupChildrenDescriptors>'
     tail = "</groupChildrenDescriptors></controlProperties></control>"
     return head * levels + tail * levels
+
+
+def stored(deep):
+    """Where a component of a registered kind keeps what its element holds beyond what it
+    reads, each holding @p deep: its properties, a state, an interaction's parameter and
+    entry, its links. A kind no component is built for is refused before anything of it is
+    kept, compared or written back."""
+    return {
+        "properties": deep,
+        "state": '<states><state propName="Color" stateType="Hover" value="1" varType="3">%s</state></states>' % deep,
+        "interaction": '<interactiveData><entry title="E"><events title="t"><event eventType="atClick">'
+                       '<behaviour title="b"><target targetID="c1"><command name="SetShow">'
+                       '<param name="p" value="1" varType="3">%s</param></command></target></behaviour>'
+                       '</event></events></entry></interactiveData>' % deep,
+        "entry": '<interactiveData><entry title="E">%s</entry></interactiveData>' % deep,
+        "links": '<links><link targetPageID="" linkType="ltPageLink">%s</link></links>' % deep,
+    }
 
 
 PAGE_ENTRY = "ZBX/A1000000-0000-4000-8000-000000000001.zbx"
@@ -106,6 +123,8 @@ def main():
     write("project_open", "index-modules-any-v2.1.zv", project(index("2.1", "<modules>%s</modules><masters>%s</masters>" % (deep, deep))))
     write("project_open", "page-current.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW),
                                                      [(PAGE_ENTRY, page("4.6", control("Rect", deep)))]))
+    write("project_open", "page-button-state.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW),
+                                                          [(PAGE_ENTRY, page("4.6", control("Button", stored(deep)["state"])))]))
     write("project_open", "page-groups-current.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW),
                                                             [(PAGE_ENTRY, page("4.6", groups()))]))
     write("project_open", "page-v2.0.zv", project(index("2.4", "<pages>%s</pages><masters/>" % PAGE_ROW, "2.0"),
@@ -133,6 +152,8 @@ def main():
 
     # The canvas: a page's controls built, and the same pasted from the clipboard.
     write("canvas_page", "properties.xml", "<controls>%s</controls>" % control("Rect", deep))
+    for place, props in stored(deep).items():
+        write("canvas_page", "button-%s.xml" % place, "<controls>%s</controls>" % control("Button", props))
     write("canvas_page", "groups.xml", "<controls>%s</controls>" % groups())
     write("canvas_page", "unknown-kind.xml", "<controls>%s</controls>" % control("NoSuchKind", deep))
     write("canvas_page", "kept-groups.xml", "<controls>%s</controls>" % control("NoSuchKind", groups()))
@@ -140,6 +161,8 @@ def main():
     sheet = ('<zorvanette_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801 version="4.6" minAllowVersion="4.6" platform="MtWeb" '
              'pageID="@page" projectID="BECE4C73-B212-449E-8FA1-90185FC1771E">%s</zorvanette_coms_sheet_EF393D76-9776-46DC-8480-5D1348813801>')
     write("canvas_paste", "properties.xml", sheet % control("Rect", deep))
+    for place, props in stored(deep).items():
+        write("canvas_paste", "button-%s.xml" % place, sheet % control("Button", props))
     write("canvas_paste", "groups.xml", sheet % groups())
     write("canvas_paste", "kept-groups.xml", sheet % control("NoSuchKind", groups()))
     write("canvas_paste", "root.xml", deep)
@@ -152,15 +175,21 @@ def main():
     write("sync_record", "bases.json", objects())
     write("snapshot_cache", "index.xml", '<Index version="1">%s</Index>' % deep)
     write("html_embed", "page.xml", page("4.6", control("Rect", deep)))
+    write("html_embed", "button-state.xml", page("4.6", control("Button", stored(deep)["state"])))
 
     # The user libraries: a store's files, old libraries, archives and patches.
     write("userlib_store", "component.xml", '<ComponentLib version="4.6">%s</ComponentLib>' % control("Rect", deep))
+    write("userlib_store", "button-state.xml", '<ComponentLib version="4.6">%s</ComponentLib>' % control("Button", stored(deep)["state"]))
     write("userlib_store", "index.xml", '<lib id="L-1" name="L">%s</lib>' % deep)
     write("old_library", "template.xml", '<Template name="Tpl"><zizaze version="3.1"><controls>%s</controls></zizaze></Template>'
           % control("Rect", deep))
+    write("old_library", "button-links.xml", '<Template name="Tpl"><zizaze version="3.1"><controls>%s</controls></zizaze></Template>'
+          % control("Button", stored(deep)["links"]))
     library = [("index.xml", '<lib id="AB-CD" name="Deep" version="2"><component id="C-1" name="c" isdeleted="False"/>%s</lib>' % deep),
                ("C-1.xml", '<ComponentLib version="4.6">%s</ComponentLib>' % control("Rect", deep))]
     write("userlib_archive", "library.zvl", zipped(library))
+    write("userlib_archive", "button-state.zvl", zipped([library[0], ("C-1.xml", '<ComponentLib version="4.6">%s</ComponentLib>'
+                                                                      % control("Button", stored(deep)["state"]))]))
     write("userlib_archive", "template.zvb", zipped([("zizaze.property", "LibType=LtTemplete\r\n")] + library))
     write("userlib_patch", "patch.zip", zipped(library))
     write("icon_library", "index.zvi2", zipped([("index.xml", '<Assets><params Name="deep" LibType="LtIcon" SkinType="ptSvg"/>%s</Assets>' % deep)]))
@@ -176,11 +205,15 @@ def main():
     merged_index = index("2.4", '<enterprise id="E">%s</enterprise><pages>%s</pages><masters/>' % (deep, PAGE_ROW), team=True)
     write("team_merge", "index.bin", b"\1" + merged_index.encode())
     write("team_merge", "patch.bin", b"\0" + zipped([("Main.zvk", merged_index), (PAGE_ENTRY, page("4.6", control("Rect", deep)))]))
+    write("team_merge", "patch-button-state.bin", b"\0" + zipped([("Main.zvk", merged_index),
+                                                                  (PAGE_ENTRY, page("4.6", control("Button", stored(deep)["state"])))]))
     write("team_to_personal", "enterprise-pages-masters.zvt", zipped([("Main.zvk", team_index)]))
 
     # The service: a pushed project, a team index and change list, library uploads.
     write("service_sync", "project.bin", zipped([("Main.zvk", index("2.4", "<pages>%s</pages>%s" % (PAGE_ROW, deep))),
                                                  (PAGE_ENTRY, page("4.6", control("Rect", deep)))]))
+    write("service_sync", "project-button-state.bin", zipped([("Main.zvk", index("2.4", "<pages>%s</pages>" % PAGE_ROW)),
+                                                              (PAGE_ENTRY, page("4.6", control("Button", stored(deep)["state"])))]))
     write("service_team_check", "index.bin", b"\0" + team_index.encode())
     write("service_team_check", "diff.bin", b"\0" + index("2.4", "<pages>%s</pages>" % PAGE_ROW, team=True).encode() + b"\0" + arrays().encode())
     write("service_lib", "upload.bin", b"\0" + zipped(library))

@@ -1,9 +1,11 @@
 #include "UPdfSheetWriter.h"
 
 #include <document/ZipCrc32.h>
+#include <foundation/ZvValueForms.h>
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QScopeGuard>
 #include <QtEndian>
@@ -18,7 +20,7 @@ constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
 
 QByteArray Num(double AValue)
 {
-    QByteArray s = QByteArray::number(AValue, 'f', 3);
+    QByteArray s = QByteArray::number(WritableNumber(AValue), 'f', 3);
     while (s.endsWith('0'))
         s.chop(1);
     if (s.endsWith('.'))
@@ -94,6 +96,7 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
     int colours = 0;
     QByteArray data;
     bool header = false;
+    bool dataSeen = false;
     bool dataEnded = false;
     for (qsizetype at = 8;;) {
         if (n - at < 12)
@@ -119,16 +122,23 @@ TPdfImage PdfImageFromPng(const QByteArray &APng)
                 return {};
             size = QSize(int(w), int(h));
             colours = colour == 2 ? 3 : 1;
+            // The decoder makes the whole picture at once (32 bits a pixel for colours, 8 for
+            // grey, rows of whole 32-bit words) and refuses one past its allocation limit.
+            const qint64 line = (qint64(w) * (colour == 2 ? 32 : 8) + 31) / 32 * 4;
+            if (const int limit = QImageReader::allocationLimit(); limit > 0 && line * h > qint64(limit) << 20)
+                return {};
             header = true;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             // The image data is one run of chunks: a decoder refuses IDAT after another chunk.
             if (dataEnded)
                 return {};
             data.append(body, length);
+            dataSeen = true;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             break;
         } else {
-            dataEnded = !data.isEmpty();
+            // An empty IDAT starts the run too: a decoder refuses IDAT after any other chunk once one came.
+            dataEnded = dataSeen;
             if (std::memcmp(type, "tRNS", 4) == 0)
                 return {}; // a transparent colour needs a mask: decoded instead
             // A critical chunk this check does not know (PLTE included) may change what the

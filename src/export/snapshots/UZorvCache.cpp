@@ -8,6 +8,7 @@
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvLoggers.h>
+#include <foundation/ZvValueForms.h>
 
 #include <pugixml.hpp>
 
@@ -43,7 +44,10 @@ bool ReadBool(const pugi::xml_node &N, const char *AName)
 
 void WriteBool(pugi::xml_node N, const char *AName, bool AValue) { N.append_attribute(AName) = AValue ? "True" : "False"; }
 
-QString CacheNum(double AValue) { return QString::number(AValue, 'g', QLocale::FloatingPointShortest); }
+QString CacheNum(double AValue)
+{
+    return QString::number(WritableNumber(AValue), 'g', QLocale::FloatingPointShortest);
+}
 
 /** An enumeration value by its name; false when the attribute holds none of its names. */
 template <typename E>
@@ -73,11 +77,11 @@ bool ReadNumbers(const QString &AText, int ACount, QList<double> &AOut)
         return false;
     AOut.clear();
     for (const QString &p : parts) {
-        bool ok = false;
-        const double v = p.trimmed().toDouble(&ok);
-        if (!ok)
+        // Invariant numbers a double holds: "inf", "nan" and "1e400" are no number here.
+        const auto v = TryStrToDoubleInv(p);
+        if (!v)
             return false;
-        AOut << v;
+        AOut << *v;
     }
     return true;
 }
@@ -232,10 +236,7 @@ void TZorvPageCacheQueryParameter::LoadFromXmlNode(const pugi::xml_node &ANode)
     const pugi::xml_node p = ANode.child("parameter");
     FTransparent = ReadBool(p, "transparent");
     FOnlyContent = ReadBool(p, "onlyContent");
-    bool ok = false;
-    FScale = Str(p.attribute("scale")).toDouble(&ok);
-    if (!ok)
-        FScale = 0;
+    FScale = TryUtf8ToDoubleInv(p.attribute("scale").value()).value_or(0);
     FIncludeBorder = ReadBool(p, "includeBorder");
     FIncludeOverBoundsCom = ReadBool(p, "includeOverBoundsCom");
     FIncludeOverBoundsCommentCom = ReadBool(p, "includeOverBoundsCommentCom");
@@ -369,10 +370,8 @@ void TZorvPageCache::LoadFromXmlNode(const pugi::xml_node &ANode)
     FTitle = Str(ANode.attribute("title"));
     QList<double> v;
     FBitmapOffsetRelativeContent = ReadNumbers(Str(ANode.attribute("offset")), 2, v) ? QPointF(v[0], v[1]) : QPointF();
+    FActualScale = TryUtf8ToDoubleInv(ANode.attribute("actualScale").value()).value_or(FScale);
     bool ok = false;
-    FActualScale = Str(ANode.attribute("actualScale")).toDouble(&ok);
-    if (!ok)
-        FActualScale = FScale;
     FComCacheItems.clear();
     if (!FIncludeComData)
         return;
