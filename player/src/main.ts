@@ -461,7 +461,8 @@ class Player {
   }
 
   /** An event on a component: a link under the pointer whose trigger matches is followed 10 ms
-   *  later (and true answered); without a link the entry's interaction starts. */
+   *  later (and true answered); otherwise the entry's interaction of the event starts, a link of
+   *  another event beside it taking nothing away (each event plays what is set for it). */
   private triggerInteraction(e: EntryView, type: string, at: { x: number; y: number }): boolean {
     const link = e.linkAt(at.x, at.y);
     const entry = e.entryAt(at.x, at.y);
@@ -475,7 +476,7 @@ class Player {
       clock.after(10, () => { void this.follow(link.target, source, link); });
       return true;
     }
-    if (type === 'atMouseEnter' || type === 'atMouseLeave') this.startInteraction(e, type, entry);
+    this.startInteraction(e, type, entry);
     return false;
   }
 

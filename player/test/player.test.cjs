@@ -675,3 +675,64 @@ test('pointer enter and leave start their interactions off phones, for a compone
     await s.page.close();
   }
 });
+
+test('every pair of a link\'s event and an interaction\'s event on one component: each event plays its own', async () => {
+  // MOVE leads to page B on the link's event and hides BOX on the interaction's; the gesture of
+  // the interaction's event plays the interaction and stays on the page, unless the same gesture
+  // is the link's (then the link leaves the page first); the link's gesture follows the link.
+  const hide = { AniInterpolation: 0, Value: 1 };
+  const web = (n, t) => (n === 'Main.zvk' ? t.replace('platform="MtMobile"', 'platform="MtWeb"') : t);
+  const link = (event) => (n, t) => t.replace(/(<control controlID="MOVE"[^>]*><controlProperties><basic[^>]*\/>)/,
+    `$1<links eventType="${event}" animate="AmNone" animateAutoDelay="0" animateDuration="500"><link targetPageID="${B}" ` +
+    'linkType="ltPageLink" isApplyIncludePage="False" title=""><area shape="0" alt="" ID="{L}" coords="(0,0,200,200)"/></link></links>');
+  const at = async (page) => page.$eval('[data-entry="MOVE"]', (e) => { const r = e.getBoundingClientRect(); return [r.left + 5, r.top + 5]; });
+  const click = async (page, button, where) => {
+    const [x, y] = where ?? await at(page);
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await page.mouse.up({ button });
+  };
+  const gestures = {
+    atClick: (page) => click(page, 'left'),
+    atRightClick: (page) => click(page, 'right'),
+    // Both clicks where MOVE was: a link the first click follows may have left the page meanwhile.
+    atDoubleClick: async (page) => {
+      const where = await at(page);
+      await click(page, 'left', where);
+      await advance(page, 200);
+      await click(page, 'left', where);
+    },
+    atMouseEnter: async (page) => { const [x, y] = await at(page); await page.mouse.move(x, y); await page.mouse.move(x + 2, y + 2); },
+    atMouseLeave: async (page) => {
+      const [x, y] = await at(page);
+      await page.mouse.move(x, y);
+      await page.mouse.move(x + 2, y + 2);
+      await page.mouse.move(x - 60, y + 200);
+    },
+  };
+  const linkGesture = { AtClick: 'atClick', AtRightClick: 'atRightClick', AtDoubleClick: 'atDoubleClick' };
+  // The gestures that hold a link's event: a double click begins with a click.
+  const holds = (gesture, linkEvent) => linkGesture[linkEvent] === gesture || (gesture === 'atDoubleClick' && linkEvent === 'AtClick');
+  const problems = [];
+  for (const linkEvent of Object.keys(linkGesture)) {
+    for (const event of Object.keys(gestures)) {
+      for (const [played, expectLink] of [[event, holds(event, linkEvent)], [linkGesture[linkEvent], true]]) {
+        const edit = (n, t) => link(linkEvent)(n, web(n, withCommand('Change Visibility', hide, false, event)(n, t)));
+        const s = await openNav({}, { manualClock: true, edit });
+        await gestures[played](s.page);
+        await advance(s.page, 20);
+        const label = `link ${linkEvent}, interaction ${event}, gesture ${played}`;
+        if (expectLink) {
+          await s.page.waitForFunction((b) => window.zvPlayer.page() === b, { timeout: 20000 }, B).catch(() => {});
+          if (await s.page.evaluate(() => window.zvPlayer.page()) !== B) problems.push(`${label}: the link was not followed`);
+        } else {
+          if (await s.page.evaluate(() => window.zvPlayer.page()) !== A) problems.push(`${label}: the page was left`);
+          else if ((await entry(s.page, 'BOX')).shown) problems.push(`${label}: the interaction did not play`);
+        }
+        assert.deepEqual(s.errors, [], label);
+        await s.page.close();
+      }
+    }
+  }
+  assert.deepEqual(problems, []);
+});

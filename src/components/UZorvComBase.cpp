@@ -217,8 +217,14 @@ TZorvComponent::~TZorvComponent()
 
 QString TZorvComponent::GetDisplayName()
 {
-    if (!FModel)
-        return QString();
+    if (!FModel) {
+        // A part a kind makes of a kind the catalogue does not offer on its own (an icon bar's
+        // buttons) is still named by the table, as the catalogue names its kinds.
+        QString key = QStringLiteral("ComTitle") + FTypeID;
+        key.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' '));
+        const std::optional<TZorvMessageID> id = MessageIDFromKey(key);
+        return id && MessageTable.HasText(*id) ? MessageTable[*id] : QString();
+    }
     try {
         return FModel->GetDisplayName();
     } catch (const EZvException &) {

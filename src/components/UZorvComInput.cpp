@@ -320,7 +320,9 @@ void TZorvComponent::FillTrigger(TTriggerRecord &ARecord, const QPointF &APoint)
 
 bool TZorvComponent::HasPageLinkOrComInteraction(const TTriggerRecord &ARecord) const
 {
-    return (ARecord.Link && ARecord.Link->IsValidPageLink()) || (ARecord.Entry && ARecord.Entry->IsValidEntry());
+    // A back link is followed as a link to a page is: it leads to the page shown before.
+    return (ARecord.Link && ARecord.Link->LinkType == ltPageLink && ARecord.Link->IsValidLink()) ||
+           (ARecord.Entry && ARecord.Entry->IsValidEntry());
 }
 
 TZorvLink *TZorvComponent::GetPageLinkByPoint(const QPointF &APoint) const
@@ -640,10 +642,10 @@ bool TZorvComponent::TriggerInteraction(const QString &AEventType, const TTrigge
         });
         followed = true;
     }
-    // The pointer's own events never follow a link, so a link beside them takes nothing away:
-    // a button that leads to a page still shows the hover panel it drives.
-    if (AEventType == QLatin1String("atMouseEnter") || AEventType == QLatin1String("atMouseLeave") ||
-        AEventType == QLatin1String("atMouseHovered"))
+    // Each event plays what is set for it: a link of another event (a page link on double
+    // click, the pointer's own events that never follow one) takes nothing away from this
+    // event's interaction. Only the event that leaves the page starts nothing on it.
+    if (!followed)
         StartInteraction(AEventType, ATrigger.Entry, nullptr);
     return followed;
 }

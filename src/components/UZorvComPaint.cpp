@@ -390,7 +390,8 @@ void TZorvComponent::DrawLinkAreas(QPainter &ACanvas)
     for (int i = 0; i < FLinks.Count(); ++i) {
         double o = FIsShow ? FLinkAreaOpacity : 0;
         TZorvLink *link = FLinks.Items(i);
-        if (link->IsValidPageLink()) {
+        // A back link is an area to press as a link to a page is.
+        if (link->LinkType == ltPageLink && link->IsValidLink()) {
             if (FIsShowLinkAreaWhenHover && i == FLinkAreaHoverIndex && FIsShow)
                 o = 0.3;
             ACanvas.setOpacity(o);

@@ -2,6 +2,7 @@
 
 #include "UZorvComInterface.h"
 #include "UZorvGroupExts.h"
+#include "UZorvPartCaption.h"
 #include "UZorvPopupLogic.h"
 
 #include <document/UZorvCompositeComBase.h>
@@ -169,7 +170,7 @@ public:
     void PropertyToXML(pugi::xml_node ComNode) override;
 
 private:
-    QString FStoredPlaceholder; ///< the "Unknown..." caption it was read with, written back while unnamed
+    TPartCaption FStoredCaption;
 };
 
 /** "PopupPanel": free content centred on the page. */

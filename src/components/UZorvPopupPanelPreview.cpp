@@ -321,29 +321,21 @@ QString TZorvPopupPanelContent::GetDisplayName()
 void TZorvPopupPanelContent::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvCanEmptyGroup::XMLToProperty(ANode);
-    // Contents were written with that name as their caption, in whichever language was
-    // active (and reading an older page gives its wrapped content the same): it is no name
-    // the designer gave, so the content goes by its own.
+    // Contents were written with the group rule's "Unknown..." as their caption, in whichever
+    // language was active (and reading an older page gives its wrapped content the same).
     static const QStringList placeholders = [] {
         QStringList all;
         for (const QString &unknown : BuiltInMessageTexts(msgUnknown))
             all << unknown + QStringLiteral("...");
-        return all;
+        return all + BuiltInMessageTexts(msgComTitlePopupPanelContent);
     }();
-    const QString current = MessageTable[msgUnknown] + QStringLiteral("...");
-    FStoredPlaceholder.clear();
-    if (Caption() == current || placeholders.contains(Caption())) {
-        FStoredPlaceholder = Caption();
-        SetCaption(GetDisplayName());
-    }
+    FStoredCaption.Read(*this, placeholders + QStringList{MessageTable[msgUnknown] + QStringLiteral("...")});
 }
 
 void TZorvPopupPanelContent::PropertyToXML(pugi::xml_node ComNode)
 {
     TZorvCanEmptyGroup::PropertyToXML(ComNode);
-    // Still unnamed: written back as it was read, so that a page only looked at stays as stored.
-    if (!FStoredPlaceholder.isEmpty() && Caption() == GetDisplayName())
-        XmlSetAttrStr(ComNode, "caption", URLEncodeSafe(FStoredPlaceholder));
+    FStoredCaption.Write(*this, ComNode);
 }
 
 TZorvPopupPanelContent::THint TZorvPopupPanelContent::Hint() const

@@ -1,5 +1,6 @@
 #include "UAlert.h"
 
+#include "UEntryLimits.h"
 #include "USysUtilsUi.h"
 #include "VaskControls.h"
 
@@ -142,15 +143,6 @@ TFrm_Input::TFrm_Input(QWidget *parent) : TFrm_Dialog(parent)
     Edit->hide();
     Memo->hide();
     Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    connect(Memo, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 5,120 characters, as the memo allows.
-        const QString t = Memo->toPlainText();
-        if (t.size() > 5120) {
-            QSignalBlocker block(Memo);
-            Memo->setPlainText(t.left(5120));
-            Memo->moveCursor(QTextCursor::End);
-        }
-    });
     connect(Edit, &QLineEdit::textChanged, this, [this] { EditChangeTracking(); });
     lay->addWidget(Text1);
     lay->addWidget(Edit);
@@ -188,6 +180,12 @@ void TFrm_Input::SetText(const QString &Value)
         Memo->setPlainText(Value);
     else
         Edit->setText(Value);
+}
+
+void TFrm_Input::SetMaxLength(int AMaxLength)
+{
+    LimitTextLength(Edit, AMaxLength);
+    LimitTextLength(Memo, AMaxLength);
 }
 
 QString TFrm_Input::LabelText() const
@@ -407,10 +405,11 @@ void TControlsAlertDisplay::OkWithLink(const QString &AText, const QString &ALin
 }
 
 QString TControlsAlertDisplay::InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText,
-                                         const QString &ACaption, TAlertResult &AResult)
+                                         const QString &ACaption, int AMaxLength, TAlertResult &AResult)
 {
     auto &box = Alive<TFrm_Input>();
     box = std::make_unique<TFrm_Input>(MessageOwnerForm());
+    box->SetMaxLength(AMaxLength > 0 ? AMaxLength : TAlert::InputMaxLength);
     box->SetTitle(MessageTable[msgPleaseInput]);
     box->SetIsMultiLine(AIsMultiLine);
     box->SetText(AText);
@@ -433,6 +432,7 @@ QString TControlsAlertDisplay::InputTextToMatch(const QString &AText, const QStr
 {
     auto &box = Alive<TFrm_Input>();
     box = std::make_unique<TFrm_Input>(MessageOwnerForm());
+    box->SetMaxLength(TAlert::InputMaxLength);
     box->SetIsMultiLine(false);
     box->SetText(AText);
     box->SetLabelText(ALabelText);

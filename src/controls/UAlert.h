@@ -52,6 +52,9 @@ public:
     void SetLabelText(const QString &Value);
     QString ResultText() const { return FResultText; }
     void SetResultText(const QString &Value) { FResultText = Value; }
+    /** Puts the length limit on both fields, once: typing or a paste past it is refused (one
+     *  line) or cut to what fits (several), and the field says so. */
+    void SetMaxLength(int AMaxLength);
 
     QLabel *Text1 = nullptr;
     QLineEdit *Edit = nullptr;
@@ -127,7 +130,7 @@ public:
     void OkWithLink(const QString &AText, const QString &ALinkText, const QString &ALinkURL,
                     const QString &ATitle) override;
     QString InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption,
-                      TAlertResult &AResult) override;
+                      int AMaxLength, TAlertResult &AResult) override;
     QString InputTextToMatch(const QString &AText, const QString &ALabelText, const QString &AResultText,
                              const QString &ACaption, TAlertResult &AResult) override;
     TAlertResult PromptAgain(TDialogButtonTypes AButtons, const QString &AText, bool &APromptAgain,

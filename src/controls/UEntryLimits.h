@@ -155,6 +155,12 @@ private:
     bool FTyping = false;
 };
 
+/** The texts of a component: one line as the inspector's text rows take it, several lines
+ *  as the text prompt takes them (TAlert::InputMaxLength). A command that sets a text takes
+ *  what that text takes. */
+constexpr int ComTextMaxLength = 256;
+constexpr int ComMultilineTextMaxLength = 5120;
+
 /** Puts the length limit on a field (replacing a plain maximum length, which cuts silently). */
 void LimitTextLength(QLineEdit *AEdit, int AMaxLength);
 /** The same for a memo: what is typed or pasted past the limit is left out, and the memo says so. */

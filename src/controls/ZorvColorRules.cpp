@@ -55,6 +55,22 @@ TRgbColor HexTextToRgb(const QString &AText)
     return ArgbToRgb(rrggbb);
 }
 
+THexEntry JudgeHexEntry(const QString &AText)
+{
+    QString t = AText.trimmed();
+    if (t.startsWith(QLatin1Char('#')))
+        t = t.mid(1).trimmed();
+    if (t.isEmpty())
+        return {THexEntryVerdict::Empty, QString()};
+    const bool hex = std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+    });
+    if (!hex || t.size() < 3 || t.size() > 6)
+        return {THexEntryVerdict::NotColor, QString()};
+    const QString digits = HexDigits(RgbToArgb(HexTextToRgb(t), 1.0f));
+    return {t.size() == 6 ? THexEntryVerdict::AsTyped : THexEntryVerdict::Read, digits};
+}
+
 int ParseAlphaText(QString &AText)
 {
     bool ok = false;

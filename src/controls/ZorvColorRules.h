@@ -39,6 +39,19 @@ QString HexDigits(quint32 AArgb);
  *  than three or digits that do not parse give black. */
 TRgbColor HexTextToRgb(const QString &AText);
 
+/** What the hex edit makes of a typed entry: a "#" and blanks around it are
+ *  no part of it; six hexadecimal digits are taken as typed, three to five are
+ *  read by the rule of HexTextToRgb (said, since the field then shows other
+ *  digits), anything else is no colour and refused (said). */
+enum class THexEntryVerdict { AsTyped, Read, NotColor, Empty };
+struct THexEntry
+{
+    THexEntryVerdict Verdict = THexEntryVerdict::AsTyped;
+    /** The six upper-case digits the field takes; empty when refused. */
+    QString Digits;
+};
+THexEntry JudgeHexEntry(const QString &AText);
+
 /** The opacity edit's rule: the text as a whole number 0 to 100 ("0" for no
  *  number); the text is rewritten when it differs from that number. */
 int ParseAlphaText(QString &AText);

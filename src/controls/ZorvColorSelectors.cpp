@@ -416,16 +416,48 @@ void TFavColorSelector::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- TColorEdit ------------------------------------------------------------------
 
-TColorEdit::TColorEdit(QWidget *AParent) : QLineEdit(AParent)
+TColorEdit::TColorEdit(QWidget *AParent) : QLineEdit(AParent), FKept(new TShownTextKeeper(this))
 {
-    setValidator(new TCharSetValidator(this, QStringLiteral("0123456789abcdefABCDEF")));
-    setMaxLength(6);
+    // No key filter and no length: a pasted "#FF8800" or a slip of the finger is judged when
+    // committed and answered at the field, never dropped on the way.
+}
+
+TRgbColor TColorEdit::Color() const
+{
+    const THexEntry e = JudgeHexEntry(text());
+    return ZvColorRules::HexTextToRgb(e.Digits.isEmpty() ? FKept->Kept() : e.Digits);
+}
+
+bool TColorEdit::Commit()
+{
+    const QString typed = text();
+    const THexEntry e = JudgeHexEntry(typed);
+    const QString shown = e.Digits.isEmpty() ? FKept->Kept() : e.Digits;
+    if (shown != typed)
+        setText(shown);
+    FKept->SetKept(shown);
+    switch (e.Verdict) {
+    case THexEntryVerdict::AsTyped:
+        break;
+    case THexEntryVerdict::Read:
+        TFieldNote::Show(this, FormatMsg(msgColorHexEntryRead, {typed.trimmed(), e.Digits}));
+        break;
+    case THexEntryVerdict::NotColor:
+        // A long paste is named by its start only.
+        TFieldNote::Show(this, FormatMsg(msgColorHexEntryNotColor,
+                                         {typed.size() > 24 ? typed.left(24) + QStringLiteral("...") : typed}));
+        break;
+    case THexEntryVerdict::Empty:
+        TFieldNote::Show(this, MessageTable[msgColorHexEntryEmpty]);
+        break;
+    }
+    return !e.Digits.isEmpty();
 }
 
 void TColorEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (OnColorChanged)
+        if (Commit() && OnColorChanged)
             OnColorChanged(this, Color(), -1, false);
         return;
     }
@@ -444,7 +476,7 @@ void TColorEdit::focusOutEvent(QFocusEvent *event)
 {
     FIsEditting = false;
     QLineEdit::focusOutEvent(event);
-    if (OnColorChanged)
+    if (Commit() && OnColorChanged)
         OnColorChanged(this, Color(), -1, false);
 }
 

@@ -199,13 +199,16 @@ private:
     QMenu *FPopupMenu;
 };
 
-/** Six hex digits; Enter or leaving applies, other keys preview. */
+/** Six hex digits; Enter or leaving applies, other keys preview. Every typed key stays;
+ *  the commit takes the entry, reads a short one (and says so), or refuses what is no
+ *  colour (the field shows the colour as it was, and says so). */
 class TColorEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit TColorEdit(QWidget *AParent = nullptr);
-    TRgbColor Color() const { return ZvColorRules::HexTextToRgb(text()); }
+    /** The colour the text means; while it means none, the colour shown before it was typed. */
+    TRgbColor Color() const;
     /** Shows the six upper-case digits of an ARGB colour. */
     void SetColor(quint32 AArgb) { setText(ZvColorRules::HexDigits(AArgb)); }
     bool IsEditting() const { return FIsEditting; }
@@ -219,7 +222,10 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    /** Judges the entry; false when it was refused (the colour stays as it was). */
+    bool Commit();
     bool FIsEditting = false;
+    TShownTextKeeper *FKept;
 };
 
 /** The opacity in percent, 0 to 100. */

@@ -32,6 +32,12 @@ struct TEnterpriseCallBackInfo
 {
     int Code = 0;
     QString ServerMessage;
+    /** The service refused because the signed-in account is not a member of the project
+     *  (any more): the project can no longer be synced from here. */
+    bool NotMember = false;
+    /** The service gave no answer at all (no connection, the service stopped, no reply in
+     *  time), as opposed to an answer that could not be read. */
+    bool NoAnswer = false;
 };
 
 /** Page IDs added, updated and removed on one side of a sync. */

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <foundation/UMessageTable.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -58,6 +60,15 @@ bool ParseTeamPageLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo>
     }
     AList = list;
     return true;
+}
+
+QString TeamLockFailureText(const TEnterpriseCallBackInfo &AInfo, bool ATaking)
+{
+    if (AInfo.NoAnswer)
+        return MessageTable[ATaking ? msgTeamLockNoAnswer : msgTeamUnlockNoAnswer];
+    if (AInfo.Code == 1)
+        return MessageTable[ATaking ? msgTeamLockAnswerUnreadable : msgTeamUnlockAnswerUnreadable];
+    return FormatMsg(ATaking ? msgTeamLockRefused : msgTeamUnlockRefused, {AInfo.ServerMessage});
 }
 
 void ApplyTeamPageLocks(TZorvAbstractNode *AMain, const QList<TEnterprisePageLockInfo> &AList)

@@ -118,6 +118,11 @@ public:
     virtual void EnterpriseUnLockPages(const QString &APagesID) = 0;
 };
 
+/** What the user reads when taking (ATaking) or giving up editing permissions failed: no
+ *  answer, an answer that could not be read, or the service's refusal with its reason; each
+ *  with what to do. */
+QString TeamLockFailureText(const TEnterpriseCallBackInfo &AInfo, bool ATaking);
+
 /** Locks of a "locks" array; false (and nothing in AList) when an entry is not a lock:
  *  an object with a non-empty "pageID" and a whole-number "userID". */
 bool ParseTeamPageLocks(const QJsonValue &ALocks, QList<TEnterprisePageLockInfo> &AList);

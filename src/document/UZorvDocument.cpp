@@ -26,6 +26,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -783,20 +784,39 @@ void TZorvDocument::Write(QIODevice *AStream, bool IsAlwaySave, bool IsUpdateMod
 void TZorvDocument::RecordModified(TZorvAbstractNode *ANode)
 {
     if (ANode->IsModified() || ANode->IsSpecialModified())
-        FPreviousModified.append(QPointer<TZorvAbstractNode>(ANode));
+        FPreviousModified.append({QPointer<TZorvAbstractNode>(ANode), ANode->IsModified(), ANode->IsSpecialModified()});
 }
 
 void TZorvDocument::RestoreBeforeSaveNodeModified()
 {
+    // The flags come back quietly (no new change code, no new editing date: nothing was
+    // edited); the listeners then hear of each node, so the rows show their marks again.
+    const QList<TPreviousFlags> previous = std::exchange(FPreviousModified, {});
     SuspendNotification();
-    for (auto it = FPreviousModified.crbegin(); it != FPreviousModified.crend(); ++it) {
-        if (TZorvAbstractNode *node = it->data()) {
-            node->SetIsModified(true);
-            node->SetIsSpecialModified(true);
+    for (auto it = previous.crbegin(); it != previous.crend(); ++it) {
+        if (TZorvAbstractNode *node = it->Node.data()) {
+            node->SetIsModified(it->Modified);
+            node->SetIsSpecialModified(it->SpecialModified);
         }
     }
     RestartNotification();
-    FPreviousModified.clear();
+    if (!CanUpdate())
+        return;
+    for (auto it = previous.crbegin(); it != previous.crend(); ++it)
+        if (TZorvAbstractNode *node = it->Node.data())
+            Notification().NotifyModifiedChange(node);
+}
+
+void TZorvDocument::RestoreNodeFlags(TZorvAbstractNode *ANode, bool AModified, bool ASpecialModified)
+{
+    if (!ANode)
+        return;
+    SuspendNotification();
+    ANode->SetIsModified(AModified);
+    ANode->SetIsSpecialModified(ASpecialModified);
+    RestartNotification();
+    if (CanUpdate())
+        Notification().NotifyModifiedChange(ANode);
 }
 
 void TZorvDocument::WriteModule(TZorvAbstractNode *ANode, bool IsAlwaySave, bool IsUpdateModified)

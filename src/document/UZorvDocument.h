@@ -98,8 +98,13 @@ public:
     void LoadPages(const QList<TZorvAbstractPage *> &APages);
     /** LoadPages for every page and master page of the project. */
     void LoadAllPages();
-    /** Marks again every node whose modified flag the last write cleared. */
+    /** Gives every node whose flags the last write cleared the flags it had before, and
+     *  tells the listeners (the tree's marks, the window's unsaved state): a write that did
+     *  not reach the file leaves the project as unsaved as it was. */
     void RestoreBeforeSaveNodeModified();
+    /** Gives ANode these flags back quietly, then tells the listeners (a failed save that
+     *  renamed the node for the file it meant to write). */
+    void RestoreNodeFlags(TZorvAbstractNode *ANode, bool AModified, bool ASpecialModified);
 
     bool IsNeedUpdateIndexData() const;
     bool IsNeedUpgradePageData() const;
@@ -189,7 +194,14 @@ private:
     std::unique_ptr<TDeferredTree> FDeferredTree;
     QStringList FPagesWithoutEntry;
     TDocumentImageList FImageList{true};
-    QList<QPointer<TZorvAbstractNode>> FPreviousModified;
+    /** A node's flags before the write cleared them. */
+    struct TPreviousFlags
+    {
+        QPointer<TZorvAbstractNode> Node;
+        bool Modified = false;
+        bool SpecialModified = false;
+    };
+    QList<TPreviousFlags> FPreviousModified;
     IDocumentStrategyPtr FDocumentStrategy;
     IDocumentDataStorePtr FDocumentDataStore;
     TDocumentOpenMode FOpenMode = omRead;

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QRegularExpression>
 
 #include <pugixml.hpp>
@@ -688,6 +689,11 @@ bool TProjectManager::OpenProject(QObject *AParent, QObject *AMasterParent, cons
 bool TProjectManager::CheckProjectFileOpens(const QString &AFilename, bool AReadonly)
 {
     const QString Operation = QStringLiteral("TProjectManager.CheckProjectFileOpens");
+    // Reading a document sets the kind of project the process has open; the probe reads a
+    // file that is not open yet, and the open project (a team project asked about before it
+    // closes) keeps its kind.
+    const TZorvProjectType OpenKind = CurrentProjectType;
+    const auto KeepKind = qScopeGuard([OpenKind] { CurrentProjectType = OpenKind; });
     TProjectManager Probe;
     Probe.FReadonly = AReadonly;
     try {
@@ -1004,6 +1010,8 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
 
         TZorvProjectParam &PP = FDocument->ProjectParam();
         const QString OldMainTitle = FDocument->MainModule()->Title();
+        const bool OldMainModified = FDocument->MainModule()->IsModified();
+        const bool OldMainSpecial = FDocument->MainModule()->IsSpecialModified();
         const QString OldTitle = PP.Title;
         const QString OldOldName = PP.Filename_2_2_8_version;
         try {
@@ -1023,11 +1031,13 @@ void TProjectManager::SaveProjectToFile(const QString &AFileName, TProjectSaveSt
             }
         } catch (...) {
             // The file was not written: the project keeps the names it had (the write gave
-            // the project the new file's name as its title too).
+            // the project the new file's name as its title too), and the main module the
+            // flags it had before it was named for the file.
             if (FDocument->MainModule()->Title() != OldMainTitle)
                 FDocument->MainModule()->SetTitle(OldMainTitle);
             PP.Title = OldTitle;
             PP.Filename_2_2_8_version = OldOldName;
+            FDocument->RestoreNodeFlags(FDocument->MainModule(), OldMainModified, OldMainSpecial);
             throw;
         }
         // Our own fresh file: no attribute check on the read-back.

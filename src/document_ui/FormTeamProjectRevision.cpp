@@ -32,12 +32,11 @@ bool TMessageBoxRevisionPrompts::OkCancel(QWidget *Parent, const QString &Text)
 
 void TMessageBoxRevisionPrompts::ShowToastMessage(QWidget *Parent, const QString &Text)
 {
-    // A notice that goes by itself, as a toast does.
-    auto *box = new QMessageBox(QMessageBox::Information, QString(), Text, QMessageBox::NoButton, Parent);
+    // What failed stays until the user closes it.
+    auto *box = new QMessageBox(QMessageBox::Information, QString(), Text, QMessageBox::Ok, Parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
-    QTimer::singleShot(3000, box, &QWidget::close);
 }
 
 void TMessageBoxRevisionPrompts::ShowAlertMessage(QWidget *Parent, const QString &Text)
@@ -130,7 +129,7 @@ void TFormTeamProjectRevisions::FormShow()
         this, ProjectID,
         [self](const QString &Message) {
             if (self)
-                self->FPrompts->ShowToastMessage(self, Message);
+                self->FPrompts->ShowToastMessage(self, FormatMsg(msgTeamRevisionsNotListed, {Message}));
         },
         [self](const QList<TProjectHistoryVersionInfo> &List) {
             if (self)
@@ -284,7 +283,7 @@ void TFormTeamProjectRevisions::DownloadRevision(const TProjectHistoryVersionInf
                     return;
                 if (AInfo.Code != 0) {
                     // The file is already replaced; the user learns the locks stay.
-                    self->FPrompts->ShowToastMessage(self, AInfo.ServerMessage);
+                    self->FPrompts->ShowToastMessage(self, TeamLockFailureText(AInfo, false));
                     return;
                 }
                 const auto downloaded = self->OnDownloaded;

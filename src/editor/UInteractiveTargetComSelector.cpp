@@ -10,6 +10,8 @@
 #include <components/UZorvGroup.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvPages.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvAlert.h>
 #include <document/UZorvTypes.h>
 #include <foundation/HalvikLogger.h>
 #include <platform/ZvMessaging.h>
@@ -108,6 +110,12 @@ bool TInteractiveTargetComSelector::Done(TZorvComponent *ASelCom, TInteractiveEn
     TZorvComponent *target = FPageWorker->RootGroup()->GetComByID(ANewTargetID, true);
     if (!target)
         return false;
+    // A target none of the source's events can drive (a hover panel, shown by pointing at a
+    // component, picked for a button's click) is refused aloud before the dialog offers nothing.
+    if (ASelCom->QueryInteractiveEventsSupported(target).isEmpty()) {
+        TAlert::Ok(MessageTable[msgInteractionNotSuportAsTarget]);
+        return false;
+    }
     TInteractionChoice choice;
     const bool ok = FAsk ? FAsk(ASelCom, target, choice) : AskWithDialog(ASelCom, target, choice);
     if (!ok || choice.CommandName.isEmpty())

@@ -1,22 +1,30 @@
 #include "UInteractiveTargetPick.h"
 
 #include <components/UZorvComBase.h>
+#include <document/UZorvInteractiveCommandFactory.h>
 #include <foundation/HalvikLogger.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvAlert.h>
 
 namespace {
 
-/** The command can take the value: it has that parameter and the value is a value. */
-bool CanTakeParam(const TInteractiveCommand *ACommand, const QString &AParamName, const QVariant &AValue)
+/** The command has the parameter: the panel index a panel (or a panel's child) is picked with
+ *  belongs to the commands that switch the panel, not to moving or colouring it. */
+bool HasParam(const TInteractiveCommand *ACommand, const QString &AParamName)
 {
-    return ACommand && ACommand->GetValue(AParamName).isValid() && AValue.isValid() && !AValue.isNull();
+    return ACommand && !AParamName.isEmpty() && ACommand->GetValue(AParamName).isValid();
+}
+
+bool IsValue(const QVariant &AValue)
+{
+    return AValue.isValid() && !AValue.isNull();
 }
 
 bool TellParamFailed(const QString &ACommandName, const QString &AParamName)
 {
     WriteLog(QStringLiteral("Interaction target: the command \"%1\" cannot take \"%2\"").arg(ACommandName, AParamName));
-    TAlert::Ok(FormatMsg(msgInteractionTargetParamFailed, {ACommandName, AParamName}));
+    // The designer's words: the command's title, the panel picked (the one value a pick passes).
+    TAlert::Ok(FormatMsg(msgInteractionTargetParamFailed, {GetInteractiveCommandTitle(ACommandName)}));
     return false;
 }
 
@@ -33,6 +41,11 @@ bool ApplyInteractiveTargetChoice(TZorvComponent *ASelCom, TInteractiveEntry *AE
 {
     if (!ASelCom || !AEntry || !ATarget || ACommandName.isEmpty())
         return false;
+    // No event, no interaction: an event without a type would hold the command where nothing runs it.
+    if (AEventType.isEmpty()) {
+        TAlert::Ok(MessageTable[msgInteractionNotSuportAsTarget]);
+        return false;
+    }
     const QString reason = ASelCom->QueryCanSetAsInteractiveTarget(AEntry, AEventType, ACommandName, ATarget);
     if (!reason.isEmpty()) {
         TAlert::Ok(reason);
@@ -42,8 +55,8 @@ bool ApplyInteractiveTargetChoice(TZorvComponent *ASelCom, TInteractiveEntry *AE
     if (IsContentPanel(ATarget)) {
         if (TInteractiveTarget *found = AEntry->FindTarget(AEventType, ATarget->ID())) {
             if (TInteractiveCommand *cmd = found->CommandItems.FindByName(ACommandName)) {
-                if (!AParamName.isEmpty()) {
-                    if (!CanTakeParam(cmd, AParamName, AValue))
+                if (HasParam(cmd, AParamName)) {
+                    if (!IsValue(AValue))
                         return TellParamFailed(ACommandName, AParamName);
                     cmd->SetValue(AParamName, AValue);
                 }
@@ -56,13 +69,14 @@ bool ApplyInteractiveTargetChoice(TZorvComponent *ASelCom, TInteractiveEntry *AE
             }
         }
     }
-    // The parameter is checked on the command the target offers before anything is added.
-    if (!AParamName.isEmpty() &&
-        !CanTakeParam(ATarget->InteractiveCmdsSupportedView().FindByName(ACommandName), AParamName, AValue))
+    // The parameter is checked on the command the target offers before anything is added; a
+    // command without it (a move or a colour of a panel) is added as any other target's.
+    const bool takesParam = HasParam(ATarget->InteractiveCmdsSupportedView().FindByName(ACommandName), AParamName);
+    if (takesParam && !IsValue(AValue))
         return TellParamFailed(ACommandName, AParamName);
     TInteractiveRecord rec;
     ASelCom->AddInteractiveCmd(AEntry, AEventType, rec, true, ACommandName, ATarget);
-    if (!AParamName.isEmpty() && rec.Command)
+    if (takesParam && rec.Command)
         rec.Command->SetValue(AParamName, AValue);
     AResult = rec;
     return true;

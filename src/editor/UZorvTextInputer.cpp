@@ -8,6 +8,7 @@
 
 #include <components/UZorvComInterface.h>
 #include <components/UZorvTextComponent.h>
+#include <controls/UEntryLimits.h>
 #include <foundation/HalvikError.h>
 
 #include <QApplication>
@@ -78,6 +79,8 @@ TEditInputer::TEditInputer(QWidget *AParent) : QLineEdit(AParent)
 {
     setObjectName(QStringLiteral("editStyle"));
     TakeStyleFont(this);
+    // A one-line text takes what the inspector's text row takes, and says so.
+    LimitTextLength(this, ComTextMaxLength);
 }
 
 void TEditInputer::keyPressEvent(QKeyEvent *e)
@@ -91,34 +94,21 @@ TMemoInputer::TMemoInputer(QWidget *AParent) : QPlainTextEdit(AParent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TakeStyleFont(this);
-}
-
-int TMemoInputer::Room() const
-{
-    const QTextCursor C = textCursor();
-    const int Len = int(toPlainText().size()) - (C.selectionEnd() - C.selectionStart());
-    return MaxTypedLength - Len;
+    LimitTextLength(this, MaxTypedLength);
 }
 
 void TMemoInputer::keyPressEvent(QKeyEvent *e)
 {
     if (OnKey && OnKey(e))
         return;
-    const QString T = e->text();
-    const bool Types = !T.isEmpty() && (T.at(0).isPrint() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter);
-    if (Types && Room() < int(T.size()))
-        return;
     QPlainTextEdit::keyPressEvent(e);
 }
 
 void TMemoInputer::insertFromMimeData(const QMimeData *ASource)
 {
-    if (!ASource || !ASource->hasText())
-        return;
-    const int R = Room();
-    if (R <= 0)
-        return;
-    textCursor().insertText(ASource->text().left(R));
+    // Plain text only; what does not fit is left out by the limit, which says so.
+    if (ASource && ASource->hasText())
+        textCursor().insertText(ASource->text());
 }
 
 // ---- the inputer ------------------------------------------------------------------------------

@@ -29,8 +29,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 };
 
-/** The memo: typing stops at MaxTypedLength characters, while a longer text
- *  given to it is shown and kept whole. */
+/** The memo: typing or a paste past MaxTypedLength characters keeps what fits and says so,
+ *  while a longer text given to it is shown and kept whole. */
 class TMemoInputer : public QPlainTextEdit
 {
     Q_OBJECT
@@ -42,9 +42,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void insertFromMimeData(const QMimeData *ASource) override;
-
-private:
-    int Room() const;
 };
 
 class TZorvTextInputer : public QWidget, public ITextInputer

@@ -15,7 +15,7 @@ void IAlertDisplay::OkWithLink(const QString &AText, const QString &ALinkText, c
              + QLatin1Char('>'));
 }
 
-QString IAlertDisplay::InputText(bool, const QString &AText, const QString &ALabelText, const QString &,
+QString IAlertDisplay::InputText(bool, const QString &AText, const QString &ALabelText, const QString &, int,
                                  TAlertResult &AResult)
 {
     WriteLog(QStringLiteral("Input: ") + ALabelText);
@@ -147,10 +147,11 @@ void TAlert::OkWithLink(const QString &AText, const QString &ALinkText, const QS
     Display()->OkWithLink(AText, ALinkText, ALinkURL, ATitle);
 }
 
-QString TAlert::InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption)
+QString TAlert::InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption,
+                          int AMaxLength)
 {
     TAlertResult result = arCancel;
-    const QString text = Display()->InputText(AIsMultiLine, AText, ALabelText, ACaption, result);
+    const QString text = Display()->InputText(AIsMultiLine, AText, ALabelText, ACaption, AMaxLength, result);
     GLastResult = result;
     return text;
 }

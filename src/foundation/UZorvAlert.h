@@ -49,9 +49,10 @@ public:
     /** Text entry with OK and Cancel; returns the text in the box whatever ended it
      *  and puts the button into AResult. Empty caption: the default title. */
     virtual QString InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText,
-                              const QString &ACaption, TAlertResult &AResult);
+                              const QString &ACaption, int AMaxLength, TAlertResult &AResult);
     /** Single-line entry whose OK is enabled only while the entry equals
-     *  AResultText ignoring case; returns the entry after OK, else "". */
+     *  AResultText ignoring case (at most TAlert::InputMaxLength characters, as every
+     *  prompt); returns the entry after OK, else "". */
     virtual QString InputTextToMatch(const QString &AText, const QString &ALabelText, const QString &AResultText,
                                      const QString &ACaption, TAlertResult &AResult);
     /** A box with a "don't prompt again" check box; APromptAgain comes in as the
@@ -80,9 +81,13 @@ public:
     /** Leaves LastResult unchanged. */
     static void OkWithLink(const QString &AText, const QString &ALinkText, const QString &ALinkURL,
                            const QString &ATitle = QString());
-    /** Returns the entered text even after Cancel: check LastResult. */
+    /** What a prompt takes unless its caller names a smaller limit (a name): typing or a
+     *  paste past it is refused or cut to what fits, and the field says so. */
+    static constexpr int InputMaxLength = 5120;
+    /** Returns the entered text even after Cancel: check LastResult. A text longer than
+     *  AMaxLength given by the caller (stored before the limit) is shown and kept whole. */
     static QString InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText = QString(),
-                             const QString &ACaption = QString());
+                             const QString &ACaption = QString(), int AMaxLength = InputMaxLength);
     static QString InputTextToMatch(const QString &AText, const QString &ALabelText, const QString &AResultText,
                                     const QString &ACaption = QString());
     /** True when the box ended with OK (or Yes) and the trimmed entry equals the

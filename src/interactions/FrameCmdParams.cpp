@@ -4,6 +4,7 @@
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
+#include <controls/UEntryLimits.h>
 #include <controls/VaskControls.h>
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvInteractiveCommandFactory.h>
@@ -42,6 +43,9 @@ TFrame_CmdText::TFrame_CmdText(QWidget *AParent) : TCmdParamFrameBase(AParent)
     Memo1 = new QPlainTextEdit(Lay_Text);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVisible(false);
+    // The text the command sets takes what the component's own text takes, and says so.
+    LimitTextLength(Edit1, ComTextMaxLength);
+    LimitTextLength(Memo1, ComMultilineTextMaxLength);
     // The box fills the row beside its title, however wide the panel is made later.
     auto *row = new QHBoxLayout(Lay_Text);
     row->setContentsMargins(ParamTitleWidth, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include <components/UZorvKeptXml.h>
 
 #include <document/UZorvAbstractDocument.h>
+#include <foundation/UZorvMessageLoader.h>
 #include <document/UZorvInteractiveData.h>
 #include <document/UZorvLinksData.h>
 #include <editor/UUndo.h>
@@ -47,6 +48,29 @@ TZorvScrollViewPort::TZorvScrollViewPort(TZorvGroupBase *AParentGroup, int AZOrd
     SetImmediatelyResolveChildNodes(false);
     SetIsSupportSetAsSource(false);
     SetIsSupportSetAsTarget(false);
+}
+
+QString TZorvScrollViewPort::GetDisplayName()
+{
+    return MessageTable[msgPage];
+}
+
+void TZorvScrollViewPort::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvPanelGroupBase::XMLToProperty(ANode);
+    static const QStringList placeholders = [] {
+        QStringList all = BuiltInMessageTexts(msgPage) << QStringLiteral("ScrollViewPort");
+        for (const QString &unknown : BuiltInMessageTexts(msgUnknown))
+            all << unknown + QStringLiteral("...");
+        return all;
+    }();
+    FStoredCaption.Read(*this, placeholders);
+}
+
+void TZorvScrollViewPort::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvPanelGroupBase::PropertyToXML(ComNode);
+    FStoredCaption.Write(*this, ComNode);
 }
 
 void TZorvScrollViewPort::ClearWhenPreview()
@@ -189,7 +213,10 @@ void TZorvScrollArea::doCreateNewComChildren()
         return;
     const TForceCreateChildScope force(this);
     if (TZorvComponent *v = CreateNewCom(QStringLiteral("ScrollViewPort"), QPointF(0, 0), false, ViewPortAlias)) {
-        v->SetCaption(QStringLiteral("ScrollViewPort"));
+        if (auto *port = qobject_cast<TZorvScrollViewPort *>(v))
+            port->MadeByArea();
+        else
+            v->SetCaption(QStringLiteral("ScrollViewPort"));
         v->SetPoisition(0, 0);
         v->SetSize(QSizeF(Width(), Height()));
         v->SetColor(0x00000000);
@@ -271,6 +298,11 @@ void TZorvScrollArea::DrawContent(QPainter *APainter)
     if (!TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")))
         DrawContainerEditTip(APainter, LocalRect().adjusted(10, 10, -10, -10), FPromptTextWhenEmpty, GetColor());
     DrawDashedOutline(APainter, LocalRect());
+}
+
+QString TZorvScrollArea::GetDisplayName()
+{
+    return MessageTable[msgLayer];
 }
 
 void TZorvScrollArea::PropertyToXML(pugi::xml_node ComNode)

@@ -7,6 +7,7 @@
 
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroupExts.h>
+#include <components/UZorvPartCaption.h>
 #include <document/UZorvCompositeComBase.h>
 #include <editor/UZorvMultiPanelCmd.h>
 #include <editor/UZorvScrollLay.h>
@@ -29,10 +30,19 @@ public:
     bool HasDeferredChildren() const { return !ImmediatelyResolveChildNodes(); }
     /** Detaches and frees every child. */
     void ClearWhenPreview();
+    /** What it shows: the page its area includes. */
+    QString GetDisplayName() override;
+    void XMLToProperty(pugi::xml_node ANode) override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
+    /** Made by its area: the caption its kind has always written ("ScrollViewPort") stays in the file. */
+    void MadeByArea() { FStoredCaption.Made(*this, QStringLiteral("ScrollViewPort")); }
 
 protected:
     void DoSetIsPreview(bool AValue) override;
     void DoSetIsShow(bool AValue) override;
+
+private:
+    TPartCaption FStoredCaption;
 };
 
 /**
@@ -55,6 +65,8 @@ public:
 
     TZorvScrollViewPort *ViewPort() const;
     TScrollLay *ScrollLay() const override { return FScrollLayer; }
+    /** A layer of its content panel: named so; its caption ("Layer 1") is the layer's own. */
+    QString GetDisplayName() override;
 
     bool CanHoriScroll() const { return FCanHoriScroll; }
     void SetCanHoriScroll(bool AValue);

@@ -337,7 +337,14 @@ void TCarouselIndicatorLayer::paint(QPainter *APainter, const QStyleOptionGraphi
 
 bool TCarouselIndicatorLayer::TargetHitTest(const QPointF &AScenePos) const
 {
-    return isVisible() && FCarousel->IsShow() && FCarousel->LocalRect().contains(mapFromScene(AScenePos));
+    if (!isVisible() || !FCarousel->IsShow() || !FCarousel->LocalRect().contains(mapFromScene(AScenePos)))
+        return false;
+    // The layer is asked before the components: one in front of the carousel (a button laid on
+    // it), or behind one the pointer goes through (no picture in the preview), takes its own press.
+    if (const TZorvInputDispatcher *d = scene() ? TZorvInputDispatcher::Find(scene()) : nullptr)
+        if (TZorvComponent *top = d->ComponentAt(AScenePos); top && top != FCarousel && !FCarousel->isAncestorOf(top))
+            return false;
+    return true;
 }
 
 void TCarouselIndicatorLayer::TargetMouseDown(TMouseButton AButton, TShiftState AShift, const QPointF &AScenePos)

@@ -1079,8 +1079,9 @@ void TZorvAccordion::MouseDown(TMouseButton AButton, TShiftState AShift, float X
                 break;
             }
         if (line >= 0) {
-            // A heading leading to another page is followed; the groups stay as they are.
-            if (!IsItemLine(Items()[line]) && Links().Items(line)->IsValidPageLink())
+            // A heading leading to another page (or back to the one before) is followed; the
+            // groups stay as they are.
+            if (!IsItemLine(Items()[line]) && Links().Items(line)->LinkType == ltPageLink)
                 FDownPosHasTrigger = true;
         } else if (TInteractiveEntry *entry = InteractiveEntries().GetEntryByMousePoint(p)) {
             // Found through its interaction: a click interaction starts at once, on the press.

@@ -9,6 +9,7 @@
 #include <foundation/UMessageID.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvMessageLoader.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QFont>
@@ -88,9 +89,15 @@ void TZorvBorder::DrawContent(QPainter *APainter)
     APainter->restore();
 }
 
+QString TZorvBorder::GetDisplayName()
+{
+    return MessageTable[msgComTitleBorderLayer];
+}
+
 void TZorvBorder::PropertyToXML(pugi::xml_node ANode)
 {
     TZorvComponent::PropertyToXML(ANode);
+    FStoredCaption.Write(*this, ANode);
     pugi::xml_node props = zvkinds::PropertiesOf(ANode);
     XmlSetChildStr(props, "thickness", QString::number(int(FThickness)));
     XmlSetChildStr(props, "dashMode", EnumToName(FDashMode));
@@ -99,6 +106,10 @@ void TZorvBorder::PropertyToXML(pugi::xml_node ANode)
 void TZorvBorder::XMLToProperty(pugi::xml_node ANode)
 {
     TZorvComponent::XMLToProperty(ANode);
+    // Made with its type's name as its caption ("Border", whatever the language), or its own
+    // name in the language of the day.
+    static const QStringList placeholders = BuiltInMessageTexts(msgComTitleBorderLayer) << QString::fromLatin1(kBorder);
+    FStoredCaption.Read(*this, placeholders);
     const pugi::xml_node props = ANode.child("controlProperties");
     FThickness = zvkinds::ReadFloat(props.child("thickness"), 1, kBorder);
     FDashMode = zvkinds::ReadEnum<TZorvStrokeDash>(props.child("dashMode"), SdSolid, kBorder);

@@ -5,6 +5,7 @@
 // small vector shape composite kinds draw with.
 
 #include <components/UZorvGroupExts.h>
+#include <components/UZorvPartCaption.h>
 #include <components/UZorvTextComponent.h>
 #include <kinds/UZorvComTextKinds.h>
 #include <document/UZorvCompositeComBase.h>
@@ -35,7 +36,8 @@ public:
     TZorvStrokeDash DashMode() const { return FDashMode; }
     void SetDashMode(TZorvStrokeDash AValue);
     void SetBorderColor(quint32 AValue) override;
-    QString GetDisplayName() override { return TypeID(); }
+    /** A part of the panel it draws the frame of: named so in the outline and the status bar. */
+    QString GetDisplayName() override;
 
     void PropertyToXML(pugi::xml_node ANode) override;
     void XMLToProperty(pugi::xml_node ANode) override;
@@ -46,6 +48,7 @@ protected:
     void DoSetIsPreview(bool AValue) override;
 
 private:
+    TPartCaption FStoredCaption;
     float FThickness = 1;
     TZorvStrokeDash FDashMode = SdSolid;
 };

@@ -13,6 +13,7 @@
 #include <foundation/UMessageID.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
+#include <foundation/UZorvMessageLoader.h>
 #include <foundation/ZvValueForms.h>
 
 #include <QGraphicsView>
@@ -76,7 +77,28 @@ TZorvGroup *TZorvScrollViewPanelContent::GetOwnerPanel()
 
 QString TZorvScrollViewPanelContent::GetDisplayName()
 {
-    return Alias().isEmpty() ? TZorvPanelGroupBase::GetDisplayName() : Alias();
+    // Its alias ("contentPanel") is how the scroll view finds it, no name for the designer.
+    return MessageTable[msgComTitleScrollContent];
+}
+
+void TZorvScrollViewPanelContent::XMLToProperty(pugi::xml_node ANode)
+{
+    TZorvPanelGroupBase::XMLToProperty(ANode);
+    // Made with the group rule's "Unknown..." (in the language of the day) as its caption,
+    // or with its own name.
+    static const QStringList placeholders = [] {
+        QStringList all = BuiltInMessageTexts(msgComTitleScrollContent);
+        for (const QString &unknown : BuiltInMessageTexts(msgUnknown))
+            all << unknown + QStringLiteral("...");
+        return all << QStringLiteral("contentPanel");
+    }();
+    FStoredCaption.Read(*this, placeholders);
+}
+
+void TZorvScrollViewPanelContent::PropertyToXML(pugi::xml_node ComNode)
+{
+    TZorvPanelGroupBase::PropertyToXML(ComNode);
+    FStoredCaption.Write(*this, ComNode);
 }
 
 const TZorvXmlReadNames *TZorvScrollViewPanelContent::XmlReadNames() const

@@ -4,6 +4,7 @@
 // be larger than the window; in preview a scroll layer scrolls it, in the
 // editor the wheel does while the content is edited.
 
+#include <components/UZorvPartCaption.h>
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvScrollViewIntf.h>
@@ -33,8 +34,11 @@ public:
     TZorvScrollView *ScrollView() const;
     TZorvGroup *GetOwnerPanel() override;
     void SetOwnerPanel(TZorvGroup *AValue) { FOwnerPanel = AValue; }
+    /** The part the designer's components go into: named so in the outline and the status bar. */
     QString GetDisplayName() override;
     const TZorvXmlReadNames *XmlReadNames() const override;
+    void XMLToProperty(pugi::xml_node ANode) override;
+    void PropertyToXML(pugi::xml_node ComNode) override;
 
     /** Grows the layer around its children (outside preview); children above or left of it move it. */
     void AdjustChildRect() override;
@@ -56,6 +60,7 @@ protected:
     void DrawContent(QPainter *APainter) override;
 
 private:
+    TPartCaption FStoredCaption;
     void EditingChanged();
     void UnhookWheel();
 

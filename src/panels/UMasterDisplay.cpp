@@ -242,7 +242,7 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget *AParent, TProjectManager *AM
     BuildList(Lay);
     BuildItemMenu();
     FRenameEdit = new QLineEdit(FList->viewport());
-    LimitTextLength(FRenameEdit, 50);
+    LimitTextLength(FRenameEdit, MasterNameMaxLength);
     FRenameEdit->hide();
     FRenameEdit->installEventFilter(this);
 

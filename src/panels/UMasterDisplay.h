@@ -17,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+/** The longest name a master takes, wherever it is named (made, renamed). */
+constexpr int MasterNameMaxLength = 50;
+
 class QLabel;
 class QLineEdit;
 class QMenu;

@@ -8,6 +8,7 @@
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvComInterface.h>
 #include <components/UZorvComFactory.h>
+#include <controls/UEntryLimits.h>
 #include <controls/UPromptWindows.h>
 #include <controls/VaskAction.h>
 #include <document/UZorvDocumentTreeTypes.h>
@@ -1135,6 +1136,8 @@ void TOutlineTreeView::StartRenaming(TOutlineTreeItem *AItem)
         return;
     if (!FEdit) {
         FEdit = new QLineEdit(FArea->viewport());
+        // A component's name, as its caption row in the inspector takes it.
+        LimitTextLength(FEdit, ComTextMaxLength);
         FEdit->hide();
         FEdit->installEventFilter(this);
         connect(FEdit, &QLineEdit::returnPressed, this, [this] { CommitNameEdit(true); });

@@ -324,6 +324,10 @@ void TPageLinkSetPanel::Update()
     if (target) {
         FLab_Target->setText(target->Title());
         SetHint(target->Title());
+    } else if (link && link->IsBackCommand()) {
+        // A back link names no page: the line says where it leads.
+        FLab_Target->setText(MessageTable[msgLinkTargetGoBack]);
+        SetHint(MessageTable[msgLinkTargetGoBack]);
     } else {
         FLab_Target->setText(MessageTable[msgNone]);
         SetHint(QString());

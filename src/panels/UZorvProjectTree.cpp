@@ -60,11 +60,6 @@ private:
     IProjectDisplay *FDisplay;
 };
 
-bool IsPageNode(const TZorvAbstractNode *ANode)
-{
-    return ANode && (ANode->NodeDataType() == ndtPageData || ANode->NodeDataType() == ndtMasterPageData);
-}
-
 /** Pages of a subtree, depth-first, the node first. */
 void CollectPages(TZorvAbstractNode *ANode, QList<TZorvPage *> &AOut)
 {
@@ -861,8 +856,10 @@ bool TZorvProjectTree::CloneCurrentPage(const std::function<void(TZorvPage *)> &
 
 void TZorvProjectTree::RenameItem()
 {
-    if (!CanRename())
+    if (!CanRename()) {
+        ExplainRenameRefused();
         return;
+    }
     TZorvTreeViewItem *click = CurrentClickItem();
     if (IsTeam() && IsMain(click->DataSource())) {
         RenameProject();

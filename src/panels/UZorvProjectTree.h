@@ -108,6 +108,8 @@ public:
     /** The last toast the tree showed (text and duration in ms, 0 the default). */
     QString LastToast() const { return FLastToast; }
     int LastToastDuration() const { return FLastToastDuration; }
+    /** The last refusal or failure of a team command the tree told in a box (tests). */
+    QString LastRefusal() const { return FLastRefusal; }
     // ---- the tree's clipboard (rows of this project, not the system clipboard) ------
     void Copy(bool ACopyBranch);
     void Cut();
@@ -181,6 +183,11 @@ protected:
     virtual void ShowRenameAlert(TZorvTreeViewItem *AItem, const QString &AText);
     /** A short message over the window. */
     virtual void ShowToast(const QString &AText, int ADuration = 0);
+    /** What was refused or failed and what to do: a box that stays until closed. */
+    void ShowRefusal(const QString &AText);
+    /** A rename asked for a team page or folder the user does not hold: says who holds it,
+     *  or how to get it; nothing for the other reasons a rename is not offered. */
+    void ExplainRenameRefused();
     /** The main module's title in a team project (the rename dialog's place). */
     virtual void RenameProject();
     /** Grouping has moved the rows into the new module and is about to finish
@@ -232,6 +239,7 @@ private:
     QString FRenameAlert;
     QString FLastToast;
     int FLastToastDuration = 0;
+    QString FLastRefusal;
     std::shared_ptr<ITeamPageLocks> FTeamPageLocks;
     QPointer<TPageZoomer> FPageZoomer;
     /** The page whose thumbnail the zoomer shows, so a rename shows its new title there. */

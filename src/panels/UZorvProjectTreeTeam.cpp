@@ -37,6 +37,27 @@ void AppendDescendantIDs(const TZorvAbstractNode *ANode, QStringList &AIds)
     }
 }
 
+/** The member holding ANode's lock, by name ("another member" when the service gave none). */
+QString HolderName(const TZorvAbstractNode *ANode)
+{
+    const QString name = ANode ? ANode->LockEidtorInfo().UserName.trimmed() : QString();
+    return name.isEmpty() ? MessageTable[msgTeamConflictAnotherMember] : name;
+}
+
+/** The first visible node below ANode that someone holds, depth first. */
+const TZorvAbstractNode *HeldBelow(const TZorvAbstractNode *ANode)
+{
+    for (const TZorvAbstractNode *c : ANode->NodeItems()) {
+        if (c->IsDeleted())
+            continue;
+        if (c->LockEidtorInfo().UserID != 0 && !c->IsLockedEditor())
+            return c;
+        if (const TZorvAbstractNode *below = HeldBelow(c))
+            return below;
+    }
+    return nullptr;
+}
+
 /** Without a team layer (tools, tests of the tree alone) the lock calls do nothing. */
 class TNoTeamPageLocks : public ITeamPageLocks
 {
@@ -123,11 +144,11 @@ void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
         if (!alive())
             return;
         if (AInfo.Code != 0) {
-            self->ShowToast(AInfo.ServerMessage);
+            self->ShowRefusal(TeamLockFailureText(AInfo, true));
             return;
         }
         if (AHasNewer) {
-            self->ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockByNewVersionHint]);
+            self->ShowRefusal(MessageTable[msgTeamNewerRevisionBeforeEditing]);
             return;
         }
         self->TeamPageLocks()->EnterpriseGetPagesLockInfo(
@@ -138,9 +159,10 @@ void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
                 if (!AList || AInfo.Code != 0) {
                     // Without the lock list nothing is asked of the service, and the user
                     // hears why.
-                    self->ShowToast(!AInfo.ServerMessage.isEmpty()
-                                        ? AInfo.ServerMessage
-                                        : MessageTable[msgEnterpriseProjectGetLockInfoFailedHint]);
+                    TEnterpriseCallBackInfo failed = AInfo;
+                    if (failed.Code == 0)
+                        failed.Code = 1;
+                    self->ShowRefusal(TeamLockFailureText(failed, true));
                     return;
                 }
                 ApplyTeamPageLocks(main, *AList);
@@ -154,12 +176,26 @@ void TZorvProjectTree::LockPage(TZorvAbstractNode *ANode)
 
 void TZorvProjectTree::FinishLock(TZorvAbstractNode *ANode)
 {
-    const QString busy = MessageTable[msgEnterpriseProjectTreeCannotLockByLockHint];
+    // A refusal names who holds the page (or the page below that is held) and when to ask again.
+    auto busy = [this](const TZorvAbstractNode *ANodeAsked) {
+        if (!ANodeAsked || (ANodeAsked->LockEidtorInfo().UserID != 0 && !ANodeAsked->IsLockedEditor())) {
+            ShowRefusal(FormatMsg(msgTeamPageHeldAskLater, {HolderName(ANodeAsked)}));
+            return;
+        }
+        const TZorvAbstractNode *below = HeldBelow(ANodeAsked);
+        if (!below) {
+            // Nobody holds it or anything below: the tree itself is busy.
+            ShowRefusal(MessageTable[msgEnterpriseProjectTreeCannotLockByLockHint]);
+            return;
+        }
+        ShowRefusal(FormatMsg(ANodeAsked->NodeDataType() == ndtModuleData ? msgTeamFolderChildHeld : msgTeamPageChildHeld,
+                              {HolderName(below), below->Title()}));
+    };
     if (CanLockPage()) {
         QStringList ids;
         if (ANode) {
             if (!ANode->CanLockCurrentPage()) {
-                ShowToast(busy);
+                busy(ANode);
                 return;
             }
             ids << ANode->GetAllVisibleNoLockNodesID(true);
@@ -167,7 +203,7 @@ void TZorvProjectTree::FinishLock(TZorvAbstractNode *ANode)
             SyncInternalSelection();
             const QList<TZorvTreeViewItem *> sel = InternalMultiSelected();
             if (sel.isEmpty() || !sel.first()->DataSource() || !sel.first()->DataSource()->CanLockCurrentPage()) {
-                ShowToast(busy);
+                busy(sel.isEmpty() ? nullptr : sel.first()->DataSource());
                 return;
             }
             for (TZorvTreeViewItem *i : sel)
@@ -179,14 +215,20 @@ void TZorvProjectTree::FinishLock(TZorvAbstractNode *ANode)
             TeamPageLocks()->EnterpriseLockPages(ids.join(QLatin1Char(',')), nullptr);
         return;
     }
-    if (!ANode || ANode->LockEidtorInfo().UserID != 0) {
-        ShowToast(busy);
+    if (!ANode) {
+        // The selection's command: the first selected row someone else holds says who.
+        SyncInternalSelection();
+        const TZorvAbstractNode *held = nullptr;
+        for (TZorvTreeViewItem *i : InternalMultiSelected())
+            if (TZorvAbstractNode *n = i->DataSource(); n && !held && n->LockEidtorInfo().UserID != 0)
+                held = n;
+        busy(held);
         return;
     }
-    // Free itself, but something below is being edited.
-    ShowToast(MessageTable[ANode->NodeDataType() == ndtModuleData ? msgEnterpriseProjectTreeFolderChildEditingHint
-                                                                    : msgEnterpriseProjectTreePageChildEditingHint],
-              2000);
+    if (ANode->IsLockedEditor())
+        return; // the fresh list says it is the user's already
+    // Held itself, or free itself but something below is being edited.
+    busy(ANode);
 }
 
 void TZorvProjectTree::UnLockPage(TZorvAbstractNode *ANode)
@@ -230,7 +272,7 @@ void TZorvProjectTree::UnLockAllPages()
     if (!HasMyLockedPages())
         return;
     if (!HasSyncID()) {
-        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        ShowRefusal(MessageTable[msgTeamNotUploadedYet]);
         return;
     }
     // In the order the user sees the rows.
@@ -256,7 +298,7 @@ bool TZorvProjectTree::PrepareLockClick(TZorvTreeViewItem *AItem)
     SelectItems({AItem});
     SetCurrentClickItem(AItem);
     if (!HasSyncID()) {
-        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        ShowRefusal(MessageTable[msgTeamNotUploadedYet]);
         return false;
     }
     if (ProjectManager()->CanSave())
@@ -273,7 +315,7 @@ void TZorvProjectTree::DoLockImageClick(TZorvTreeViewItem *AItem)
     if (node->LockEidtorInfo().UserID == 0 || !node->IsLockedEditor())
         LockPage(node);
     else if (ProjectManager()->Document()->EnterpriseParams().IsModified)
-        ShowToast(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        ShowRefusal(MessageTable[msgTeamSyncBeforeEndEditing]);
     else
         UnLockPage(node);
 }
@@ -301,6 +343,27 @@ void TZorvProjectTree::RequestLockOfNewNode(TZorvAbstractNode *ANode, bool AWith
         AppendDescendantIDs(ANode, ids);
     TeamPageLocks()->EnterpriseLockPages(ids.join(QLatin1Char(',')),
                                          [](const QString &, const TEnterpriseCallBackInfo &) {});
+}
+
+void TZorvProjectTree::ExplainRenameRefused()
+{
+    TZorvTreeViewItem *click = CurrentClickItem();
+    TZorvAbstractNode *node = click ? click->DataSource() : nullptr;
+    if (!TreeIsTeamProject() || IsRunningWorker() || MultiSelected().size() != 1 || !node || IsMain(node) ||
+        IsPreviewApp || LockedByMe(node))
+        return;
+    const bool folder = node->NodeDataType() == ndtModuleData;
+    if (node->LockEidtorInfo().UserID != 0)
+        ShowRefusal(FormatMsg(folder ? msgProjectTreeRenameFolderHeldByOther : msgProjectTreeRenameHeldByOther,
+                              {HolderName(node)}));
+    else
+        ShowRefusal(MessageTable[folder ? msgProjectTreeRenameFolderNotHeld : msgProjectTreeRenameNotHeld]);
+}
+
+void TZorvProjectTree::ShowRefusal(const QString &AText)
+{
+    FLastRefusal = AText;
+    TAlert::Ok(AText);
 }
 
 void TZorvProjectTree::ShowToast(const QString &AText, int ADuration)

@@ -335,7 +335,7 @@ QWidget *TPropertyValueBuidler::CreatePropControl(TPropLayout *APropLayout, cons
     } else if (is("TEdit")) {
         auto *e = new QLineEdit(APropLayout);
         if (APropName != QLatin1String("ExternalURL"))
-            LimitTextLength(e, 256);
+            LimitTextLength(e, ComTextMaxLength);
         w = e;
     } else if (is("TCheckBox")) {
         w = new QCheckBox(APropLayout);
@@ -716,7 +716,8 @@ void TPropertyValueBuidler::FillText(QWidget *AControl, TZorvPropObject *AObj, c
             const bool multi = name == QLatin1String("RemarkText") || last->property("MultilineText").isValid();
             FBindings[button].append(connect(button, &QPushButton::clicked, this, [this, button, multi] {
                      const QString text = TAlert::InputText(multi, button->property("zvText").toString(), QString(),
-                                                            MessageTable[msgPleaseInput]);
+                                                            MessageTable[msgPleaseInput],
+                                                            multi ? ComMultilineTextMaxLength : ComTextMaxLength);
                      if (TAlert::LastResult() != arOk)
                          return;
                      button->setText(FirstLine(text));

@@ -1,5 +1,7 @@
 #include "UTextInputManager.h"
 
+#include <controls/UEntryLimits.h>
+
 #include <components/UZorvGroup.h>
 #include <components/UZorvTextComponent.h>
 #include <document/UZorvCompositeComBase.h>
@@ -228,6 +230,8 @@ void TTextInputManager::ShowInputControl()
         if (!FMemo) {
             FMemo = new QPlainTextEdit();
             FMemo->setObjectName(QStringLiteral("priviewmemostyle"));
+            // What the component's text takes in the editor, said at the box.
+            LimitTextLength(FMemo, ComMultilineTextMaxLength);
             FMemo->installEventFilter(this);
         }
         FMemo->setParent(host);
@@ -238,6 +242,7 @@ void TTextInputManager::ShowInputControl()
         if (!FInput) {
             FInput = new QLineEdit();
             FInput->setObjectName(QStringLiteral("previeweditstyle"));
+            LimitTextLength(FInput, ComTextMaxLength);
             FInput->setFrame(false);
             FInput->installEventFilter(this);
         }

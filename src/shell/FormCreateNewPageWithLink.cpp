@@ -5,6 +5,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvComInterface.h>
 #include <components/UZorvGroup.h>
+#include <controls/UEntryLimits.h>
 #include <controls/VaskControls.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvLinksData.h>
@@ -39,6 +40,8 @@ TFrm_CreateNewPageWithLink::TFrm_CreateNewPageWithLink(QWidget *AParent) : TFrm_
     lab_Pagetitle->setObjectName(QStringLiteral("lab_Pagetitle"));
     Edt_PageTitle = new QLineEdit(ContentArea());
     Edt_PageTitle->setObjectName(QStringLiteral("Edt_PageTitle"));
+    // A page's title, as the project tree takes it.
+    LimitTextLength(Edt_PageTitle, TZorvProjectTree::MaxTitleLength);
     Lab_info = new QLabel(ContentArea());
     Lab_info->setObjectName(QStringLiteral("Lab_info"));
     Lab_info->setWordWrap(true);

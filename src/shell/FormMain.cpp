@@ -797,33 +797,15 @@ bool TFrm_Main::FormCloseQuery()
     }
     if (S->AppStatus() != TZorvAppStatus::asNormal)
         return false; // opening, closing, exporting, previewing: the window stays
-    bool canClose = true;
     if (PageWorker()) {
-        // Typed text goes in before any closing sync or question counts the changes.
-        CommitTextInput();
-        bool ask = true;
-        if (ISyncManager *sync = PersonalSyncManager(*this)) {
-            // A closing sync may hold the close up: the engine closes the window
-            // again when it has ended, and then nobody is asked a second time.
-            QPointer<TFrm_Main> self(this);
-            sync->CloseFlowManager.SetCloseExitProc([self] {
-                if (self)
-                    self->close();
-            });
-            sync->CloseFlowManager.InitCloseArgs();
-            ask = sync->GetSyncType() != StClosing;
-        }
-        // A team project may sync first; the window closes again once that has ended.
+        // The window closes again once a sync the close started has ended.
         QPointer<TFrm_Main> self(this);
-        if (ask && AskTeamProjectCloseSync(*this, [self] {
+        if (!CloseProjectForCommand([self] {
                 if (self)
                     self->close();
             }))
             return false;
-        canClose = CloseProject(ask);
     }
-    if (!canClose)
-        return false;
     // Pending requests of the web service end with the process.
     S->SetAppStatus(TZorvAppStatus::asQuitApp);
     if (!FAppInstallPath.isEmpty() && QFileInfo(FAppInstallPath).isFile()) {

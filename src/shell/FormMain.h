@@ -134,6 +134,15 @@ public:
     void OpenOrReloadProject(const QString &AFileName);
     /** True when no project remains open. */
     bool CloseProject(bool IsAsk);
+    /**
+     * The one way a command of the user closes the open project (Close, opening another
+     * project by the dialog, the recent list or a drop, a new project, the window's close
+     * and Quit, signing out): typed text goes in; a personal project's closing sync and a
+     * team project's question to sync come first, and AResume runs the command again once
+     * such a sync has ended (nobody is asked twice); then the question to save (unless
+     * AAsk is false). True when no project remains open.
+     */
+    bool CloseProjectForCommand(const std::function<void()> &AResume, bool AAsk = true);
     /** Text typed into the canvas's in-place editor goes into its component as one undo
      *  step and the editor closes, as a click elsewhere does: every command of the window
      *  runs on what the window shows. */

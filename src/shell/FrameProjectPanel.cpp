@@ -16,6 +16,7 @@
 #include <document/UZorvProjectManager.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/USysUtils.h>
+#include <foundation/UZorvAlert.h>
 #include <foundation/UZorvLanguage.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation_ui/UZorvHints.h>
@@ -523,7 +524,7 @@ void TFrame_ProjectPanel::ContributorsClick()
     if (!doc)
         return;
     if (doc->EnterpriseParams().SyncID.isEmpty()) {
-        TToast::Show(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        TAlert::Ok(MessageTable[msgTeamNotUploadedYet]);
         return;
     }
     if (OnOpenContributors)

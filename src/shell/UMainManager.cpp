@@ -15,6 +15,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UURLHelper.h>
+#include <foundation/UZorvAlert.h>
 #include <kinds/UZorvComGraffiti.h>
 
 #include <foundation/HalvikSystemUtils.h>
@@ -126,7 +127,7 @@ void TMain::TProject::LockEditorCurrentPage()
     if (!ProjectManager || !ProjectManager->Document())
         return;
     if (ProjectManager->Document()->EnterpriseParams().SyncID.isEmpty()) {
-        TToast::Show(MessageTable[msgEnterpriseProjectTreeCannotLockBySyncHint]);
+        TAlert::Ok(MessageTable[msgTeamNotUploadedYet]);
         return;
     }
     Execute(paLockPage);

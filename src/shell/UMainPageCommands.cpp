@@ -11,6 +11,7 @@
 #include "UMainWindowHooks.h"
 
 #include <components/UZorvComCoverFlow.h>
+#include <controls/UEntryLimits.h>
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
 #include <components/UZorvMaster.h>
@@ -32,6 +33,7 @@
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <foundation/USysUtils.h>
+#include <panels/UMasterDisplay.h>
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +127,8 @@ void TFrm_Main::BuildPageCommandHandlers()
         TZorvComponent *c = SingleSelected(w);
         if (!c || IsPopupWindowOpen() || c->TypeID() == QLatin1String("StickyNote"))
             return;
-        const QString text = TAlert::InputText(true, c->RemarkText(), MessageTable[msgPropTitleRemark]);
+        const QString text = TAlert::InputText(true, c->RemarkText(), MessageTable[msgPropTitleRemark], QString(),
+                                               ComMultilineTextMaxLength);
         if (TAlert::LastResult() != arOk || text == c->RemarkText())
             return;
         w.AssignComPropValue({c}, QStringLiteral("RemarkText"), text);
@@ -227,7 +230,7 @@ void TFrm_Main::MakeMaster(TZorvPageWorker &AWorker)
     QString name = MessageTable[msgMaster];
     for (;;) {
         name = TAlert::InputText(false, name, MessageTable[msgProjectMasterRenameDescription],
-                                 MessageTable[msgProjectMasterRenameTitle])
+                                 MessageTable[msgProjectMasterRenameTitle], MasterNameMaxLength)
                    .trimmed();
         if (TAlert::LastResult() != arOk)
             return;

@@ -67,6 +67,9 @@ public:
     std::function<void(TLibIconAsset &)> ResolveIcon;
     /** An icon was used: the icon library records it among the recent ones. */
     std::function<void(const TLibIconAsset &)> OnIconUsed;
+    /** What the user sees of the page (of the group edited, when one is), in the active
+     *  group's coordinates; the whole page (group) when none of it is in view. */
+    QRectF VisiblePlacingArea() const;
 
 private:
     TZorvPageWorker *Worker() const;
@@ -82,9 +85,6 @@ private:
     void PasteComponents(QPointF APoint);
     void AddUndo(const QList<TZorvComponent *> &AComs);
 
-    /** What the user sees of the page (of the group edited, when one is), in the active
-     *  group's coordinates; the whole page (group) when none of it is in view. */
-    QRectF VisiblePlacingArea() const;
     /** Where the next catalogue entry placed at the view's corner goes: a step on down the
      *  diagonal from the corner past every place a component of its group already holds, so
      *  that several in a row do not hide one another, back at the corner when the step would

@@ -238,6 +238,10 @@ void TMainPopupMenus::PopupAt(const QPoint &AViewportPos)
     TZorvGroup *group = w ? w->ActiveGroup() : nullptr;
     if (!group || FWindow.IsFormatPainterOpen())
         return;
+    // The editor's menus are the page editor's while it has them: the preview takes them away,
+    // and a right click on its page is the page's own (a right-click interaction, a link).
+    if (!w->ComPopupMenu() && !w->PageContentPopupMenu())
+        return;
     const QPoint screen = w->viewport()->mapToGlobal(AViewportPos);
     const QPointF scene = w->mapToScene(AViewportPos);
     // A guide line under the pointer has its own menu.

@@ -6,6 +6,7 @@
 
 #include <foundation/UMultiInstanceService.h>
 #include "UMainCommandServices.h"
+#include "UMainPlacing.h"
 #include "UMainSmallCommands.h"
 
 #include <components/ULibItems.h>
@@ -104,12 +105,19 @@ void TFrm_Main::DoProjectCreateMasterEvent(TZorvMasterPage *AMasterPage)
     TZorvPageWorker *w = PageWorker();
     if (!AMasterPage || !w)
         return;
-    // 24 pixels inside the visible corner of the page.
-    const QPointF scroll = w->PosValue();
-    const QMarginsF padding = w->ShellFramePadding();
-    const double x = scroll.x() > 0 ? std::round(scroll.x() - padding.left()) + 24 : 24;
-    const double y = scroll.y() > 0 ? std::round(scroll.y() - padding.top()) + 24 : 24;
-    ImportMaster(AMasterPage->ID(), QPointF(x, y));
+    // In the middle of what the view shows of the page (or of the group being edited), as a
+    // drop there would put it; a master larger than that keeps its corner in sight.
+    const QRectF area = Placing().VisiblePlacingArea();
+    if (area.isEmpty())
+        return;
+    QSizeF size;
+    if (TZorvMasterDocument *d = AMasterPage->MasterDocument()) {
+        const pugi::xml_node ctrl = d->MasterCtrlData();
+        size = QSizeF(XmlGetAttrInt(ctrl, "w", 0), XmlGetAttrInt(ctrl, "h", 0));
+    }
+    const double x = std::max(area.left(), area.center().x() - size.width() / 2);
+    const double y = std::max(area.top(), area.center().y() - size.height() / 2);
+    ImportMaster(AMasterPage->ID(), QPointF(std::round(x), std::round(y)));
 }
 
 void TFrm_Main::ImportMaster(const QString &AMasterID, QPointF APoint)

@@ -82,17 +82,13 @@ void TFrm_Main::CreateNewProject(TZorvProjectType AProjectType)
 void TFrm_Main::DoCreateNewProject(const TZorvProjectParams &AParams, bool IsSaveProject,
                                    TZorvProjectType AProjectType)
 {
-    if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
-        // Resumed after a closing sync without asking again.
-        QPointer<TFrm_Main> self(this);
-        sync->CloseFlowManager.SetCloseCreateProc(
-            [self](const TZorvProjectParams &AArgs, bool AIsSave, TZorvProjectType AType) {
+    QPointer<TFrm_Main> self(this);
+    if (!CloseProjectForCommand(
+            [self, AParams, IsSaveProject, AProjectType] {
                 if (self)
-                    self->DoCreateNewProject(AArgs, AIsSave, AType);
-            });
-        sync->CloseFlowManager.InitCloseArgs(AParams, false, AProjectType);
-    }
-    if (!CloseProject(IsSaveProject))
+                    self->DoCreateNewProject(AParams, IsSaveProject, AProjectType);
+            },
+            IsSaveProject))
         return;
     CurrentProjectType = AProjectType;
     CreateProjectTree();
@@ -179,20 +175,14 @@ void TFrm_Main::DoOpenProjectFromFile(const QString &AFileName)
     // it is read on its own before anything of the open project is asked or closed.
     if (FProjectManager && PageWorker() && !TProjectManager::CheckProjectFileOpens(file, IsPreviewApp))
         return;
-    bool ask = true;
-    if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
-        // A closing sync of the open project opens this file when it has ended.
-        QPointer<TFrm_Main> self(this);
-        sync->CloseFlowManager.SetCloseOpenProc([self](const QString &AFile) {
-            if (self)
-                self->DoOpenProjectFromFile(AFile);
-        });
-        sync->CloseFlowManager.InitCloseArgs(file);
-        ask = sync->GetSyncType() != StClosing;
-    }
     S->SetAppStatus(TZorvAppStatus::asOpeningProject);
     auto restore = qScopeGuard([S] { S->RestoreAppStatus(TZorvAppStatus::asOpeningProject); });
-    if (!CloseProject(ask))
+    // A sync of the open project before it closes opens this file when it has ended.
+    QPointer<TFrm_Main> self(this);
+    if (!CloseProjectForCommand([self, file] {
+            if (self)
+                self->DoOpenProjectFromFile(file);
+        }))
         return;
     CreateProjectTree();
     if (!FProjectManager->OpenProject(Lay_Tree, Pnl_Master, file, !IsPreviewApp) || !FProjectManager->Document()) {
@@ -328,25 +318,33 @@ bool TFrm_Main::CloseProject(bool IsAsk)
 
 void TFrm_Main::Act_ProjectCloseExecute(QObject *ASender)
 {
-    CommitTextInput();
-    bool ask = true;
-    if (ISyncManager *sync = PersonalSyncManager(*this); sync && FProjectManager) {
-        QPointer<TFrm_Main> self(this);
-        sync->CloseFlowManager.SetCloseNormalProc([self](QObject *AArg) {
-            if (self)
-                self->Act_ProjectCloseExecute(AArg);
-        });
-        sync->CloseFlowManager.InitCloseArgs(ASender);
-        ask = sync->GetSyncType() != StClosing;
-    }
+    Q_UNUSED(ASender);
     QPointer<TFrm_Main> self(this);
-    if (ask && AskTeamProjectCloseSync(*this, [self] {
+    if (CloseProjectForCommand([self] {
             if (self)
                 self->Act_ProjectCloseExecute(nullptr);
         }))
-        return;
-    if (CloseProject(ask))
         ShowStartFrame();
+}
+
+bool TFrm_Main::CloseProjectForCommand(const std::function<void()> &AResume, bool AAsk)
+{
+    if (!PageWorker() || !FProjectManager)
+        return CloseProject(false);
+    // Typed text goes in before any closing sync or question counts the changes.
+    CommitTextInput();
+    bool ask = AAsk;
+    if (ISyncManager *sync = PersonalSyncManager(*this)) {
+        // A closing sync may hold the close up: the engine runs the command again when it
+        // has ended, and then nobody is asked a second time.
+        sync->CloseFlowManager.SetCloseExitProc(AResume);
+        sync->CloseFlowManager.InitCloseArgs();
+        ask = ask && sync->GetSyncType() != StClosing;
+    }
+    // A team project may sync first; the command runs again once that has ended.
+    if (ask && AskTeamProjectCloseSync(*this, AResume))
+        return false;
+    return CloseProject(ask);
 }
 
 bool TFrm_Main::DoNormalCloseProject(const QString &AFileName, bool AIsSaved)

@@ -573,15 +573,8 @@ bool TFrm_Main::OnBeforeLogout()
     }
     if (!FProjectManager)
         return true;
-    bool ask = true;
-    if (ISyncManager *sync = PersonalSyncManager(*this)) {
-        // A closing sync may hold the close up: the sign-out is asked for again when
-        // it has ended, and the close then runs without a second question.
-        sync->CloseFlowManager.SetCloseLogoutProc([] { MainAccount().Logout(); });
-        sync->CloseFlowManager.InitCloseArgs();
-        ask = sync->GetSyncType() != StClosing;
-    }
-    const bool closed = CloseProject(ask);
+    // A sync the close starts asks for the sign-out again when it has ended.
+    const bool closed = CloseProjectForCommand([] { MainAccount().Logout(); });
     if (closed)
         ShowStartFrame();
     return closed;

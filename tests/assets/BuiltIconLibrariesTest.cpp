@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <iterator>
+#include "ZvLocalService.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ TEST_F(BuiltIconLibrariesTest, TypingThePinyinOfAChineseWordFindsItsIconsInAChin
     const auto type = [&](const char *AText) {
         edit.clear();
         QTest::keyClicks(&edit, QString::fromLatin1(AText));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !edit.SearchTimer()->isActive(); }, 5000));
+        EXPECT_TRUE(zvtest::WaitFor([&] { return !edit.SearchTimer()->isActive(); }));
         QStringList found;
         for (ISearchData *d : edit.SearchResults())
             found << d->GetDisplayName();
@@ -228,7 +229,7 @@ TEST_F(BuiltIconLibrariesTest, ZoomingAndExternalLinksAreFoundByTheirEverydayNam
     const auto type = [&](const QString &AText) {
         edit.clear();
         TypeText(&edit, AText);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !edit.SearchTimer()->isActive(); }, 5000));
+        EXPECT_TRUE(zvtest::WaitFor([&] { return !edit.SearchTimer()->isActive(); }));
         QStringList found;
         for (ISearchData *d : edit.SearchResults())
             found << d->GetDisplayName();

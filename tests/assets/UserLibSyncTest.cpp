@@ -2,10 +2,12 @@
 // store keeps of the answers, and what the callbacks are told.
 #include "../cloud/TeamDialogsSupport.h"
 #include "UserLibTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <assets/UZorvUserLibManager.h>
 #include <assets/UZorvUserLibSync.h>
 #include <document/ZipFileEx.h>
+#include <foundation/HalvikHttpUtils.h>
 #include <foundation/UMessageTable.h>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,16 @@ struct TResults
     bool Wait(int ACount = 1) { return zvtest::WaitFor([&] { return List.size() >= ACount; }, 20000); }
     QList<TUserLibSyncCallBackInfo> List;
 };
+
+/** Waits until no operation of ASync and no request is left: a further callback would have
+ *  come by then. */
+bool AllEnded(const TZorvUserLibSync &ASync)
+{
+    const bool ended =
+        zvtest::WaitFor([&] { return ASync.PendingCount() == 0 && NetworkServiceGroup().Count() == 0; });
+    QCoreApplication::sendPostedEvents();
+    return ended;
+}
 
 class UserLibSyncTest : public ::testing::Test
 {
@@ -118,7 +130,7 @@ TEST_F(UserLibSyncTest, PublishThenCheckWithNothingNewCallsBackOnceAndSendsNothi
     TResults r;
     Device->Sync()->CheckSyncInfo(id, r.Take());
     ASSERT_TRUE(r.Wait());
-    zvtest::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(AllEnded(*Device->Sync()));
     ASSERT_EQ(r.List.size(), 1);
     EXPECT_EQ(r.List[0].Code, 0);
     EXPECT_EQ(r.List[0].LibGuid, id);
@@ -212,7 +224,7 @@ TEST_F(UserLibSyncTest, TwoDevicesMeetThroughPatchesBothWays)
     TResults both;
     Device->Sync()->SyncUserLib(id, both.Take());
     ASSERT_TRUE(both.Wait());
-    zvtest::WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(AllEnded(*Device->Sync()));
     ASSERT_EQ(both.List.size(), 1);
     EXPECT_EQ(both.List[0].Code, 0) << both.List[0].ServerMessage.toStdString();
     EXPECT_EQ(Device->Paths.first(), QStringLiteral("/lib/sync"));
@@ -372,7 +384,7 @@ TEST_F(UserLibSyncTest, ListsDropWhatTheCloudNoLongerHolds)
         QObject shortLived;
         Device->Sync()->GetAllCloudUserLibInfo(&shortLived, never.Take());
     }
-    zvtest::WaitFor([] { return false; }, 500);
+    ASSERT_TRUE(AllEnded(*Device->Sync()));
     EXPECT_TRUE(never.List.isEmpty());
     EXPECT_EQ(Device->Sync()->PendingCount(), 0);
 }

@@ -1,6 +1,7 @@
 // The sign-in and registration dialog and the welcome view, driven through their
 // widgets against the local service.
 #include "CloudTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
@@ -41,7 +42,7 @@ protected:
         Presenter->CreateView(nullptr);
         TFormLoginRegister1 *dialog = Presenter->Form();
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, zvtest::WaitCeilingMs));
         return *dialog;
     }
     void CloseLogin() { Presenter.reset(); }
@@ -364,7 +365,7 @@ TEST_F(AccountDialogsTest, RegisteringFromTheWelcomeViewShowsTheStartPanel)
     presenter.CreateView(nullptr);
     TFormWelcome1 &welcome = *presenter.Form();
     welcome.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome, zvtest::WaitCeilingMs));
     EXPECT_TRUE(welcome.Lay_Welcome->isVisible());
     EXPECT_FALSE(welcome.Layout3->isVisible()); // English: no chat-group row
 
@@ -422,7 +423,7 @@ TEST_F(AccountDialogsTest, TheStartPanelInvitesToTheChatGroupOnlyWithItsNumber)
         TFormWelcome1 &welcome = *presenter.Form();
         welcome.SwitchPanel(TWelcomeType::WtStartUse);
         welcome.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&welcome, zvtest::WaitCeilingMs));
         EXPECT_TRUE(welcome.Layout3->isVisible()); // the Chinese interface's row
         const QStringList texts = shown(welcome);
         EXPECT_TRUE(texts.contains(QStringLiteral("欢迎您，%1！").arg(email))) << texts.join(QLatin1Char('|')).toStdString();

@@ -4,6 +4,7 @@
 // project file in a temporary folder, and the engine's dialog driven as it shows.
 
 #include "CloudSyncSupport.h"
+#include "ZvLocalService.h"
 
 #include <cloud/personal/FormSyncAlarmInfo.h>
 #include <cloud/personal/FormSyncPrompts.h>
@@ -203,7 +204,7 @@ protected:
         ASSERT_TRUE(ok);
     }
 
-    bool WaitIdle(int ATimeOut = 10000)
+    bool WaitIdle(int ATimeOut = zvtest::WaitCeilingMs)
     {
         return zvtest::WaitFor([this] { return !Engine->IsRunning() && !Engine->SyncAlarmForm(); }, ATimeOut);
     }

@@ -2,6 +2,7 @@
 // release sync, the result procedure, the prototype settings and share passwords, the
 // share address; and the alert, the share options and the options frame on their own.
 #include "CloudEngineFixture.h"
+#include "ZvLocalService.h"
 
 #include <cloud/publish/FormReleaseAlert.h>
 #include <cloud/publish/FormSetPassword.h>
@@ -238,7 +239,7 @@ TEST_F(CloudPublish, TheResultComesTwiceEachTimeAfterTheSettingsAndLastWithTheCo
             TModalScript<TForm_ShareOptions> options([&](TForm_ShareOptions &O) {
                 Type(O.FOptionFrame->Edt_Pwd, QStringLiteral("  pw1 "));
                 QTest::mouseClick(O.ButtonOK(), Qt::LeftButton);
-                zvtest::WaitFor([&] { return !O.isVisible(); });
+                EXPECT_TRUE(zvtest::WaitFor([&] { return !O.isVisible(); }));
             });
             QTest::mouseClick(A.Btn_OptionSetting, Qt::LeftButton);
             EXPECT_TRUE(options.Done);
@@ -336,11 +337,11 @@ TEST_F(CloudPublish, ShareOptionsTrimAPasswordRefuseAnInnerBlankAndKeepOpenOnFai
             Engine->DoSetHTMLOptions(AOptions, AID, AFail, ASuccess, APassword);
         });
         options.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&options, zvtest::WaitCeilingMs));
         Type(options.FOptionFrame->Edt_Pwd, QLatin1String(c.Typed));
         QTest::mouseClick(options.ButtonOK(), Qt::LeftButton);
         ASSERT_TRUE(zvtest::WaitFor([&] { return !options.IsBusy(); }));
-        QTest::qWait(30);
+        ASSERT_TRUE(zvtest::PassTimersDueWithin(30));
         EXPECT_EQ(!options.isVisible(), c.Closes);
         if (c.Closes)
             EXPECT_EQ(options.result(), int(mrOk));
@@ -379,12 +380,12 @@ TEST_F(CloudPublish, TheSharePasswordDialogSetsOnlyWhatTheServiceTakes)
         project.Password = QStringLiteral("old");
         dialog.SetProject(project);
         dialog.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, zvtest::WaitCeilingMs));
         EXPECT_EQ(dialog.Edt_Password->selectedText(), QStringLiteral("old"));
         Type(dialog.Edt_Password, c.Typed);
         QTest::keyClick(dialog.Edt_Password, Qt::Key_Return);
         ASSERT_TRUE(zvtest::WaitFor([&] { return !dialog.IsRunning(); }));
-        QTest::qWait(30);
+        ASSERT_TRUE(zvtest::PassTimersDueWithin(30));
         EXPECT_EQ(!dialog.isVisible(), c.Closes);
         EXPECT_EQ(dialog.FProject.Password, c.Closes ? c.Stored : QStringLiteral("old"));
         if (!c.Said.isEmpty())
@@ -407,7 +408,7 @@ TEST_F(CloudPublish, TheSharePasswordDialogTellsARefusalInTheInterfacesLanguage)
     project.Name = QStringLiteral("Shop");
     dialog.SetProject(project);
     dialog.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, zvtest::WaitCeilingMs));
     Type(dialog.Edt_Password, QStringLiteral("pw"));
     QTest::keyClick(dialog.Edt_Password, Qt::Key_Return);
     ASSERT_TRUE(zvtest::WaitFor([&] { return !dialog.IsRunning(); }));
@@ -506,7 +507,7 @@ TEST_F(ReleaseAlertDialogs, RowsAndHeightFollowThePlatformAndTheDemoKeyHasNoSett
                          c.Platform, QStringLiteral("pw"), QStringLiteral("https://example.test/prototype/x"));
         alert.SetPublishParam(param, {});
         alert.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert, zvtest::WaitCeilingMs));
         const QMargins m = alert.BoxMargins();
         EXPECT_EQ(alert.height() - m.top() - m.bottom(),
                   c.Phone ? TFrm_ReleaseAlert::PhoneHeight : TFrm_ReleaseAlert::OtherHeight);
@@ -544,7 +545,7 @@ TEST_F(ReleaseAlertDialogs, AFailedSubmissionKeepsTheOptionsOpenAndThePreviousPa
         QTimer::singleShot(10, [AFail] { AFail(QStringLiteral("Refused by the service")); });
     });
     alert.open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert, zvtest::WaitCeilingMs));
     bool stayed = false;
     QString toast;
     TModalScript<TForm_ShareOptions> options([&](TForm_ShareOptions &O) {
@@ -556,7 +557,7 @@ TEST_F(ReleaseAlertDialogs, AFailedSubmissionKeepsTheOptionsOpenAndThePreviousPa
         EXPECT_TRUE(O.IsBusy());
         EXPECT_TRUE(O.Rect_Indicator->isVisible());
         QTest::keyClick(&O, Qt::Key_Escape); // no closing while it runs
-        zvtest::WaitFor([&] { return !O.IsBusy(); });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return !O.IsBusy(); }));
         stayed = O.isVisible() && !O.Rect_Indicator->isVisible();
         toast = ToastTexts().join('|');
         zvtest::SaveShot(O.grab(), QStringLiteral("share-options.png"));
@@ -596,7 +597,7 @@ TEST_F(ReleaseAlertDialogs, TheFrameShowsPasswordAndQRCodeRowsOnlyOnline)
         frame->SetProjectPlatform(c.Platform);
         host.resize(420, 320);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, zvtest::WaitCeilingMs));
         EXPECT_EQ(frame->Lay_Pwd->isVisible(), c.Password);
         EXPECT_EQ(frame->Lay_QRCode->isVisible(), c.QR);
         EXPECT_EQ(frame->Lay_iOSGuide->isVisible(), c.Guide);
@@ -622,7 +623,7 @@ TEST_F(ReleaseAlertDialogs, TheShareOptionsShowEveryRowWholeAboveTheButtons)
         TForm_ShareOptions options;
         options.SetProjectPlatform(platform);
         options.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&options, zvtest::WaitCeilingMs));
         const int buttonsTop = options.ButtonOK()->mapTo(&options, QPoint(0, 0)).y();
         const auto bottomOf = [&](QWidget *AWidget) {
             return AWidget->mapTo(&options, QPoint(0, AWidget->height())).y();

@@ -1,4 +1,5 @@
 #include "CloudEngineFixture.h"
+#include "ZvLocalService.h"
 
 #include <cloud/personal/FormSyncAlarmInfo.h>
 #include <cloud/personal/FormSyncPrompts.h>
@@ -204,7 +205,7 @@ TEST_F(CloudSyncEngine, TwoHundredPagesUploadWithoutAskingOneMoreAsks)
         Boxes.Texts.clear();
         TDialogScript script(*Engine, [&](TFrmSyncAlarmInfo &AForm) {
             Click(AForm.Btn_Upload);
-            zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); });
+            EXPECT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); }));
             if (AForm.isVisible())
                 Click(AForm.Btn_Upload);
         });
@@ -260,8 +261,8 @@ TEST_F(CloudSyncEngine, APatchOfFiftyMebibytesUploadsWithoutAskingAndReportsItsB
             QObject::connect(AForm.Pb_UploadOrDownload, &QProgressBar::valueChanged, &AForm,
                              [&](int AValue) { progress << AValue; });
             Click(AForm.Btn_Upload);
-            zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); },
-                            60000);
+            EXPECT_TRUE(zvtest::WaitFor([&] { return AForm.Btn_Upload->text() == MessageTable[msgFinish] || !AForm.isVisible(); },
+                            60000));
             if (AForm.isVisible())
                 Click(AForm.Btn_Upload);
         });
@@ -525,7 +526,7 @@ TEST_F(CloudSyncDialog, APublishWithAutoUploadUploadsOnShow)
         form.show();
         QTest::qWait(30);
         if (state == SyPush) // the upload starts after the show
-            QTest::qWaitFor([&] { return uploads > 0; }, 10000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return uploads > 0; }, 10000));
         // Only newer cloud data: nothing to upload; the download is offered. Both sides
         // changed: the user chooses, as in every conflict.
         EXPECT_EQ(uploads, state == SyPush ? 1 : 0);
@@ -574,12 +575,12 @@ TEST(SyncDialog, ViewDetailsShowsTheDetailsAndGrowsTheDialogWhereItStands)
         QWidget window;
         window.resize(900, 700);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, zvtest::WaitCeilingMs));
         TFrmSyncAlarmInfo dialog(&window);
         dialog.SetSyncState(SyPull);
         dialog.InitMsg(3, 2, QDateTime(QDate(2026, 12, 1), QTime(9, 30)), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, zvtest::WaitCeilingMs));
         dialog.move(dialog.screen()->availableGeometry().topLeft() + QPoint(120, 60));
         QCoreApplication::processEvents();
         const QRect before = dialog.geometry();
@@ -588,7 +589,7 @@ TEST(SyncDialog, ViewDetailsShowsTheDetailsAndGrowsTheDialogWhereItStands)
         // The user clicks the link's words.
         const QPoint onWords(dialog.Lab_CheckDetail->fontMetrics().averageCharWidth(), dialog.Lab_CheckDetail->height() / 2);
         QTest::mouseClick(dialog.Lab_CheckDetail, Qt::LeftButton, {}, onWords);
-        QTest::qWaitFor([&] { return dialog.Lay_Details->isVisible() && dialog.height() != before.height(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Lay_Details->isVisible() && dialog.height() != before.height(); }, 10000));
         EXPECT_TRUE(dialog.Lay_Details->isVisible()) << language;
         EXPECT_FALSE(dialog.Lab_CheckDetail->isVisible());
         EXPECT_EQ(dialog.geometry().topLeft(), before.topLeft()) << language;
@@ -603,14 +604,14 @@ TEST(SyncDialog, EveryStateOffersTheDetailsAConflictIncluded)
     QWidget window;
     window.resize(900, 700);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, zvtest::WaitCeilingMs));
     for (TSyncState state : {SyPull, SyPush, SyConflict}) {
         SCOPED_TRACE(int(state));
         TFrmSyncAlarmInfo dialog(&window);
         dialog.SetSyncState(state);
         dialog.InitMsg(3, 2, QDateTime(QDate(2026, 12, 1), QTime(9, 30)), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, zvtest::WaitCeilingMs));
         const int before = dialog.height();
         ASSERT_TRUE(dialog.Lab_CheckDetail->isVisible());
         const QPoint onWords(dialog.Lab_CheckDetail->fontMetrics().averageCharWidth(), dialog.Lab_CheckDetail->height() / 2);
@@ -633,12 +634,12 @@ TEST(SyncDialog, ViewDetailsNearTheScreensBottomLiftsTheDialogOnlyAsFarAsTheWork
     QWidget window;
     window.resize(900, 700);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, zvtest::WaitCeilingMs));
     TFrmSyncAlarmInfo dialog(&window);
     dialog.SetSyncState(SyPull);
     dialog.InitMsg(3, 2, QDateTime(QDate(2026, 12, 1), QTime(9, 30)), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, zvtest::WaitCeilingMs));
     const QRect area = dialog.screen()->availableGeometry();
     // 40 pixels free below it: the 120 it grows by do not fit there.
     dialog.move(area.left() + 70, area.bottom() + 1 - 40 - dialog.height());

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include "ZvLocalService.h"
 
 namespace teamtest {
 
@@ -107,7 +108,7 @@ public:
     ~TTeamWorld()
     {
         // Requests of the test end before the service goes.
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RegisterAccountAccess(nullptr);
         SetAccessToken(FOldToken);
@@ -194,6 +195,15 @@ public:
         const QJsonObject r = Call(Service, QStringLiteral("/coprojectsync/addcontributor"),
                                    {{"id", AProjectID}, {"email", AEmail}}, true, AOwner.Token);
         EXPECT_EQ(r.value(QStringLiteral("code")).toInt(-1), 0) << r.value(QStringLiteral("message")).toString().toStdString();
+    }
+
+    /** A page lock AHolder holds in the project, at the service. */
+    void SeedLock(const QString &AProjectID, const QString &APage, const TAccount &AHolder)
+    {
+        const QJsonObject r = Call(Service, QStringLiteral("/test/seed/teamlock"),
+                                   {{"ID", AProjectID}, {"pageID", APage}, {"userID", QString::number(AHolder.ID)},
+                                    {"name", AHolder.Name}});
+        EXPECT_EQ(r.value(QStringLiteral("code")).toInt(-1), 0);
     }
 
     /** The project's members as the service lists them to AAs. */

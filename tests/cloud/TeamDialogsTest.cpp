@@ -2,6 +2,7 @@
 // team project (the owner's controls, invitations, removals, the recently added
 // accounts), the share password of a published project and the review notice.
 #include "TeamDialogsSupport.h"
+#include "ZvLocalService.h"
 
 #include <LogTail.h>
 #include <ScopedLanguage.h>
@@ -120,19 +121,25 @@ TEST_F(TeamContributorsTest, OnesOwnEntryCannotBeRemovedAnotherIsRemovedAtTheSer
     EXPECT_FALSE(dialog->Btn_Remove->isEnabled());
     ClickRow(dialog->Lst_Members, RowOf(dialog->Lst_Members, Ann.Email));
     ASSERT_TRUE(dialog->Btn_Remove->isEnabled());
-    // Asked first; No keeps the member, here and at the service.
+    // Asked first (once the service said which pages she is editing: none); No keeps the
+    // member, here and at the service.
     Boxes.Answers = {arNo};
     QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
-    ASSERT_EQ(Boxes.Texts.size(), 1);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Boxes.Texts.size() == 1 && NetworkServiceGroup().Count() == 0; }));
     EXPECT_EQ(Boxes.Texts.first(), FormatMsg(msgEnterpriseProjectContributorsRemoveQuery,
                                               {Ann.Name + QStringLiteral(" (") + Ann.Email + QLatin1Char(')')}));
-    ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
     EXPECT_EQ(dialog->Lst_Members->count(), 3);
     EXPECT_EQ(MemberEmails(project.ID, Owner), (QStringList{Owner.Email, Ann.Email, Bob.Email}));
+    // Editing a page, she is asked about with its count (the project is not open here).
+    World->SeedLock(project.ID, QStringLiteral("page-1"), Ann);
     Boxes.Answers = {arYes};
     QTest::mouseClick(dialog->Btn_Remove, Qt::LeftButton);
-    EXPECT_EQ(Boxes.Texts.size(), 2);
     ASSERT_TRUE(Listed(*dialog, 2));
+    ASSERT_EQ(Boxes.Texts.size(), 2);
+    EXPECT_EQ(Boxes.Texts.last(),
+              FormatMsg(msgEnterpriseProjectContributorsRemoveHoldingQuery,
+                        {Ann.Name + QStringLiteral(" (") + Ann.Email + QLatin1Char(')'),
+                         FormatMsg(msgEnterpriseProjectContributorsHeldPageCount, {1})}));
     EXPECT_EQ(RowOf(dialog->Lst_Members, Ann.Email), -1);
     EXPECT_EQ(dialog->Txt_ProjectInfo->text(), QStringLiteral("2 member(s) in total."));
     EXPECT_EQ(MemberEmails(project.ID, Owner), (QStringList{Owner.Email, Bob.Email}));
@@ -167,11 +174,17 @@ TEST_F(TeamContributorsTest, AnInvitationIsCheckedHereThenAtTheServiceAndReloads
             EXPECT_TRUE(dialog->Lab_Prompt->isVisible());
             continue;
         }
-        ASSERT_TRUE(zvtest::WaitFor([&] { return !ToastTexts().isEmpty(); })) << c.Typed.toStdString();
-        if (!c.Toast.isEmpty())
+        if (!c.Toast.isEmpty()) {
+            // What the dialog itself refuses is a toast at the entry.
+            ASSERT_TRUE(zvtest::WaitFor([&] { return !ToastTexts().isEmpty(); })) << c.Typed.toStdString();
             EXPECT_EQ(ToastTexts(), QStringList{c.Toast});
-        else
-            EXPECT_NE(ToastTexts().value(0), MessageTable[msgEnterpriseProjectContributorsInputUserEmailErrorHint]);
+        } else {
+            // The service's refusal stays until closed and says what was not done.
+            ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); })) << c.Typed.toStdString();
+            EXPECT_TRUE(Boxes.Texts.value(0).startsWith(FormatMsg(msgTeamMemberNotAdded, {QString()})))
+                << Boxes.Texts.value(0).toStdString();
+            Boxes.Texts.clear();
+        }
         EXPECT_EQ(dialog->Lst_Members->count(), 1);
         dialog->Edt_UserEmail->clear();
     }
@@ -204,8 +217,9 @@ TEST_F(TeamContributorsTest, TheServicesRefusalsOfAnInvitationReadInTheInterface
         dialog->Edt_UserEmail->setFocus();
         QTest::keyClicks(dialog->Edt_UserEmail, c.Typed);
         QTest::mouseClick(dialog->Btn_Add, Qt::LeftButton);
-        ASSERT_TRUE(zvtest::WaitFor([&] { return !ToastTexts().isEmpty(); }));
-        EXPECT_EQ(ToastTexts(), QStringList{c.Toast});
+        Boxes.Texts.clear();
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgTeamMemberNotAdded, {c.Toast})});
         EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
         zvtest::SaveShot(dialog->grab(), QStringLiteral("team-contributors-refused-zh.png"));
         EXPECT_EQ(dialog->Lst_Members->count(), 2);
@@ -250,13 +264,15 @@ TEST_F(TeamContributorsTest, TheRecentlyAddedListLeavesMembersOutAndInvitesTheCh
         ClickRow(add.Lst_Members, 0);
         // Meanwhile Dan joined by another way: his invitation is refused.
         World->AddContributor(project.ID, Owner, dan.Email);
+        Boxes.Texts.clear();
         QTest::mouseClick(add.Btn_Add, Qt::LeftButton);
         EXPECT_EQ(add.AddCount(), 3);
         // Two succeed and go; the refused one stays listed and the dialog stays open.
-        ASSERT_TRUE(zvtest::WaitFor([&] { return add.Lst_Members->count() == 1 && !ToastTexts().isEmpty(); }));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return add.Lst_Members->count() == 1 && !Boxes.Texts.isEmpty(); }));
         EXPECT_EQ(add.AddCount(), 1);
         EXPECT_EQ(add.Item(0)->MemberInfo().FEmail, dan.Email);
-        EXPECT_EQ(ToastTexts(), QStringList{QStringLiteral("This account is already a member of the project.")});
+        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgTeamMemberNotAdded,
+                                                     {QStringLiteral("This account is already a member of the project.")})});
         QTest::qWait(50);
         EXPECT_TRUE(add.isVisible());
         checked = true;
@@ -424,14 +440,14 @@ TEST_F(TeamPublishOptionsTest, TheIconsUploadFailureReadsInTheInterfacesLanguage
             Enterprise::TSyncManager().SubmitHTMLConfigByCurrentProject(AOptions, AID, AFail, ASuccess, APassword);
         });
         alert.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert, zvtest::WaitCeilingMs));
         QStringList toasts;
         bool stayed = false;
         ScriptModal<TForm_ShareOptions>([&](TForm_ShareOptions &O) {
             O.FOptionFrame->AskIconFile = [&](QWidget *, const QString &) { return picture; };
             QTest::mouseClick(O.FOptionFrame->FIconControl, Qt::LeftButton);
             QTest::mouseClick(O.ButtonOK(), Qt::LeftButton);
-            zvtest::WaitFor([&] { return !O.IsBusy(); });
+            EXPECT_TRUE(zvtest::WaitFor([&] { return !O.IsBusy(); }));
             stayed = O.isVisible();
             toasts = ToastTexts();
             zvtest::SaveShot(O.grab(), QStringLiteral("team-publish-options-refused-zh.png"));

@@ -149,7 +149,7 @@ TEST_F(TeamProjectListTest, LocalEntriesComeFirstAndEachRowShowsWhatItsProjectAl
     EXPECT_TRUE(dialog->Btn_Team->isEnabled());
 }
 
-TEST_F(TeamProjectListTest, WithTheServiceDownTheLocalEntriesShowAndTheFailureIsAToast)
+TEST_F(TeamProjectListTest, WithTheServiceDownTheLocalEntriesShowAndTheFailureStaysInABox)
 {
     World->SignInAs(Owner);
     WriteTeamFile(QStringLiteral("Draft"), {}, "draft");
@@ -157,7 +157,11 @@ TEST_F(TeamProjectListTest, WithTheServiceDownTheLocalEntriesShowAndTheFailureIs
     auto dialog = ShowList(1);
     EXPECT_EQ(dialog->Row(0)->ProjectInfo()->Title, QStringLiteral("Draft"));
     EXPECT_TRUE(dialog->Btn_Refresh->isEnabled());
-    EXPECT_TRUE(zvtest::WaitFor([] { return !ToastTexts().isEmpty(); }));
+    // The box says that only this computer's projects are listed, and why.
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Boxes.Texts.isEmpty(); }));
+    EXPECT_TRUE(Boxes.Texts.value(0).startsWith(FormatMsg(msgTeamProjectsNotListed, {QString()})))
+        << Boxes.Texts.value(0).toStdString();
+    EXPECT_TRUE(ToastTexts().isEmpty());
 }
 
 TEST_F(TeamProjectListTest, AnExistingTeamFileOpensWithoutADownloadAnotherIsDownloaded)

@@ -385,6 +385,7 @@ TEST_F(TeamRevisions, AProjectOpenInAnotherInstanceIsRefusedBeforeTheServiceIsAs
 
 TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
 {
+    const TEnglishMessageTexts english;
     const QString id = SeedRestorable();
     auto setReply = [id](const QString &ABody) {
         return zvtest::FetchJson(Service->Api("/test/seed/teamreply"), Form({{"ID", id}, {"body", ABody}}))["code"].toInt();
@@ -397,8 +398,9 @@ TEST_F(TeamRevisions, FailedLockReleaseKeepsTheWindowOpen)
     window->OnDownloaded = [&](const QString &) { called = true; };
     window->DownloadRevision(window->Row(2)->HistoryVersion());
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    // A code without a meaning of its own is named in a sentence.
-    EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgServiceRefusedRequest, {QStringLiteral("42")})});
+    // A code without a meaning of its own is named in a sentence, with what was not done.
+    EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgTeamUnlockRefused,
+                                                     {FormatMsg(msgServiceRefusedRequest, {QStringLiteral("42")})})});
     EXPECT_EQ(ContainerEntry(zvtest::ReadAll(target), "ZBX/p1.zbx"), "one");
     EXPECT_FALSE(called);
     EXPECT_NE(window->result(), QDialog::Accepted);
@@ -428,11 +430,12 @@ TEST_F(TeamRevisions, AFailedRestoreShowsAnAlertAndKeepsTheFile)
 
 TEST_F(TeamRevisions, ServerErrorShowsAToast)
 {
+    const TEnglishMessageTexts english;
     auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
     form->ProjectID = ""; // the service refuses a missing ID
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamRequestDamaged]});
+    EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgTeamRevisionsNotListed, {MessageTable[msgTeamRequestDamaged]})});
     EXPECT_EQ(form->RowCount(), 0);
 }
 
@@ -533,13 +536,14 @@ TEST_F(TeamRevisions, AShownWindowsDownloadReachesItsProcedureLaterAndRefreshesT
 
 TEST_F(TeamRevisions, AStrangerSeesTheServicesRefusal)
 {
+    const TEnglishMessageTexts english;
     const TTeamAccount stranger = NewAccount("revstranger");
     Use(stranger);
     auto form = std::make_unique<TFormTeamProjectRevisions>(std::make_shared<Enterprise::TSyncManager>(), Files, Prompts);
     form->ProjectID = P1;
     form->FormShow();
     ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-    EXPECT_EQ(Prompts->Toasts, QStringList{MessageTable[msgTeamNotMember]});
+    EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgTeamRevisionsNotListed, {MessageTable[msgTeamNotMember]})});
     EXPECT_EQ(form->RowCount(), 0);
 }
 
@@ -567,7 +571,7 @@ TEST_F(TeamRevisions, TheServicesRefusalsReadInTheInterfacesLanguage)
         form->ProjectID = c.Project;
         form->show();
         ASSERT_TRUE(WaitFor([&] { return !Prompts->Toasts.isEmpty(); }));
-        EXPECT_EQ(Prompts->Toasts, QStringList{c.Toast});
+        EXPECT_EQ(Prompts->Toasts, QStringList{FormatMsg(msgTeamRevisionsNotListed, {c.Toast})});
         EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
         EXPECT_EQ(form->RowCount(), 0);
     }

@@ -2,6 +2,7 @@
 // routes' refusals. Projects are hand-made containers: an index with team attributes
 // and one small file per page.
 #include "TeamTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <ContainerEntries.h>
 #include <EnglishMessageTexts.h>
@@ -288,6 +289,7 @@ TEST_F(TeamSyncProtocol, PushStoresTheFileAsRevisionOneAndAnswersItsIDAndIndex)
 
 TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsAsTheClientsOwnFailure)
 {
+    const TEnglishMessageTexts english;
     Use(Ann);
     const TLogTail log;
     for (const QByteArray &body : {QByteArray(R"({"code":0,"message":"stored, no index"})"),
@@ -308,7 +310,7 @@ TEST_F(TeamSyncProtocol, PushReplyWithoutIndexFailsAsTheClientsOwnFailure)
         ASSERT_TRUE(zvtest::WaitFor([&] { return done; }));
         EXPECT_EQ(result.Code, 1);
         // The service's English words go to the log; the user reads the client's own text.
-        EXPECT_EQ(result.ServerMessage, HttpMessage("msgEnterpriseProjectSyncFailedHint", "Sync failed."));
+        EXPECT_EQ(result.ServerMessage, MessageTable[msgTeamSyncAnswerUnreadable]);
         EXPECT_TRUE(log.Text().contains("stored, no index")) << log.Text().toStdString();
         EXPECT_TRUE(syncId.isEmpty());
         EXPECT_FALSE(streamGiven);
@@ -788,6 +790,7 @@ TEST_F(TeamSyncProtocol, AnIndexNamingOnePageOrMasterPageTwiceIsRefused)
 
 TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
 {
+    const TEnglishMessageTexts english;
     Use(Bob);
     // A conflict with messages but no lists is still a conflict; a failed check is empty.
     ReplyWith(R"({"code":0,"message":"ok","payload":{"base_version":4,"ShareURL":"u",
@@ -811,7 +814,7 @@ TEST_F(TeamSyncProtocol, RepliesBecomeRecordsAsTheServiceWroteThem)
         ReplyWith(unreadable);
         check = RunCheck("any", "<project/>");
         EXPECT_EQ(check.Result.Code, 1);
-        EXPECT_EQ(check.Result.ServerMessage, "Sync failed.");
+        EXPECT_EQ(check.Result.ServerMessage, MessageTable[msgTeamSyncAnswerUnreadable]);
     }
 
     // A merge answer with a patch is downloaded as a patch even when it names an index too;

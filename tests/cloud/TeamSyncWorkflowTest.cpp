@@ -2,6 +2,7 @@
 // sync with nothing to do, changes of another member coming down without a question,
 // a conflict settled either way, the size guard and failures that change nothing.
 #include "TeamTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <ScriptedAlerts.h>
 
@@ -497,7 +498,7 @@ TEST_F(TeamSyncWorkflow, WhileClosingACancelledDialogClosesWithoutSyncingAFailed
             ASSERT_NE(mine.Doc(), nullptr);
             EXPECT_EQ(mine.Manager->EnterpriseSyncState(), psNeedSync);
             EXPECT_TRUE(mine.Doc()->EnterpriseParams().IsModified);
-            EXPECT_EQ(mine.Helper->LastMessage(), MessageTable[msgTeamChangedMeanwhile]);
+            EXPECT_EQ(mine.Helper->LastMessage(), FormatMsg(msgTeamSyncRefused, {MessageTable[msgTeamChangedMeanwhile]}));
         }
     }
 }

@@ -1,6 +1,7 @@
 // The user-information dialog, the password change and the proxy dialog, driven through
 // their widgets; the proxy test runs through HTTP and SOCKS 5 relays of the test's own.
 #include "CloudTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <cloud/accounts/FormAccountDialogs.h>
@@ -147,7 +148,7 @@ protected:
     void TearDown() override
     {
         TPromptMessage::Hide();
-        zvtest::WaitFor([] { return false; }, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TProxyData *p = GetAppOption()->Proxy();
         p->ProxyType = FSavedProxy.ProxyType;
         p->ProxyIpAdress = FSavedProxy.IpAddress;
@@ -222,7 +223,7 @@ TEST_F(UserInfoProxyTest, AFailedRefreshShowsTheServiceMessageAndKeepsTheData)
     form.show();
     // The toast goes over the active window.
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, zvtest::WaitCeilingMs));
     ASSERT_TRUE(zvtest::WaitFor([&] { return form.Btn_Refresh->isEnabled(); }));
     EXPECT_EQ(ToastText(), QStringLiteral("Please log in again."));
     EXPECT_EQ(form.Lab_Email->text(), email);
@@ -238,7 +239,7 @@ TEST_F(UserInfoProxyTest, ThePasswordDialogChecksItsFieldsAndKeepsTheServiceRefu
         m.ResetPassword(AOld, ANew, std::move(ASuccess), std::move(AFail));
     };
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, zvtest::WaitCeilingMs));
     const auto fill = [&](const QString &AOld, const QString &ANew, const QString &AConfirm) {
         for (QLineEdit *e : {form.Edt_OldPwd, form.Edt_NewPwd, form.Edt_ConfirmPwd})
             e->clear();
@@ -274,7 +275,7 @@ TEST_F(UserInfoProxyTest, NotUsingAProxyDisablesTheRowsAndOkStoresAndApplies)
     MakeManager();
     TFrmNetworkProxy form;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, zvtest::WaitCeilingMs));
     form.Cmb_ProxyType->setCurrentIndex(0);
     for (QWidget *w : {static_cast<QWidget *>(form.Edt_IpAddress), static_cast<QWidget *>(form.NbEdt_Prot),
                        static_cast<QWidget *>(form.Edt_UserName), static_cast<QWidget *>(form.Edt_Password),
@@ -374,7 +375,7 @@ TEST_F(UserInfoProxyTest, TheSignInDialogsTitleButtonOpensTheProxyDialog)
     presenter.CreateView(nullptr);
     TFormLoginRegister1 &form = *presenter.Form();
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, zvtest::WaitCeilingMs));
     ASSERT_NE(form.BtnAddition(), nullptr);
     EXPECT_TRUE(form.BtnAddition()->isVisible());
     QString opened;

@@ -55,9 +55,10 @@ public:
         Record(AText, ATitle, arOk);
     }
     QString InputText(bool AIsMultiLine, const QString &AText, const QString &ALabelText, const QString &ACaption,
-                      TAlertResult &AResult) override
+                      int AMaxLength, TAlertResult &AResult) override
     {
         InputMultiLines << AIsMultiLine;
+        InputMaxLengths << AMaxLength;
         InputStartTexts << AText;
         AResult = Record(ALabelText, ACaption, arCancel);
         return Inputs.isEmpty() ? AText : Inputs.takeFirst();
@@ -89,6 +90,7 @@ public:
     QList<QStringList> ChoiceButtons;
     std::optional<TAlertResult> Fallback;
     QStringList Inputs;
+    QList<int> InputMaxLengths;
     QList<bool> PromptAgainFlags;
     /** Per input box: whether it was multi-line and the text it started with. */
     QList<bool> InputMultiLines;

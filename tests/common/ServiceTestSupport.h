@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include "ZvLocalService.h"
 
 /** The secret both sides share in these tests; a test value, not a real one. */
 inline QByteArray TestSecret()
@@ -65,7 +66,7 @@ protected:
     /** Lets the self-releasing requests of a test go before the next one starts. */
     static void SettleRequests()
     {
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -143,6 +143,14 @@ bool WaitFor(const std::function<bool()> &Done, int TimeOutMs)
     return true;
 }
 
+bool PassTimersDueWithin(int AMs)
+{
+    QObject context; // the timer goes with it when the wait gives up
+    bool fired = false;
+    QTimer::singleShot(AMs, Qt::PreciseTimer, &context, [&fired] { fired = true; });
+    return WaitFor([&fired] { return fired; }, WaitCeilingMs + AMs);
+}
+
 QByteArray FetchRaw(const QString &Url, const QByteArray &PostForm, int *Status)
 {
     QNetworkAccessManager manager;

@@ -59,8 +59,18 @@ private:
     QString FError;
 };
 
+/** The one ceiling of every wait in the tests for something to happen: far beyond what any
+ *  step takes on a busy machine, reached only when the awaited thing never comes. A wait may
+ *  give itself more (a child program, a large upload), never less. */
+inline constexpr int WaitCeilingMs = 10000;
+
 /** Runs the event loop until Done() is true or TimeOutMs passes; returns Done(). */
-bool WaitFor(const std::function<bool()> &Done, int TimeOutMs = 10000);
+bool WaitFor(const std::function<bool()> &Done, int TimeOutMs = WaitCeilingMs);
+
+/** Runs events until a timer started now for AMs has fired: every timer due before it (a step
+ *  the program puts off by a few milliseconds, such as a rename after its box closed) has run
+ *  by then, however busy the machine. False when it never fired (within the shared ceiling). */
+bool PassTimersDueWithin(int AMs);
 
 /** A blocking GET/POST of the service, for test set-up and read-back only
  *  (independent of the client code under test). */

@@ -4,7 +4,10 @@
 
 #include <QEventLoop>
 #include <QGraphicsScene>
+#include <QTest>
 #include <QTimer>
+
+#include <foundation/HalvikSystemUtils.h>
 
 using namespace comtest;
 
@@ -198,8 +201,10 @@ TEST_F(ComInput, RightClickOnDesktopRunsRightClickOnly)
     EXPECT_EQ(Started(com), QStringList{QStringLiteral("atRightClick")});
 }
 
-TEST_F(ComInput, ADoubleClickLinkBlocksSingleClickInteractions)
+TEST_F(ComInput, ADoubleClickLinkLeavesTheClicksInteractionAlone)
 {
+    // Each event plays what is set for it: the clicks start the click's interaction, the double
+    // click follows the link (and the page it leaves starts nothing more).
     TZorvComponent *com = Clickable({QStringLiteral("atClick"), QStringLiteral("atDoubleClick")});
     com->Links().Items(0)->SetTargetPageID(QStringLiteral("PAGE-2"));
     com->SetLinkEvent(AtDoubleClick);
@@ -208,14 +213,62 @@ TEST_F(ComInput, ADoubleClickLinkBlocksSingleClickInteractions)
     Preview(com);
     Click(QPointF(50, 30), 1000);
     Wait(30);
-    EXPECT_TRUE(Started(com).isEmpty());
+    EXPECT_EQ(Started(com), QStringList{QStringLiteral("atClick")});
     EXPECT_TRUE(followed.isEmpty());
     // the second release inside the window follows the link, 10 ms later
     Click(QPointF(50, 30), 1200);
     EXPECT_TRUE(followed.isEmpty());
     Wait(40);
     EXPECT_EQ(followed, QStringList{QStringLiteral("PAGE-2")});
-    EXPECT_TRUE(Started(com).isEmpty());
+    EXPECT_EQ(Started(com), (QStringList{QStringLiteral("atClick"), QStringLiteral("atClick")}));
+}
+
+/** Delivers events until whatever a click scheduled 10 ms on has run: a call scheduled as
+ *  late after the click runs after it. */
+void SettleLinkCalls()
+{
+    bool done = false;
+    CallByTimeOut(10, [&done] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
+}
+
+TEST_F(ComInput, ALinkOfAnotherEventLeavesEachEventsInteractionAlone)
+{
+    struct TCase
+    {
+        TPageLinkEventType Link;
+        TMouseButton Button;
+        const char *Started;
+        bool Followed;
+    };
+    for (const TCase &c : {TCase{AtRightClick, mbLeft, "atClick", false}, TCase{AtDoubleClick, mbRight, "atRightClick", false},
+                           TCase{AtClick, mbRight, "atRightClick", false}, TCase{AtClick, mbLeft, "", true},
+                           TCase{AtRightClick, mbRight, "", true}}) {
+        SCOPED_TRACE(int(c.Link) * 10 + int(c.Button));
+        TZorvComponent *com = Clickable({QStringLiteral("atClick"), QStringLiteral("atRightClick")});
+        com->Links().Items(0)->SetTargetPageID(QStringLiteral("PAGE-2"));
+        com->SetLinkEvent(c.Link);
+        bool followed = false;
+        com->OnTriggerLinkEvent = [&](TZorvComponent *, TZorvLink *) { followed = true; };
+        Preview(com);
+        Click(QPointF(50, 30), 1000, c.Button);
+        SettleLinkCalls();
+        EXPECT_EQ(Started(com), *c.Started ? QStringList{QString::fromLatin1(c.Started)} : QStringList());
+        EXPECT_EQ(followed, c.Followed);
+        Manager.Started.clear();
+    }
+}
+
+TEST_F(ComInput, ABackLinkIsFollowedAsALinkToAPage)
+{
+    TZorvComponent *com = Clickable({});
+    com->Links().Items(0)->SetTargetPageID(ZorvLinkCommandBack);
+    QStringList followed;
+    com->OnTriggerLinkEvent = [&](TZorvComponent *, TZorvLink *link) { followed << link->TargetPageID(); };
+    Preview(com);
+    Click(QPointF(50, 30), 1000);
+    SettleLinkCalls();
+    EXPECT_EQ(followed, QStringList{ZorvLinkCommandBack});
 }
 
 TEST_F(ComInput, NothingTriggersWhileContentPanelsLoad)

@@ -2,6 +2,7 @@
 #include <controls/ZorvColorboxs.h>
 
 #include <foundation/UAppStatus.h>
+#include <foundation/UMessageTable.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "InputSim.h"
+#include "EntryTestSupport.h"
 #include "ScopedLanguage.h"
 
 #include <QTest>
@@ -300,6 +302,50 @@ TEST(ColorBox, OpacityAndAngleEditsHoldTheWholeNumberAndSaySo)
     EXPECT_EQ(TFieldNote::Current()->Text(),
               NumberEntryMessage(TNumberEntryVerdict::OutOfRange, "5000", "0", "100", "100"));
     TFieldNote::Hide();
+}
+
+// The hex field beside the opacity field answers as that one does: every typed key stays, an
+// entry that is no colour leaves the colour as it was and says so, a short one is read as the
+// field then shows it and says so, six digits (with or without "#") are taken as typed.
+TEST(ColorBox, HexEditKeepsEveryKeyAndSaysWhatItCannotRead)
+{
+    TScopedLanguage english;
+    ASSERT_TRUE(english.Loaded);
+    struct TCase
+    {
+        const char *Typed;
+        const char *Shown;
+        quint32 Color;
+        QString Note;
+    };
+    const TCase cases[] = {
+        {"xyz", "336699", 0xFF336699u, FormatMsg(msgColorHexEntryNotColor, {QStringLiteral("xyz")})},
+        {"12", "336699", 0xFF336699u, FormatMsg(msgColorHexEntryNotColor, {QStringLiteral("12")})},
+        {"1234567", "336699", 0xFF336699u, FormatMsg(msgColorHexEntryNotColor, {QStringLiteral("1234567")})},
+        {"", "336699", 0xFF336699u, MessageTable[msgColorHexEntryEmpty]},
+        {"#00ff00", "00FF00", 0xFF00FF00u, QString()},
+        {"f80", "FF8800", 0xFFFF8800u, FormatMsg(msgColorHexEntryRead, {QStringLiteral("f80"), QStringLiteral("FF8800")})},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TBoxForm f;
+        f.Box->SetColor(0xFF336699);
+        f.Changed = 0;
+        f.Open();
+        TColorEdit *edit = f.Box->ColorEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Typed)) << "every key stays";
+        TFieldNote::Hide();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(f.Box->Color(), c.Color);
+        EXPECT_EQ(f.Changed, c.Color == 0xFF336699u ? 0 : 1);
+        EXPECT_EQ(zvtest::NoteAt(edit), c.Note);
+        TFieldNote::Hide();
+    }
 }
 
 TEST(ColorBox, FillKindSwitchesNotifyOnlyWhenBackToSolid)

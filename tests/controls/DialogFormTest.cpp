@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 #include <controls/UDialogForm.h>
 #include <controls/VaskControls.h>
 
@@ -220,7 +221,7 @@ TEST(DialogForm, AClickedControlRepaintsAloneOverTheShadowedBox)
     layout->addWidget(label);
     layout->addWidget(check);
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
     QApplication::processEvents();
     if (TFrm_Dialog::Compositing()) {
         // The shadow falls below the box.
@@ -316,7 +317,7 @@ TEST(DialogForm, ADialogIsCentredBeforeItsWindowShowsAndNotMovedAfter)
         watch.setParent(&dlg);
         dlg.installEventFilter(&watch);
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
         QCoreApplication::processEvents();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint centred(area.left() + (area.width() - dlg.width()) / 2,

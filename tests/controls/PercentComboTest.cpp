@@ -152,7 +152,7 @@ TEST(PercentCombo, AWheelTurnReportsShortlyAfter)
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(&Box, &Turn);
     EXPECT_EQ(Box.Text(), "66%");
-    QTest::qWaitFor([&] { return !Log.Values.isEmpty(); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Log.Values.isEmpty(); }, 10000));
     ASSERT_EQ(Log.Values.size(), 1);
     EXPECT_EQ(Log.Values.first(), 66);
 }

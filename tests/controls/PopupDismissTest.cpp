@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "ZvLocalService.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct TForm
             Panel->hide();
         });
         Window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Window.get(), zvtest::WaitCeilingMs));
         Other->setFocus();
     }
     void Open()

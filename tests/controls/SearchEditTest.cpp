@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 #include <controls/VaskSearchEdit.h>
 
 #include <foundation/ComSearchInterface.h>
@@ -144,7 +145,7 @@ TEST_F(SearchEdit, TypingStartsTheDelayedSearchButModifiersDoNot)
     EXPECT_EQ(Edit.SearchTimer()->interval(), 10);
     // The timer is short, but a loaded machine may run it late: wait for the
     // result rather than for a fixed time.
-    QTest::qWaitFor([&] { return ShownRows() == QStringList{QStringLiteral("Label")}; }, 5000);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return ShownRows() == QStringList{QStringLiteral("Label")}; }));
     EXPECT_EQ(ShownRows(), QStringList{QStringLiteral("Label")});
     // Return whose key-down another control got does nothing.
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
@@ -168,7 +169,7 @@ TEST_F(SearchEdit, TextAnInputMethodCommitsIsSearchedAsTypedText)
     QApplication::sendEvent(&Edit, &commit);
     EXPECT_EQ(Edit.text(), QStringLiteral("\u6309\u94AE"));
     EXPECT_TRUE(Edit.SearchTimer()->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Edit.SearchTimer()->isActive(); }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return !Edit.SearchTimer()->isActive(); }));
     EXPECT_EQ(ShownRows(), QStringList{QStringLiteral("\u6309\u94AE,anniu")});
     QTest::keyClick(&Edit, Qt::Key_Escape);
     EXPECT_FALSE(Edit.IsDropDownOpen());

@@ -111,14 +111,17 @@ TEST(NumberWriters, WriteOnlyNumbersAReaderTakesBack)
                              12.5};
     static const QRegularExpression word(QStringLiteral("(^|[^A-Za-z])[-+]?(inf|infinity|nan)($|[^A-Za-z])"),
                                          QRegularExpression::CaseInsensitiveOption);
-    // Numbers standing on their own (not the digits of an ID).
+    // Numbers standing on their own, not the digits of an ID: a random ID's part such as
+    // "1E999999" is no number any reader is asked for.
+    static const QRegularExpression id(QStringLiteral("\\{[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}\\}"));
     static const QRegularExpression number(QStringLiteral("(?<![\\w.])[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?(?![\\w.])"));
     for (const TNumberWriter &w : kWriters) {
         for (double v : values) {
             SCOPED_TRACE(std::string(w.Name) + " given " + std::to_string(v));
             const QString text = w.Write(v);
+            const QString numbers = QString(text).remove(id);
             EXPECT_FALSE(word.match(text).hasMatch()) << text.toStdString();
-            for (auto it = number.globalMatch(text); it.hasNext();) {
+            for (auto it = number.globalMatch(numbers); it.hasNext();) {
                 const QString n = it.next().captured();
                 EXPECT_TRUE(TryStrToDoubleInv(n).has_value()) << n.toStdString() << " in " << text.toStdString();
             }

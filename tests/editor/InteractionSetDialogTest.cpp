@@ -212,8 +212,9 @@ TEST_F(InteractionSetTest, AParameterThatFailsAddsNothingAndRecordsNoStep)
     });
     const int steps = Worker->UndoManager()->CurrentPage()->Count();
     TInteractiveRecord rec;
+    // A parameter the command has, with no value to take.
     EXPECT_FALSE(RunInteractiveTargetSelect(Selector, Source, Entry, QStringLiteral("T"),
-                                            QStringLiteral("SelecedIndex"), 2, rec));
+                                            QStringLiteral("ByX"), QVariant(), rec));
     EXPECT_EQ(CommandCount(Entry, QStringLiteral("atClick"), QStringLiteral("T")), 0);
     EXPECT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(Worker->UndoManager()->CurrentPage()->Count(), steps);

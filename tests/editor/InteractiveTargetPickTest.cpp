@@ -1,5 +1,7 @@
+#include <ScopedLanguage.h>
 #include <ScriptedAlerts.h>
 #include <components/UZorvComFactory.h>
+#include <document/UZorvInteractiveCommandFactory.h>
 #include <editor/UInteractiveTargetPick.h>
 #include <foundation/UZorvAlert.h>
 
@@ -24,17 +26,22 @@ int CommandCount(TInteractiveEntry *entry, const QString &targetID)
 
 } // namespace
 
-TEST(InteractiveTargetPick, ParameterThatFailsAddsNothingAndTellsTheUser)
+TEST(InteractiveTargetPick, AValueTheCommandCannotTakeAddsNothingAndTellsTheUser)
 {
+    TScopedLanguage chinese(QStringLiteral("Chinese"));
+    ASSERT_TRUE(chinese.Loaded);
     zvtest::TScriptedAlerts boxes;
     auto source = NewCom("Button", "S"), target = NewCom("Button", "T");
     TInteractiveEntry *entry = source->InteractiveEntries().Items(0);
     TInteractiveRecord rec;
     const bool ok = ApplyInteractiveTargetChoice(source.get(), entry, target.get(), QStringLiteral("atClick"),
-                                                 QStringLiteral("Move"), QStringLiteral("NoSuchParam"), 3, rec);
+                                                 QStringLiteral("Move"), QStringLiteral("ByX"), QVariant(), rec);
     EXPECT_FALSE(ok);
     EXPECT_EQ(CommandCount(entry, QStringLiteral("T")), 0);
-    EXPECT_EQ(boxes.Texts.size(), 1);
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    // Named as the designer knows it, not by the program's own names.
+    EXPECT_TRUE(boxes.Texts[0].contains(GetInteractiveCommandTitle(QStringLiteral("Move")))) << boxes.Texts[0].toStdString();
+    EXPECT_FALSE(boxes.Texts[0].contains(QStringLiteral("ByX"))) << boxes.Texts[0].toStdString();
 
     // A parameter the command has is set on the added command.
     ASSERT_TRUE(ApplyInteractiveTargetChoice(source.get(), entry, target.get(), QStringLiteral("atClick"),
@@ -42,6 +49,24 @@ TEST(InteractiveTargetPick, ParameterThatFailsAddsNothingAndTellsTheUser)
     EXPECT_EQ(CommandCount(entry, QStringLiteral("T")), 1);
     ASSERT_TRUE(rec.Command);
     EXPECT_EQ(rec.Command->GetValue(QStringLiteral("ByX")).toInt(), 40);
+}
+
+TEST(InteractiveTargetPick, APanelIndexGoesOnlyToTheCommandsThatTakeIt)
+{
+    // A panel is picked with the index of its panel shown: a move or a colour of the whole
+    // panel is added without it, the switch takes it.
+    zvtest::TScriptedAlerts boxes;
+    auto source = NewCom("Button", "S"), carousel = NewCom("ImageCarousel", "C");
+    TInteractiveEntry *entry = source->InteractiveEntries().Items(0);
+    TInteractiveRecord rec;
+    ASSERT_TRUE(ApplyInteractiveTargetChoice(source.get(), entry, carousel.get(), QStringLiteral("atClick"),
+                                             QStringLiteral("Move"), QStringLiteral("SelecedIndex"),
+                                             QVariant::fromValue(uchar(0)), rec));
+    ASSERT_TRUE(rec.Command);
+    EXPECT_EQ(rec.Command->CmdName, QStringLiteral("Move"));
+    EXPECT_FALSE(rec.Command->GetValue(QStringLiteral("SelecedIndex")).isValid());
+    EXPECT_EQ(CommandCount(entry, QStringLiteral("C")), 1);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
 }
 
 TEST(InteractiveTargetPick, SecondDropOnAContentPanelReusesTheCommandAndSetsTheSlot)

@@ -2,6 +2,7 @@
 #include <editor/UZorvPageWorker.h>
 
 #include "PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvGroup.h>
 #include <components/ZvComponentsRegistration.h>
@@ -63,12 +64,7 @@ protected:
     }
     static void Settle(TZorvShellFrame *f)
     {
-        QElapsedTimer t;
-        t.start();
-        while (f->IsChangePending() && t.elapsed() < 10000) {
-            QThread::msleep(2);
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(zvtest::WaitFor([f] { return !f->IsChangePending(); })) << "the frame's picture step never ran";
     }
     QImage RenderScene() const
     {

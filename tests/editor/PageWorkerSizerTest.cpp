@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "ZvLocalService.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(PageWorkerSizer, GrowsByTenEveryTickBelowTheViewUntilTheMouseGoesUp)
     s.DragMove(QPointF(10, 600), true, false);
     EXPECT_TRUE(s.IsAutoGrowing());
     EXPECT_EQ(sizes.size(), 1) << "the first growth comes with the timer";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sizes.size() >= 3; }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return sizes.size() >= 3; }));
     EXPECT_EQ(sizes[1], 610);
     EXPECT_EQ(sizes[2], 620);
     EXPECT_EQ(scrolls[0], 10);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "ZvLocalService.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(ScrollViewControllerTest, HeldPlusRepeatsAfter300ThenEvery5AndFollows)
     EXPECT_EQ(sizes[0], QSizeF(300, 501));
     EXPECT_EQ(C->CurrentDelay(), 300);
     EXPECT_EQ(C->VScrollBar()->value(), 1) << "the view follows the growing end";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sizes.size() >= 3; }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([&] { return sizes.size() >= 3; }));
     EXPECT_EQ(C->CurrentDelay(), 5);
     C->DoBtnMouseUp();
     const int n = int(sizes.size());

@@ -9,6 +9,7 @@
 #include <foundation/UZorvaneOptions.h>
 
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,13 +120,7 @@ struct TShellProject
 /** Runs the event loop until the frame's picture step has run. */
 void WaitForPictureStep(TZorvShellFrame &f)
 {
-    QElapsedTimer t;
-    t.start();
-    while (f.IsChangePending() && t.elapsed() < 10000) {
-        QThread::msleep(2);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_FALSE(f.IsChangePending());
+    ASSERT_TRUE(zvtest::WaitFor([&f] { return !f.IsChangePending(); }));
 }
 
 /** The frame painted alone into a picture of its size, over a plain backdrop. */

@@ -6,6 +6,7 @@
 #include "ScriptedAlerts.h"
 #include "TestSupport.h"
 #include "../editor/EditorProjectFixture.h"
+#include "ZvLocalService.h"
 
 #include <cloud/publish/FrameHtmlOptions.h>
 #include <document/UZorvProjectManager.h>
@@ -210,7 +211,7 @@ TEST_F(EntryPoints, TheDemoPackageDialogTellsWhatThePackageNeedsAsTheReadmeDoes)
         TFrmExportApp dlg;
         dlg.SetProjectManager(PM.get());
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
         EXPECT_TRUE(dlg.Lab_Tip->isVisible()) << c.Language;
         EXPECT_EQ(dlg.Lab_Tip->text(), QString::fromUtf8(c.Shown)) << c.Language;
     }

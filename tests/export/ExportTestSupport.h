@@ -5,6 +5,7 @@
 
 #include "../editor/EditorProjectFixture.h"
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvGroup.h>
 #include <document/UZorvDocument.h>
@@ -101,12 +102,8 @@ protected:
 
     void Settle()
     {
-        QElapsedTimer t;
-        t.start();
-        while (Shell->Frame()->IsChangePending() && t.elapsed() < 10000) {
-            QThread::msleep(2);
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(zvtest::WaitFor([this] { return !Shell->Frame()->IsChangePending(); }))
+            << "the frame's picture step never ran";
     }
 
     TZorvComponent *Com(const QString &AID) const { return Worker->RootGroup()->GetComByID(AID, true); }

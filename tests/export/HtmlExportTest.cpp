@@ -4,6 +4,7 @@
 
 #include "ExportTestSupport.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <document/ZipFileEx.h>
 #include <export/html/UExportHtml.h>
@@ -725,9 +726,7 @@ namespace {
 /** The frame as the editor paints it, once its deferred picture step has run. */
 QImage PaintedFrame(TZorvShellFrame &AFrame)
 {
-    QDeadlineTimer deadline(5000);
-    while (AFrame.IsChangePending() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(zvtest::WaitFor([&AFrame] { return !AFrame.IsChangePending(); })) << "the picture step never ran";
     QImage img(AFrame.Size().toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);

@@ -38,12 +38,9 @@ struct TRawReply
 };
 
 /** Waits with the event loop running (the server answers on this thread). */
-bool WaitFor(const std::function<bool()> &ADone, int AMsec = 5000)
+bool WaitFor(const std::function<bool()> &ADone, int AMsec = zvtest::WaitCeilingMs)
 {
-    QDeadlineTimer deadline(AMsec);
-    while (!ADone() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ADone();
+    return zvtest::WaitFor(ADone, AMsec);
 }
 
 QByteArray Header(const QByteArray &AHead, const QByteArray &AName)
@@ -80,7 +77,11 @@ public:
     {
         FSocket = std::make_unique<QTcpSocket>();
         FSocket->connectToHost(zvtest::OwnLoopbackAddress(), APort);
-        WaitFor([&] { return FSocket->state() == QAbstractSocket::ConnectedState; });
+        // Connected, or already let go (a connection the server does not take).
+        EXPECT_TRUE(WaitFor([&] {
+            const QAbstractSocket::SocketState s = FSocket->state();
+            return s == QAbstractSocket::ConnectedState || s == QAbstractSocket::UnconnectedState;
+        }));
     }
     QTcpSocket &Socket() { return *FSocket; }
     bool Connected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
@@ -90,17 +91,17 @@ public:
         FData.clear();
         FSocket->write(ARequest);
         TRawReply reply;
-        WaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             FData += FSocket->readAll();
             return Parse(FData, reply, AHead) || FSocket->state() == QAbstractSocket::UnconnectedState;
-        });
+        }));
         FData += FSocket->readAll();
         Parse(FData, reply, AHead);
         reply.Closed = FSocket->state() == QAbstractSocket::UnconnectedState && reply.Status == 0;
         return reply;
     }
     /** Waits until the server closed the connection. */
-    bool WaitClosed(int AMsec = 5000)
+    bool WaitClosed(int AMsec = zvtest::WaitCeilingMs)
     {
         return WaitFor([&] {
             FSocket->readAll();
@@ -160,7 +161,7 @@ protected:
             request.setRawHeader("Referer", AReferer);
         std::unique_ptr<QNetworkReply> reply(Manager.get(request));
         QNetworkReply *r = reply.get();
-        WaitFor([r] { return r->isFinished(); }, 10000);
+        EXPECT_TRUE(WaitFor([r] { return r->isFinished(); }, 10000));
         return reply;
     }
 
@@ -371,7 +372,7 @@ TEST_F(LocalWebServerTest, ClosesTheNinthConnectionAndIdleOnes)
     Server->IdleMsec = 150;
     TRawClient idle(Port);
     EXPECT_EQ(idle.Exchange(Get(TokenPath(""))).Status, 200);
-    EXPECT_TRUE(idle.WaitClosed(3000));
+    EXPECT_TRUE(idle.WaitClosed());
 }
 
 TEST_F(LocalWebServerTest, ARecopyDuringADownloadLeavesBothWhole)

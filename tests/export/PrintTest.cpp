@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using exporttest::Shape;
 
 namespace {
@@ -548,15 +550,26 @@ TEST_F(PrintTest, AStoredPictureThatDoesNotDecodeLeavesItsPageOutAndNamed)
 TEST_F(PrintTest, TheJobPrintsOnThePaperChosenInItsDialogAfterTheDialogAndItsPapersAreGone)
 {
     auto printer = Printer();
-    QTimer::singleShot(0, [] {
+    // The job's paper, as the dialog confirmed it, and whether it was one of the dialog's own
+    // papers: told by identity while both live, so no sanitizer is needed to see a job that
+    // would print on a paper freed with the dialog.
+    const TPrintPaperSize *chosen = nullptr;
+    bool dialogsOwn = true;
+    QTimer::singleShot(0, [&] {
         auto *f = qobject_cast<TPrintForm *>(QApplication::activeModalWidget());
         if (!f)
             return;
         f->cmb_PaperSize->setFocus();
         QTest::keyClick(f->cmb_PaperSize, Qt::Key_Home); // A3, the first paper offered
+        chosen = printer->PrintOption().FPrintPaperSize.get();
+        dialogsOwn = std::any_of(f->PaperSizes().begin(), f->PaperSizes().end(),
+                                 [&](const auto &APaper) { return APaper.get() == chosen; });
         QTest::mouseClick(f->Btn_OK, Qt::LeftButton);
     });
     printer->ShowPrintForm();
+    ASSERT_NE(chosen, nullptr) << "the dialog chose no paper";
+    EXPECT_FALSE(dialogsOwn) << "the job's paper is one of the dialog's, which go with it";
+    EXPECT_EQ(printer->PrintOption().FPrintPaperSize.get(), chosen) << "the paper confirmed is the one the job keeps";
     EXPECT_TRUE(Alerts.Texts.isEmpty()) << Alerts.Texts.join(u'|').toStdString();
     ASSERT_EQ(Recorder->Ended, 1);
     ASSERT_FALSE(Recorder->PaperNames.isEmpty());

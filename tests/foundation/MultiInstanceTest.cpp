@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include "ZvLocalService.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(MultiInstance, TwoProcessesSeeEachOther)
     Child.setProcessEnvironment(Env);
     Child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=MultiInstanceChild.*")});
-    ASSERT_TRUE(Child.waitForStarted(5000));
+    ASSERT_TRUE(Child.waitForStarted(zvtest::WaitCeilingMs));
     QElapsedTimer T;
     T.start();
     while (!QFile::exists(Dir.path() + QStringLiteral("/child.ready")) && T.elapsed() < 15000)
@@ -90,7 +91,7 @@ TEST(MultiInstance, TwoProcessesSeeEachOther)
     EXPECT_TRUE(QFile::exists(Dir.path() + QStringLiteral("/child.restored")));
 
     Child.kill();
-    Child.waitForFinished(5000);
+    ASSERT_TRUE(Child.waitForFinished(zvtest::WaitCeilingMs));
     M.CheckService();
     EXPECT_EQ(M.GetProcessCount(), 1);
     EXPECT_TRUE(M.IsNeedCleanTemp());

@@ -3,6 +3,7 @@
 #include <foundation/HalvikMemIniFile.h>
 
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -40,16 +41,10 @@ void MakeReadOnly(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
 }
 
-// Runs the event loop until cond holds or the time is up.
-bool SpinUntil(const std::function<bool()> &cond, int ms = 2000)
+// Runs the event loop until cond holds or the shared ceiling is reached.
+bool SpinUntil(const std::function<bool()> &cond)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return cond();
+    return zvtest::WaitFor(cond);
 }
 
 } // namespace
@@ -434,7 +429,9 @@ TEST(SystemUtils, CallByTimeOutRunsOnceAndCleansUp)
     CallByTimeOut(10, [&] { ++runs; });
     EXPECT_EQ(runs, 0);
     ASSERT_TRUE(SpinUntil([&] { return runs > 0; }));
-    SpinUntil([] { return false; }, 60); // more ticks would show up here
+    bool later = false;
+    CallByTimeOut(60, [&] { later = true; });
+    ASSERT_TRUE(SpinUntil([&] { return later; })); // a second tick of the first would have come before
     EXPECT_EQ(runs, 1);
 }
 

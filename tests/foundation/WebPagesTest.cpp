@@ -2,6 +2,7 @@
 // our web service answers over HTTP: in the language asked for, with the table's title and
 // texts; an address the table does not know gets a page that names it, never a 404.
 #include "HttpTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <foundation/UHttpUtilsEx.h>
 #include <foundation/UMessageTable.h>
@@ -31,7 +32,7 @@ TPage Get(const QString &AUrl, const QByteArray &AAcceptLanguage = QByteArray())
     if (!AAcceptLanguage.isEmpty())
         request.setRawHeader("Accept-Language", AAcceptLanguage);
     QNetworkReply *reply = manager.get(request);
-    zvtest::WaitFor([reply] { return reply->isFinished(); }, 15000);
+    EXPECT_TRUE(zvtest::WaitFor([reply] { return reply->isFinished(); }, 15000));
     TPage page;
     page.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     page.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -1,4 +1,5 @@
 #include <foundation/HalvikError.h>
+#include "ZvLocalService.h"
 #include <foundation_ui/MvpFramework.h>
 
 #include <QApplication>
@@ -58,13 +59,9 @@ protected:
     IMVPView *DoCreateView(QObject *) override { return nullptr; }
 };
 
-bool WaitUntil(const std::function<bool()> &cond, int ms = 2000)
+bool WaitUntil(const std::function<bool()> &cond)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return cond();
+    return zvtest::WaitFor(cond);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // controls and the picker of a link's transition, on the manual clock.
 
 #include "InteractionTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <interactions/UAnimate.h>
 #include <interactions/UPreview.h>
@@ -158,7 +159,7 @@ TEST_F(TransitionTest, TheWaitingFormTakesNoUserInputUntilItReturns)
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, zvtest::WaitCeilingMs));
     QCoreApplication::processEvents();
 
     // A click reaches the program as the window system queues it, while the transition plays.
@@ -238,7 +239,7 @@ TEST_F(TransitionTest, HoveringAnItemPreviewsItsTransitionVerticalOnesIn750Milli
     picker.resize(400, 40);
     picker.SetData(TZorvLinkAnimateTypes::FromBits(2047));
     picker.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker, zvtest::WaitCeilingMs));
     TAniSelectorItem *up = picker.Items()[2];
     ASSERT_EQ(up->AniType(), AmPushUp);
     // A test before may leave the left button down, for the program or for QTest's own

@@ -1,5 +1,6 @@
 #include "GoldenPictures.h"
 #include "KindsPreview.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComInput.h>
 #include <controls/URootUI.h>
@@ -189,7 +190,7 @@ TEST_F(ComboKinds, EditingUnfoldsTheListBelowOrAboveNearThePageBottomAndLeavingG
         float InputY;   // of the input inside it
     };
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     for (const TCase &t : {TCase{20, TCompositeComboBox::pdDown, 20, 24, 0},
                            TCase{560, TCompositeComboBox::pdUp, 560 - 72, 0, 72}}) {
         SCOPED_TRACE(t.Y);
@@ -230,7 +231,7 @@ TEST_F(ComboKinds, EditingUnfoldsTheListBelowOrAboveNearThePageBottomAndLeavingG
 TEST_F(ComboKinds, APressOnARowWhileEditedChoosesItAndFillsTheBoxInOneUndoStep)
 {
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     TZorvInputDispatcher *dispatcher = TZorvInputDispatcher::Find(Worker->RootGroup()->scene());
     ASSERT_TRUE(dispatcher);
     const qsizetype overlaysBefore = dispatcher->FrontOverlays.size();

@@ -1,5 +1,6 @@
 #include "GoldenPictures.h"
 #include "KindsFixture.h"
+#include "ZvLocalService.h"
 
 #include <document/UIconLibraryService.h>
 #include <editor/UTextInput.h>
@@ -369,7 +370,7 @@ TEST_F(IconButtonKinds, ReturnOrADoubleClickOnTheIconOpensTheIconLibrary)
     QList<TLibType> asked;
     Worker->OnLibraryChange = [&asked](TZorvPageWorker *, TLibType AType) { asked << AType; };
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     const auto at = [this](TZorvComponent *AC) {
         return Worker->mapFromScene(AC->mapToScene(AC->boundingRect().center()));
     };

@@ -1,6 +1,7 @@
 #include "GoldenPictures.h"
 #include "EnglishMessageTexts.h"
 #include "KindsPreview.h"
+#include "ZvLocalService.h"
 
 #include <controls/VaskControls.h>
 #include <editor/UComAssistToolbar.h>
@@ -179,7 +180,7 @@ TEST_F(ImageCarouselKind, TheDialogOpenedByADoubleClickSetsThePicturesInOneStep)
     ASSERT_TRUE(c);
     const QString id = c->ID();
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     const QString empty = Saved();
     const QStringList files = Pictures(3);
     const QPoint at = ViewPoint(c, QPointF(200, 50));
@@ -277,7 +278,7 @@ TEST_F(ImageCarouselKind, CopiesStartWhilePicturesArePickedAndThoseNotKeptAreDro
     // A cancelled dialog leaves nothing: through the user's path, a double click and Escape.
     const QStringList before = copiesOnDisk();
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     const QPoint at = ViewPoint(c, QPointF(200, 50));
     QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, at);
     bool ran = false;

@@ -453,7 +453,7 @@ TEST_F(NavigationKinds, AccordionPressOnAHeadingLinkedToAPageFollowsItWithoutSel
     QStringList followed;
     acc->OnTriggerLinkEvent = [&](TZorvComponent *, TZorvLink *link) { followed << link->TargetPageID(); };
     PressAt(acc, Area(acc, 4).center());
-    QTest::qWaitFor([&] { return !followed.isEmpty(); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !followed.isEmpty(); }, 10000));
     EXPECT_EQ(followed, QStringList{QStringLiteral("PAGE-2")});
     EXPECT_EQ(acc->SelectedIndex(), 0) << "the heading with a page link does not select";
     PressAt(acc, Area(acc, 1).center());

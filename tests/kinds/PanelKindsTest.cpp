@@ -1,6 +1,8 @@
 #include "GoldenPictures.h"
 #include "KindsFixture.h"
+#include "ZvLocalService.h"
 
+#include <foundation/UMessageTable.h>
 #include <kinds/UZorvComPanelKinds.h>
 
 #include <QGraphicsScene>
@@ -55,7 +57,7 @@ TEST_F(PanelKinds, ANewPanelCarriesAnInertFrameThatFollowsItsBorder)
     EXPECT_FALSE(layer->IsSupportSetAsTarget());
     EXPECT_FALSE(layer->HitTest());
     EXPECT_TRUE(layer->Locked());
-    EXPECT_EQ(layer->GetDisplayName(), QStringLiteral("Border"));
+    EXPECT_EQ(layer->GetDisplayName(), MessageTable[msgComTitleBorderLayer]) << "named as a part, never by its type";
     EXPECT_EQ(QRectF(layer->pos(), QSizeF(layer->Width(), layer->Height())), QRectF(0, 0, 300, 400));
     EXPECT_TRUE(layer->BorderVisible());
     EXPECT_EQ(layer->BorderColor(), 0xFF666666u);
@@ -143,7 +145,7 @@ TEST_F(PanelKinds, HandMadePageSavesBackByteForByte)
 TEST_F(PanelKinds, TheEditTipShowsOnlyOnAnEmptyPanelThatIsSelectedOrEdited)
 {
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     TZorvPanel *panel = NewPanel(QPointF(40, 40));
     ASSERT_TRUE(panel);
     panel->SetSize(QSizeF(300, 200));

@@ -1,5 +1,6 @@
 #include "GoldenPictures.h"
 #include "KindsPreview.h"
+#include "ZvLocalService.h"
 
 #include <controls/URootUI.h>
 #include <kinds/UZorvComPanelKinds.h>
@@ -127,7 +128,7 @@ TEST_F(ScrollViewKind, HandMadePageSavesBackByteForByte)
 TEST_F(ScrollViewKind, AChildDraggedAboveTheContentGrowsItUpwardAndUndoPutsItBack)
 {
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     TZorvScrollView *view = NewView(QPointF(100, 100));
     view->SetSize(QSizeF(200, 150));
     TZorvScrollViewPanelContent *content = view->ContentLayer();
@@ -162,7 +163,7 @@ TEST_F(ScrollViewKind, AChildDraggedAboveTheContentGrowsItUpwardAndUndoPutsItBac
 TEST_F(ScrollViewKind, TheWheelScrollsEditedContentShiftSidewaysAndNeverOutOfTheWindow)
 {
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     QObject *hooks = InstallFormHooks(Worker.get(), RootUI().Manager());
     TZorvScrollView *view = NewView(QPointF(100, 100));
     view->SetSize(QSizeF(200, 150));

@@ -1,5 +1,6 @@
 #include "GoldenPictures.h"
 #include "KindsFixture.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComAvatar.h>
 #include <document/UIconLibraryService.h>
@@ -479,7 +480,7 @@ TEST_F(ShapeIconKinds, DoubleClickOrReturnOnAnIconAsksTheEditorForTheIconLibrary
     QList<TLibType> asked;
     Worker->OnLibraryChange = [&asked](TZorvPageWorker *, TLibType AType) { asked << AType; };
     Worker->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
     const auto at = [this](const char *AID) {
         TZorvComponent *c = Com(QString::fromLatin1(AID));
         return Worker->mapFromScene(c->mapToScene(c->boundingRect().center()));
@@ -524,7 +525,7 @@ TEST_F(ShapeIconKinds, WhatIsMovedInsideARectangleSnapsToItsEdgesInsetByTheSnapM
         ASSERT_TRUE(Shape(QStringLiteral("S")));
         Shape(QStringLiteral("S"))->SetShapeType(c.Type);
         Worker->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Worker.get(), zvtest::WaitCeilingMs));
         const auto at = [this](QPointF APagePos) { return Worker->mapFromScene(Worker->Content()->mapToScene(APagePos)); };
         QTest::mouseClick(Worker->viewport(), Qt::LeftButton, {}, at({110, 310}));
         ASSERT_EQ(Worker->ActiveGroup()->SelItems(), QList<TZorvComponent *>{Com(QStringLiteral("A"))});

@@ -1,5 +1,6 @@
 // The add-library and add-component dialogs of the user libraries, typed into as a user does.
 #include "../assets/UserLibTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <ScriptedAlerts.h>
@@ -61,7 +62,7 @@ TEST_F(AddUserLibDialogsTest, ALibraryNameWithADotIsRefusedWithTheCalloutAndBlan
 {
     TFrm_AddLibDlg dlg(nullptr);
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
     EXPECT_FALSE(dlg.Btn_Yes->isEnabled());
     struct Case
     {
@@ -120,7 +121,7 @@ TEST_F(AddUserLibDialogsTest, EditingALibraryWithoutAChangeCancelsAndAnyChangeCo
         dlg.SetUserLib(lib);
         dlg.OnPickThumbFile = [&](QWidget *) { return change == Thumb ? png : notPicture; };
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
         EXPECT_EQ(dlg.Edt_Name->text(), QStringLiteral("Tools"));
         EXPECT_EQ(dlg.Memo_Description->toPlainText(), QStringLiteral("Handy things"));
         EXPECT_TRUE(dlg.Btn_Yes->isEnabled());
@@ -158,7 +159,7 @@ TEST_F(AddUserLibDialogsTest, DescriptionsStopAt200CharactersAndANewLibraryShows
 {
     TFrm_AddLibDlg dlg(nullptr);
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
     EXPECT_FALSE(dlg.ThumbBitmap().isNull());
     EXPECT_EQ(dlg.Title(), MessageTable[msgUserLibCreateLib]);
     dlg.Memo_Description->setFocus();
@@ -175,7 +176,7 @@ TEST_F(AddUserLibDialogsTest, AComponentNameOf51CharactersCannotBeTyped)
     dlg.SetUserLibGroup(&Group);
     dlg.SetComName(QString());
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
     EXPECT_FALSE(dlg.Btn_Yes->isEnabled());
     QTest::keyClicks(dlg.Edt_Name, QString(51, QLatin1Char('x')));
     EXPECT_EQ(dlg.Edt_Name->text(), QString(50, QLatin1Char('x')));
@@ -197,7 +198,7 @@ TEST_F(AddUserLibDialogsTest, WithOnlyOtherPeoplesLibrariesTheDialogAsksForANewL
     dlg.SetUserLibGroup(&Group);
     dlg.SetComName(QStringLiteral("Hero"));
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
     EXPECT_TRUE(dlg.IsNewLibrary());
     EXPECT_TRUE(dlg.Edt_AddUserLibName->isVisible());
     EXPECT_FALSE(dlg.Combo_UserLibs->isVisible());
@@ -248,7 +249,7 @@ TEST_F(AddUserLibDialogsTest, TheLastChosenLibraryIsPreselectedAndAStaleOneFalls
         dlg.SetUserLibGroup(&Group);
         dlg.SetComName(QStringLiteral("Hero"));
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, zvtest::WaitCeilingMs));
         EXPECT_FALSE(dlg.IsNewLibrary()) << c.Name;
         ASSERT_EQ(dlg.Combo_UserLibs->count(), 2) << c.Name;
         QStringList offered;

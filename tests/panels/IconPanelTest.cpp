@@ -10,6 +10,7 @@
 #include <panels/UZorvIconTagPanel.h>
 
 #include "ScopedLanguage.h"
+#include "ZvLocalService.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -56,7 +57,7 @@ protected:
         Panel->SetSvgLibrary(Manager->SvgLibrary());
         Panel->BuildInterface();
         Window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window, zvtest::WaitCeilingMs));
         Panel->BuildLibrary();
         QApplication::processEvents();
     }
@@ -139,7 +140,7 @@ TEST_F(IconPanel, OpensWithWhatItShowsAndMakesTheRestWhenFirstNeeded)
 
     v->SearchEdit()->setFocus();
     QTest::keyClicks(v->SearchEdit(), QStringLiteral("arrow"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->SearchEdit()->IsDropDownOpen(); }, 5000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return v->SearchEdit()->IsDropDownOpen(); }));
     EXPECT_EQ(v->SearchEdit()->ListView()->ShowCount(), 10);
     QTest::keyClick(v->SearchEdit(), Qt::Key_Escape);
 
@@ -470,7 +471,8 @@ TEST_F(IconPanel, IconSearchRankingFindsTheInterfacesWordsAndSynonymsWholeNamesF
             typed.setCommitString(AText);
             QApplication::sendEvent(edit, &typed);
         }
-        QTest::qWaitFor([&] { return !edit->SearchResults().isEmpty(); }, 1000);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return !edit->SearchResults().isEmpty(); }))
+            << "no result for " << AText.toStdString();
         QStringList found;
         for (ISearchData *d : edit->SearchResults()) {
             // The English name is the first keyword with a Latin letter (Chinese words come first

@@ -4,6 +4,7 @@
 #include "ImportImageTestSupport.h"
 
 #include "ScriptedAlerts.h"
+#include "ZvLocalService.h"
 
 #include <assets/UImportPicture.h>
 #include <foundation/UMessageTable.h>
@@ -63,7 +64,7 @@ protected:
         auto dialog = std::make_unique<TFrm_ImportImage>(nullptr);
         dialog->SetIsMoilbeProject(AMobile);
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), zvtest::WaitCeilingMs));
         ChooseSource(*dialog, ASource);
         return dialog;
     }

@@ -11,6 +11,7 @@
 
 #include "ScopedMessageTexts.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -97,11 +98,8 @@ protected:
     }
     QListWidgetItem *Row(const QString &ATitle) const { return Panel()->ItemOf(Master(ATitle)); }
     QPoint At(const QString &ATitle) const { return Panel()->List()->visualItemRect(Row(ATitle)).center(); }
-    void WaitRename()
-    {
-        for (int i = 0; i < 100; ++i)
-            QTest::qWait(5);
-    }
+    /** The rename the box puts off until it has closed has run. */
+    static void WaitRename() { ASSERT_TRUE(zvtest::PassTimersDueWithin(50)); }
 
     QWidget MastersHost;
     TMasterEvents Events;
@@ -187,7 +185,7 @@ TEST_F(MasterDisplayTest, RenameByEnterEscapeAndLeaving)
     E->setText(QStringLiteral("Side.v3"));
     L->setFocus();
     // The rename runs once the box has let the focus go.
-    QTest::qWaitFor([&] { return Master("Side.v3") != nullptr; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Master("Side.v3") != nullptr; }, 10000));
     EXPECT_NE(Master("Side.v3"), nullptr);
     EXPECT_EQ(Row("Side.v3")->text(), QStringLiteral("Side.v3"));
 

@@ -6,6 +6,7 @@
 #include "TreeFixture.h"
 
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
@@ -113,7 +114,7 @@ protected:
         ClickTargetLine();
         TTargetPageSelector *s = Panel()->TargetPageSelector();
         EXPECT_TRUE(s->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([s] { return s->IsFilled(); }));
+        EXPECT_TRUE(zvtest::WaitFor([s] { return s->IsFilled(); }));
         TZorvTreeViewItem *sel = s->Tree() ? s->Tree()->Selected() : nullptr;
         return sel ? dynamic_cast<TZorvPage *>(sel->DataSource()) : nullptr;
     }
@@ -351,7 +352,10 @@ TEST_F(PageLinkPanel, TheToolbarsAnswersAreEditorStepsAndSkipWaitsForAValidLink)
     c = Worker->RootGroup()->GetComByID(c->ID(), true);
     EXPECT_EQ(c->Links().Items(0)->TargetPageID(), ZorvLinkCommandBack);
     EXPECT_EQ(UndoSteps(), before + 1);
+    // The line names where a back link leads, at once and when the component is shown again.
+    EXPECT_EQ(Panel()->LinkSetBar()->Label()->text(), MessageTable[msgLinkTargetGoBack]);
     Show({c});
+    EXPECT_EQ(Panel()->LinkSetBar()->Label()->text(), MessageTable[msgLinkTargetGoBack]);
     QTest::mouseClick(bar->BtnRemove(), Qt::LeftButton);
     c = Worker->RootGroup()->GetComByID(c->ID(), true);
     EXPECT_TRUE(c->Links().Items(0)->TargetPageID().isEmpty());

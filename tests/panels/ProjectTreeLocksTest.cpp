@@ -4,6 +4,7 @@
 #include "TreeFixture.h"
 
 #include "ScopedMessageTexts.h"
+#include "ZvLocalService.h"
 
 #include <LogTail.h>
 #include <ScopedLanguage.h>
@@ -190,15 +191,16 @@ protected:
     zvtest::TTestAccount Me;
     std::shared_ptr<TRecordingLocks> Recorder;
     TScopedMessageTexts Texts{
-        {msgEnterpriseProjectTreeCannotLockByNewVersionHint, QStringLiteral("newer version")},
-        {msgEnterpriseProjectTreeCannotLockByLockHint, QStringLiteral("held by others")},
-        {msgEnterpriseProjectTreeCannotLockBySyncHint, QStringLiteral("sync first")},
-        {msgEnterpriseProjectTreeFolderChildEditingHint, QStringLiteral("folder busy")},
-        {msgEnterpriseProjectTreePageChildEditingHint, QStringLiteral("page busy")},
+        {msgTeamNewerRevisionBeforeEditing, QStringLiteral("newer version")},
+        {msgTeamPageHeldAskLater, QStringLiteral("held by %s")},
+        {msgTeamSyncBeforeEndEditing, QStringLiteral("sync first")},
+        {msgTeamNotUploadedYet, QStringLiteral("not uploaded")},
+        {msgTeamFolderChildHeld, QStringLiteral("folder busy: %s edits %s")},
+        {msgTeamPageChildHeld, QStringLiteral("page busy: %s edits %s")},
         {msgEnterpriseProjectHelperPageStartEditHint, QStringLiteral("started editing")},
         {msgEnterpriseProjectHelperPageEndEditHint, QStringLiteral("ended editing")},
-        {msgUserLibCheckSyncInfoFailedHint, QStringLiteral("cannot check the version")},
-        {msgEnterpriseProjectGetLockInfoFailedHint, QStringLiteral("cannot read the locks")},
+        {msgTeamLockAnswerUnreadable, QStringLiteral("cannot read the answer")},
+        {msgTeamLockRefused, QStringLiteral("refused: %s")},
         {msgTeamNotMember, QStringLiteral("not a member")}};
 
 private:
@@ -228,7 +230,7 @@ TEST_F(ProjectTreeLocksTest, TheLockIconTakesAFolderWithItsFreeRowsAndGivesThemB
     ASSERT_TRUE(PM->CanSave());
     ClickLock("A");
     EXPECT_FALSE(PM->CanSave());
-    ASSERT_TRUE(zvtest::WaitFor([&] { return LocalLocks().size() == 5; })) << Edit()->LastToast().toStdString();
+    ASSERT_TRUE(zvtest::WaitFor([&] { return LocalLocks().size() == 5; })) << Edit()->LastRefusal().toStdString();
     Idle();
     EXPECT_EQ(Recorder->Calls, (QStringList{"check", "locks", "lock " + IDs({"A", "a1", "a2", "B", "b1"})}));
     const QMap<QString, int> mine{{"A", 7}, {"a1", 7}, {"a2", 7}, {"B", 7}, {"b1", 7}};
@@ -238,11 +240,14 @@ TEST_F(ProjectTreeLocksTest, TheLockIconTakesAFolderWithItsFreeRowsAndGivesThemB
     EXPECT_TRUE(Boxes.Texts.contains(QStringLiteral("started editing")));
     EXPECT_TRUE(Edit()->HasMyLockedPages());
 
-    // Mine, but the team data changed since the last sync: refused, nothing sent.
+    // Mine, but the team data changed since the last sync: refused (in a box that stays),
+    // nothing sent.
     Doc()->EnterpriseParams().IsModified = true;
     Recorder->Calls.clear();
+    Boxes.Texts.clear();
     ClickLock("A");
-    EXPECT_EQ(Edit()->LastToast(), QStringLiteral("sync first"));
+    EXPECT_EQ(Edit()->LastRefusal(), QStringLiteral("sync first"));
+    EXPECT_EQ(Boxes.Texts, QStringList{"sync first"});
     EXPECT_TRUE(Recorder->Calls.isEmpty());
 
     // Synchronised: the click gives the folder and what it holds below back.
@@ -264,26 +269,28 @@ TEST_F(ProjectTreeLocksTest, TheChainRefusesOnTheFreshStateOfTheServer)
         int LocalVersion;
         QString Clicked;
         QString AnnHolds;      // on the server, not yet known to the tree
-        QString Toast;
-        int Duration;
+        QString Refusal;       // why, naming who edits what; in a box that stays
         QStringList Calls;      // after the check
     };
     const QList<TCase> cases{
-        {"a newer revision", 2, "a1", "", "newer version", 0, {"check"}},
-        {"the page another member holds", 3, "a2", "a2", "held by others", 0, {"check", "locks"}},
-        {"a folder with a page another member holds", 3, "A", "a1", "folder busy", 2000, {"check", "locks"}},
-        {"a page with a child another member holds", 3, "P2", "p2child", "page busy", 2000, {"check", "locks"}},
+        {"a newer revision", 2, "a1", "", "newer version", {"check"}},
+        {"the page another member holds", 3, "a2", "a2", "held by Ann", {"check", "locks"}},
+        {"a folder with a page another member holds", 3, "A", "a1", "folder busy: Ann edits a1", {"check", "locks"}},
+        {"a page with a child another member holds", 3, "P2", "p2child", "page busy: Ann edits p2child",
+         {"check", "locks"}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         OpenTeam(WithChildPage, c.LocalVersion);
         if (!c.AnnHolds.isEmpty())
             AnnHolds(c.AnnHolds);
+        Boxes.Texts.clear();
         ClickLock(c.Clicked);
-        ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastToast().isEmpty(); }));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastRefusal().isEmpty(); }));
         Idle();
-        EXPECT_EQ(Edit()->LastToast(), c.Toast);
-        EXPECT_EQ(Edit()->LastToastDuration(), c.Duration);
+        EXPECT_EQ(Edit()->LastRefusal(), c.Refusal);
+        EXPECT_EQ(Boxes.Texts, QStringList{c.Refusal});
+        EXPECT_TRUE(Edit()->LastToast().isEmpty()) << Edit()->LastToast().toStdString();
         EXPECT_EQ(Recorder->Calls, c.Calls);
         // Nothing was taken; the tree now shows what the server said.
         const QMap<QString, int> ann = c.AnnHolds.isEmpty() ? QMap<QString, int>() : QMap<QString, int>{{c.AnnHolds, 9}};
@@ -305,9 +312,9 @@ TEST_F(ProjectTreeLocksTest, AMemberOfAnotherTeamGetsTheServersMessageAndNothing
     OpenTeam(Standard);
     SetAccessToken(QStringLiteral("tok-stranger"));
     ClickLock("a1");
-    ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastToast().isEmpty(); }));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastRefusal().isEmpty(); }));
     Idle();
-    EXPECT_EQ(Edit()->LastToast(), QStringLiteral("not a member"));
+    EXPECT_EQ(Edit()->LastRefusal(), QStringLiteral("refused: not a member"));
     EXPECT_EQ(Recorder->Calls, QStringList{"check"});
     EXPECT_TRUE(LocalLocks().isEmpty());
     EXPECT_TRUE(ServerLocks().isEmpty());
@@ -322,15 +329,16 @@ TEST_F(ProjectTreeLocksTest, TheServicesRefusalsReadInTheInterfacesLanguageAndIt
         const char *Name;
         const char *Token;
         bool AnnTakesThePageMeanwhile;
-        QString Toast; // the tree's, on the lock chain's first refusal
+        QString Refusal; // the tree's, on the lock chain's first refusal
         QString Message; // the team project's, on the lock's refusal
         QString Logged;
     };
     const QList<TCase> cases{
         // The holder's name comes as a field of the refusal: the sentence is the client's own.
-        {"a page another member took meanwhile", "tok-me", true, "", QStringLiteral("Ann 正在编辑该页面。"),
-         "The page is being edited by Ann."},
-        {"a member of another team", "tok-stranger", false, QStringLiteral("您不是该团队项目的成员。"), "",
+        {"a page another member took meanwhile", "tok-me", true, "",
+         FormatMsg(msgTeamLockRefused, {QStringLiteral("Ann 正在编辑该页面。")}), "The page is being edited by Ann."},
+        {"a member of another team", "tok-stranger", false,
+         FormatMsg(msgTeamLockRefused, {QStringLiteral("您不是该团队项目的成员。")}), "",
          "You are not a member of this team project."},
     };
     for (const TCase &c : cases) {
@@ -341,9 +349,9 @@ TEST_F(ProjectTreeLocksTest, TheServicesRefusalsReadInTheInterfacesLanguageAndIt
             Recorder->BeforeLock = [this] { AnnHolds(QStringLiteral("a1")); };
         const TLogTail log;
         ClickLock("a1");
-        ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastToast().isEmpty() || !Recorder->Web.LastMessage().isEmpty(); }));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return !Edit()->LastRefusal().isEmpty() || !Recorder->Web.LastMessage().isEmpty(); }));
         Idle();
-        EXPECT_EQ(Edit()->LastToast(), c.Toast);
+        EXPECT_EQ(Edit()->LastRefusal(), c.Refusal);
         EXPECT_EQ(Recorder->Web.LastMessage(), c.Message);
         EXPECT_TRUE(log.Text().contains(c.Logged)) << log.Text().toStdString();
         EXPECT_TRUE(LocalLocks().isEmpty());
@@ -361,14 +369,15 @@ TEST_F(ProjectTreeLocksTest, DamagedRepliesGiveAClearMessageAndChangeNothing)
         QString Toast;    // what the user is told; nothing is asked of the service
     };
     const QList<TCase> cases{
-        {"not JSON", "<html>gateway</html>", "cannot check the version"},
+        {"not JSON", "<html>gateway</html>", "cannot read the answer"},
         {"a version answer that is not yes or no", "{\"code\":0,\"payload\":{\"hasNewerVersion\":\"maybe\"}}",
-         "cannot check the version"},
-        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", "cannot read the locks"},
+         "cannot read the answer"},
+        {"a lock list that is not a list", "{\"code\":0,\"locks\":{\"pageID\":\"x\"}}", "cannot read the answer"},
         {"a lock without a user number", "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":\"nine\"}]}",
-         "cannot read the locks"},
+         "cannot read the answer"},
         {"a lock time that is no time",
-         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}", "cannot read the locks"},
+         "{\"code\":0,\"locks\":[{\"pageID\":\"x\",\"userID\":9,\"lockTime\":\"yesterday\"}]}",
+         "cannot read the answer"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -378,7 +387,7 @@ TEST_F(ProjectTreeLocksTest, DamagedRepliesGiveAClearMessageAndChangeNothing)
         ClickLock("a1");
         ASSERT_TRUE(zvtest::WaitFor([&] { return Recorder->Calls.size() >= 1 && NetworkServiceGroup().Count() == 0; }));
         Idle();
-        EXPECT_EQ(Edit()->LastToast(), c.Toast);
+        EXPECT_EQ(Edit()->LastRefusal(), c.Toast);
         EXPECT_FALSE(Recorder->Calls.join(' ').contains(QStringLiteral("lock ")));
         EXPECT_EQ(LocalLocks(), (QMap<QString, int>{{"a2", 9}}));
         Seed("/test/seed/teamreply", {{"ID", "S1"}});
@@ -416,7 +425,7 @@ TEST_F(ProjectTreeLocksTest, ReleasingAllSendsOneRequestInRowOrder)
     Doc()->EnterpriseParams().SyncID.clear();
     Recorder->Calls.clear();
     Edit()->ExecuteAction(paUnlockAllPages, nullptr);
-    EXPECT_EQ(Edit()->LastToast(), QStringLiteral("sync first"));
+    EXPECT_EQ(Edit()->LastRefusal(), QStringLiteral("not uploaded"));
     EXPECT_TRUE(Recorder->Calls.isEmpty());
 }
 
@@ -459,7 +468,7 @@ TEST_F(ProjectTreeLocksTest, AReplyAfterTheProjectClosedOrTheNodeWentDoesNothing
     Idle();
     EXPECT_FALSE(Recorder->Calls.join(' ').contains(QStringLiteral("lock ")));
     EXPECT_TRUE(ServerLocks().isEmpty());
-    EXPECT_TRUE(Edit()->LastToast().isEmpty());
+    EXPECT_TRUE(Edit()->LastRefusal().isEmpty());
 }
 
 TEST_F(ProjectTreeLocksTest, TheServiceTakesTheUserFromTheTokenAndLocksAllOrNothing)

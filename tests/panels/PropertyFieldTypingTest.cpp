@@ -128,6 +128,8 @@ TEST_F(InspectorEntry, ATitleStopsAtItsLimitAndSaysSoAndALongerStoredOneIsNeverC
     QApplication::setActiveWindow(&Form);
     caption->setFocus();
     ASSERT_TRUE(caption->hasFocus());
+    // The title the kind gave it is replaced, as a designer selects it first.
+    caption->selectAll();
     QTest::keyClicks(caption, QString(300, QLatin1Char('t')));
     EXPECT_EQ(NoteAt(caption), FormatMsg(msgTextEntryTooLong, {256})) << "said while typing";
     QTest::keyClick(caption, Qt::Key_Return);

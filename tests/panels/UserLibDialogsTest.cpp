@@ -3,6 +3,7 @@
 // dialogs take the path of a failed list: rows from the store.
 
 #include "../assets/UserLibTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <panels/FormPublicLibManagerDlg.h>
 #include <panels/FormUserLibManagerDlg.h>
@@ -76,7 +77,7 @@ protected:
         SetUserLibWidgets(FOldWidgets);
         TURLHelper::ApiBase = FOldApiBase;
         GetAppOption()->UserLibOpenedIndex = FOldIndex;
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -5,6 +5,7 @@
 
 #include "ScopedLanguage.h"
 #include "UserLibTestWidgets.h"
+#include "ZvLocalService.h"
 
 #include <panels/FrameUserLibs.h>
 
@@ -420,7 +421,7 @@ TEST_F(UserLibPanelTest, ALongNameIsNeverCutAndTypingPastTheLimitIsSaid)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), longName);
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::qWait(40);
+    ASSERT_TRUE(zvtest::PassTimersDueWithin(40)); // a rename would have run
     EXPECT_EQ(lib->AssetList().first()->Info().Name, longName);
 
     QTest::keyClick(list, Qt::Key_F2);
@@ -458,7 +459,7 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     const int builds = panel->BuildCount();
     QTest::keyClicks(edit, QStringLiteral(" Box "));
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::qWait(40);
+    ASSERT_TRUE(zvtest::PassTimersDueWithin(40)); // a rename would have run
     EXPECT_EQ(panel->RenameEdit(), nullptr);
     EXPECT_EQ(panel->BuildCount(), builds);
     EXPECT_EQ(lib->AssetList().first()->Info().ID, oldID);
@@ -469,7 +470,7 @@ TEST_F(UserLibPanelTest, RenamingInPlaceGivesANewIdAndTheSameNameChangesNothing)
     ASSERT_NE(panel->RenameEdit(), nullptr);
     QTest::keyClicks(panel->RenameEdit(), QStringLiteral("Gone"));
     QTest::keyClick(panel->RenameEdit(), Qt::Key_Escape);
-    QTest::qWait(40);
+    ASSERT_TRUE(zvtest::PassTimersDueWithin(40)); // a rename would have run
     EXPECT_EQ(lib->AssetList().first()->Info().Name, QStringLiteral("Box"));
 
     QContextMenuEvent menu(QContextMenuEvent::Mouse, Centre(list, 0), list->viewport()->mapToGlobal(Centre(list, 0)));

@@ -3,6 +3,7 @@
 
 #include "PreviewTestSupport.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <controls/UZorvPercentCombo.h>
 #include <controls/ZorvColorboxs.h>
@@ -136,7 +137,7 @@ TEST(PreviewNavigateBarTest, CollapsingKeepsTheRightEdgeAndDraggingStopsAtTheFor
         form.resize(900, 600);
         TFrame_navigateBar bar(&form);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, zvtest::WaitCeilingMs));
         bar.move(500, 100);
         const int right = bar.geometry().right();
         QTest::mouseClick(bar.Btn_Sys, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "../editor/ProjectShellStubs.h"
 #include "../interactions/ManualClock.h"
 #include "ScriptedAlerts.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvComFactory.h>
@@ -76,18 +77,10 @@ public:
     }
 };
 
-/** Waits (for a condition, never for a time) while events run; false after 5 s without it. */
-inline bool WaitUntil(const std::function<bool()> &ADone, int ACapMs = 5000)
+/** Waits (for a condition, never for a time) while events run, up to the shared ceiling. */
+inline bool WaitUntil(const std::function<bool()> &ADone)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!ADone()) {
-        if (t.elapsed() > ACapMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(1);
-    }
-    return true;
+    return zvtest::WaitFor(ADone);
 }
 
 class PreviewFixture : public ::testing::Test
@@ -132,7 +125,7 @@ protected:
         Worker->SetDocument(Doc);
         Container->SetWorker(Worker);
         Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), zvtest::WaitCeilingMs));
         ASSERT_TRUE(ZvShowPageInWorkArea(Container, P1));
         QCoreApplication::processEvents();
     }

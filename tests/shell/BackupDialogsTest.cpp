@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include <ZvLocalService.h>
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
@@ -166,7 +167,7 @@ TEST_F(BackupDialogsTest, SizePromptYesOpensTheCleanUpOfEveryProjectAndItsLinkOp
     f.close();
     int listed = -1;
     TModalAnswer<TFrmCleanBackup> clean([&](TFrmCleanBackup &ADlg) {
-        QTRY_VERIFY(ADlg.IsFilled());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ADlg.IsFilled(); }));
         listed = ADlg.Lst_Projects->count();
         ADlg.reject();
     });
@@ -199,7 +200,7 @@ TEST_F(BackupDialogsTest, CleanUpTicksByCalendarDaysWhateverTheHour)
         TFrmCleanBackup dlg;
         dlg.SetClock([=] { return now; });
         dlg.show();
-        QTRY_VERIFY(dlg.IsFilled());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return dlg.IsFilled(); }));
         QMap<QString, Qt::CheckState> states;
         for (int i = 0; i < dlg.Lst_Projects->count(); ++i)
             states[dlg.Lst_Projects->item(i)->text().section(QLatin1Char('\n'), 0, 0)] =
@@ -242,7 +243,7 @@ TEST_F(BackupDialogsTest, CleanUpChecksFromThirtyDaysAndGoesOnPastAFileItCannotD
     TFrmCleanBackup dlg;
     dlg.SetClock([=] { return now; });
     dlg.show();
-    QTRY_VERIFY(dlg.IsFilled());
+    ASSERT_TRUE(zvtest::WaitFor([&] { return dlg.IsFilled(); }));
     ASSERT_EQ(dlg.Lst_Projects->count(), 3);
     QMap<QString, Qt::CheckState> states;
     for (int i = 0; i < 3; ++i)
@@ -298,7 +299,7 @@ TEST_F(BackupDialogsTest, CleanUpListsEveryProjectNameWhole)
         Backup(QStringLiteral("P%1").arg(i), names[i], now.addDays(-i));
     TFrmCleanBackup dlg;
     dlg.show();
-    QTRY_VERIFY(dlg.IsFilled());
+    ASSERT_TRUE(zvtest::WaitFor([&] { return dlg.IsFilled(); }));
     QStringList shown;
     for (int i = 0; i < dlg.Lst_Projects->count(); ++i)
         shown << dlg.Lst_Projects->item(i)->text().section(QLatin1Char('\n'), 0, 0);
@@ -312,7 +313,7 @@ TEST_F(BackupDialogsTest, CleanUpLeavesTheOpenProjectOutAndTellsWhenNothingIsLef
 {
     TFrmCleanBackup dlg;
     dlg.show();
-    QTRY_VERIFY(dlg.IsFilled());
+    ASSERT_TRUE(zvtest::WaitFor([&] { return dlg.IsFilled(); }));
     EXPECT_EQ(dlg.Lst_Projects->count(), 0);
     EXPECT_TRUE(dlg.Lab_Alert->isVisible());
     EXPECT_EQ(dlg.Lab_Alert->text(), MessageTable[msgBackupNoNeedCleanProject]);
@@ -340,7 +341,7 @@ TEST_F(BackupDialogsTest, BrowserOfAllProjectsRestoresUnderAZvNameTheUserChose)
         int records = 0, thumbs = 0;
         QString info, firstDate, kind;
         TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
-            QTRY_VERIFY(ADlg.Lay_Content->isVisible());
+            ASSERT_TRUE(zvtest::WaitFor([&] { return ADlg.Lay_Content->isVisible(); }));
             for (int i = 0; i < ADlg.Cmb_SwitchProject->count(); ++i)
                 groups << ADlg.Cmb_SwitchProject->itemText(i);
             const int shop = ADlg.Cmb_SwitchProject->findText(QStringLiteral("Shop"));
@@ -386,7 +387,7 @@ TEST_F(BackupDialogsTest, ADamagedBackupClearsTheSelectionAndDisablesRestore)
     TBackupEntry *after = reinterpret_cast<TBackupEntry *>(1);
     int thumbs = -1;
     TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
-        QTRY_VERIFY(ADlg.Lay_Content->isVisible());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ADlg.Lay_Content->isVisible(); }));
         okBefore = ADlg.Btn_Ok->isEnabled() && ADlg.CurrentEntry();
         QFile f(older);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -420,7 +421,7 @@ TEST_F(BackupDialogsTest, TheWindowsBackupCommandShowsTheOpenProjectsBackupsAfte
     QString alert;
     bool switcher = true;
     TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
-        QTRY_VERIFY(ADlg.Lab_Alert->text() != MessageTable[msgBackupLoadingProjects]);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ADlg.Lab_Alert->text() != MessageTable[msgBackupLoadingProjects]; }));
         alert = ADlg.Lab_Alert->text();
         switcher = ADlg.Layout4->isVisibleTo(&ADlg);
         ADlg.reject();
@@ -470,7 +471,7 @@ TEST_F(BackupDialogsTest, TheBrowsersThumbnailsShowEveryPageOfTheBackupWithoutTh
 
     QList<QImage> thumbs;
     TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
-        QTRY_VERIFY(ADlg.Lst_HistoryThumb->count() > 0);
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ADlg.Lst_HistoryThumb->count() > 0; }));
         for (int i = 0; i < ADlg.Lst_HistoryThumb->count(); ++i)
             thumbs << ADlg.Lst_HistoryThumb->item(i)->icon().pixmap(TBackupEntry::ThumbSize).toImage();
         SaveShot(ADlg.grab(), QStringLiteral("backup-thumbnails.png"));

@@ -4,6 +4,7 @@
 // it to the next start, which offers it back from its newest backup.
 #include "MainWindowFixture.h"
 #include "TeamFileSupport.h"
+#include "ZvLocalService.h"
 
 #include <ScopedAccount.h>
 #include <TestSupport.h>
@@ -337,7 +338,7 @@ TEST_F(BackupRecoveryTest, ARestoreFromTheBackupsFirstKeepsWhatTheCanvasHeld)
     Boxes.Answers = {arOk};
     int records = 0;
     zvtest::TModalAnswer<TFrmProjectHistory> answer([&](TFrmProjectHistory &ADlg) {
-        QTRY_VERIFY(ADlg.Lay_Content->isVisible());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return ADlg.Lay_Content->isVisible(); }));
         records = ADlg.Lst_HistoryRecord->count();
         QTest::mouseClick(ADlg.Btn_Ok, Qt::LeftButton);
         if (ADlg.isVisible())

@@ -2,6 +2,7 @@
 // language, and in a Chinese interface by its Simplified and Traditional Chinese names and
 // its pinyin as well, as the icon search finds icons.
 #include "MainWindowFixture.h"
+#include "ZvLocalService.h"
 
 #include <controls/VaskSearchEdit.h>
 #include <document/UZorvComModels.h>
@@ -74,7 +75,7 @@ protected:
     {
         AEdit->clear();
         TypeText(AEdit, AText);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !AEdit->SearchTimer()->isActive(); }, 5000));
+        EXPECT_TRUE(zvtest::WaitFor([&] { return !AEdit->SearchTimer()->isActive(); }));
         QStringList kinds;
         for (ISearchData *d : AEdit->SearchResults())
             kinds << d->GetKey();

@@ -4,6 +4,7 @@
 // button's hover.
 #include "MainWindowFixture.h"
 #include "../editor/ProjectShellStubs.h"
+#include "ZvLocalService.h"
 #include <EnglishMessageTexts.h>
 #include <HeldRelay.h>
 #include <TestSupport.h>
@@ -97,7 +98,7 @@ protected:
     void TearDown() override
     {
         Window.reset();
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QFile::remove(ProfileFile());
         HttpRequestSetting().SetSigningSecret(FSavedSecret);
@@ -268,7 +269,7 @@ TEST_F(CloudAccountTest, TheSyncButtonPutsTheOpenProjectIntoTheCloud)
             shown = true;
             runningWhileShown = MainCommandServices().IsPersonalSyncRunning();
             QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
-            zvtest::WaitFor([&] { return form->Btn_Upload->text() == MessageTable[msgFinish]; });
+            EXPECT_TRUE(zvtest::WaitFor([&] { return form->Btn_Upload->text() == MessageTable[msgFinish]; }));
             QTest::mouseClick(form->Btn_Upload, Qt::LeftButton);
         });
         script.start();
@@ -463,7 +464,7 @@ TEST(AccountButton, TheMouseOverTheButtonHalvesThePicture)
     red.fill(Qt::red);
     button->SetIconBmp(red);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, zvtest::WaitCeilingMs));
     const auto alpha = [&] { return button->icon().pixmap(QSize(18, 18)).toImage().pixelColor(9, 9).alpha(); };
     EXPECT_EQ(alpha(), 255);
     QTest::mouseMove(&host, QPoint(10, 10));

@@ -4,6 +4,7 @@
 // context menu as the window system's press does.
 #include "InteractionDriving.h"
 #include "SystemInput.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -81,7 +82,8 @@ protected:
     TOutlineTreeItem *OutlineRow(TZorvComponent *ACom) const
     {
         TOutlineTreeItem *row = nullptr;
-        (void)QTest::qWaitFor([&] { return (row = Outline()->RootItem()->FindItemByCom(ACom)) != nullptr; }, 2000);
+        EXPECT_TRUE(zvtest::WaitFor([&] { return (row = Outline()->RootItem()->FindItemByCom(ACom)) != nullptr; }))
+            << "the outline never listed the component";
         return row;
     }
 };
@@ -163,7 +165,7 @@ TEST_F(ContextMenuSelectionTest, EveryContextMenuOpenedOnASelectionOfSeveralKeep
         ASSERT_TRUE(a && b);
         SystemClick(rows, outline->NameRect(a).center());
         SystemClick(rows, outline->NameRect(b).center(), Qt::LeftButton, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return IDs(Selected()) == QStringList({"A", "B"}); }, 2000));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return IDs(Selected()) == QStringList({"A", "B"}); }));
         TOutlineTreeItem *row = std::string(under) == "A" ? a : b;
         SystemClick(rows, outline->NameRect(row).center(), Qt::RightButton);
         QMenu *menu = outline->ItemPopupMenu();
@@ -191,7 +193,7 @@ TEST_F(ContextMenuSelectionTest, EveryContextMenuOpenedOnASelectionOfSeveralKeep
         ASSERT_TRUE(menu->isVisible());
         EXPECT_EQ(tree->MultiSelected().size(), 2) << "the right click kept the selection";
         ASSERT_TRUE(ClickMenuPath(menu, {QStringLiteral("Mu_ProjectClone")}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Doc()->GetAllPageCount() == before + 2; }, 3000))
+        EXPECT_TRUE(zvtest::WaitFor([&] { return Doc()->GetAllPageCount() == before + 2; }))
             << "both pages cloned";
     }
     EXPECT_EQ(ErrorsText(), std::string());
@@ -236,7 +238,7 @@ TEST_F(ContextMenuSelectionTest, APlainClickOnAnOutlineRowBesideASelectionOfSeve
     TOutlineTreeItem *c = OutlineRow(Com("C"));
     ASSERT_NE(c, nullptr);
     SystemClick(rows, outline->NameRect(c).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return IDs(Selected()) == QStringList{"C"}; }, 2000))
+    EXPECT_TRUE(zvtest::WaitFor([&] { return IDs(Selected()) == QStringList{"C"}; }))
         << "selected: " << IDs(Selected()).join(QLatin1Char(',')).toStdString();
 
     SelectAAndB();
@@ -246,7 +248,7 @@ TEST_F(ContextMenuSelectionTest, APlainClickOnAnOutlineRowBesideASelectionOfSeve
     ASSERT_NE(a, nullptr);
     SystemClick(rows, outline->NameRect(a).center());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return IDs(Selected()) == QStringList({"A", "B"}); }, 2000))
+    EXPECT_TRUE(zvtest::WaitFor([&] { return IDs(Selected()) == QStringList({"A", "B"}); }))
         << "selected: " << IDs(Selected()).join(QLatin1Char(',')).toStdString();
 }
 
@@ -264,12 +266,12 @@ TEST_F(ContextMenuSelectionTest, TheFirstClickOnTheCanvasAfterAPageIsPickedInThe
     TZorvPage *other = first == pages[0] ? pages[1] : pages[0];
     auto rowOf = [&](TZorvPage *P) { return tree->ItemRect(P).toRect().center() + QPoint(20, 0); };
     SystemClick(tree->viewport(), rowOf(other));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Worker() && Worker()->CurrentPage() == other; }, 3000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Worker() && Worker()->CurrentPage() == other; }));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         SystemMove(tree->viewport(), rowOf(first));
         SystemClick(tree->viewport(), rowOf(first));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Worker() && Worker()->CurrentPage() == first && Com("A"); }, 3000));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return Worker() && Worker()->CurrentPage() == first && Com("A"); }));
         // The pointer goes to the canvas straight, over whatever lies on the way.
         QWidget *vp = Worker()->viewport();
         const QPoint onA = Worker()->mapFromScene(Com("A")->mapToScene(Com("A")->boundingRect().center()));

@@ -4,6 +4,7 @@
 // popup, the title bar master on every page and a button's pressed look.
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <ZvLocalService.h>
 
@@ -135,7 +136,7 @@ protected:
     /** Waits for the run time's timers, far longer than any step takes. */
     static bool WaitUntil(const std::function<bool()> &ADone)
     {
-        return zvtest::WaitFor(ADone, 10000);
+        return zvtest::WaitFor(ADone);
     }
 
     QByteArray DemoBytes;

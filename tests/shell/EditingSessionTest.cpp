@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComArrow.h>
 #include <components/UZorvComBase.h>
@@ -1011,7 +1012,10 @@ protected:
                 break;
             AwaitPreviewAllowed();
             QTest::keyClick(Window.get(), Qt::Key_F5);
-            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000);
+            if (!zvtest::WaitFor([this] { return Worker()->GetIsPreview(); })) {
+                Problem = QStringLiteral("F5 did not start the preview");
+                return;
+            }
             QTest::keyClick(Window.get(), Qt::Key_Escape);
             if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000)) {
                 Problem = QStringLiteral("Escape did not end the preview");
@@ -1125,7 +1129,8 @@ protected:
      *  that F5 plays the page on every machine, not only where the steps between took long. */
     void AwaitPreviewAllowed()
     {
-        (void)QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 10000);
+        if (!zvtest::WaitFor([this] { return MainWindowCanStartPreview(*Window); }))
+            Problem = QStringLiteral("the window never took F5 again after the last preview");
     }
     /** The rows selected in the tree, by title. */
     QStringList SelectedRows() const
@@ -1324,7 +1329,10 @@ protected:
             KeyAtFocus(Qt::Key_F5);
             if (!committed("F5"))
                 return;
-            (void)QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000);
+            if (!zvtest::WaitFor([this] { return Worker()->GetIsPreview(); })) {
+                Problem = QStringLiteral("F5 did not start the preview");
+                return;
+            }
             QTest::keyClick(Window.get(), Qt::Key_Escape);
             if (!QTest::qWaitFor([this] { return Worker() && !Worker()->GetIsPreview(); }, 10000)) {
                 Problem = QStringLiteral("Escape did not end the preview");
@@ -1638,7 +1646,7 @@ TEST_F(EditingSession, F5AndEscapeOnEveryPageLeaveTheProjectAndItsPagesUnmodifie
         ASSERT_EQ(Shown(), page);
         ASSERT_FALSE(IsModified()) << "a click on the page marked " << MarkedPages(Doc()).join(QLatin1Char(',')).toStdString();
         // A preview just ended keeps the next one away for a moment.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return MainWindowCanStartPreview(*Window); }, 5000));
+        ASSERT_TRUE(zvtest::WaitFor([this] { return MainWindowCanStartPreview(*Window); }));
         QTest::keyClick(Window.get(), Qt::Key_F5);
         ASSERT_TRUE(QTest::qWaitFor([this] { return Worker()->GetIsPreview(); }, 10000));
         QTest::keyClick(Window.get(), Qt::Key_Escape);
@@ -1685,14 +1693,13 @@ TEST_F(EditingSession, ThePreviewOptionEndedByEscapeLeavesTheProjectUnmodified)
     PrepareMainWindowPreview(*Window, File);
     Window->resize(1200, 800);
     Window->show();
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(zvtest::WaitFor(
         [&] {
             TZorvPreviewSession *s = MainWindowPreview(*Window);
             return s && s->Controller()->IsStarted() && RootUI().Manager()->HookCount() > hooksBefore;
-        },
-        5000));
+        }));
     QTest::keyClick(Window.get(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainWindowPreview(*Window) == nullptr; }, 5000));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return MainWindowPreview(*Window) == nullptr; }));
     ASSERT_FALSE(Worker()->GetIsPreview());
     EXPECT_FALSE(IsModified());
     EXPECT_EQ(MarkedPages(Doc()), QStringList());
@@ -2052,8 +2059,9 @@ TEST_F(EditingSession, AWindowCommandWhileTextIsTypedInPlaceCommitsTheTextFirst)
             QTest::keyClick(Window.get(), Qt::Key_Escape);
             ASSERT_TRUE(QTest::qWaitFor([this] { return !Worker()->GetIsPreview(); }, 10000));
             // The page comes back on the canvas once the preview has let it go.
-            (void)QTest::qWaitFor(
-                [this] { return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN")); }, 3000);
+            EXPECT_TRUE(zvtest::WaitFor(
+                [this] { return TZorvComponent::FindComponentByID(Worker()->RootGroup(), QStringLiteral("H_BTN")); }))
+                << "the page did not come back on the canvas";
         } else {
             ASSERT_TRUE(ClickRow(Doc()->FindPageByID(QStringLiteral("B7500000-0000-4000-8000-000000000007"))));
         }

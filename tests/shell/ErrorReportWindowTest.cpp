@@ -2,6 +2,7 @@
 // report reaches the report address the window set at start.
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <ZvLocalService.h>
 
@@ -49,7 +50,7 @@ protected:
     void TearDown() override
     {
         Window.reset();
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TZorvLogger::SetContext(FOldContext);
         TURLHelper::ErrorReportUrl = FSavedUrl;

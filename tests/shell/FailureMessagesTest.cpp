@@ -464,7 +464,7 @@ TEST_F(FailureMessages, TheSyncNoticesLinkAndTheSyncMenusHelpOpenPagesOfTheServi
     {
         TForm_VersionUpgradeTips notice(nullptr, StNormal);
         notice.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice, zvtest::WaitCeilingMs));
         QLabel *link = Child<QLabel>(&notice, "Lab_Link");
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
     }

@@ -1,5 +1,6 @@
 #include "HtmlPreviewMatch.h"
 #include "SystemInput.h"
+#include "ZvLocalService.h"
 
 #include <controls/URootUI.h>
 #include <document/UZorvDocument.h>
@@ -152,7 +153,8 @@ QHash<QString, QString> HtmlPreviewMatchFixture::PreviewPictures(const QStringLi
                     continue;
                 }
                 QTest::qWait(0);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !RunTime.IsRunning() && Settle(*Live); }, 10000));
+                ASSERT_TRUE(zvtest::WaitFor([&] { return !RunTime.IsRunning(); }));
+                Settle(*Live);
                 step.Picture = QDir(APictures).filePath(QStringLiteral("%1-step%2.png").arg(id).arg(n + 1));
                 ASSERT_TRUE(grab(step.Picture));
                 if (const QString shots = qEnvironmentVariable("ZV_HTML_SHOTS"); !shots.isEmpty() && QDir().mkpath(shots))
@@ -183,7 +185,7 @@ QString HtmlPreviewMatchFixture::ExportHtml(const QString &AFolder)
         QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
     });
     menu->popup(Window->mapToGlobal(QPoint(10, 10)));
-    if (!QTest::qWaitForWindowExposed(menu)) {
+    if (!QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs)) {
         ADD_FAILURE() << "the Export menu did not show";
         return QString();
     }

@@ -17,6 +17,9 @@
 #include <controls/VaskSmallControls.h>
 #include <document/UZorvComModels.h>
 #include <document/UZorvDocument.h>
+#include <foundation/UMessageID.h>
+#include <foundation/UMessageTable.h>
+#include <foundation/UZorvMessageLoader.h>
 #include <editor/UZorvPageWorker.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UPropPanelContainer.h>
@@ -29,6 +32,7 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -167,6 +171,71 @@ TEST_F(InspectorWordsTest, EveryEnumeratedRowOfEveryKindShowsItsValuesInTheInter
         }
     }
     EXPECT_GT(rowsRead, 200) << "the sweep read the enumerated rows";
+}
+
+/** The texts the table holds in the language loaded now: the words a name may be. */
+QSet<QString> TableTexts()
+{
+    QSet<QString> names;
+    for (int id = 0; id < ZorvMessageCount; ++id)
+        names << MessageTable[TZorvMessageID(id)];
+    return names;
+}
+
+// The parts a kind makes for itself (a scroll view's content and border, a stack panel's
+// panels, a content panel's layers, ...) are named in the outline and the status bar as the
+// designer knows them: by words of the interface's language (a name in Latin letters is one the
+// table holds in that language), never by the program's own names ("Border", "contentPanel")
+// nor as unknown.
+TEST_F(InspectorWordsTest, EveryChildAKindMakesForItselfIsNamedInTheInterfacesLanguage)
+{
+    kindsweep::TScopedFontCatalogue fonts;
+    OpenEmpty(MtWeb);
+    if (HasFatalFailure())
+        return;
+    QStringList unknown;
+    for (const QString &u : BuiltInMessageTexts(msgUnknown))
+        unknown << u;
+    int parts = 0;
+    for (const char *language : {"English", "Chinese", "ChineseTraditional"}) {
+        TScopedLanguage interface(QString::fromLatin1(language));
+        ASSERT_TRUE(interface.Loaded) << language;
+        const QSet<QString> names = TableTexts();
+        QStringList problems;
+        for (const QString &kind : kindsweep::PageKinds(MtWeb)) {
+            TZorvComponent *c = PlaceAndSelect(kind);
+            ASSERT_NE(c, nullptr) << kind.toStdString();
+            QList<TZorvComponent *> all;
+            std::function<void(TZorvComponent *)> walk = [&](TZorvComponent *AParent) {
+                if (auto *g = qobject_cast<TZorvGroupBase *>(AParent))
+                    for (TZorvComponent *child : g->Items()) {
+                        all << child;
+                        walk(child);
+                    }
+            };
+            walk(c);
+            for (TZorvComponent *part : all) {
+                ++parts;
+                // What the outline's row shows and what the status bar shows.
+                const QString name = part->GetDisplayName();
+                const QString row = part->Caption().isEmpty() || part->Caption() == name
+                                        ? name
+                                        : QStringLiteral("%1 (%2)").arg(part->Caption(), name);
+                const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 128; });
+                const bool internal = name.isEmpty() || (ascii && !names.contains(name)) ||
+                                      std::any_of(unknown.cbegin(), unknown.cend(), [&](const QString &u) { return row.contains(u); }) ||
+                                      (!part->Alias().isEmpty() &&
+                                       (name == part->Alias() || row.contains(QLatin1Char('(') + part->Alias() + QLatin1Char(')'))));
+                if (internal)
+                    problems << kind + QStringLiteral(": ") + part->TypeID() + QStringLiteral(" shows as \"") + row +
+                                    QLatin1Char('"');
+            }
+            Remove(c);
+        }
+        problems.removeDuplicates();
+        EXPECT_EQ(problems.join(u'\n').toStdString(), std::string()) << language;
+    }
+    EXPECT_GT(parts, 30) << "the sweep read the kinds' parts";
 }
 
 TEST_F(InspectorWordsTest, TheCatalogueNamesEachKindOnceWithoutAVersionNumber)

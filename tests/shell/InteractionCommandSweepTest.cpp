@@ -5,7 +5,9 @@
 // each step the property panel, the canvas and the project tree still take the mouse.
 #include "InteractionDriving.h"
 #include "SystemInput.h"
+#include "ZvLocalService.h"
 #include "../editor/KindSweepSupport.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -19,6 +21,8 @@
 #include <controls/ZorvColorboxs.h>
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvInteractiveData.h>
+#include <editor/FormInteractionSet.h>
+#include <foundation/UMessageTable.h>
 #include <editor/UZorvPageWorker.h>
 #include <interactions/FrameCmdGeometry.h>
 #include <interactions/FrameCmdParams.h>
@@ -27,6 +31,7 @@
 #include <interactions/UInteractiveFrameCmdUtils.h>
 #include <interactions/UInteractiveTargetComTreeSelector.h>
 #include <interactions/UZorvInteractiveWorker.h>
+#include <kinds/UZorvComContentPanel.h>
 #include <kinds/UZorvComStackPanel.h>
 #include <panels/UPropPanelContainer.h>
 
@@ -35,8 +40,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace zvtest;
 
@@ -114,7 +121,7 @@ protected:
         } back{doubleClick};
         ASSERT_TRUE(ClickInSight(ABox));
         QAbstractItemView *list = ABox->view();
-        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000)) << "the list opened";
+        ASSERT_TRUE(zvtest::WaitFor([list] { return list->isVisible(); })) << "the list opened";
         QCoreApplication::processEvents();
         const QModelIndex index = list->model()->index(AIndex, 0);
         list->scrollTo(index);
@@ -353,7 +360,7 @@ TEST_P(InteractionCommandSweepTest, EveryCommandIsAddedSetWithTheMouseAndPlayedI
         ASSERT_NE(StartPreview(), nullptr);
         ASSERT_EQ(seen.Read(), seen.Before) << "the preview starts from the page as edited";
         ClickOnCanvas(Com(QStringLiteral("S")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.Read() != seen.Before; }, 5000))
+        EXPECT_TRUE(zvtest::WaitFor([&] { return seen.Read() != seen.Before; }))
             << "the click played the command: still " << seen.Read().toStdString();
         StopPreview();
         EXPECT_FALSE(RunTime()->IsRunning()) << "leaving the preview ended the run";
@@ -415,3 +422,239 @@ TEST_F(InteractionCommandSweepCover, EveryCommandAKindOffersIsSweptAndTheOthersA
             for (const TEventReco &e : c->QueryInteractiveEventsSupported(hover))
                 EXPECT_NE(e.EventType, QStringLiteral("atMouseHovered")) << c->TypeID().toStdString();
 }
+
+namespace {
+
+/** Every kind as a target: the sweep's kinds, each with the platform it stands on. */
+QList<std::pair<QString, TZorvPlatform>> TargetKinds()
+{
+    QList<std::pair<QString, TZorvPlatform>> kinds;
+    for (const QString &k : kindsweep::PageKinds(MtWeb))
+        kinds.append({k, MtWeb});
+    for (const QString &k : kindsweep::PageKinds(MtMobile))
+        if (!kindsweep::PageKinds(MtWeb).contains(k))
+            kinds.append({k, MtMobile});
+    return kinds;
+}
+
+constexpr int KindsPerSlice = 12;
+
+/** What a command the sweep adds is set to play (from what the dialog leaves, with no time
+ *  taken: a command's own parameters are set with the mouse by the sweep above), and what the
+ *  preview shows of it. */
+std::function<QString()> PreparePlay(TInteractiveCommand *ACmd, TZorvComponent *ATarget, const QString &AID,
+                                     const std::function<TZorvComponent *(const QString &)> &ACom)
+{
+    const QString name = ACmd->CmdName;
+    auto set = [ACmd](const char *AParam, const QVariant &AValue) {
+        if (ACmd->GetValue(QString::fromLatin1(AParam)).isValid())
+            ACmd->SetValue(QString::fromLatin1(AParam), AValue);
+    };
+    set("AniDuration", 0);
+    set("Delay", 0);
+    auto prop = [ACom, AID](const char *AProp) {
+        return [ACom, AID, AProp] {
+            TZorvComponent *c = ACom(AID);
+            return c ? c->property(AProp).toString() : QStringLiteral("(gone)");
+        };
+    };
+    if (name == QLatin1String("Move")) {
+        set("MoveMode", 0);
+        set("ByX", 30);
+        set("ByY", 20);
+        return [ACom, AID] {
+            TZorvComponent *c = ACom(AID);
+            return c ? QStringLiteral("%1,%2").arg(c->X()).arg(c->Y()) : QStringLiteral("(gone)");
+        };
+    }
+    if (name == QLatin1String("Resize")) {
+        set("ValueMode", 0);
+        set("ToWidth", 20.0);
+        set("ToHeight", 10.0);
+        return [ACom, AID] {
+            TZorvComponent *c = ACom(AID);
+            return c ? QStringLiteral("%1x%2").arg(c->Width()).arg(c->Height()) : QStringLiteral("(gone)");
+        };
+    }
+    if (name == QLatin1String("Scale")) {
+        set("ValueMode", 1);
+        set("ToScaleX", 1.5);
+        set("ToScaleY", 1.5);
+        return prop("ScaleX");
+    }
+    if (name == QLatin1String("Rotate"))
+        return prop("RotateAngle");
+    if (name == QLatin1String("Set Color")) {
+        set("ToValue", QVariant::fromValue(quint32(ATarget->GetColor() == 0xFF12AB34u ? 0xFF34AB12u : 0xFF12AB34u)));
+        return [ACom, AID] {
+            TZorvComponent *c = ACom(AID);
+            return c ? QString::number(c->GetColor()) : QStringLiteral("(gone)");
+        };
+    }
+    if (name == QLatin1String("Set Text Color")) {
+        const quint32 now = ATarget->property("TextColor").value<quint32>();
+        set("ToValue", QVariant::fromValue(quint32(now == 0xFF12AB34u ? 0xFF34AB12u : 0xFF12AB34u)));
+        return prop("TextColor");
+    }
+    if (name == QLatin1String("Set Text")) {
+        set("ToValue", QStringLiteral("Played"));
+        return [ACom, AID] {
+            TZorvComponent *c = ACom(AID);
+            if (!c)
+                return QStringLiteral("(gone)");
+            const QVariant text = c->GetComponentPropValue(QStringLiteral("Text"));
+            return (text.isValid() ? text : c->GetComponentPropValue(QStringLiteral("MultilineText"))).toString();
+        };
+    }
+    if (name == QLatin1String("Change Visibility")) {
+        set("Value", QVariant::fromValue(uchar(vbHide)));
+        return prop("IsShow");
+    }
+    if (name == QLatin1String("Switch Stack Panel")) {
+        auto *k = dynamic_cast<IStackPanelCom *>(ATarget);
+        const int current = k ? k->GetItemIndex() : ATarget->property("SelectedIndex").toInt();
+        set("SelecedIndex", current == 0 ? 1 : 0);
+        return [ACom, AID] {
+            TZorvComponent *c = ACom(AID);
+            if (auto *s = dynamic_cast<IStackPanelCom *>(c))
+                return QString::number(s->GetItemIndex());
+            return c ? c->property("SelectedIndex").toString() : QStringLiteral("(gone)");
+        };
+    }
+    if (name == QLatin1String("Scroll Position")) {
+        set("ScrollTo", 2);
+        return [ACom, AID] {
+            auto *v = dynamic_cast<IScrollViewCom *>(ACom(AID));
+            return v ? QString::number(v->GetVertPosition()) : QStringLiteral("(gone)");
+        };
+    }
+    if (name == QLatin1String("Popup State Change")) {
+        set("Value", int(stPopup));
+        return [ACom, AID] {
+            auto *p = qobject_cast<TZorvPopupPanelBase *>(ACom(AID));
+            return p ? QString::number(p->IsPopupShowing()) : QStringLiteral("(gone)");
+        };
+    }
+    return {};
+}
+
+class InteractionKindTargetSweep : public InteractionDriving, public ::testing::WithParamInterface<int>
+{
+};
+
+} // namespace
+
+/** Every kind as a command's target: each command the event dialog offers for it is added with the
+ *  target picker and the dialog (no message, no command left out), and all of them played in the
+ *  preview show their effect on it. */
+TEST_P(InteractionKindTargetSweep, EveryCommandTheDialogOffersForAKindIsAddedAndPlayed)
+{
+    const QList<std::pair<QString, TZorvPlatform>> all = TargetKinds();
+    const QList<std::pair<QString, TZorvPlatform>> kinds = all.mid(GetParam() * KindsPerSlice, KindsPerSlice);
+    ASSERT_FALSE(kinds.isEmpty());
+    QStringList problems;
+    for (const auto &[kind, platform] : kinds) {
+        SCOPED_TRACE(kind.toStdString());
+        OpenSized(QSize(1366, 768), [&, kind = kind](TZorvPageWorker &W) {
+            ASSERT_NE(Make(W, QStringLiteral("Button"), QPointF(20, 20), QStringLiteral("S")), nullptr);
+            TZorvComponent *t = Make(W, kind, QPointF(160, 120), QStringLiteral("T"));
+            ASSERT_NE(t, nullptr);
+            // Room to scroll and a panel to switch to.
+            if (dynamic_cast<IScrollViewCom *>(t))
+                for (TZorvComponent *c : qobject_cast<TZorvGroup *>(t)->Items())
+                    c->SetSize(QSizeF(c->Width(), std::max(900.0, double(c->Height()))));
+            if (auto *k = qobject_cast<TZorvStackPanel *>(t); k && k->GetPanelItems().size() < 2)
+                k->AppendItem();
+            if (auto *c = qobject_cast<TZorvContentPanel *>(t); c && c->GetPanelItems().size() < 2)
+                c->AddItem();
+        }, platform);
+        TZorvComponent *target = Com(QStringLiteral("T"));
+        ASSERT_NE(target, nullptr);
+        if (!target->IsSupportSetAsTarget()) {
+            Window.reset();
+            continue;
+        }
+        ClickOnCanvas(Com(QStringLiteral("S")));
+        TFrame_InteractivePanel *panel = ShowInteractions();
+        ASSERT_TRUE(panel->isVisible());
+        if (Com(QStringLiteral("S"))->QueryInteractiveEventsSupported(target).isEmpty()) {
+            // None of the button's events can drive it (a hover panel): the pick is refused aloud
+            // and nothing is added.
+            const int boxes = int(Boxes.Texts.size());
+            ASSERT_TRUE(ClickInSight(panel->Btn_Add_Target));
+            QPointer<TInteractiveComSelector> picker = panel->TargetComSelector();
+            ASSERT_TRUE(picker && picker->PopupWidget() && picker->PopupWidget()->isVisible());
+            QTreeWidgetItem *row = picker->Tree()->FindItem(target);
+            ASSERT_NE(row, nullptr);
+            SystemDoubleClick(picker->Tree()->viewport(), picker->Tree()->visualItemRect(row).center());
+            if (!WaitFor([&] { return Boxes.Texts.size() > boxes; }) ||
+                Boxes.Texts.mid(boxes) != QStringList{MessageTable[msgInteractionNotSuportAsTarget]})
+                problems << kind + QStringLiteral(": a pick none of the source's events can drive was not refused aloud");
+            TInteractiveEntry *e = Com(QStringLiteral("S"))->InteractiveEntries().Items(0);
+            if (e && e->Data() && e->Data()->EventItems.Count() > 0)
+                problems << kind + QStringLiteral(": the refused pick left an event");
+            Window.reset();
+            QCoreApplication::processEvents();
+            continue;
+        }
+        QStringList offered;
+        for (int i = 0; i < target->InteractiveCmdsSupported().Count(); ++i) {
+            const QString cmd = target->InteractiveCmdsSupported()[i]->CmdName;
+            if (IsInteractionCommandOffered(Com(QStringLiteral("S")), target, cmd))
+                offered << cmd;
+        }
+        // Hidden last: a hidden component is not animated.
+        if (offered.removeAll(QStringLiteral("Change Visibility")))
+            offered << QStringLiteral("Change Visibility");
+        for (const QString &cmd : offered) {
+            const int boxes = int(Boxes.Texts.size());
+            // Each pick starts from the lists' top, where the target button is, as the designer
+            // scrolls back to it after the last command's parameters.
+            panel->VertScrollBox1->verticalScrollBar()->setValue(0);
+            QCoreApplication::processEvents();
+            if (!AddCommand(target, cmd))
+                problems << kind + QStringLiteral(": ") + cmd + QStringLiteral(" could not be picked (the target button ") +
+                                (InSight(panel->Btn_Add_Target) ? QStringLiteral("in sight)") : QStringLiteral("out of sight)"));
+            else if (Boxes.Texts.size() != boxes)
+                problems << kind + QStringLiteral(": ") + cmd + QStringLiteral(" said: ") + Boxes.Texts.mid(boxes).join(u'|');
+        }
+        TInteractiveEntry *entry = Com(QStringLiteral("S"))->InteractiveEntries().Items(0);
+        TInteractiveTarget *t = entry ? entry->FindTarget(QStringLiteral("atClick"), QStringLiteral("T")) : nullptr;
+        QList<std::pair<QString, TSeen>> seen;
+        for (int i = 0; t && i < t->CommandItems.Count(); ++i) {
+            TInteractiveCommand *cmd = t->CommandItems[i];
+            TSeen s(PreparePlay(cmd, target, QStringLiteral("T"), [this](const QString &AID) { return Com(AID); }));
+            if (!s.Read) {
+                problems << kind + QStringLiteral(": no way to see ") + cmd->CmdName;
+                continue;
+            }
+            s.Before = s.Read();
+            seen.append({cmd->CmdName, s});
+        }
+        QStringList added;
+        for (int i = 0; t && i < t->CommandItems.Count(); ++i)
+            added << t->CommandItems[i]->CmdName;
+        if (added != offered)
+            problems << kind + QStringLiteral(": added ") + added.join(u',') + QStringLiteral(" of ") + offered.join(u',');
+
+        ASSERT_NE(StartPreview(), nullptr);
+        ClickOnCanvas(Com(QStringLiteral("S")));
+        for (auto &[cmd, s] : seen)
+            if (!WaitFor([&] { return s.Read() != s.Before; }))
+                problems << kind + QStringLiteral(": ") + cmd + QStringLiteral(" played nothing (still ") + s.Read() +
+                                QLatin1Char(')');
+        StopPreview();
+        for (auto &[cmd, s] : seen)
+            if (s.Read() != s.Before)
+                problems << kind + QStringLiteral(": leaving the preview did not put back ") + cmd;
+        const std::string errors = ErrorsText();
+        if (!errors.empty())
+            problems << kind + QStringLiteral(": ") + QString::fromStdString(errors);
+        Window.reset();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(problems.join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(KindSlices, InteractionKindTargetSweep,
+                         ::testing::Range(0, int((TargetKinds().size() + KindsPerSlice - 1) / KindsPerSlice)));

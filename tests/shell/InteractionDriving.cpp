@@ -1,6 +1,7 @@
 #include "InteractionDriving.h"
 
 #include "SystemInput.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
@@ -208,7 +209,8 @@ bool InteractionDriving::AddCommand(TZorvComponent *ATarget, const QString &ACom
         picker->Tree()->scrollToItem(row);
         SystemDoubleClick(picker->Tree()->viewport(), picker->Tree()->visualItemRect(row).center());
     }
-    (void)QTest::qWaitFor([&] { return answer.Shown > 0 && !QApplication::activeModalWidget(); }, 5000);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return answer.Shown > 0 && !QApplication::activeModalWidget(); }))
+        << "the event dialog did not come and go";
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     if (answer.Shown == 0) {
@@ -272,14 +274,15 @@ TZorvPreviewController *InteractionDriving::StartPreview()
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == &w ? focus : &w, Qt::Key_F5);
     // With interactions of the last run still ending, the start waits for them.
-    if (!QTest::qWaitFor([&] { return MainWindowPreview(w) != nullptr; }, 5000)) {
+    if (!zvtest::WaitFor([&] { return MainWindowPreview(w) != nullptr; })) {
         ADD_FAILURE() << "F5 started no preview; the focus was on "
                       << (focus ? focus->metaObject()->className() : "nothing") << "; messages: "
                       << Boxes.Texts.join(u'|').toStdString();
         return nullptr;
     }
     TZorvPreviewController *c = MainWindowPreview(w)->Controller();
-    (void)QTest::qWaitFor([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr; }, 5000);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr; }))
+        << "the preview did not start";
     return c->IsStarted() ? c : nullptr;
 }
 
@@ -291,7 +294,7 @@ void InteractionDriving::StopPreview()
         return;
     QWidget *exit = s->Controller()->NavigateBar()->Btn_Exit;
     SystemClick(exit, exit->rect().center());
-    (void)QTest::qWaitFor([&] { return MainWindowCanStartPreview(w); }, 5000);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return MainWindowCanStartPreview(w); })) << "the preview did not end";
     QCoreApplication::processEvents();
 }
 

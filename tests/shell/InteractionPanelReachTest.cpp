@@ -4,6 +4,7 @@
 // set with the mouse and played in the preview.
 #include "InteractionDriving.h"
 #include "SystemInput.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <TestSupport.h>
@@ -113,7 +114,7 @@ TEST_F(InteractionPanelReachTest, ASetColorMadeAtEitherWindowSizeShowsItsColourB
 
         ASSERT_NE(StartPreview(), nullptr);
         ClickOnCanvas(Com("A"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Com("A") && Com("A")->GetColor() == chosen; }, 3000))
+        EXPECT_TRUE(zvtest::WaitFor([&] { return Com("A") && Com("A")->GetColor() == chosen; }))
             << "the press played the colour";
         StopPreview();
         EXPECT_NE(Com("A")->GetColor(), chosen) << "leaving the preview gives the colour back";

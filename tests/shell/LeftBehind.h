@@ -22,6 +22,7 @@
 
 #include <string>
 #include <unordered_set>
+#include "ZvLocalService.h"
 
 namespace zvtest {
 
@@ -186,16 +187,13 @@ private:
     QList<QPointer<QObject>> FObjects;
 };
 
-/** Runs events until ALive is no longer busy; false when it still is after 5 s. */
-inline bool Settle(const TLiveObjects &ALive)
+/** Runs events until ALive is no longer busy (at least one round); fails the test when it
+ *  still is at the shared ceiling. */
+inline void Settle(const TLiveObjects &ALive)
 {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } while (ALive.Busy() && t.elapsed() < 5000);
-    return !ALive.Busy();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(zvtest::WaitFor([&ALive] { return !ALive.Busy(); })) << "still busy: " << ALive.Busy();
 }
 
 inline TLeftBehind ReadLeftBehind(const TLiveObjects &ALive)

@@ -6,6 +6,7 @@
 #include <ZvLocalService.h>
 
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <TestSupport.h>
@@ -285,7 +286,7 @@ TEST_F(MainEditorFollowsTest, HoveringTheTargetLineShowsTheLinkedPageAndAClickOp
     // Leaving the line for elsewhere puts it away (after a moment).
     Leave(line);
     EXPECT_TRUE(thumb->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!thumb->isVisible(), 10000);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return !thumb->isVisible(); }));
     // Off the line and straight back: the thumbnail stays.
     Enter(line);
     ASSERT_TRUE(thumb->isVisible());

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "ExportChoices.h"
 #include "ScopedLanguage.h"
+#include "ZvLocalService.h"
 
 #include <controls/UPromptWindows.h>
 #include <document/UZorvProjectManager.h>
@@ -100,7 +101,7 @@ protected:
             return false;
         QAction *act = AWindow.Action(QStringLiteral("Act_ExportHtml"));
         menu->popup(AWindow.mapToGlobal(QPoint(10, 10)));
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
         bool overlay = false;
         bool answered = false;
         QTimer driver;

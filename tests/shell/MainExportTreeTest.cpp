@@ -1,6 +1,7 @@
 // Export ▸ Project tree on the real window: the dialog with the project's tree,
 // the kind chosen in its list, the file asked for and written, a failure told.
 #include "MainWindowFixture.h"
+#include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
@@ -95,7 +96,7 @@ TEST_F(MainExportTreeTest, ProjectTreeExportsTheChosenKind)
     ASSERT_NE(menu, nullptr);
     QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
     menu->popup(w.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
     bool sawDialog = false;
     int kinds = 0, firstRow = -1;
     QTimer::singleShot(0, [&] {
@@ -152,7 +153,7 @@ TEST_F(MainExportTreeTest, AFailedExportIsToldByTheDialogAndReported)
         ASSERT_NE(menu, nullptr);
         QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
         menu->popup(w.mapToGlobal(QPoint(10, 10)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
         bool sawDialog = false, stayedOpen = false;
         QTimer::singleShot(0, [&] {
             auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());
@@ -185,7 +186,7 @@ TEST_F(MainExportTreeTest, TheOpenDialogIsListedWithTheExportFormsAndClosedWithT
     ASSERT_NE(menu, nullptr);
     QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
     menu->popup(w.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
     bool sawDialog = false, listed = false, closedByTheList = false;
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());
@@ -227,7 +228,7 @@ TEST_F(MainExportTreeTest, EveryKindScopeThemeAndLookWritesSomethingElse)
     ASSERT_NE(menu, nullptr);
     QAction *act = w.Action(QStringLiteral("Act_ExportTree"));
     menu->popup(w.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
     bool sawDialog = false;
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<TFrm_ExportTree *>(QApplication::activeModalWidget());

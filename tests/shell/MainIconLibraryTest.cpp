@@ -152,9 +152,9 @@ TEST_F(MainIconLibraryTest, AProjectsIconsAreDrawnFromTheBuiltLibraries)
     ASSERT_NE(worker, nullptr);
     ASSERT_EQ(ShownPage(), QStringLiteral("Home"));
     // Drawn once the page has settled in the view.
-    QTest::qWaitFor([&] {
+    ASSERT_TRUE(QTest::qWaitFor([&] {
         return InkedPixels(worker, QRectF(100, 100, 64, 64)) > 200 && InkedPixels(worker, QRectF(200, 100, 64, 64)) > 200;
-    }, 10000);
+    }, 10000));
     const int picture = InkedPixels(worker, QRectF(100, 100, 64, 64));
     const int glyph = InkedPixels(worker, QRectF(200, 100, 64, 64));
     const int unknownPicture = InkedPixels(worker, QRectF(300, 100, 64, 64));
@@ -504,7 +504,7 @@ TEST_F(MainIconPanelTest, AResultPickedWhileTheNextSearchWaitsLeavesTheListClose
     EXPECT_TRUE(applied.contains(QStringLiteral("<iconCode>%1</iconCode>").arg(glyph->Code()))) << applied.toStdString();
     // The pause ends as it would have: a search still waiting does not bring the list back.
     pause->setInterval(shortPause);
-    QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([edit] { return !edit->SearchTimer()->isActive(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->IsDropDownOpen());
     // A click on the page's empty space, then one where the list was: nothing stands there,

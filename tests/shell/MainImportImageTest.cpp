@@ -5,6 +5,7 @@
 
 #include "../editor/PageXmlHelpers.h"
 #include "../panels/ImportImageTestSupport.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComImage.h>
 #include <components/UZorvGroup.h>
@@ -39,7 +40,7 @@ protected:
         if (Window && Window->ProjectManager())
             Window->CloseProject(false);
         Window.reset();
-        zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }, 5000);
+        EXPECT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetTempBaseDir(QString());
         TWorkerData *o = GetAppOption()->Worker();

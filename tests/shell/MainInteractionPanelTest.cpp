@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <TestSupport.h>
@@ -149,7 +150,7 @@ protected:
         QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
         if (viewport)
             QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen && !QApplication::activeModalWidget(); }, 5000))
+        ASSERT_TRUE(zvtest::WaitFor([&] { return dialogSeen && !QApplication::activeModalWidget(); }))
             << "the pick asks for event and command";
         poll.stop();
         QCoreApplication::processEvents();
@@ -385,7 +386,7 @@ TEST_F(MainInteractionPanelTest, TheTargetLineOfAComponentReadWithoutLinksMakesI
     QTest::mouseClick(section->LinkSetBar()->Label(), Qt::LeftButton);
     TTargetPageSelector *selector = section->TargetPageSelector();
     ASSERT_TRUE(selector->isVisible()) << "the target line opens the page tree";
-    ASSERT_TRUE(QTest::qWaitFor([selector] { return selector->IsFilled(); }, 5000));
+    ASSERT_TRUE(zvtest::WaitFor([selector] { return selector->IsFilled(); }));
     TZorvPage *home = Doc()->FindPageByID(QStringLiteral("B7700000-0000-4000-8000-000000000001"));
     ASSERT_TRUE(home);
     TZorvSimpleProjectTree *tree = selector->Tree();

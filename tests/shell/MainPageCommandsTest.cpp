@@ -38,10 +38,13 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+
+#include "SystemInput.h"
 
 namespace {
 
@@ -494,6 +497,44 @@ TEST_F(MainPageCommandsTest, AMastersTileDraggedOntoThePagePlacesTheMasterWhereI
     // A plain click on the tile starts no drag.
     QTest::mouseClick(lv, Qt::LeftButton, {}, p);
     EXPECT_FALSE(Window->IsDragDrop());
+}
+
+// A double click on a master's tile places the master where a drop would put it in sight: in the
+// middle of what the view shows of the page, also once the view is scrolled down the page.
+TEST_F(MainPageCommandsTest, AMastersTileDoubleClickedPlacesTheMasterInTheMiddleOfWhatTheViewShows)
+{
+    OpenPage();
+    Window->resize(1200, 700);
+    QCoreApplication::processEvents();
+    Select({"A", "B"});
+    Boxes.Answers << arOk;
+    Trigger("Act_Master");
+    ASSERT_EQ(Root()->Items().size(), 2);
+    Window->SwitchLibType(LtMaster);
+    QCoreApplication::processEvents();
+    auto *panel = dynamic_cast<TFrame_MasterDisplay *>(Window->ProjectManager()->Masters());
+    ASSERT_TRUE(panel && panel->isVisible());
+    ASSERT_EQ(panel->List()->count(), 1);
+    // At the top of the page, then scrolled down as far as it goes.
+    for (const int scroll : {0, Worker()->verticalScrollBar()->maximum()}) {
+        SCOPED_TRACE(scroll);
+        Worker()->verticalScrollBar()->setValue(scroll);
+        QCoreApplication::processEvents();
+        const QRectF seen =
+            Root()->mapRectFromScene(Worker()->mapToScene(Worker()->viewport()->rect()).boundingRect()) &
+            Root()->LocalRect();
+        ASSERT_FALSE(seen.isEmpty());
+        const int before = Root()->ItemCount();
+        QListWidget *list = panel->List();
+        zvtest::SystemDoubleClick(list->viewport(), list->visualItemRect(list->item(0)).center());
+        ASSERT_EQ(Root()->ItemCount(), before + 1);
+        auto *placed = dynamic_cast<TZorvMaster *>(Root()->Items().last());
+        ASSERT_NE(placed, nullptr);
+        const QPointF middle = placed->mapRectToItem(Root(), placed->LocalRect()).center();
+        EXPECT_NEAR(middle.x(), seen.center().x(), 1.0);
+        EXPECT_NEAR(middle.y(), seen.center().y(), 1.0);
+        EXPECT_TRUE(seen.contains(placed->mapRectToItem(Root(), placed->LocalRect()))) << "all of it in sight";
+    }
 }
 
 TEST_F(MainPageCommandsTest, TheMastersMenuActsOnTheTileItWasOpenedOnAndOnNoneBesideThem)

@@ -125,7 +125,7 @@ TEST_P(MainPageSwitchPaintTest, AClickOnAPageRowShowsThePageDrawnOnce)
         SCOPED_TRACE(Doc()->FindPageByID(c.Page)->Title().toStdString());
         canvas.Paints = 0;
         ClickRow(c.Page);
-        QTest::qWaitFor([&] { return worker->CurrentPage() == Doc()->FindPageByID(c.Page) && canvas.Paints > 0; }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return worker->CurrentPage() == Doc()->FindPageByID(c.Page) && canvas.Paints > 0; }, 10000));
         Settle(); // a second paint, were there one, has come too
         ASSERT_EQ(worker->CurrentPage(), Doc()->FindPageByID(c.Page));
         EXPECT_EQ(canvas.Paints, 1) << "the canvas is drawn once for the page shown";

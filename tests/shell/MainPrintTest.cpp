@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "ExportChoices.h"
 #include "UprightMarks.h"
+#include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvPageDocument_new.h>
@@ -112,7 +113,7 @@ protected:
         QAction *act = AWindow.Action(AKeys & Qt::ShiftModifier ? QStringLiteral("Act_PrintAllPages")
                                                                 : QStringLiteral("Act_PrintCurrentPage"));
         menu->popup(AWindow.mapToGlobal(QPoint(10, 10)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
         QApplication::processEvents();
     }
@@ -146,7 +147,7 @@ protected:
         poll.start();
         // The window is the active one again after the last dialog, as it is for a user.
         AWindow.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&AWindow));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&AWindow, zvtest::WaitCeilingMs));
         AWindow.PageWorker()->setFocus();
         QTest::keyClick(AWindow.PageWorker(), Qt::Key_P, AKeys);
         QApplication::processEvents();

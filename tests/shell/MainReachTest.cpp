@@ -6,6 +6,7 @@
 #include "../editor/PageXmlHelpers.h"
 #include "ClipboardGuard.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -129,7 +130,7 @@ protected:
     void OpenAppMenu()
     {
         QTest::mouseClick(Window->Btn_Zorvane, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return Window->Mnu_App->isVisible(); }));
+        ASSERT_TRUE(zvtest::WaitFor([this] { return Window->Mnu_App->isVisible(); }));
     }
     /** The scene point at the middle of the view. */
     QPointF SceneAtViewCentre() const { return Worker()->mapToScene(Worker()->viewport()->rect().center()); }
@@ -199,7 +200,7 @@ TEST_F(MainReachTest, TheProgramMenuOpensBackupsOptionsUpdatesAndItsHelpPart)
     Boxes.Texts.clear();
     OpenAppMenu();
     ASSERT_TRUE(ClickMenuPath(Window->Mnu_App, {"Act_CheckForUpdate"}));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Boxes.Texts.isEmpty(); }, 5000));
+    EXPECT_TRUE(zvtest::WaitFor([this] { return !Boxes.Texts.isEmpty(); }));
     TURLHelper::UpdateCheckUrl = oldUrl;
     Window->CloseProject(false);
 }
@@ -332,7 +333,7 @@ TEST_F(MainReachTest, KeysKeepTheViewsCentreTheWheelThePointUnderTheMouseTheBoxI
     const QPointF middle = SceneAtViewCentre();
     QComboBox *box = Window->EditorAnswers()->PercentComboEdit;
     box->showPopup();
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->view()->isVisible(); }));
+    ASSERT_TRUE(zvtest::WaitFor([box] { return box->view()->isVisible(); }));
     const int row = box->findText(QStringLiteral("200%"));
     ASSERT_GE(row, 0);
     QAbstractItemView *list = box->view();

@@ -3,6 +3,7 @@
 // a new window, full screen from the tool bar, the help page and the
 // promotional pop-ups.
 #include "MainWindowFixture.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 #include <ScopedLanguage.h>
@@ -219,7 +220,7 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     // Opening a personal project syncs it once the open has been handled.
     const QString file = MakeProject(QStringLiteral("cloud.zv"), {"Home"});
     w.OpenProjectFromFile(file, true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Sync->Log.isEmpty(); }));
+    ASSERT_TRUE(zvtest::WaitFor([this] { return !Sync->Log.isEmpty(); }));
     EXPECT_EQ(Sync->Log, (QStringList{"Init 1 1", "Execute cloud.zv 0 1"}));
     EXPECT_TRUE(badge->isVisibleTo(w.Rect_Toolbar));
     // Over the button's top-right corner, partly outside it, but whole within the tool bar
@@ -250,7 +251,7 @@ TEST_F(MainSmallCommandsTest, TheSyncEngineIsHookedUpWithItsBadgeOverTheSyncButt
     EXPECT_TRUE(Sync->OnPullProc());
     EXPECT_TRUE(Sync->Block);
     Commands().DoSyncProject(StNormal);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Sync->Log.size() == 4; }));
+    ASSERT_TRUE(zvtest::WaitFor([this] { return Sync->Log.size() == 4; }));
     EXPECT_EQ(Sync->Log.mid(2), (QStringList{"Init 1 1", "Execute cloud.zv 1 1"}));
     EXPECT_FALSE(Sync->Block);
     // A downloaded project is opened.
@@ -263,7 +264,7 @@ TEST_F(MainSmallCommandsTest, TheSyncCommandDropsPendingClosesLiftsTheBlockAndSy
 {
     TFrm_Main &w = ShowWindow();
     w.OpenProjectFromFile(MakeProject(QStringLiteral("cloud.zv"), {"Home"}), true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Sync->Log.isEmpty(); }));
+    ASSERT_TRUE(zvtest::WaitFor([this] { return !Sync->Log.isEmpty(); }));
     for (const bool withProject : {true, false}) {
         SCOPED_TRACE(withProject);
         if (!withProject)
@@ -278,7 +279,7 @@ TEST_F(MainSmallCommandsTest, TheSyncCommandDropsPendingClosesLiftsTheBlockAndSy
         QCoreApplication::processEvents();
         if (withProject) {
             // The sync runs after the command's own event.
-            QTest::qWaitFor([this] { return Sync->Log.size() >= 2; }, 10000);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Sync->Log.size() >= 2; }, 10000));
             EXPECT_EQ(Sync->Log, (QStringList{"Init 1 1", "Execute cloud.zv 1 1"}));
             EXPECT_FALSE(Sync->BlockWhileExecuting);
         } else {
@@ -291,7 +292,7 @@ TEST_F(MainSmallCommandsTest, ATeamProjectIsNotSyncedByThePersonalEngine)
 {
     ShowWindow();
     Window->OpenProjectFromFile(MakeProject(QStringLiteral("team.zv"), {"Home"}), true);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Sync->Log.isEmpty(); }));
+    ASSERT_TRUE(zvtest::WaitFor([this] { return !Sync->Log.isEmpty(); }));
     Sync->Log.clear();
     CurrentProjectType = ptTeamProject;
     Commands().DoSyncProject(StNormal);
@@ -319,7 +320,7 @@ TEST_F(MainSmallCommandsTest, TheApplicationMenuOpensBelowTheButtonAfterTheClick
     EXPECT_FALSE(w.Mnu_App->isVisible());
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 20);
-    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Mnu_App->isVisible(); }));
+    ASSERT_TRUE(zvtest::WaitFor([&w] { return w.Mnu_App->isVisible(); }));
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(w.Mnu_App->pos(), w.Btn_Zorvane->mapToGlobal(QPoint(0, w.Btn_Zorvane->height())));
     // Its new-window entry starts the program again, without arguments.

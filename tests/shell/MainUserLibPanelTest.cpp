@@ -8,6 +8,7 @@
 #include "../editor/PageXmlHelpers.h"
 #include "EnglishMessageTexts.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <assets/UUserLibStore.h>
 #include <assets/UZorvUserLibManager.h>
@@ -421,7 +422,7 @@ TEST_F(MainUserLibPanelTest, DeleteInTheLibraryListTakesOnlyItsComponentAndOnThe
         // The window active again after the dialog, the page's button selected by a click on
         // the canvas.
         w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, zvtest::WaitCeilingMs));
         TZorvPageWorker *worker = w.PageWorker();
         TZorvGroup *root = worker->RootGroup();
         TZorvComponent *button = root->GetComByID(QStringLiteral("A"), false);
@@ -534,7 +535,7 @@ TEST_F(MainUserLibCloudTest, ALibraryUploadedAndSharedReachesTheOtherAccountWhic
     EXPECT_TRUE(DrawerTitles(panel).isEmpty());
     teamtest::ClearToasts();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, zvtest::WaitCeilingMs));
     QTest::mouseClick(panel->Btn_Sync, Qt::LeftButton);
     ASSERT_TRUE(zvtest::WaitFor([&] { return !teamtest::ToastTexts().isEmpty() && panel->SyncAlert() == nullptr; }, 30000))
         << Boxes.Texts.join(QLatin1Char('|')).toStdString() << " alert " << (panel->SyncAlert() != nullptr);
@@ -570,7 +571,7 @@ TEST_F(MainUserLibCloudTest, ALibraryUploadedAndSharedReachesTheOtherAccountWhic
                 EXPECT_EQ(row->Lab_Subscrib->text(), QStringLiteral("Subscribe"));
                 EXPECT_FALSE(row->Img_IsDownload->isVisible());
                 QTest::mouseClick(row->Lab_Subscrib, Qt::LeftButton);
-                zvtest::WaitFor([&] { return row->Lab_Subscrib->text() == QLatin1String("Unsubscribe"); }, 20000);
+                EXPECT_TRUE(zvtest::WaitFor([&] { return row->Lab_Subscrib->text() == QLatin1String("Unsubscribe"); }, 20000));
                 QCoreApplication::processEvents();
                 link = row->Lab_Subscrib->text();
                 badge = row->Img_IsDownload->isVisible();

@@ -93,7 +93,7 @@ TEST_F(MainWindowEditorTest, AnImagePageTakesTheImageAndATallOneMakesThePageAsTa
     }
 }
 
-TEST_F(MainWindowEditorTest, AMasterPlacedFromTheListLandsInsideTheVisibleCorner)
+TEST_F(MainWindowEditorTest, AMasterPlacedFromTheListLandsInTheMiddleOfWhatTheViewShows)
 {
     using pagexml::Control;
     const QString file = MakeProject("master.zv", {"M"},
@@ -114,7 +114,13 @@ TEST_F(MainWindowEditorTest, AMasterPlacedFromTheListLandsInsideTheVisibleCorner
     ASSERT_EQ(instances.size(), 2);
     TZorvMaster *placed = instances[0] == first ? instances[1] : instances[0];
     EXPECT_EQ(placed->MasterID(), first->MasterID());
-    EXPECT_EQ(placed->pos(), QPointF(24, 24));
+    // Where a drop in the middle of the view would put it, all of it in sight.
+    const QRectF seen =
+        root->mapRectFromScene(worker->mapToScene(worker->viewport()->rect()).boundingRect()) & root->LocalRect();
+    const QRectF at = placed->mapRectToItem(root, placed->LocalRect());
+    EXPECT_NEAR(at.center().x(), seen.center().x(), 1.0);
+    EXPECT_NEAR(at.center().y(), seen.center().y(), 1.0);
+    EXPECT_TRUE(seen.contains(at));
     EXPECT_EQ(placed->GetComCount(), 2);
     // A team project's page that this user has not locked takes nothing.
     CurrentProjectType = ptTeamProject;

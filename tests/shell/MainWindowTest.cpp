@@ -1,6 +1,7 @@
 // The main window: its set-up, panels, project flows and project events, on the
 // real window with the real project manager and project tree.
 #include "MainWindowFixture.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
@@ -292,8 +293,8 @@ TEST_F(MainWindowTest, SaveFromTheMenuAndSaveAsWriteTheProject)
     // Through the application menu, as the user picks it.
     QMenu *menu = w.Mnu_App;
     QTest::mouseClick(w.Btn_Zorvane, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(zvtest::WaitFor([menu] { return menu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
     const QRect r = menu->actionGeometry(w.Act_ProjectSave);
     QTest::mouseClick(menu, Qt::LeftButton, {}, r.center());
     EXPECT_FALSE(w.ProjectManager()->CanSave());
@@ -328,7 +329,7 @@ TEST_F(MainWindowTest, SaveAsOpensBesideTheProjectAndANewProjectInDocuments)
     w.OpenProjectFromFile(file, true);
     ASSERT_NE(Doc(), nullptr);
     QTest::mouseClick(w.Btn_Zorvane, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Mnu_App->isVisible(); }));
+    ASSERT_TRUE(zvtest::WaitFor([&w] { return w.Mnu_App->isVisible(); }));
     ASSERT_TRUE(zvtest::ClickMenuPath(w.Mnu_App, {QStringLiteral("Act_ProjectSaveAs")}));
     ASSERT_EQ(Dialogs.SaveProposals.size(), 1);
     EXPECT_EQ(QFileInfo(Dialogs.SaveProposals[0]).absolutePath(), QFileInfo(file).absolutePath());

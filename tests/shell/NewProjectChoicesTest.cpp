@@ -4,6 +4,7 @@
 // page filling its shell; a save, a close and the open dialog bring it back drawn the same; and
 // the HTML package shows frame and page at one scale in chromium, with nothing missing.
 #include "MainWindowFixture.h"
+#include "ZvLocalService.h"
 
 #include <controls/URootUI.h>
 #include <controls/VaskControls.h>
@@ -93,7 +94,7 @@ std::vector<TChoice> Choices()
 
 bool WaitUntil(const std::function<bool()> &ADone)
 {
-    return QTest::qWaitFor(ADone, 10000);
+    return zvtest::WaitFor(ADone);
 }
 
 class TScriptedFolder : public IExportFileDialogs
@@ -244,7 +245,7 @@ protected:
             QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
         });
         menu->popup(Window->mapToGlobal(QPoint(10, 10)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, zvtest::WaitCeilingMs));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(act).center());
         QCoreApplication::processEvents();
         EXPECT_EQ(answer.Shown, 1);

@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "LeftBehind.h"
 #include "../editor/KindSweepSupport.h"
+#include "ZvLocalService.h"
 
 #include <components/UZorvComBase.h>
 #include <components/UZorvGroup.h>
@@ -34,7 +35,6 @@
 #include <preview/UZorvPreviewSession.h>
 #include <shell/UShellPreview.h>
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -132,14 +132,9 @@ protected:
     /** The preview's page list, once it holds the project's pages. */
     static bool WaitForTree(TZorvPreviewController *AController, TZorvPage *APage)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!(AController->LeftPanel()->Tree() && AController->LeftPanel()->Tree()->FindTreeViewItem(APage))) {
-            if (t.elapsed() > 5000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
+        return zvtest::WaitFor([&] {
+            return AController->LeftPanel()->Tree() && AController->LeftPanel()->Tree()->FindTreeViewItem(APage);
+        });
     }
 
     TInteractiveManager RunTime;
@@ -219,11 +214,7 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
     QTest::keyClick(&w, Qt::Key_F5);
     ASSERT_NE(MainWindowPreview(w), nullptr);
     TZorvPreviewController *c = MainWindowPreview(w)->Controller();
-    QElapsedTimer ready;
-    ready.start();
-    while (!(c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr) && ready.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_EQ(MainWindowPreviewOverlay(w), nullptr);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return c->IsStarted() && MainWindowPreviewOverlay(w) == nullptr; }));
     ASSERT_TRUE(WaitForTree(c, Doc()->GetFirstPage()));
 
     ShowFromList(c, QString::fromLatin1(OtherTitle));
@@ -255,12 +246,8 @@ TEST_F(PreviewKindSweepTest, EveryKindsPageLeftInThePreviewLeavesNothingBehindAn
     EXPECT_GT(RootUI().Manager()->HookCount(), atOther.Hooks) << "the sliders and lists of the page watch the input";
     EXPECT_EQ(ErrorsText(), std::string());
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-    QElapsedTimer end;
-    end.start();
-    while (!MainWindowCanStartPreview(w) && end.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return MainWindowCanStartPreview(w); }));
     ASSERT_EQ(MainWindowPreview(w), nullptr);
-    ASSERT_TRUE(MainWindowCanStartPreview(w));
     Settle(live);
     const TLeftBehind after = ReadLeftBehind(live);
     EXPECT_EQ(after.Text(), editor.Text()) << "what the preview left behind";
@@ -290,15 +277,10 @@ TEST_F(PreviewKindSweepTest, ASliderPageLeftInThePreviewOfTheStartOptionTakesNoF
     PrepareMainWindowPreview(w, file);
     w.resize(1200, 800);
     w.show();
-    QElapsedTimer ready;
-    ready.start();
-    auto started = [&] {
+    ASSERT_TRUE(zvtest::WaitFor([&] {
         TZorvPreviewSession *s = MainWindowPreview(w);
         return s && s->Controller()->IsStarted() && MainWindowPreviewOverlay(w) == nullptr;
-    };
-    while (!started() && ready.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(started());
+    }));
     TZorvPreviewController *c = MainWindowPreview(w)->Controller();
     ASSERT_TRUE(WaitForTree(c, Doc()->GetFirstPage()));
     ASSERT_EQ(Shown(), QStringLiteral("Sliders"));
@@ -326,10 +308,6 @@ TEST_F(PreviewKindSweepTest, ASliderPageLeftInThePreviewOfTheStartOptionTakesNoF
     EXPECT_EQ(slider->ProgressValue(), 100) << "a press at the slider's end";
     EXPECT_EQ(ErrorsText(), std::string());
     QTest::mouseClick(c->NavigateBar()->Btn_Exit, Qt::LeftButton);
-    QElapsedTimer end;
-    end.start();
-    while (MainWindowPreview(w) && end.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(MainWindowPreview(w), nullptr);
+    EXPECT_TRUE(zvtest::WaitFor([&] { return MainWindowPreview(w) == nullptr; }));
     EXPECT_EQ(ErrorsText(), std::string());
 }

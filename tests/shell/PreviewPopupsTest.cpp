@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
 #include <shell/UShellPreview.h>
@@ -135,7 +136,9 @@ protected:
                 fill->SetSize(QSizeF(content->Width(), content->Height()));
                 fill->SetColor(0xFF20C040);
             }
-            if (ACase.ViaInteraction) {
+            // A hover panel is shown by pointing at the button: no event of the button's dialog drives
+            // it (the pick is refused), so the page holds its command as a page made elsewhere does.
+            if (ACase.ViaInteraction || QLatin1String(ACase.Event) == QLatin1String("atMouseHovered")) {
                 // What the interaction editor adds: the popup's own command under the event.
                 TInteractiveEntry *entry =
                     src->InteractiveEntries().Count() ? src->InteractiveEntries().Items(0) : src->AddWholeAreaEntry();
@@ -715,9 +718,8 @@ TEST_F(PreviewPopupPartsTest, APopupReadWithoutItsBackdropOrContentStillShowsInT
         ASSERT_TRUE(popup && src) << p.Popup;
         const QImage before = Shot();
         QTest::mouseClick(Worker()->viewport(), Qt::LeftButton, {}, ViewportRect(src).center());
-        const bool shown = QTest::qWaitFor(
-            [&] { return popup->IsOpened() && popup->Content() && popup->Content()->isVisible() && !RunTime.IsRunning(); },
-            3000);
+        const bool shown = zvtest::WaitFor(
+            [&] { return popup->IsOpened() && popup->Content() && popup->Content()->isVisible() && !RunTime.IsRunning(); });
         const QImage after = Shot();
         SaveShot(after, QStringLiteral("preview-old-parts-%1.png").arg(QLatin1String(p.Popup)));
         // Where the content is drawn (without one, anywhere): the white alert on the white page

@@ -3,6 +3,7 @@
 // ending the preview never ended its run, and every later preview was refused until a restart.
 #include "InteractionDriving.h"
 #include "SystemInput.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -46,7 +47,7 @@ TEST_P(PreviewRunEndTest, LeavingThePreviewWhileAMovePlaysEndsTheRunAndTheNextPr
         ASSERT_NE(StartPreview(), nullptr);
         const float x = Com(QStringLiteral("B"))->X();
         ClickOnCanvas(Com(QStringLiteral("S")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Com(QStringLiteral("B"))->X() != x; }, 5000));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return Com(QStringLiteral("B"))->X() != x; }));
         EXPECT_TRUE(RunTime()->IsRunning()) << "the move still plays";
         StopPreview();
         EXPECT_FALSE(RunTime()->IsRunning()) << "leaving the preview ended the run";

@@ -5,6 +5,7 @@
 #include "../editor/ProjectShellStubs.h"
 #include "TestSupport.h"
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
@@ -68,15 +69,7 @@ void AddAction(TZorvComponent *ASource, TZorvComponent *ATarget, const QString &
 
 bool WaitUntil(const std::function<bool()> &ADone)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!ADone()) {
-        if (t.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(1);
-    }
-    return true;
+    return zvtest::WaitFor(ADone);
 }
 
 class PreviewWindowTest : public MainWindowFixture
@@ -540,7 +533,7 @@ TEST_F(MainPreviewRunTest, F5RightAfterTheEndIsIgnoredUntilTheCoolDownIsOver)
     EXPECT_FALSE(Worker()->GetIsPreview());
     EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
     // The timers of the end (the controller's release, then the cool-down) let the next one in.
-    QTRY_VERIFY_WITH_TIMEOUT(MainWindowCanStartPreview(w), 5000);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return MainWindowCanStartPreview(w); }));
     c = PressF5AndWait(w);
     ASSERT_NE(c, nullptr);
     Exit(w, c);
@@ -556,7 +549,7 @@ TEST_F(MainPreviewRunTest, RunningInteractionsAreStoppedFirstAndThoseThatWillNot
     QTest::keyClick(&w, Qt::Key_F5);
     EXPECT_EQ(MainWindowPreview(w), nullptr);
     EXPECT_EQ(stubborn.Terminated, 0) << "the first try only waits";
-    QTRY_COMPARE_WITH_TIMEOUT(Boxes.Texts, QStringList{MessageTable[msgMainPreviewStartError]}, 5000);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Boxes.Texts == QStringList{MessageTable[msgMainPreviewStartError]}; }));
     EXPECT_EQ(stubborn.Terminated, 1);
     EXPECT_EQ(MainWindowPreview(w), nullptr);
     EXPECT_EQ(Status(), TZorvAppStatus::asNormal);
@@ -566,7 +559,7 @@ TEST_F(MainPreviewRunTest, RunningInteractionsAreStoppedFirstAndThoseThatWillNot
     stubborn.StopsOnTerminate = true;
     QTest::keyClick(&w, Qt::Key_F5);
     EXPECT_EQ(MainWindowPreview(w), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(MainWindowPreview(w) != nullptr, 5000);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return MainWindowPreview(w) != nullptr; }));
     EXPECT_EQ(stubborn.Terminated, 2);
     EXPECT_TRUE(Boxes.Texts.isEmpty());
     unregister.dismiss();
@@ -595,7 +588,7 @@ TEST_F(MainPreviewRunTest, ALinkToADeletedPageAlertsAndIsEmptied)
     ASSERT_EQ(before.count(secondID), 1);
     Click(CentreOf(QStringLiteral("GO")));
     // The link is followed once the press has been handled.
-    QTRY_COMPARE_WITH_TIMEOUT(Boxes.Texts.size(), 1, 5000);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Boxes.Texts.size() == 1; }));
     EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgPreviewPageNotExist]});
     QStringList emptied = before;
     emptied.replace(before.indexOf(secondID), QString());

@@ -15,6 +15,7 @@
 #include <document/UZorvDocumentTreeTypes.h>
 #include <document/UZorvPages.h>
 #include <document/UZorvProjectManager.h>
+#include <foundation/UMessageTable.h>
 #include <foundation/UZorvaneOptions.h>
 #include <shell/FrameProjectPanel.h>
 
@@ -245,16 +246,13 @@ TEST_F(ProjectPanelTest, TheMembersButtonShowsForATeamProjectAndAsksForASyncFirs
     w.UpdateActionsNow();
     ASSERT_TRUE(p->Btn_Contributors->isVisibleTo(p));
     QTest::mouseClick(p->Btn_Contributors, Qt::LeftButton);
-    QStringList toasts;
-    for (TToast *t : w.findChildren<TToast *>())
-        toasts << t->Label()->text();
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("Please sync the project before any operation.")});
+    // Not on the service yet: a box the user closes says so, and what to do.
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgTeamNotUploadedYet]});
     EXPECT_EQ(opened, 0);
     Doc()->EnterpriseParams().SyncID = QStringLiteral("S-1");
     QTest::mouseClick(p->Btn_Contributors, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
-    for (TToast *t : w.findChildren<TToast *>())
-        delete t;
+    EXPECT_EQ(Boxes.Texts.size(), 1);
 }
 
 } // namespace

@@ -241,6 +241,10 @@ TEST_F(SameFileWindowTest, TheWindowsOwnFileByAnotherPathIsItsProject)
     const QString file = MakeProject(QStringLiteral("Own.zv"), {QStringLiteral("Home")});
     const QString link = LinkTo(file, QStringLiteral("OwnLink.zv"));
     TFrm_Main &w = ShowWindow();
+    // Another window of this program, made before the first one's project has components:
+    // a window made loads the catalogue of component models afresh for the process.
+    auto second = std::make_unique<TFrm_Main>();
+    second->SetCommandLineProject(QString());
     w.OpenProjectFromFile(file, true);
     ASSERT_NE(w.ProjectManager(), nullptr);
     TProjectManager *pm = w.ProjectManager();
@@ -251,17 +255,14 @@ TEST_F(SameFileWindowTest, TheWindowsOwnFileByAnotherPathIsItsProject)
     EXPECT_EQ(w.ProjectManager(), pm);
     EXPECT_TRUE(pm->CanSave());
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
-    // Another window of this program refuses it by either path.
-    {
-        TFrm_Main second;
-        second.SetCommandLineProject(QString());
-        Boxes.Texts.clear();
-        second.OpenProjectFromFile(link, true);
-        EXPECT_EQ(second.ProjectManager(), nullptr);
-        EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectIsOpenedError, {QStringLiteral("OwnLink")})});
-    }
+    // The other window refuses it by either path.
+    Boxes.Texts.clear();
+    second->OpenProjectFromFile(link, true);
+    EXPECT_EQ(second->ProjectManager(), nullptr);
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgProjectIsOpenedError, {QStringLiteral("OwnLink")})});
     Boxes.Answers = {arNo};
     w.CloseProject(true);
+    second.reset();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "TeamFileSupport.h"
 
 #include "../cloud/TeamDialogsSupport.h"
+#include "ZvLocalService.h"
 
 #include <LogTail.h>
 
@@ -157,7 +158,7 @@ TEST_F(TeamProjectWindowTest, ATeamProjectShowsItsMembersThroughTheButtonAndTheM
     // "Revisions": the revision window with the service's revisions, newest first.
     QStringList comments;
     ScriptModal<TFormTeamProjectRevisions>([&](TFormTeamProjectRevisions &AWindow) {
-        zvtest::WaitFor([&] { return AWindow.RowCount() == 2; });
+        EXPECT_TRUE(zvtest::WaitFor([&] { return AWindow.RowCount() == 2; }));
         for (int i = 0; i < AWindow.RowCount(); ++i)
             comments << AWindow.Row(i)->HistoryVersion().Comments;
         zvtest::SaveShot(AWindow.grab(), QStringLiteral("team-window-revisions.png"));
@@ -662,13 +663,13 @@ TEST_F(TeamProjectWindowTest, ClickHereToEditOnTheLockNoticeAsksForTheShownPageA
         zvtest::SaveShot(window.grab(), QStringLiteral("team-lock-notice-%1.png").arg(c.AnnHoldsIt ? "held" : "free"));
         QTest::mouseClick(layer->LockText(), Qt::LeftButton, {}, layer->LockText()->rect().center());
         if (c.AnnHoldsIt) {
-            ASSERT_TRUE(zvtest::WaitFor([&] { return !TreeOf(window)->LastToast().isEmpty(); }));
-            EXPECT_EQ(TreeOf(window)->LastToast(), MessageTable[msgEnterpriseProjectTreeCannotLockByLockHint]);
+            ASSERT_TRUE(zvtest::WaitFor([&] { return !TreeOf(window)->LastRefusal().isEmpty(); }));
+            EXPECT_EQ(TreeOf(window)->LastRefusal(), FormatMsg(msgTeamPageHeldAskLater, {w.Ann.Name}));
             EXPECT_FALSE(layer->IsCanUnlock()); // the notice's icon shows whose page it is
             EXPECT_TRUE(layer->IsLocked());
             EXPECT_EQ(Locks(project.ID, w.Owner), QStringList{w.Ann.Name + QLatin1Char(':') + home});
         } else {
-            ASSERT_TRUE(zvtest::WaitFor([&] { return !layer->IsLocked(); })) << TreeOf(window)->LastToast().toStdString();
+            ASSERT_TRUE(zvtest::WaitFor([&] { return !layer->IsLocked(); })) << TreeOf(window)->LastRefusal().toStdString();
             EXPECT_EQ(Locks(project.ID, w.Owner), QStringList{w.Owner.Name + QLatin1Char(':') + home});
             EXPECT_TRUE(Doc()->GetFirstPage()->IsLockedEditor());
         }

@@ -6,13 +6,16 @@
 #include "TeamFileSupport.h"
 
 #include "../cloud/TeamDialogsSupport.h"
+#include "ZvLocalService.h"
 
+#include <cloud/team/FormEnterpriseContributors.h>
 #include <cloud/team/FormEnterpriseSyncDlg.h>
 #include <cloud/team/UProjectHelper.h>
 #include <cloud/team/UTeamSyncDialogHost.h>
 #include <cloud/team/UZorvEnterpriseSync.h>
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
+#include <controls/VaskAction.h>
 #include <controls/VaskControls.h>
 #include <controls/VaskListBox.h>
 #include <document/UEnterpriseFileManager.h>
@@ -27,6 +30,7 @@
 #include <foundation/UZorvaneOptions.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvProjectTree.h>
+#include <shell/FormNewProject2.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/UMainCommandServices.h>
 #include <shell/UMainPopupMenus.h>
@@ -453,11 +457,13 @@ TEST_F(TeamSyncWindowTest, AnUploadOverAPageAnotherMemberHoldsIsRefusedAndNothin
     SyncInWindow();
     ASSERT_EQ(conflicts.size(), 1);
     EXPECT_TRUE(conflicts[0].contains(FormatMsg(msgTeamConflictHeldBy, {owner.Name}))) << conflicts[0].toStdString();
-    // Refused, and told why, over the window.
-    const QString refused = FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name});
+    // Refused, and told why and what to do, in a box that stays until Ann closes it (not a
+    // toast that goes by).
+    const QString refused = FormatMsg(msgTeamSyncRefused,
+                                      {FormatMsg(msgTeamPageHeldNotUploaded, {QStringLiteral("Tides"), owner.Name})});
     EXPECT_EQ(LastNote(), refused);
-    EXPECT_TRUE(ShownToasts().contains(refused + QStringLiteral(" over TFrm_Main")))
-        << ShownToasts().join('|').toStdString();
+    EXPECT_EQ(Boxes.Texts.count(refused), 1) << Boxes.Texts.join('|').toStdString();
+    EXPECT_TRUE(ShownToasts().isEmpty()) << ShownToasts().join('|').toStdString();
     still.reset();
     EXPECT_EQ(Revisions(id).size(), 2);
     EXPECT_EQ(TStoredProject(Newest(id)).IDs.value(QStringLiteral("Tides by Olga")), first.IDs.value("Tides"));
@@ -781,4 +787,330 @@ TEST_F(TeamSyncWindowTest, ARestoredBackupIsTheNextUploadAndAPageChangedMeanwhil
     EXPECT_EQ(after.Titles(), (QStringList{"Home", "Map", "Tides"}));
     EXPECT_NE(Node(QStringLiteral("Tides")), nullptr);
     EXPECT_EQ(Node(QStringLiteral("Tides by Olga")), nullptr);
+}
+
+// ---- what the window tells of a sync or a lock that failed or was refused --------------
+
+class TeamMessagesWindowTest : public TeamSyncWindowTest
+{
+protected:
+    /** The project shared with Ann, opened in the window as AAs. */
+    void OpenShared(const TAccount &AAs, const QStringList &APages = {QStringLiteral("Home"), QStringLiteral("Tides")})
+    {
+        ID = PushNew(World->Owner, APages);
+        ASSERT_FALSE(ID.isEmpty());
+        ASSERT_EQ(Post(World->Owner, "/coprojectsync/addcontributor", {{"id", ID}, {"email", World->Ann.Email}}), 0);
+        ASSERT_EQ(Post(World->Owner, "/coprojectlock/freeall", {{"id", ID}}), 0);
+        const QString file = Keep(Dir.filePath(QStringLiteral("shared.zvt")));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(Newest(ID));
+        }
+        World->SignInAs(AAs);
+        Scope.emplace();
+        TFrm_Main &window = ShowWindow();
+        window.OpenProjectFromFile(file, true);
+        ASSERT_NE(Doc(), nullptr);
+        Keep(window.ProjectManager()->FileName());
+        SettleAfterOpen();
+    }
+    /** The texts of every toast shown now. */
+    static QStringList Toasts()
+    {
+        QStringList toasts;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (TToast *t : top->findChildren<TToast *>())
+                if (t->isVisible())
+                    toasts << t->Label()->text();
+        return toasts;
+    }
+    /** A click on the page's lock icon, and the chain of replies run to its end. */
+    void ClickLock(const QString &ATitle)
+    {
+        TZorvTreeViewItem *item = Tree()->FindTreeViewItem(Node(ATitle));
+        ASSERT_TRUE(item && item->IsLockVisible());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, Tree()->LockRectOf(item).center().toPoint());
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        QCoreApplication::processEvents();
+    }
+
+    QString ID;
+    std::optional<TTeamProjectScope> Scope;
+    TStillClock Still; // a toast, were there one, would still show when the test looks
+};
+
+// The service stops while Ann's sync uploads her work: the window says that the service did
+// not answer and what to do, in a box that stays until she closes it; her work stays.
+TEST_F(TeamMessagesWindowTest, ASyncTheServiceStoppedDuringSaysSoUntilClosedAndKeepsTheWork)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Ann));
+    TakeLock(QStringLiteral("Tides"));
+    OpenPage(QStringLiteral("Tides"));
+    PlaceButton();
+    // The service goes between the check and the upload of the work.
+    ScriptModal<TFrm_EnterpriseSyncDlg>([&](TFrm_EnterpriseSyncDlg &ADialog) {
+        World->Service.Stop();
+        QTest::mouseClick(ADialog.Btn_Sync, Qt::LeftButton);
+    });
+    Boxes.Texts.clear();
+    SyncInWindow();
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgTeamSyncNoAnswer]});
+    EXPECT_TRUE(Toasts().isEmpty()) << Toasts().join('|').toStdString();
+    EXPECT_EQ(Window->ProjectManager()->EnterpriseSyncState(), psNeedSync);
+    EXPECT_EQ(TStoredProject(ReadFile(Window->ProjectManager()->FileName())).Count(QStringLiteral("Tides"),
+                                                                                  QStringLiteral("Button")),
+              1);
+}
+
+// Asking for a page when another member synced a newer version, and for a page another
+// member holds: refused in a box that stays, saying why (the newer version; who holds it)
+// and what to do.
+TEST_F(TeamMessagesWindowTest, AnEditingPermissionRefusedSaysWhyUntilClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Ann));
+    // Olga holds Home; the tree learns it only from the service's fresh list.
+    const TStoredProject first(Newest(ID));
+    ASSERT_EQ(Post(World->Owner, "/coprojectlock/lock", {{"id", ID}, {"pageIDs", first.IDs.value("Home")}}), 0);
+    Boxes.Texts.clear();
+    ClickLock(QStringLiteral("Home"));
+    EXPECT_EQ(Boxes.Texts, QStringList{FormatMsg(msgTeamPageHeldAskLater, {World->Owner.Name})});
+    EXPECT_FALSE(Node(QStringLiteral("Home"))->IsLockedEditor());
+
+    // Olga uploads a newer version: Tides can not be taken before Ann has synced.
+    RenameAs(World->Owner, ID, {{QStringLiteral("Home"), QStringLiteral("Home by Olga")}});
+    World->SignInAs(World->Ann);
+    Boxes.Texts.clear();
+    ClickLock(QStringLiteral("Tides"));
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgTeamNewerRevisionBeforeEditing]});
+    EXPECT_FALSE(Node(QStringLiteral("Tides"))->IsLockedEditor());
+    EXPECT_TRUE(Toasts().isEmpty()) << Toasts().join('|').toStdString();
+}
+
+// F2 on a page Ann holds, in Olga's window: the rename is refused and says who holds the page;
+// on a page nobody holds it says how to get it.
+TEST_F(TeamMessagesWindowTest, ARenameOfAPageSomeoneElseHoldsSaysWhoHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Owner));
+    const TStoredProject first(Newest(ID));
+    ASSERT_EQ(Post(World->Ann, "/coprojectlock/lock", {{"id", ID}, {"pageIDs", first.IDs.value("Tides")}}), 0);
+    // Olga's tree learns of Ann's lock as the window learns it: from the service's list.
+    Window->ProjectManager()->TeamHelper()->EnterpriseGetPagesLockInfo(nullptr);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Node(QStringLiteral("Tides"))->LockEidtorInfo().UserID != 0; }));
+    struct TCase
+    {
+        const char *Page;
+        QString Said;
+    };
+    const TCase cases[] = {
+        {"Tides", FormatMsg(msgProjectTreeRenameHeldByOther, {World->Ann.Name})},
+        {"Home", MessageTable[msgProjectTreeRenameNotHeld]},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Page);
+        OpenPage(QString::fromLatin1(c.Page));
+        Boxes.Texts.clear();
+        QTest::keyClick(Tree(), Qt::Key_F2);
+        QApplication::processEvents();
+        EXPECT_FALSE(Tree()->RenameEditor()->isVisible());
+        EXPECT_EQ(Boxes.Texts, QStringList{c.Said});
+    }
+    // One's own page renames as before, without a word.
+    TakeLock(QStringLiteral("Home"));
+    Boxes.Texts.clear();
+    Rename(QStringLiteral("Home"), QStringLiteral("Start"));
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join('|').toStdString();
+}
+
+// Olga removes Ann while Ann edits a page: the question names the page; Ann's next sync,
+// told she is no longer a member, keeps her unsynced work in a backup and says where.
+TEST_F(TeamMessagesWindowTest, RemovingAMemberNamesHerPagesAndHerClientKeepsHerWorkInABackup)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Ann));
+    TakeLock(QStringLiteral("Tides"));
+    OpenPage(QStringLiteral("Tides"));
+    PlaceButton();
+    Save();
+    const QString annsFile = Window->ProjectManager()->FileName();
+    Window->CloseProject(false);
+    Window.reset();
+
+    // Olga, in her window with the project open, removes Ann through the members dialog.
+    {
+        const QString olgas = Keep(Dir.filePath(QStringLiteral("olgas.zvt")));
+        QFile f(olgas);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Newest(ID));
+        f.close();
+        World->SignInAs(World->Owner);
+        TFrm_Main &window = ShowWindow();
+        window.OpenProjectFromFile(olgas, true);
+        ASSERT_NE(Doc(), nullptr);
+        Keep(window.ProjectManager()->FileName());
+        SettleAfterOpen();
+        bool removed = false;
+        Boxes.Texts.clear();
+        Boxes.Answers = {arYes};
+        ScriptModal<TFrm_EnterpriseContributorsDlg>([&](TFrm_EnterpriseContributorsDlg &ADialog) {
+            ASSERT_TRUE(zvtest::WaitFor([&] { return ADialog.Lst_Members->count() == 2; }));
+            for (int row = 0; row < ADialog.Lst_Members->count(); ++row)
+                if (static_cast<TMemberItem *>(ADialog.Lst_Members->item(row))->MemberInfo().FEmail == World->Ann.Email)
+                    ADialog.Lst_Members->setCurrentRow(row);
+            QTest::mouseClick(ADialog.Btn_Remove, Qt::LeftButton);
+            removed = zvtest::WaitFor([&] { return ADialog.Lst_Members->count() == 1; });
+            ADialog.close();
+        });
+        MainCommandServices().Run(window, QStringLiteral("Act_EnterpriseContributors"));
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(Boxes.Texts,
+                  QStringList{FormatMsg(msgEnterpriseProjectContributorsRemoveHoldingQuery,
+                                        {World->Ann.Name + QStringLiteral(" (") + World->Ann.Email + QLatin1Char(')'),
+                                         QStringLiteral("\u201CTides\u201D")})});
+        window.CloseProject(false);
+        Window.reset();
+    }
+
+    // Ann opens her file: the window's check tells her at once where her unsynced work is
+    // kept; her sync says the same of the same backup.
+    World->SignInAs(World->Ann);
+    const int backupsBefore = Backups().size();
+    Boxes.Texts.clear();
+    TFrm_Main &window = ShowWindow();
+    window.OpenProjectFromFile(annsFile, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    ASSERT_EQ(Boxes.Texts.size(), 1) << Boxes.Texts.join('|').toStdString();
+    const QString said = Boxes.Texts.first();
+    Boxes.Texts.clear();
+    SyncInWindow();
+    EXPECT_EQ(Boxes.Texts, QStringList{said});
+    EXPECT_TRUE(said.startsWith(MessageTable[msgTeamNoLongerMemberWorkKept].section(QStringLiteral("%s"), 0, 0)))
+        << said.toStdString();
+    ASSERT_EQ(Backups().size(), backupsBefore + 1);
+    QString kept;
+    QDirIterator it(GetBackupDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (said.contains(QDir::toNativeSeparators(path)))
+            kept = path;
+    }
+    ASSERT_FALSE(kept.isEmpty()) << "the message names the backup: " << said.toStdString();
+    EXPECT_EQ(TStoredProject(ReadFile(kept)).Count(QStringLiteral("Tides"), QStringLiteral("Button")), 1);
+}
+
+// Every command that closes the open team project with work not synced offers the sync
+// first, the same question whichever way the project goes; declined, the command goes on.
+// Accepted (here for a project opened with Ctrl+O), the work goes up and the command ends
+// once the sync has.
+TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffersTheSyncFirst)
+{
+    GetAppOption()->IsPromptTeamProjectCloseSync = true;
+    const QString other = MakeProject(QStringLiteral("other.zv"), {QStringLiteral("Elsewhere")});
+    // Opened once, the other project is on the recent list.
+    ShowWindow().OpenProjectFromFile(other, true);
+    ASSERT_NE(Doc(), nullptr);
+    Window->CloseProject(false);
+    // Gone before the next window is made: a window puts back what it found when it goes.
+    Window.reset();
+    ASSERT_NO_FATAL_FAILURE(OpenShared(World->Owner));
+    QString shared = Window->ProjectManager()->FileName();
+    struct TRoute
+    {
+        const char *Name;
+        std::function<void(TFrm_Main &)> Run;
+        bool WindowCloses = false;
+    };
+    const auto recentAction = [](TFrm_Main &AWindow, const QString &AFile) -> QAction * {
+        QAction *found = nullptr;
+        for (QAction *a : AWindow.Mu_OpenRecent_Hot->actions())
+            if (QFileInfo(a->property("TagString").toString()) == QFileInfo(AFile))
+                found = a;
+        return found;
+    };
+    const TRoute routes[] = {
+        {"Close", [](TFrm_Main &W) { W.Act_ProjectClose->trigger(); }},
+        {"Ctrl+O", [&](TFrm_Main &W) {
+             Dialogs.OpenAnswers = {other};
+             QTest::keyClick(&W, Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"the recent list", [&](TFrm_Main &W) {
+             QAction *a = recentAction(W, other);
+             ASSERT_NE(a, nullptr);
+             a->trigger();
+             ASSERT_TRUE(zvtest::PassTimersDueWithin(10)); // the open runs after the menu's event
+         }},
+        {"New project", [](TFrm_Main &W) {
+             ScriptModal<TFrm_NewProject2>([](TFrm_NewProject2 &ADialog) {
+                 QTest::mouseClick(ADialog.ButtonOK(), Qt::LeftButton);
+             });
+             W.Act_ProjectNew->trigger();
+         }},
+        {"the window's close", [](TFrm_Main &W) { W.close(); }, true},
+        {"Quit", [](TFrm_Main &W) { W.Act_Exit->trigger(); }, true},
+    };
+    bool first = true;
+    for (const TRoute &route : routes) {
+        SCOPED_TRACE(route.Name);
+        if (!first) {
+            ShowWindow();
+            Window->OpenProjectFromFile(shared, true);
+            ASSERT_NE(Doc(), nullptr) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+            SettleAfterOpen();
+        }
+        first = false;
+        // The other project is on the recent list, and the team project holds work not synced.
+        ASSERT_NE(recentAction(*Window, other), nullptr);
+        TakeLock(QStringLiteral("Home"));
+        OpenPage(QStringLiteral("Home"));
+        PlaceButton();
+        Save();
+        // The first save names a team file by its project (in the team folder): the next
+        // round opens it where it now is.
+        shared = Window->ProjectManager()->FileName();
+        Boxes.Texts.clear();
+        Boxes.Answers = {arNo, arNo};
+        route.Run(*Window);
+        ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+        ASSERT_FALSE(Boxes.Texts.isEmpty());
+        EXPECT_EQ(Boxes.Texts.first(), MessageTable[msgEnterpriseProjectCloseSyncQuery])
+            << Boxes.Texts.join('|').toStdString();
+        EXPECT_EQ(Boxes.Texts.count(MessageTable[msgEnterpriseProjectCloseSyncQuery]), 1);
+        // Declined: the command went on.
+        if (route.WindowCloses)
+            EXPECT_FALSE(Window->isVisible());
+        else
+            EXPECT_TRUE(!Doc() || !QFileInfo(Window->ProjectManager()->FileName()).fileName().endsWith(QStringLiteral(".zvt")));
+        Window->CloseProject(false);
+        Window.reset();
+        // Home is free again for the next round.
+        ASSERT_EQ(Post(World->Owner, "/coprojectlock/freeall", {{"id", ID}}), 0);
+    }
+
+    // Accepted on Ctrl+O: the work is synced, then the other project opens.
+    ShowWindow();
+    Window->OpenProjectFromFile(shared, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    TakeLock(QStringLiteral("Home"));
+    OpenPage(QStringLiteral("Home"));
+    PlaceButton();
+    const int revisions = int(Revisions(ID).size());
+    TQuietSyncDialog quiet;
+    Boxes.Texts.clear();
+    Boxes.Answers = {arYes};
+    Dialogs.OpenAnswers = {other};
+    QTest::keyClick(Window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(zvtest::WaitFor(
+                    [&] {
+                        return Window->ProjectManager() &&
+                               QFileInfo(Window->ProjectManager()->FileName()) == QFileInfo(other);
+                    },
+                    20000))
+        << Boxes.Texts.join('|').toStdString();
+    EXPECT_EQ(Boxes.Texts.value(0), MessageTable[msgEnterpriseProjectCloseSyncQuery]);
+    EXPECT_EQ(int(Revisions(ID).size()), revisions + 1);
+    // Every round saved a button on Home into the team file, and this one placed another:
+    // all of them went up.
+    EXPECT_EQ(TStoredProject(Newest(ID)).Count(QStringLiteral("Home"), QStringLiteral("Button")),
+              int(std::size(routes)) + 1);
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <shell/FormUpdate.h>
 #include <shell/UUpdateManager.h>
@@ -201,7 +202,7 @@ TEST_F(UpdateDialogsTest, ClosingDuringADownloadAsksAndOnlyYesStopsIt)
         EXPECT_FALSE(dlg.isVisible()) << c.Way;
         EXPECT_EQ(dlg.result(), int(mrCancel)) << c.Way;
         EXPECT_EQ(Boxes.Texts, QStringList({asked, asked})) << c.Way;
-        QTRY_VERIFY(QDir(GetUpdateDir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        ASSERT_TRUE(zvtest::WaitFor([&] { return QDir(GetUpdateDir()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }));
     }
     // Without a running download the cancel button does nothing and closing asks nothing.
     Boxes.Texts.clear();
@@ -235,7 +236,7 @@ TEST_F(UpdateDialogsTest, TheNoticeShowsItsStarsAndIgnoringAnImportantUpdateAsks
         notice->SetUpdateEntity(&Entity);
         EXPECT_EQ(notice->Lab_recommand->text(), QStringLiteral("Recommendation: ") + QString(c.Stars, QChar(0x2605)));
         notice->AniShow();
-        QTRY_COMPARE(notice->pos(), QPoint(1000 - 400 - 30, 700 - 90 - 50));
+        ASSERT_TRUE(zvtest::WaitFor([&] { return notice->pos() == QPoint(1000 - 400 - 30, 700 - 90 - 50); }));
         if (c.Stars == 5)
             SaveShot(Host.grab(), QStringLiteral("update-notice.png"));
         ClickLink(notice->Lab_IgnoreThis);
@@ -245,7 +246,7 @@ TEST_F(UpdateDialogsTest, TheNoticeShowsItsStarsAndIgnoringAnImportantUpdateAsks
         }
         EXPECT_EQ(GetAppOption()->Update()->NoneAlertVersion, c.Ignored ? QStringLiteral("3.2.0") : QString()) << c.Stars;
         if (c.Ignored) {
-            QTRY_VERIFY(notice.isNull());
+            ASSERT_TRUE(zvtest::WaitFor([&] { return notice.isNull(); }));
         } else {
             delete notice.data();
         }
@@ -262,11 +263,11 @@ TEST_F(UpdateDialogsTest, TheNoticeOpensItsNotesUpwardsAndItsButtonAsksForTheUpd
     notice.OnImmediateUpdate = [&](QObject *ASender) { asked << ASender; };
     notice.AniShow();
     EXPECT_EQ(notice.pos(), QPoint(570, 700));
-    QTRY_COMPARE(notice.pos(), QPoint(570, 560));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return notice.pos() == QPoint(570, 560); }));
     ClickLink(notice.Lab_ViewNotes);
     EXPECT_EQ(notice.height(), 244);
     EXPECT_TRUE(notice.Mem_Notes->isVisible());
-    QTRY_COMPARE(notice.pos(), QPoint(570, 700 - 244 - 50));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return notice.pos() == QPoint(570, 700 - 244 - 50); }));
     SaveShot(Host.grab(), QStringLiteral("update-notice-notes.png"));
     QTest::mouseClick(notice.Rect_UpdateButton, Qt::LeftButton);
     EXPECT_EQ(asked, QList<QObject *>{&notice});

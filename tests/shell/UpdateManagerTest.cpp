@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
+#include "ZvLocalService.h"
 
 #include <shell/FormUpdate.h>
 #include <shell/UMainStartHooks.h>
@@ -350,11 +351,11 @@ TEST_F(UpdateManagerTest, WithTwoInstancesNothingDownloadsSilentlyAndAloneTheNot
     EXPECT_EQ(notice->Lab_recommand->text(), QStringLiteral("Recommendation: ") + QString(4, QChar(0x2605)));
     // "Update now" on the notice hands the checked file over, executable, and closes it.
     Host.show();
-    QTRY_COMPARE(notice->pos(), QPoint(1000 - 400 - 30, 700 - 90 - 50));
+    ASSERT_TRUE(zvtest::WaitFor([&] { return notice->pos() == QPoint(1000 - 400 - 30, 700 - 90 - 50); }));
     QTest::mouseClick(notice->Rect_UpdateButton, Qt::LeftButton);
     EXPECT_EQ(Installed, QStringList{Manager->MinorVersionFilename()});
     EXPECT_TRUE(QFileInfo(Installed.value(0)).permissions() & QFile::ExeOwner);
-    QTRY_VERIFY(Manager->MinorFrame() == nullptr);
+    ASSERT_TRUE(zvtest::WaitFor([&] { return Manager->MinorFrame() == nullptr; }));
 }
 
 TEST_F(UpdateManagerTest, AMinorFileWithTheRightDigestIsAnnouncedWithoutADownloadAndAWrongOneIsFetchedAgain)

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "../editor/PageXmlHelpers.h"
+#include "ZvLocalService.h"
 
 #include <EnglishMessageTexts.h>
 
@@ -376,7 +377,7 @@ QList<WindowPopupsTest::TCase> WindowPopupsTest::Cases()
         {"program menu",
          [](WindowPopupsTest &T) -> QWidget * {
              T.Click(T.Window->Btn_Zorvane);
-             (void)QTest::qWaitFor([&T] { return T.Window->Mnu_App->isVisible(); }, 10000);
+             EXPECT_TRUE(QTest::qWaitFor([&T] { return T.Window->Mnu_App->isVisible(); }, 10000));
              return T.Window->Mnu_App;
          }},
         {"export menu",
@@ -540,7 +541,7 @@ TEST_F(WindowPopupsTest, EveryPopupClosesOnEscapeOnAPressElsewhereAndUnderAModal
                 modal.close();
                 // As the window manager does, the window under the closed dialog is active again.
                 Window->activateWindow();
-                (void)QTest::qWaitForWindowActive(Window.get());
+                (void)QTest::qWaitForWindowActive(Window.get(), zvtest::WaitCeilingMs);
                 Settle();
             }
             EXPECT_FALSE(Shown(popup));

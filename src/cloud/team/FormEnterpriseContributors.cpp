@@ -1,10 +1,12 @@
 #include "FormEnterpriseContributors.h"
 
 #include "UTeamSync.h"
+#include "UZorvEnterpriseSync.h"
 
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
 #include <document/UEnterpriseFileManager.h>
+#include <document/UTeamProjectHelper.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
@@ -316,7 +318,7 @@ void TFrm_EnterpriseContributorsDlg::DoGetContributors()
         return;
     // The request goes with the dialog: nothing answers into a freed one.
     Enterprise::TSyncManager().GetContributorsInfo(
-        this, FProjectInfo->ID, [](const QString &AMessage) { TToast::Show(AMessage); },
+        this, FProjectInfo->ID, [](const QString &AMessage) { TAlert::Ok(FormatMsg(msgTeamMembersNotListed, {AMessage})); },
         [this](const QList<TEnterpriseMemberInfo> *AList) { ShowContributors(AList); });
 }
 
@@ -389,14 +391,14 @@ void TFrm_EnterpriseContributorsDlg::Btn_AddClick()
     try {
         // Sent as typed: the service decides what it accepts.
         Enterprise::TSyncManager().AddProjectContributor(
-            this, FProjectInfo->ID, [](const QString &AMessage) { TToast::Show(AMessage); },
+            this, FProjectInfo->ID, [](const QString &AMessage) { TAlert::Ok(FormatMsg(msgTeamMemberNotAdded, {AMessage})); },
             [this](const QString &AEmail) {
                 if (!AEmail.isEmpty())
                     DoGetContributors();
             },
             email);
     } catch (const std::exception &) {
-        TToast::Show(MessageTable[msgEnterpriseProjectContributorsAddUserFailedHint]);
+        TAlert::Ok(MessageTable[msgEnterpriseProjectContributorsAddUserFailedHint]);
     }
 }
 
@@ -406,15 +408,63 @@ void TFrm_EnterpriseContributorsDlg::Btn_RemoveClick()
     if (selected.isEmpty() || !FProjectInfo)
         return;
     const TEnterpriseMemberInfo member = static_cast<TMemberItem *>(selected.first())->MemberInfo();
-    const QString email = member.FEmail;
+    // The question names the pages he is editing: what he has not synced there is lost to
+    // the project with him. The service's lock list says which they are now.
+    Btn_Remove->setEnabled(false);
+    const QPointer<TFrm_EnterpriseContributorsDlg> self(this);
+    TZorvEnterpriseSync().GetPagesLockInfo(
+        this, FProjectInfo->ID,
+        [self, member](const QList<TEnterprisePageLockInfo> *AList, const TEnterpriseCallBackInfo &AInfo) {
+            if (!self)
+                return;
+            self->Lst_MembersChange();
+            if (AList && AInfo.Code == 0) {
+                QList<TEnterprisePageLockInfo> held;
+                for (const TEnterprisePageLockInfo &l : *AList)
+                    if (qint64(l.UserID) == member.FID)
+                        held.append(l);
+                self->AskAndRemove(member, self->HeldPagesText(held), QString());
+            } else {
+                self->AskAndRemove(member, QString(), AInfo.ServerMessage);
+            }
+        });
+}
+
+QString TFrm_EnterpriseContributorsDlg::HeldPagesText(const QList<TEnterprisePageLockInfo> &AHeld) const
+{
+    if (AHeld.isEmpty())
+        return {};
+    // Titles when the project is the one open here; a count otherwise.
+    TZorvDocument *doc = FProjectManager ? FProjectManager->Document() : nullptr;
+    TZorvAbstractNode *main = doc && FProjectInfo && doc->EnterpriseParams().SyncID == FProjectInfo->ID
+                                  ? doc->GetMainModule()
+                                  : nullptr;
+    QStringList titles;
+    for (const TEnterprisePageLockInfo &l : AHeld)
+        if (TZorvAbstractNode *n = main ? main->FindNodeByID(l.PageID) : nullptr)
+            titles.append(QStringLiteral("\u201C%1\u201D").arg(n->Title()));
+    if (titles.size() == AHeld.size())
+        return titles.join(QStringLiteral(", "));
+    return FormatMsg(msgEnterpriseProjectContributorsHeldPageCount, {int(AHeld.size())});
+}
+
+void TFrm_EnterpriseContributorsDlg::AskAndRemove(const TEnterpriseMemberInfo &AMember, const QString &AHeldPages,
+                                                  const QString &ALocksUnknown)
+{
+    const QString email = AMember.FEmail;
+    const QString who = AMember.FName.isEmpty() ? email : AMember.FName + QStringLiteral(" (") + email + QLatin1Char(')');
     // Taking someone off a team is not undone by a click: the user says so first.
     const QPointer<TFrm_EnterpriseContributorsDlg> self(this);
-    TAlert::YesNo(FormatMsg(msgEnterpriseProjectContributorsRemoveQuery,
-                            {member.FName.isEmpty() ? email : member.FName + QStringLiteral(" (") + email + QLatin1Char(')')}));
-    if (!self || TAlert::LastResult() != arYes)
+    if (!ALocksUnknown.isEmpty())
+        TAlert::YesNo(FormatMsg(msgEnterpriseProjectContributorsRemoveLocksUnknownQuery, {who, ALocksUnknown}));
+    else if (!AHeldPages.isEmpty())
+        TAlert::YesNo(FormatMsg(msgEnterpriseProjectContributorsRemoveHoldingQuery, {who, AHeldPages}));
+    else
+        TAlert::YesNo(FormatMsg(msgEnterpriseProjectContributorsRemoveQuery, {who}));
+    if (!self || TAlert::LastResult() != arYes || !FProjectInfo)
         return;
     Enterprise::TSyncManager().RemoveProjectContributor(
-        this, FProjectInfo->ID, [](const QString &AMessage) { TToast::Show(AMessage); },
+        this, FProjectInfo->ID, [](const QString &AMessage) { TAlert::Ok(FormatMsg(msgTeamMemberNotRemoved, {AMessage})); },
         [this](const QString &AEmail) {
             for (int row = Lst_Members->count() - 1; row >= 0; --row)
                 if (static_cast<TMemberItem *>(Lst_Members->item(row))->MemberInfo().FEmail == AEmail) {
@@ -428,6 +478,11 @@ void TFrm_EnterpriseContributorsDlg::Btn_RemoveClick()
                 }
             UpdateMemberCount();
             Lst_MembersChange();
+            // His locks went with him: the open project shows his pages free again.
+            if (FProjectManager && FProjectManager->Document() && FProjectInfo &&
+                FProjectManager->Document()->EnterpriseParams().SyncID == FProjectInfo->ID)
+                if (ITeamProjectHelper *helper = FProjectManager->TeamHelper())
+                    helper->EnterpriseGetPagesLockInfo(nullptr);
         },
         email);
 }
@@ -507,7 +562,7 @@ void TFrm_EnterpriseAddContributorDlg::showEvent(QShowEvent *AEvent)
     FShown = true;
     Enterprise::TSyncManager().GetRecentAddContributorsInfo(
         this, [this](const QList<TEnterpriseMemberInfo> *AList) { FillMembers(AList); },
-        [](const QString &AMessage) { TToast::Show(AMessage); });
+        [](const QString &AMessage) { TAlert::Ok(FormatMsg(msgTeamRecentMembersNotListed, {AMessage})); });
 }
 
 TMemberItem *TFrm_EnterpriseAddContributorDlg::Item(int ARow) const
@@ -566,7 +621,7 @@ void TFrm_EnterpriseAddContributorDlg::Btn_AddClick()
     // All at once: each answer takes its own row away.
     for (const QString &email : emails)
         Enterprise::TSyncManager().AddProjectContributor(
-            this, FProjectID, [](const QString &AMessage) { TToast::Show(AMessage); },
+            this, FProjectID, [](const QString &AMessage) { TAlert::Ok(FormatMsg(msgTeamMemberNotAdded, {AMessage})); },
             [this](const QString &AEmail) {
                 for (int row = Lst_Members->count() - 1; row >= 0; --row)
                     if (Item(row)->MemberInfo().FEmail == AEmail) {

@@ -5,6 +5,7 @@
 
 #include <controls/UDialogForm.h>
 #include <document/UEnterpriseTypes.h>
+#include <document/UZorvDocumentTreeTypes.h>
 
 #include <QList>
 #include <QListWidgetItem>
@@ -142,6 +143,11 @@ private:
     void Edt_UserEmailChangeTracking();
     void Btn_AddClick();
     void Btn_RemoveClick();
+    /** The question before a removal: the pages the member is editing (AHeldPages), or
+     *  why that could not be checked (ALocksUnknown); confirmed, the member goes. */
+    void AskAndRemove(const TEnterpriseMemberInfo &AMember, const QString &AHeldPages, const QString &ALocksUnknown);
+    /** The held pages by title when the project is the one open here, else their count. */
+    QString HeldPagesText(const QList<TEnterprisePageLockInfo> &AHeld) const;
     void Btn_RecentAddClick();
 
     QPointer<TProjectInfo> FProjectInfo;

@@ -253,7 +253,7 @@ void TFormTeamProjectList::LoadList()
             SetBusy(false);
             CallByTimeOut(1, [alive, AMessage] {
                 if (!alive.expired())
-                    TToast::Show(AMessage);
+                    TAlert::Ok(FormatMsg(msgTeamProjectsNotListed, {AMessage}));
             });
         });
 }

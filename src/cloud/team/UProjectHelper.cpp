@@ -11,6 +11,7 @@
 #include <controls/UPromptWindows.h>
 #include <document/UDocumentParams.h>
 #include <document/UTeamProjectRevisions.h>
+#include <document/UZorvBackup.h>
 #include <document/UZorvAbstractDocument.h>
 #include <document/UZorvAccountAccess.h>
 #include <document/UZorvDocument.h>
@@ -176,6 +177,69 @@ void TProjectHelper::Message(const QString &AText, int ADuration)
     TToast::ShowOver(MainForm(), AText, true, ADuration);
 }
 
+void TProjectHelper::Failure(const QString &AText)
+{
+    if (AText.isEmpty())
+        return;
+    FLastMessage = AText;
+    TAlert::Ok(AText);
+}
+
+void TProjectHelper::SyncFailure(const TEnterpriseCallBackInfo &AResult)
+{
+    if (AResult.NotMember) {
+        KeepWorkOfFormerMember();
+        return;
+    }
+    // The client's own failures say what failed and what to do; a refusal gives the
+    // service's reason, in the interface's language.
+    Failure(AResult.Code == 1 ? AResult.ServerMessage : FormatMsg(msgTeamSyncRefused, {AResult.ServerMessage}));
+}
+
+void TProjectHelper::KeepWorkOfFormerMember()
+{
+    TZorvDocument *doc = FManager ? FManager->Document() : nullptr;
+    if (!doc)
+        return;
+    bool unsynced = doc->EnterpriseParams().IsModified || FManager->CanSave();
+    if (TZorvAbstractNode *main = MainModule())
+        for (TZorvAbstractNode *n : main->GetAllVisibleNodes(false))
+            unsynced = unsynced || n->IsDataModified() || n->IsModified();
+    if (!unsynced) {
+        Failure(MessageTable[msgTeamNoLongerMemberNoWork]);
+        return;
+    }
+    // The project file may be replaced or removed with the membership; a backup of the
+    // work as it is now (unsaved changes included) stays whatever becomes of it. Told
+    // again with nothing changed since (the check after opening, then a sync), the same
+    // backup is named.
+    const QString code = MainModule() ? MainModule()->RandomCode() : QString();
+    if (!FFormerMemberBackup.isEmpty() && code == FFormerMemberChangeCode && !FManager->CanSave() &&
+        QFileInfo::exists(FFormerMemberBackup)) {
+        Failure(FormatMsg(msgTeamNoLongerMemberWorkKept,
+                          {FFormerMemberBackupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           QDir::toNativeSeparators(FFormerMemberBackup)}));
+        return;
+    }
+    TBackupEntry *entry = nullptr;
+    try {
+        if (TBackupManager *backups = FManager->BackupManager())
+            entry = backups->ForceBackup(bmSynchronize);
+    } catch (const std::exception &E) {
+        WriteLog(QStringLiteral("TProjectHelper backup of a former member's work: ") + ExceptionMessage(E));
+    }
+    if (!entry) {
+        Failure(FormatMsg(msgTeamNoLongerMemberBackupFailed, {QDir::toNativeSeparators(FManager->FileName())}));
+        return;
+    }
+    FFormerMemberBackup = entry->BackupFilename();
+    FFormerMemberBackupTime = entry->BackupTime();
+    FFormerMemberChangeCode = MainModule() ? MainModule()->RandomCode() : QString();
+    Failure(FormatMsg(msgTeamNoLongerMemberWorkKept,
+                      {FFormerMemberBackupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                       QDir::toNativeSeparators(FFormerMemberBackup)}));
+}
+
 QWidget *TProjectHelper::MainForm() const
 {
     IProjectDisplay *display = FManager ? FManager->Display() : nullptr;
@@ -338,7 +402,10 @@ void TProjectHelper::EnterpriseUnLockPages(const QString &APagesID)
 bool TProjectHelper::MarkLocks(const QString &APagesID, const TEnterpriseCallBackInfo &AInfo, bool ATaken)
 {
     if (AInfo.Code != 0) {
-        Message(AInfo.ServerMessage);
+        if (AInfo.NotMember)
+            KeepWorkOfFormerMember();
+        else
+            Failure(TeamLockFailureText(AInfo, ATaken));
         return false;
     }
     if (TZorvAbstractNode *main = MainModule())
@@ -419,7 +486,7 @@ void TProjectHelper::EnterpriseSync(QObject *AOwner, TContinuation AContinuation
                 FManager->TeamFiles().MakeFilePath(pp.Title, pp.ID, doc->EnterpriseParams().SyncID, false), sstNormal);
         } catch (const std::exception &E) {
             WriteLog(QStringLiteral("TProjectHelper.EnterpriseSync save: ") + QString::fromUtf8(E.what()));
-            throw EHalvikError(MessageTable[msgEnterpriseProjectSyncFailedHint]);
+            throw EHalvikError(FormatMsg(msgTeamSyncNotSaved, {ExceptionMessage(E)}));
         }
     }
     if (FManager->CanSave() && !FManager->Save())
@@ -487,7 +554,7 @@ void TProjectHelper::EnterpriseCheck(QObject *AOwner, TContinuation AContinuatio
         SetBackups(true);
         FSyncOperationState = psoNone;
         DropSyncFolder();
-        throw EHalvikError(MessageTable[msgEnterpriseProjectSyncFailedHint]);
+        throw EHalvikError(FormatMsg(msgTeamSyncCannotStart, {ExceptionMessage(E)}));
     }
 }
 
@@ -520,7 +587,7 @@ void TProjectHelper::EnterpriseAfterCheckComplete(const TSyncCheckInfo &AInfo, c
         FSyncOperationState = psoNone;
         DropSyncFolder();
         FCloseProc = {};
-        TAlert::Ok(AResult.ServerMessage);
+        SyncFailure(AResult);
         return;
     }
     // A page the user holds is his work in progress: another member's version takes its
@@ -677,6 +744,7 @@ void TProjectHelper::DoExtractSyncData(bool AKeepMine, const QString &ADescripti
         WriteLog(QStringLiteral("TProjectHelper.DoExtractSyncData: ") + QString::fromUtf8(E.what()));
         EndSyncFailed();
         FCloseProc = {};
+        Failure(FormatMsg(msgTeamSyncCannotStart, {ExceptionMessage(E)}));
         return;
     }
     ShowEnterpriseAlert(MessageTable[msgEnterpriseProjectSyncHint]);
@@ -702,9 +770,10 @@ void TProjectHelper::AfterMerge(const std::shared_ptr<TMergeState> &AState, QIOD
         DropSyncFolder();
         return;
     }
+    // What failed is told last, once the sync has ended: the box waits for the user.
+    std::function<void()> failure;
     if (AResult.Code != 0) {
-        // A refusal says what the user has to do: it stays long enough to be read.
-        Message(AResult.ServerMessage, 5000);
+        failure = [this, AResult] { SyncFailure(AResult); };
         FManager->SetEnterpriseSyncState(psNeedSync);
     } else {
         QFile::remove(AState->JsonFilePath);
@@ -725,7 +794,8 @@ void TProjectHelper::AfterMerge(const std::shared_ptr<TMergeState> &AState, QIOD
         } catch (const std::exception &E) {
             // The file is what the last good write left; the user may sync again.
             WriteLog(QStringLiteral("TProjectHelper merge: ") + QString::fromUtf8(E.what()));
-            Message(MessageTable[msgEnterpriseProjectSyncFailedHint]);
+            const QString reason = ExceptionMessage(E);
+            failure = [this, reason] { Failure(FormatMsg(msgTeamSyncNotWritten, {reason})); };
             if (FManager->Document())
                 FManager->SetEnterpriseSyncState(psNeedSync);
             AState->Continuation = {};
@@ -736,10 +806,14 @@ void TProjectHelper::AfterMerge(const std::shared_ptr<TMergeState> &AState, QIOD
     DropSyncFolder();
     if (AResult.Code != 0)
         FCloseProc = {};
-    if (close)
+    if (failure) {
+        FCloseProc = {};
+        failure();
+    } else if (close) {
         close();
-    else if (AResult.Code == 0 && AState->Continuation && !alive.expired())
+    } else if (AResult.Code == 0 && AState->Continuation && !alive.expired()) {
         AState->Continuation();
+    }
 }
 
 void TProjectHelper::EnterprisePush(QObject *AOwner, TContinuation AContinuation)
@@ -782,8 +856,11 @@ void TProjectHelper::AfterPushUpload(const QString &ASyncID, QIODevice *AStream,
     HideEnterpriseAlert();
     FSyncOperationState = psoNone;
     if (AResult.Code != 0 || !AStream || ASyncID.isEmpty()) {
-        Message(AResult.Code != 0 ? AResult.ServerMessage : MessageTable[msgEnterpriseProjectSyncFailedHint]);
         SetBackups(true);
+        if (AResult.Code != 0)
+            SyncFailure(AResult);
+        else
+            Failure(MessageTable[msgTeamSyncAnswerUnreadable]);
         return;
     }
     try {
@@ -811,7 +888,9 @@ void TProjectHelper::AfterPushUpload(const QString &ASyncID, QIODevice *AStream,
         AfterPush();
     } catch (const std::exception &E) {
         WriteLog(QStringLiteral("EnterprisePush update main.zvk Failed. ") + QString::fromUtf8(E.what()));
-        Message(MessageTable[msgEnterpriseProjectSyncFailedHint]);
+        SetBackups(true);
+        Failure(FormatMsg(msgTeamSyncNotWritten, {ExceptionMessage(E)}));
+        return;
     }
     SetBackups(true);
 }
@@ -862,6 +941,8 @@ void TProjectHelper::EnterpriseCheckProjectSyncState()
                 FManager->SetEnterpriseSyncState(AResult.Code == 2 ? psNone : psNeedSync);
                 if (FSyncOperationState != psoSync)
                     SetBackups(true);
+                if (AResult.NotMember && FSyncOperationState != psoSync)
+                    KeepWorkOfFormerMember();
             },
             doc->EnterpriseParams().SyncID);
     } catch (const std::exception &E) {
@@ -904,7 +985,7 @@ void TProjectHelper::EnterprisePublish()
             if (alive.expired())
                 return;
             HideEnterpriseAlert();
-            Message(AMessage);
+            Failure(FormatMsg(msgTeamPublishRefused, {AMessage}));
         },
         [this, alive, project](TProjectInfo *AProject) {
             if (alive.expired())

@@ -7,6 +7,7 @@
 #include <controls/UPromptWindows.h>
 #include <document/UTeamProjectHelper.h>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -79,7 +80,7 @@ public:
     void ShowEnterpriseAlert(const QString &APrompt);
     void HideEnterpriseAlert();
     TFullScreenAlertWindow *AlertWindow() const { return FAlertWindow; }
-    /** The last note shown as a toast (tests read what the user was told). */
+    /** The last note or failure the user was told (tests read it). */
     QString LastMessage() const { return FLastMessage; }
     /** The folder of the running sync's temporary files; empty between syncs. */
     QString SyncFolder() const;
@@ -111,8 +112,17 @@ private:
     /** A backup before a merge; false (and the user told) when it could not be made. */
     bool BackupBeforeMerge();
     void SetBackups(bool AOn);
-    /** A toast over the project's window; ADuration 0: the toast's own. */
+    /** A toast over the project's window, for what went well; ADuration 0: the toast's own. */
     void Message(const QString &AText, int ADuration = 0);
+    /** What failed or was refused, and what to do: a box that stays until the user closes
+     *  it. Shown last in a reply's handling, once the helper's state is whole again. */
+    void Failure(const QString &AText);
+    /** The box of a sync that failed (the client's own words) or was refused (the
+     *  service's reason); for a former member, KeepWorkOfFormerMember. */
+    void SyncFailure(const TEnterpriseCallBackInfo &AResult);
+    /** The service no longer takes this account's work on the project: the unsynced work
+     *  goes into a backup, and the user is told where it is. */
+    void KeepWorkOfFormerMember();
     QWidget *MainForm() const;
     TZorvAbstractNode *MainModule() const;
     QString SyncID() const;
@@ -131,6 +141,11 @@ private:
     TContinuation FCloseProc;
     std::unique_ptr<QTemporaryDir> FSyncDir;
     QString FLastMessage;
+    /** The backup last kept of a former member's work, and the project's change code then:
+     *  told again while nothing changed, instead of a second copy. */
+    QString FFormerMemberBackup;
+    QDateTime FFormerMemberBackupTime;
+    QString FFormerMemberChangeCode;
     /** Replies hold it weakly: nothing runs after the helper went. */
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

@@ -57,3 +57,15 @@ QString TeamRefusalText(const QString &ARoute, int ACode, const QString &AServic
     }
     return text;
 }
+
+bool TeamRefusalMeansNotMember(const QString &ARoute, int ACode, const QJsonObject &AReply)
+{
+    if (ACode != 404)
+        return false;
+    if (AReply.value(QLatin1String("admission")).toBool())
+        return true;
+    for (const TRefusalMeaning &m : TeamMeanings)
+        if (m.Route && m.Code == ACode && ARoute == QLatin1String(m.Route))
+            return false;
+    return true;
+}

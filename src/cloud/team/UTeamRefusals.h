@@ -13,3 +13,7 @@
  */
 QString TeamRefusalText(const QString &ARoute, int ACode, const QString &AServiceText,
                         const QJsonObject &AReply = QJsonObject());
+
+/** Whether that refusal says the account is not a member of the project: the admission's
+ *  404, or a 404 on a route that gives the code no meaning of its own. */
+bool TeamRefusalMeansNotMember(const QString &ARoute, int ACode, const QJsonObject &AReply = QJsonObject());

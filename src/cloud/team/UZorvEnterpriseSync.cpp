@@ -16,9 +16,32 @@
 
 namespace {
 
-TEnterpriseCallBackInfo SyncFailed()
+/** The service gave no answer (no connection, the service stopped, a download that broke
+ *  off): the client's own failure, saying so. */
+TEnterpriseCallBackInfo SyncNoAnswer()
 {
-    return {1, HttpMessage("msgEnterpriseProjectSyncFailedHint", "Sync failed.")};
+    TEnterpriseCallBackInfo r{1, HttpMessage("msgTeamSyncNoAnswer",
+                                             "The sync did not finish: the team service did not answer (no connection, "
+                                             "or the service stopped). Your work stays in your file; check the "
+                                             "connection, then sync again.")};
+    r.NoAnswer = true;
+    return r;
+}
+
+/** An answer that is no reply of the service. */
+TEnterpriseCallBackInfo SyncAnswerUnreadable()
+{
+    return {1, HttpMessage("msgTeamSyncAnswerUnreadable",
+                           "The sync did not finish: the team service's answer could not be read. Your work stays in "
+                           "your file; sync again later.")};
+}
+
+/** A refusal of the service on ARoute, in the interface's language. */
+TEnterpriseCallBackInfo Refusal(const QString &ARoute, int ACode, const QString &AMessage, const QJsonObject &AReply)
+{
+    TEnterpriseCallBackInfo r{ACode, TeamRefusalText(ARoute, ACode, AMessage, AReply)};
+    r.NotMember = TeamRefusalMeansNotMember(ARoute, ACode, AReply);
+    return r;
 }
 
 TEnterpriseCallBackInfo SyncSucceeded()
@@ -33,11 +56,11 @@ TEnterpriseCallBackInfo SyncSucceeded()
 TEnterpriseCallBackInfo UploadResult(const char *ARoute, const TApiReply &AReply)
 {
     if (!AReply.Readable || !AReply.Object.value(QLatin1String("code")).isDouble())
-        return SyncFailed();
+        return SyncAnswerUnreadable();
     const QString message = AReply.Object.value(QLatin1String("message")).toString();
     if (AReply.Code == 0 || AReply.Code == 2)
         return {AReply.Code, message};
-    return {AReply.Code, TeamRefusalText(QString::fromLatin1(ARoute), AReply.Code, message, AReply.Object)};
+    return Refusal(QString::fromLatin1(ARoute), AReply.Code, message, AReply.Object);
 }
 
 /** What a call's failure reports: no readable answer is AFailure; a refusal reads in the
@@ -45,9 +68,13 @@ TEnterpriseCallBackInfo UploadResult(const char *ARoute, const TApiReply &AReply
 TEnterpriseCallBackInfo CallFailure(const THTTP *AHttp, const char *ARoute, int ACode, const QString &AMessage,
                                     const TEnterpriseCallBackInfo &AFailure)
 {
-    if (ACode <= 0)
-        return AFailure;
-    return {ACode, TeamRefusalText(QString::fromLatin1(ARoute), ACode, AMessage, AHttp->ReplyObject())};
+    if (ACode <= 0) {
+        TEnterpriseCallBackInfo r = AFailure;
+        // THTTP's own -1 without a reply object: no answer came at all.
+        r.NoAnswer = ACode == -1 && AHttp->ReplyObject().isEmpty();
+        return r;
+    }
+    return Refusal(QString::fromLatin1(ARoute), ACode, AMessage, AHttp->ReplyObject());
 }
 
 /** An upload of the service's form convention; the token travels in the query. */
@@ -73,7 +100,7 @@ void PaintPending()
  *  address that is no web address, reported later like every other outcome). */
 void DownloadToMemory(const QString &AURL, std::function<void(QIODevice *, const TEnterpriseCallBackInfo &)> ADone)
 {
-    auto failed = [ADone] { ADone(nullptr, SyncFailed()); };
+    auto failed = [ADone] { ADone(nullptr, SyncNoAnswer()); };
     if (!IsWebAddress(AURL)) {
         CallBySyncThread(failed);
         return;
@@ -253,7 +280,7 @@ void TZorvEnterpriseSync::Check(QObject *AComponent, const QString &AFilePath, T
             info = ReadCheckInfo(reply.Object.value(QLatin1String("payload")).toObject());
         done(info, result);
     };
-    uploader->OnFailedProc = [done] { done(TSyncCheckInfo(), SyncFailed()); };
+    uploader->OnFailedProc = [done] { done(TSyncCheckInfo(), SyncNoAnswer()); };
     uploader->Start();
 }
 
@@ -312,7 +339,14 @@ void TZorvEnterpriseSync::GetPagesLockInfo(QObject *AComponent, const QString &A
         if (ACallBackProc)
             ACallBackProc(&list, {0, AReply.value(QLatin1String("message")).toString()});
     };
-    http->OnErrorCode = [http, ACallBackProc, failed](const QString &AMessage, int ACode) {
+    http->OnErrorCode = [http, ACallBackProc, failed, failure](const QString &AMessage, int ACode) {
+        if (ACode == -1 && http->ReplyObject().isEmpty()) {
+            TEnterpriseCallBackInfo none = failure;
+            none.NoAnswer = true;
+            if (ACallBackProc)
+                ACallBackProc(nullptr, none);
+            return;
+        }
         if (ACode < 0) {
             failed();
             return;
@@ -394,7 +428,7 @@ void TZorvEnterpriseSync::Merge(QObject *AComponent, const QString &AProjectSync
     };
     uploader->OnFailedProc = [ADownloadProc] {
         if (ADownloadProc)
-            ADownloadProc(nullptr, false, SyncFailed());
+            ADownloadProc(nullptr, false, SyncNoAnswer());
     };
     uploader->Start();
 }
@@ -430,7 +464,7 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
             // (the service's words, English, go to the log), so the caller never waits for a
             // download that won't come.
             WriteLog(QStringLiteral("team push answered without an index: ") + result.ServerMessage);
-            result = SyncFailed();
+            result = SyncAnswerUnreadable();
         }
         if (result.Code != 0) {
             if (AUpdateIndexProc)
@@ -441,7 +475,7 @@ void TZorvEnterpriseSync::Push(QObject *AComponent, const QString &AComments, TP
     };
     uploader->OnFailedProc = [AUpdateIndexProc] {
         if (AUpdateIndexProc)
-            AUpdateIndexProc(QString(), nullptr, SyncFailed());
+            AUpdateIndexProc(QString(), nullptr, SyncNoAnswer());
     };
     uploader->Start();
 }

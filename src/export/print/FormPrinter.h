@@ -61,6 +61,8 @@ public:
     /** Ignored when empty; else the nodes the job prints. */
     void SetContents(const QList<TZorvAbstractNode *> &AContents);
     TPrintPreview *Preview() const { return FPrintPreview; }
+    /** The papers the dialog offers, in its list's order; they go with the dialog. */
+    const std::vector<std::unique_ptr<TPrintPaperSize>> &PaperSizes() const { return FPaperSizeList; }
 
     QComboBox *cmb_Printer = nullptr;
     QComboBox *cmb_PaperSize = nullptr;
