@@ -836,6 +836,28 @@ bool TProjectManager::SaveOverChangedFile(TProjectSaveStorageType AStorageType)
     }
 }
 
+std::optional<bool> TProjectManager::SettleChangedFileBeforeSave(TProjectSaveStorageType AStorageType)
+{
+    // Another program or instance wrote the file since this window read or wrote it: the
+    // user says which version stays; neither is lost whatever he chooses.
+    switch (AskAboutChangedFile(AStorageType == sstCloseProject)) {
+    case TChangedFileChoice::NotChanged:
+    case TChangedFileChoice::SaveMine:
+        return std::nullopt;
+    case TChangedFileChoice::KeepTheirs:
+        if (AStorageType == sstCloseProject)
+            FClosedWithTheirs = KeepWindowInBackups(); // it closes as the file is, the window's work backed up
+        else
+            TakeTheirVersion();
+        return false;
+    case TChangedFileChoice::SaveAs:
+        return DoSaveAs(AStorageType);
+    case TChangedFileChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
 // ---- saving --------------------------------------------------------------------
 
 bool TProjectManager::Save() { return DoSave(sstNormal); }
@@ -858,25 +880,8 @@ bool TProjectManager::DoSave(TProjectSaveStorageType AStorageType)
         return DoSaveAs(AStorageType);
     if (!CanDoSave())
         return false;
-    // Another program or instance wrote the file since this window read or wrote it: the
-    // user says which version stays; neither is lost whatever he chooses.
-    switch (AskAboutChangedFile(AStorageType == sstCloseProject)) {
-    case TChangedFileChoice::NotChanged:
-    case TChangedFileChoice::SaveMine:
-        break;
-    case TChangedFileChoice::KeepTheirs:
-        if (AStorageType == sstCloseProject) {
-            // The project closes as the file is: the window's work is in the backups.
-            FClosedWithTheirs = KeepWindowInBackups();
-            return false;
-        }
-        TakeTheirVersion();
-        return false;
-    case TChangedFileChoice::SaveAs:
-        return DoSaveAs(AStorageType);
-    case TChangedFileChoice::Cancel:
-        return false;
-    }
+    if (const std::optional<bool> Settled = SettleChangedFileBeforeSave(AStorageType))
+        return *Settled;
     try {
         SaveInPlace(AStorageType);
         if (CurrentProjectType == ptTeamProject && FDocument
@@ -1086,21 +1091,8 @@ bool TProjectManager::DoSaveAs(TProjectSaveStorageType AStorageType)
         // The project's own file by another name (a link, a bind mount): a save over it,
         // which asks as every save does when another program wrote it meanwhile.
         if (OwnFile && CurrentProjectType != ptTeamProject) {
-            switch (AskAboutChangedFile(AStorageType == sstCloseProject)) {
-            case TChangedFileChoice::NotChanged:
-            case TChangedFileChoice::SaveMine:
-                break;
-            case TChangedFileChoice::KeepTheirs:
-                if (AStorageType == sstCloseProject)
-                    FClosedWithTheirs = KeepWindowInBackups();
-                else
-                    TakeTheirVersion();
-                return false;
-            case TChangedFileChoice::SaveAs:
-                return DoSaveAs(AStorageType);
-            case TChangedFileChoice::Cancel:
-                return false;
-            }
+            if (const std::optional<bool> Settled = SettleChangedFileBeforeSave(AStorageType))
+                return *Settled;
         }
         const QString OldFileName = FFileName;
         // The window may refuse the name (a file another instance has open); without

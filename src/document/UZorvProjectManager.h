@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TProjectManager;
 
@@ -248,6 +249,9 @@ private:
     bool TakeTheirVersion();
     /** The whole project over the file another program changed, that version kept first. */
     bool SaveOverChangedFile(TProjectSaveStorageType AStorageType);
+    /** Before a save over the project's own file: what the user chose when another program
+     *  or instance changed it. Empty when the save goes on; otherwise what the save returns. */
+    std::optional<bool> SettleChangedFileBeforeSave(TProjectSaveStorageType AStorageType);
     void CreateNewDocument();
     void DoCreateBackupManager();
     void CreateProjectDisplay(QObject *AParent);

@@ -55,7 +55,9 @@ struct TDeepIndexCase
 {
     const char *Name;
     TDocumentType Type;
-    QByteArray Index;
+    // Made when the case runs: a few megabytes each, which every other test of the
+    // program would otherwise build at its start.
+    QByteArray (*Index)();
     std::function<void(pugi::xml_node ARoot, TMemoryContainer &AContainer)> Check;
 };
 
@@ -70,8 +72,8 @@ class DeepIndexUpgrade : public ::testing::TestWithParam<TDeepIndexCase>
 
 const TDeepIndexCase DeepIndexCases[] = {
     {"modules of version 1.3 with a deep picture list", dtNormal,
-     Index("1.3", "<_images_><image key=\"0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/a.png\">" + Nest("x") + "</image></_images_>"
-                  "<modules>" + Nest("module") + "</modules>"),
+     [] { return Index("1.3", "<_images_><image key=\"0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/a.png\">" + Nest("x") + "</image></_images_>"
+                  "<modules>" + Nest("module") + "</modules>"); },
      [](pugi::xml_node ARoot, TMemoryContainer &) {
          // Every folder a page of the page tree, given its status on the way (steps 1.8 to 2.2).
          EXPECT_EQ(ChainDepth(ARoot.child("pages"), [](pugi::xml_node n) {
@@ -84,7 +86,7 @@ const TDeepIndexCase DeepIndexCases[] = {
          EXPECT_FALSE(image.first_child());
      }},
     {"pages of version 1.7 nested in a folder", dtNormal,
-     Index("1.7", "<modules><module>" + Nest("page") + "</module></modules>"),
+     [] { return Index("1.7", "<modules><module>" + Nest("page") + "</module></modules>"); },
      [](pugi::xml_node ARoot, TMemoryContainer &) {
          EXPECT_EQ(ChainDepth(ARoot.child("pages").first_child(), [](pugi::xml_node n) {
                        return Is(n, "page", "isfolder", "False") && Is(n, "page", "status", "psWhite");
@@ -92,17 +94,17 @@ const TDeepIndexCase DeepIndexCases[] = {
                    Levels);
      }},
     {"other elements of version 2.0 with colours", dtNormal,
-     Index("2.0", "<pages/><others><favoriteColors><color value=\"1\"/></favoriteColors>" + Nest("x") + "</others>"),
+     [] { return Index("2.0", "<pages/><others><favoriteColors><color value=\"1\"/></favoriteColors>" + Nest("x") + "</others>"); },
      [](pugi::xml_node ARoot, TMemoryContainer &AContainer) {
          EXPECT_FALSE(ARoot.child("others"));
          EXPECT_TRUE(AContainer.Get(QStringLiteral("Config/Colors.xml")).contains("<color value=\"1\""));
      }},
-    {"anything in the modules of version 2.1", dtNormal, Index("2.1", "<modules>" + Nest("y") + "</modules>"),
+    {"anything in the modules of version 2.1", dtNormal, [] { return Index("2.1", "<modules>" + Nest("y") + "</modules>"); },
      [](pugi::xml_node ARoot, TMemoryContainer &) {
          EXPECT_EQ(ChainDepth(ARoot.child("pages"), [](pugi::xml_node n) { return std::strcmp(n.name(), "y") == 0; }),
                    Levels);
      }},
-    {"the modules of a backup of version 1.3", dtBackup, Index("1.3", "<modules>" + Nest("module") + "</modules>"),
+    {"the modules of a backup of version 1.3", dtBackup, [] { return Index("1.3", "<modules>" + Nest("module") + "</modules>"); },
      [](pugi::xml_node ARoot, TMemoryContainer &) {
          EXPECT_EQ(ChainDepth(ARoot.child("pages"), [](pugi::xml_node n) { return Is(n, "page", "isfolder", "True"); }),
                    Levels);
@@ -114,8 +116,9 @@ const TDeepIndexCase DeepIndexCases[] = {
 TEST_P(DeepIndexUpgrade, RunsEveryStepWithoutRecursion)
 {
     const TDeepIndexCase &c = GetParam();
+    const QByteArray text = c.Index();
     pugi::xml_document index;
-    ASSERT_TRUE(index.load_buffer(c.Index.constData(), size_t(c.Index.size())));
+    ASSERT_TRUE(index.load_buffer(text.constData(), size_t(text.size())));
     TMemoryContainer container;
     UpgradeIndexXml(index, c.Type, omReadWrite, QStringLiteral("Old"), container.Strategy);
     c.Check(index.document_element(), container);

@@ -7,6 +7,7 @@
 #include "ZvLocalService.h"
 
 #include <document/ZipFileEx.h>
+#include <document/UZorvPages.h>
 #include <export/html/UExportHtml.h>
 #include <export/html/UExportHtmlPictures.h>
 #include <export/snapshots/UZorvCache.h>
@@ -435,6 +436,41 @@ TEST(HtmlEmbedding, CdataIsSplitCommentsDroppedAndWhatCannotBeMadeSafeRefused)
     }
     EXPECT_EQ(HtmlScriptElement(QStringLiteral("a'<b"), "<x/>"),
               QByteArray("<script id='a&#39;&lt;b' type='application/xml'><x/></script>"));
+}
+
+TEST_F(HtmlExport, APageWhoseMasterInstancesWouldCopyPastTheLimitIsLeftOutAndNamed)
+{
+    // A master of a thousand components: three instances are copied whole, three hundred
+    // would copy past the one limit a build of a page has.
+    TZorvMasterPage *m = Doc->AddMaster(QStringLiteral("Header"));
+    QByteArray master = "<master><controls><control controlID=\"m\" controlTypeID=\"Master\"><controlProperties>"
+                        "<groupChildrenDescriptors>";
+    for (int i = 0; i < 1000; ++i)
+        master += "<control controlID=\"c" + QByteArray::number(i) + "\" controlTypeID=\"Label\"/>";
+    m->AbstractPageDocument()->LoadFromBytes(master + "</groupChildrenDescriptors></controlProperties></control></controls></master>");
+    m->AbstractPageDocument()->SetID(m->ID());
+    auto instances = [&](int AHowMany) {
+        QByteArray page = "<zizaze platform=\"MtMobile\"><controls>";
+        for (int i = 0; i < AHowMany; ++i)
+            page += "<control controlID=\"i" + QByteArray::number(i) + "\" controlTypeID=\"Master\" masterID=\"" +
+                    m->ID().toUtf8() + "\"/>";
+        return page + "</controls></zizaze>";
+    };
+    pugi::xml_document few;
+    const QByteArray read = PageAsRead(Doc, instances(3));
+    ASSERT_TRUE(few.load_buffer(read.constData(), size_t(read.size())));
+    EXPECT_EQ(few.select_nodes("//control[@controlTypeID='Label']").size(), size_t(3000));
+
+    Save();
+    const QString a = QStringLiteral("ZBX/") + A->ID() + QStringLiteral(".zbx");
+    PatchProject(a, instances(300));
+    ASSERT_EQ(Run(), QString());
+    EXPECT_EQ(Result.LeftOutDocuments, QStringList{a});
+    TZipFileEx out;
+    out.Open(ZipPath(), zmRead);
+    const QByteArray index = Entry(out, QStringLiteral("index.html"));
+    EXPECT_FALSE(index.contains(("<script id='" + A->ID()).toUtf8()));
+    EXPECT_TRUE(index.contains(("<script id='" + B->ID()).toUtf8())) << "the other pages are kept";
 }
 
 TEST_F(HtmlExport, ADocumentThatCannotBeEmbeddedIsLeftOutAndNamed)

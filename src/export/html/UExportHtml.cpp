@@ -8,6 +8,7 @@
 #include <document/UZorvProjectManager.h>
 #include <document/ZipCrc32.h>
 #include <document/ZipFileEx.h>
+#include <document/UZorvComXmlHelpers.h>
 #include <components/UZorvMaster.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/HalvikError.h>
@@ -393,11 +394,15 @@ QByteArray PageAsRead(TZorvAbstractDocument *ADocument, const QByteArray &AXml)
         if (XmlGetAttrStr(c, "controlTypeID") == QLatin1String("Master"))
             instances.append(c);
     bool changed = false;
+    // Every instance copies its master whole: a small page of many instances of a large master
+    // would build a document many times the project's size. The preview refuses such a page
+    // by the same count.
+    TCopyBudget budget;
     for (pugi::xml_node inst : std::as_const(instances)) {
         pugi::xml_document read;
         pugi::xml_node children = read.append_child("root");
         if (!AppendMasterChildrenAsRead(ADocument, XmlGetAttrStr(inst, "masterID"), XmlGetAttrStr(inst, "controlID"),
-                                        children))
+                                        children, &budget))
             continue;
         pugi::xml_node props = inst.child("controlProperties");
         if (!props)
@@ -610,8 +615,18 @@ void TZorvExportHtml::ExportSource(TProjectManager *APM, const TExportHtmlParams
         bool ok = false;
         // A page shows its master instances as the program reads them: the components the pictures
         // are painted from, by the IDs they have once read (the page as stored may still hold those
-        // of the instance's making, or older copies of the master's).
-        const QByteArray safe = EmbeddableDocument(isPage ? PageAsRead(APM->Document(), xml) : xml, &ok);
+        // of the instance's making, or older copies of the master's). A page whose instances would
+        // copy past the limit is left out like one that cannot be embedded.
+        QByteArray read = xml;
+        bool built = true;
+        if (isPage) {
+            try {
+                read = PageAsRead(APM->Document(), xml);
+            } catch (const EHalvikError &) {
+                built = false;
+            }
+        }
+        const QByteArray safe = built ? EmbeddableDocument(read, &ok) : QByteArray();
         if (!ok) {
             AResult.LeftOutDocuments << name;
             continue;

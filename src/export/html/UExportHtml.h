@@ -91,7 +91,8 @@ QString HtmlConfigLine(const THtmlOptions &AOptions);
 
 /** A page document with each master instance's children as a read of the page builds them (the
  *  master's, with the IDs made from the instance's), so the player knows the components the
- *  pictures show by their IDs; the document as it is when it holds no instance of a known master. */
+ *  pictures show by their IDs; the document as it is when it holds no instance of a known master.
+ *  Raises EHalvikError naming the master when the copies would pass TCopyBudget::Limit elements. */
 QByteArray PageAsRead(TZorvAbstractDocument *ADocument, const QByteArray &AXml);
 
 /** A page document made safe inside a script element: CDATA sections split inside every "</script"
