@@ -229,13 +229,13 @@ void TFunctionModules::DoExportHtml(QWidget *AParent)
     if (worker)
         worker->SavePageComsData(true);
     TExportHtmlParams params;
-    {
-        TFrm_ExportHtml dlg(AParent, pm);
-        AddModalForm(&dlg);
-        if (dlg.exec() != mrOk)
-            return;
-        params.HtmlOptions = dlg.GetExportHtmlOptions();
-    }
+    // The dialog lives until the package is written: the launcher icon it made of the
+    // chosen picture is a file of its own, removed with it.
+    TFrm_ExportHtml dlg(AParent, pm);
+    AddModalForm(&dlg);
+    if (dlg.exec() != mrOk)
+        return;
+    params.HtmlOptions = dlg.GetExportHtmlOptions();
     params.PageWorker = worker;
     TZorvExportHtmlResource resource;
     TExportHtmlResult result;

@@ -20,6 +20,7 @@
 #include <document/UZorvPageDocument_new.h>
 #include <editor/UZorvPageWorker.h>
 #include <export/html/FormExportHtml.h>
+#include <export/html/UExportHtml.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
@@ -33,6 +34,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -299,4 +301,43 @@ TEST_F(PictureEntries, EveryKindOfFileGivesAPictureOrABoxNamingItAndItsReasonAtE
     }
     // The table as the program answered it, for the record of the run.
     std::cout << table.join(QLatin1Char('\n')).toStdString() << std::endl;
+}
+
+TEST_F(PictureEntries, APackageWithALauncherIconChosenInItsDialogIsWrittenWithThatIcon)
+{
+    // The icon the dialog made of the chosen file outlives the dialog: the package is
+    // written after it has closed.
+    const QString project = MakeProject(QStringLiteral("icon.zv"), {QStringLiteral("P")});
+    TFrm_Main &w = ShowWindow();
+    w.OpenProjectFromFile(project, true);
+    ASSERT_NE(w.PageWorker(), nullptr);
+    const QString file = Dir.filePath(QStringLiteral("icon.png"));
+    QImage icon(60, 40, QImage::Format_ARGB32);
+    icon.fill(QColor(40, 140, 200));
+    ASSERT_TRUE(icon.save(file));
+    const QString out = Dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    TExportData &h = *GetAppOption()->ExportData();
+    h.HtmlBrowserIcon.clear();
+    h.IsHtmlAfterOpenFolder = false;
+    h.IsHtmlScopeAll = true;
+    h.IsHtmlCompressZip = true;
+    Boxes.Texts.clear();
+    const QString player = QStringLiteral(ZV_BINARY_DIR "/app/dat/Html.zip");
+    ASSERT_TRUE(QFileInfo::exists(player)) << "build zv_html_player first";
+    const QString oldTemplate = TZorvExportHtmlResource::SetDefaultTemplatePath(player);
+    auto restore = qScopeGuard([&] { TZorvExportHtmlResource::SetDefaultTemplatePath(oldTemplate); });
+    zvtest::TModalAnswer<TFrm_ExportHtml> answer([&](TFrm_ExportHtml &D) {
+        D.Frame_HtmlOptions->AskIconFile = [file](QWidget *, const QString &) { return file; };
+        QTest::mouseClick(D.Frame_HtmlOptions->FIconControl, Qt::LeftButton);
+        EXPECT_FALSE(D.Frame_HtmlOptions->GetHtmlOptions().BrowserIcon.isEmpty());
+        D.Edt_ExportFolder->setText(out);
+        QTest::mouseClick(D.ButtonOK(), Qt::LeftButton);
+    });
+    w.Action(QStringLiteral("Act_ExportHtml"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answer.Shown, 1);
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_TRUE(Boxes.Texts.first().startsWith(MessageTable[msgExportHtmlSuccess])) << Boxes.Texts.first().toStdString();
+    EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.zip")}, QDir::Files).size(), 1);
 }
