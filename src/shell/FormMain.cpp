@@ -779,7 +779,9 @@ bool TFrm_Main::FormCloseQuery()
     TAppOption *o = GetAppOption();
     if (FEndingAtSystemRequest) {
         // What was unsaved is in a backup the next start offers: nobody is asked, and
-        // nothing parked for later runs any more.
+        // nothing parked for later runs any more. An end the system asked for is no
+        // crash: the next start does not report the project as left open.
+        o->OpenProjectFilename.clear();
         S->StatusProc = nullptr;
         S->SetAppStatus(TZorvAppStatus::asQuitApp);
         return true;

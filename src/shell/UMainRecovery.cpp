@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QDialog>
 #include <QTimer>
 
 #include <functional>
@@ -231,6 +232,20 @@ void TFrm_Main::EndAtSystemRequest()
     KeepUnsavedForNextStart(true);
     FEndingAtSystemRequest = true;
     close();
-    // Also out of a modal window's loop, and with other windows (a preview) still open.
+    // A dialog open now (the sign-in of the first show, a question) runs a loop of its own,
+    // before the main one or above it, which a quit does not end: each closes as its
+    // Cancel would, and what was unsaved is already in the backup.
+    for (int i = 0; i < 32; ++i) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    // Also with other windows (a preview) still open.
     QCoreApplication::quit();
 }

@@ -440,5 +440,9 @@ int RunZorvMainWindowWithPreview(const QString &APreviewFile)
     TFrm_Main window;
     PrepareMainWindowPreview(window, APreviewFile);
     window.showMaximized();
+    // Closed during its first show (the system asked the program to end as the sign-in
+    // ran): no loop is left to run.
+    if (!window.isVisible())
+        return 0;
     return QApplication::exec();
 }

@@ -7,24 +7,30 @@
 #include "MainWindowFixture.h"
 
 #include <TestSupport.h>
+#include <ZvLocalService.h>
 
 #include <components/ULibItems.h>
 #include <document/UZorvBackup.h>
 #include <document/UZorvDocument.h>
 #include <document/UZorvProjectManager.h>
 #include <document/ZipFileEx.h>
+#include <foundation/UAppStatus.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UXmlNodeHelper.h>
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
+#include <foundation/UZorvOptionCompatible.h>
+#include <foundation/UZorvaneOptions.h>
 #include <shell/FormProjectHistory.h>
 #include <shell/UOpenProjectRecord.h>
+#include <shell/UStartApplication.h>
 
 #include <pugixml.hpp>
 
 #include <QtGui/private/qguiapplication_p.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -215,8 +221,36 @@ TEST_F(SessionEndTest, WithNothingUnsavedASignalEndsTheProgramAndTheNextStartAsk
     }
     EXPECT_EQ(ReadFile(project), before);
     EXPECT_TRUE(BackupFiles().isEmpty());
+    // The options it left say no project was left open (the crash notice of the next start).
+    const std::unique_ptr<TAppOption> left = LoadAppOptionFile(GetOptionFileName());
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->OpenProjectFilename, QString());
     ShowWindow();
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SessionEndTest, ARequestToEndWhileADialogRunsClosesTheDialogAndTheWindow)
+{
+    // The sign-in of the window's first show runs its own loop before the main one: the
+    // request closes it as its Cancel would, and the main loop is not to start.
+    TZorvAppStatusManager *status = ZorvAppStatusManager();
+    const TZorvAppStatus statusBefore = status->AppStatus();
+    TFrm_Main &window = ShowWindow();
+    const TEndRequestProc proc = SetEndRequestProc(nullptr);
+    SetEndRequestProc(proc);
+    ASSERT_TRUE(proc);
+    {
+        QDialog dialog(&window);
+        QTimer::singleShot(0, &dialog, [&] { proc(SIGTERM); });
+        QTimer::singleShot(zvtest::WaitCeilingMs, &dialog, [&] {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog.done(2);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        EXPECT_FALSE(window.isVisible());
+    }
+    Window.reset();
+    status->SetAppStatus(statusBefore);
 }
 
 // ---- the session's end and a quit without a close ----------------------------------------------
