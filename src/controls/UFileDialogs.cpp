@@ -1,35 +1,61 @@
 #include "UFileDialogs.h"
 
 #include <foundation/HalvikSystemUtils.h>
+#include <foundation/ZvShownTimes.h>
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QHash>
 
 #include <utility>
 
 namespace {
 
+/** The dialog's file list with each file's time as every other moment the program shows
+ *  (the interface's language), where Qt's own list writes it in the system's. */
+class TShownTimesModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &AIndex, int ARole) const override
+    {
+        // The list's fourth column is the time a file was last written.
+        if (ARole == Qt::DisplayRole && AIndex.column() == 3)
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel())) {
+                const QDateTime written = files->lastModified(mapToSource(AIndex));
+                if (written.isValid())
+                    return ShownDateTime(written);
+            }
+        return QIdentityProxyModel::data(AIndex, ARole);
+    }
+};
+
 QStringList RunPlatformDialog(QWidget *AParent, const TFileDialogRequest &ARequest)
 {
+    // A start that names a file selects it, as the platform's own dialogs do.
+    QFileDialog dialog(AParent, ARequest.Title, ARequest.Start, ARequest.Filter);
     switch (ARequest.Kind) {
-    case TFileDialogRequest::fdOpen: {
-        const QString name = QFileDialog::getOpenFileName(AParent, ARequest.Title, ARequest.Start, ARequest.Filter);
-        return name.isEmpty() ? QStringList() : QStringList{name};
+    case TFileDialogRequest::fdOpen: dialog.setFileMode(QFileDialog::ExistingFile); break;
+    case TFileDialogRequest::fdOpenMany: dialog.setFileMode(QFileDialog::ExistingFiles); break;
+    case TFileDialogRequest::fdSave:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
+    case TFileDialogRequest::fdFolder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        break;
     }
-    case TFileDialogRequest::fdOpenMany:
-        return QFileDialog::getOpenFileNames(AParent, ARequest.Title, ARequest.Start, ARequest.Filter);
-    case TFileDialogRequest::fdSave: {
-        const QString name = QFileDialog::getSaveFileName(AParent, ARequest.Title, ARequest.Start, ARequest.Filter);
-        return name.isEmpty() ? QStringList() : QStringList{name};
-    }
-    case TFileDialogRequest::fdFolder: {
-        const QString name = QFileDialog::getExistingDirectory(AParent, ARequest.Title, ARequest.Start);
-        return name.isEmpty() ? QStringList() : QStringList{name};
-    }
-    }
-    return {};
+    // Only Qt's own dialog takes the model; a desktop's dialog writes times its own way.
+    dialog.setProxyModel(new TShownTimesModel(&dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList chosen = dialog.selectedFiles();
+    chosen.removeAll(QString());
+    return chosen;
 }
 
 TFileDialogRunner &Runner()

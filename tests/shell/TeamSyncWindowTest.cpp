@@ -28,6 +28,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvShownTimes.h>
 #include <kinds/ZvKindsRegistration.h>
 #include <panels/UZorvProjectTree.h>
 #include <shell/FormNewProject2.h>
@@ -996,6 +997,10 @@ TEST_F(TeamMessagesWindowTest, RemovingAMemberNamesHerPagesAndHerClientKeepsHerW
     }
     ASSERT_FALSE(kept.isEmpty()) << "the message names the backup: " << said.toStdString();
     EXPECT_EQ(TStoredProject(ReadFile(kept)).Count(QStringLiteral("Tides"), QStringLiteral("Button")), 1);
+    // Its time as every other moment the window shows.
+    const std::unique_ptr<TBackupEntry> entry = TBackupManager().ReadBackupFile(kept);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(said.contains(ShownDateTime(entry->BackupTime(), TShownTime::Seconds))) << said.toStdString();
 }
 
 // Every command that closes the open team project with work not synced offers the sync

@@ -24,6 +24,7 @@
 #include <foundation/UZorvAlert.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvaneOptions.h>
+#include <foundation/ZvShownTimes.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -217,7 +218,7 @@ void TProjectHelper::KeepWorkOfFormerMember()
     if (!FFormerMemberBackup.isEmpty() && code == FFormerMemberChangeCode && !FManager->CanSave() &&
         QFileInfo::exists(FFormerMemberBackup)) {
         Failure(FormatMsg(msgTeamNoLongerMemberWorkKept,
-                          {FFormerMemberBackupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          {ShownDateTime(FFormerMemberBackupTime, TShownTime::Seconds),
                            QDir::toNativeSeparators(FFormerMemberBackup)}));
         return;
     }
@@ -236,7 +237,7 @@ void TProjectHelper::KeepWorkOfFormerMember()
     FFormerMemberBackupTime = entry->BackupTime();
     FFormerMemberChangeCode = MainModule() ? MainModule()->RandomCode() : QString();
     Failure(FormatMsg(msgTeamNoLongerMemberWorkKept,
-                      {FFormerMemberBackupTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                      {ShownDateTime(FFormerMemberBackupTime, TShownTime::Seconds),
                        QDir::toNativeSeparators(FFormerMemberBackup)}));
 }
 
