@@ -100,7 +100,8 @@ protected:
     {
         TZorvComModelManager::SetTextServices(
             {[](const QString &name) -> std::optional<QString> { return QStringLiteral("Title of ") + name; },
-             [] { return false; }, [](const QString &) { return QString(); }});
+             [] { return false; }, [](const QString &) { return QString(); },
+             [](const QString &) { return QStringList(); }});
         ComModelManager().Init(McSketch);
         ASSERT_TRUE(ComModelManager().Load());
     }

@@ -38,7 +38,8 @@ protected:
     {
         TZorvComModelManager::SetTextServices(
             {[](const QString &name) -> std::optional<QString> { return QStringLiteral("Title of ") + name; },
-             [] { return false; }, [](const QString &) { return QString(); }});
+             [] { return false; }, [](const QString &) { return QString(); },
+             [](const QString &) { return QStringList(); }});
     }
     static void TearDownTestSuite()
     {
