@@ -831,7 +831,9 @@ void TSyncRecordManager::Load()
         }
         if (xml.hasError())
             return;
-        item.FileName = URLDecodeSafe(text);
+        // A name no save could write back (half of a surrogate pair, from damaged bytes)
+        // is read as the text a save writes of it, so that a record saved reads the same.
+        item.FileName = QString::fromUtf8(URLDecodeSafe(text).toUtf8());
         FItems.append(item);
     }
 }
