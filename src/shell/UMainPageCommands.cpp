@@ -230,7 +230,7 @@ void TFrm_Main::MakeMaster(TZorvPageWorker &AWorker)
     QString name = MessageTable[msgMaster];
     for (;;) {
         name = TAlert::InputText(false, name, MessageTable[msgProjectMasterRenameDescription],
-                                 MessageTable[msgProjectMasterRenameTitle], MasterNameMaxLength)
+                                 MessageTable[msgProjectSetMasterAction], MasterNameMaxLength)
                    .trimmed();
         if (TAlert::LastResult() != arOk)
             return;

@@ -445,6 +445,7 @@ TEST_F(MainPageCommandsTest, MakeMasterAsksTheNameAndTheMastersPanelListsItAtOnc
     Select({"A", "B"});
     Trigger("Act_Master");
     ASSERT_EQ(Boxes.InputStartTexts, QStringList{QStringLiteral("Master")}) << "the name offered";
+    EXPECT_EQ(Boxes.Titles, QStringList{MessageTable[msgProjectSetMasterAction]}) << "titled by the command, not a rename";
     EXPECT_EQ(Root()->Items().size(), 3);
     EXPECT_EQ(panel->List()->count(), 0);
     // A name no file could carry is asked again as typed, then a good one is taken.
