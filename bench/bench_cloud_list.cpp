@@ -14,6 +14,7 @@
 #include <document/ZipFileEx.h>
 #include <document/UZorvPages.h>
 #include <foundation/UZorvAlert.h>
+#include <foundation/ZvShownTimes.h>
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -59,7 +60,7 @@ QList<TCloudProjectInfo> Projects()
         p.ID = QStringLiteral("id-%1").arg(i);
         p.Name = QStringLiteral("Project number %1").arg(i);
         p.Platform = i % 3 == 0 ? MtMobile : MtWeb;
-        p.LastDate = QStringLiteral("2026-12-%1 10:%2").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        p.LatestVersionTime = QDateTime(QDate(2026, 12, 1 + i % 28), QTime(10, i % 60));
         p.PublishedState = i % 2 == 0;
         p.URL = QStringLiteral("http://127.0.0.1/prototype/%1").arg(i);
         p.key = p.Platform == MtMobile ? QStringLiteral("K%1").arg(i) : QString();
@@ -72,7 +73,8 @@ QList<TCloudProjectInfo> Projects()
 /** The texts a row shows, as one line of a plain list. */
 QString RowText(const TCloudProjectInfo &p)
 {
-    const QStringList cells{p.Name, GetPlatformText(p.Platform), p.LastDate, p.PublishedState ? p.URL : QString(),
+    const QStringList cells{p.Name, GetPlatformText(p.Platform), ShownDateTime(p.LatestVersionTime),
+                            p.PublishedState ? p.URL : QString(),
                             p.key, p.Password};
     return cells.join(QLatin1Char('\t'));
 }
