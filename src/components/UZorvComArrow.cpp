@@ -28,7 +28,10 @@ constexpr quint32 kSelectionColor = 0xFF41C7D6;
 constexpr double kPointLimit = double(1 << 23);
 constexpr double kSpanLimit = double(1 << 22);
 
-float RoundI(double v) { return float(std::nearbyint(v)); }
+/** Whole numbers in double: a corner past what a single holds exactly is kept
+ *  where it is, not moved to the nearest single (g++ drops that narrowing here
+ *  and clang keeps it, so a narrowed corner placed one line two ways). */
+double RoundI(double v) { return std::nearbyint(v); }
 
 } // namespace
 
@@ -240,10 +243,10 @@ void TZorvArrowBase::Refit()
     // centre): mapping through the rotation would move a rotated line at every refit.
     const QPointF tl = pos() + FCurveRect.topLeft();
     const QPointF P(RoundI(tl.x()), RoundI(tl.y()));
-    const double dx = RoundI(X() - P.x()), dy = RoundI(Y() - P.y());
+    const double dx = RoundI(pos().x() - P.x()), dy = RoundI(pos().y() - P.y());
     setPos(P);
-    TZorvComponent::SetWidth(RoundI(FCurveRect.width()));
-    TZorvComponent::SetHeight(RoundI(FCurveRect.height()));
+    TZorvComponent::SetWidth(float(RoundI(FCurveRect.width())));
+    TZorvComponent::SetHeight(float(RoundI(FCurveRect.height())));
     if (IPageWorker *w = GetPageWorker())
         w->NotifyPropertiesChange(this, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Width"),
                                          QStringLiteral("Height")},

@@ -331,3 +331,32 @@ TEST_F(Arrow, ALineReadFromPointsAtAnyEdgeWritesWhatItReadsBackAs)
                 EXPECT_EQ(geometry(second.first_child()), geometry(first.first_child()));
             }
 }
+
+TEST_F(Arrow, FittingItsBoxLeavesALineFarOutWhereItWasOnThePage)
+{
+    // Places past what a single holds exactly: the fit moves the box to the curve's
+    // corner and the points the other way, and the points stay where they were on the page.
+    const struct
+    {
+        double X, Y;
+    } places[] = {{2147483000, -2147483000}, {16777217, 33554433}, {-16777219, 100}, {10, 10}};
+    for (const char *curved : {"True", "False"})
+        for (const auto &p : places) {
+            SCOPED_TRACE(std::string("curved ") + curved + " at " + std::to_string(p.X) + "," + std::to_string(p.Y));
+            const QString xml =
+                QStringLiteral(R"(<control controlID="L" controlTypeID="Line" x="%1" y="%2" w="60" h="60"><controlProperties>)"
+                               R"(<controlPoint>(30,30)</controlPoint><startPoint>(2000000,-2000000)</startPoint>)"
+                               R"(<endPoint>(60,60)</endPoint><isCurved>%3</isCurved></controlProperties></control>)")
+                    .arg(qint64(p.X))
+                    .arg(qint64(p.Y))
+                    .arg(QString::fromLatin1(curved));
+            pugi::xml_document stored;
+            ASSERT_TRUE(stored.load_string(xml.toUtf8().constData()));
+            auto *line = static_cast<TZorvArrowBase *>(GlobalFactory().CreateComponent(QStringLiteral("Line"), Root.get(), -1));
+            line->SetXmlNode(stored.first_child());
+            // A place is read as a single, as every component's is.
+            const QPointF place(double(float(p.X)), double(float(p.Y)));
+            EXPECT_EQ(line->pos() + line->StartPoint(), place + QPointF(2000000, -2000000));
+            EXPECT_EQ(line->pos() + line->EndPoint(), place + QPointF(60, 60));
+        }
+}
