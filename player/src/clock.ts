@@ -8,6 +8,8 @@ export class Clock {
   private manual = false;
   private manualNow = 0;
   private timers: Timer[] = [];
+  /** Timers waiting on the browser's time, with their handles. */
+  private real = new Map<Timer, number>();
   private seq = 0;
   private frames = new Set<(now: number) => void>();
   private frameRequested = false;
@@ -17,8 +19,14 @@ export class Clock {
   /** Calls fn after ms; the returned function cancels it. */
   after(ms: number, fn: () => void): () => void {
     if (!this.manual) {
-      const h = window.setTimeout(fn, Math.max(0, ms));
-      return () => window.clearTimeout(h);
+      // Kept, so a clock taken over later fires it on its own time (an automatic play armed at the start).
+      const t: Timer = { due: performance.now() + Math.max(0, ms), seq: this.seq++, fn };
+      const h = window.setTimeout(() => { this.real.delete(t); fn(); }, Math.max(0, ms));
+      this.real.set(t, h);
+      return () => {
+        if (this.real.has(t)) { window.clearTimeout(h); this.real.delete(t); }
+        this.timers = this.timers.filter((x) => x !== t);
+      };
     }
     const t: Timer = { due: this.manualNow + Math.max(0, ms), seq: this.seq++, fn };
     this.timers.push(t);
@@ -51,8 +59,16 @@ export class Clock {
 
   /** Stops following the browser's time: from now on only advance() moves it. */
   takeOver(): void {
+    const now = performance.now();
     this.manual = true;
     this.manualNow = 0;
+    // What was waiting on the browser's time waits as long on this clock.
+    for (const [t, h] of this.real) {
+      window.clearTimeout(h);
+      t.due = Math.max(0, t.due - now);
+      this.timers.push(t);
+    }
+    this.real.clear();
   }
 
   /** Moves a taken-over clock on by ms, firing due timers in order and a frame at each step. */

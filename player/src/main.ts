@@ -2,9 +2,10 @@
 // the page documents the package embeds, and plays the pages as the program's
 // preview does, with the pictures the program painted.
 
+import { CarouselView } from './carousel';
 import { clock } from './clock';
 import { curveOf, valueAt } from './easing';
-import { Control, InteractionEntry, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject } from './model';
+import { Behaviour, Control, InteractionEntry, Page, PageNode, Project, isValidEntry, isValidLink, parseXml, readPage, readProject } from './model';
 import { RenderPage, Shell, loadRender, loadShell, packagePath, pictureScale } from './render';
 import { Runtime } from './runtime';
 import { EntryView, PageView, unreadPage } from './view';
@@ -386,6 +387,7 @@ class Player {
       this.transitioning = false;
     }
     old?.el.remove();
+    old?.carousels.forEach((c) => c.stop());
     this.entered(view);
     return true;
   }
@@ -395,6 +397,7 @@ class Player {
     this.panel.querySelectorAll('.zv-current').forEach((e) => e.classList.remove('zv-current'));
     this.panel.querySelector(`[data-page="${CSS.escape(view.page.id)}"]`)?.classList.add('zv-current');
     this.placeComments();
+    for (const c of view.carousels) c.start();
     this.startLoad(view);
   }
 
@@ -481,6 +484,15 @@ class Player {
   }
 
   private wire(view: PageView): void {
+    const host = {
+      page: () => this.current,
+      play: (source: string, b: Behaviour, done: (byTerminate: boolean) => void) => this.runtime.start(source, b, () => false, done),
+    };
+    for (const e of view.entries.values()) {
+      if (e.render.carousel && typeof e.render.carousel === 'object' && Array.isArray(e.render.carousel.items)) {
+        view.carousels.push(new CarouselView(e, e.render.carousel, view, host));
+      }
+    }
     for (const e of view.entries.values()) {
       const c = e.control;
       if (!c) continue;
@@ -642,6 +654,12 @@ window.zvPlayer = {
     } : null;
   },
   busy: (id: string) => player.runtime.isBusy(id),
+  /** A carousel of the page shown: the picture it shows and the indicator picture over it. */
+  carousel: (id: string) => {
+    const c = player.current?.carousels.find((k) => k.entry.id === id);
+    const layer = c?.entry.el.querySelector(':scope > .zv-carousel-indicator') as HTMLImageElement | null | undefined;
+    return c ? { index: c.index, indicator: layer ? layer.getAttribute('src') : null } : null;
+  },
   running: () => player.runtime.running || player.transitioning,
   valueAtFor: (kind: number, out: boolean, p: number) => valueAt(p, curveOf(kind, out), 0, 1, false),
 };

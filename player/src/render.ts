@@ -11,6 +11,23 @@ export interface Look {
   state?: Record<string, string>;
 }
 
+export interface Box { x: number; y: number; w: number; h: number }
+
+/** What the preview's indicator layer paints over a carousel: one picture per shown picture (the
+ *  layer's size, in "box" of the entry), the rectangles a press on an indicator or arrow takes
+ *  (the carousel's own coordinates), and each arrow's picture, shown while the pointer is on it. */
+export interface CarouselIndicator {
+  box: Box; pictures: string[]; dots: Box[];
+  back?: Box & { picture: string }; next?: Box & { picture: string };
+}
+
+/** A carousel: its pictures' entries in order, the one shown first, automatic play, the switch
+ *  (none, push, slide, fade over aniDuration ms) and its indicators (absent when it has none). */
+export interface CarouselRender {
+  items: string[]; index: number; autoPlay: boolean; interval: number; aniType: number; aniDuration: number;
+  indicator?: CarouselIndicator;
+}
+
 export interface RenderEntry {
   id: string; parent: string;
   x: number; y: number; w: number; h: number;
@@ -18,6 +35,7 @@ export interface RenderEntry {
   /** The component's own opacity and whether it is a comment: what the page looks like
    *  before its document is read (older packages leave them to the document). */
   opacity?: number; comment?: boolean;
+  carousel?: CarouselRender;
 }
 
 export interface RenderPage {

@@ -451,7 +451,9 @@ export class Runtime {
 
   get running(): boolean { return this.live.some((w) => w.running) || this.pendingStarts.length > 0; }
 
-  start(sourceId: string, behaviour: Behaviour, hasTerminateFor: (targetId: string) => boolean): boolean {
+  /** Starts the behaviour 10 ms later; onDone hears when it ended (true: terminated). */
+  start(sourceId: string, behaviour: Behaviour, hasTerminateFor: (targetId: string) => boolean,
+        onDone: Finish = () => {}): boolean {
     if (this.isBusy(sourceId)) return false;
     for (let i = behaviour.targets.length - 1; i >= 0; i--) {
       const id = behaviour.targets[i].targetId;
@@ -461,10 +463,11 @@ export class Runtime {
     const run = (): void => {
       this.pendingStarts = this.pendingStarts.filter((p) => p !== run);
       const now = this.host.page();
-      if (!now || now !== page) return;
+      if (!now || now !== page) { onDone(true); return; }
       this.live = this.live.filter((w) => w.running);
       for (const t of behaviour.targets) for (const c of t.commands) c.usedDelay = Math.trunc(paramNum(c, 'Delay', 0));
-      const w = new BehaviourWorker(sourceId, behaviour, this, now, () => { /* finished: it stays until the next start */ });
+      // Finished, a worker stays until the next start.
+      const w = new BehaviourWorker(sourceId, behaviour, this, now, onDone);
       this.live.push(w);
       w.start();
     };

@@ -2,6 +2,7 @@
 // under its containing entry, so moving or hiding a container carries what it holds.
 
 import { Control, Page, isValidEntry, isValidLink, rectHas, Link, InteractionEntry } from './model';
+import type { CarouselView } from './carousel';
 import { Look, RenderEntry, RenderPage, packagePath } from './render';
 
 export class EntryView {
@@ -108,6 +109,8 @@ export class PageView {
   readonly ready: Promise<void>;
   /** False while the view shows only pictures (made with unreadPage). */
   read: boolean;
+  /** The page's carousels, made when the page starts reacting. */
+  carousels: CarouselView[] = [];
 
   constructor(public page: Page, readonly render: RenderPage, showComments: boolean, read = true) {
     this.read = read;

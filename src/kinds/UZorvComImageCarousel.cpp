@@ -249,90 +249,16 @@ QRectF TCarouselIndicatorLayer::boundingRect() const
 
 void TCarouselIndicatorLayer::Layout()
 {
-    const float w = FCarousel->Width(), h = FCarousel->Height();
-    const int n = int(FCarousel->Images().size());
-    const float length = IndicatorSize * n + 10 * (n - 1);
-    const auto dir = FCarousel->IndicatorDirection();
-    const bool across = dir == TZorvImageSlider::sidTop || dir == TZorvImageSlider::sidBottom;
-    float x = 0, y = 0;
-    switch (dir) {
-    case TZorvImageSlider::sidTop:
-        x = (w - length) / 2;
-        y = 10;
-        break;
-    case TZorvImageSlider::sidBottom:
-        x = (w - length) / 2;
-        y = h - 26;
-        break;
-    case TZorvImageSlider::sidLeft:
-        x = 10;
-        y = (h - length) / 2;
-        break;
-    case TZorvImageSlider::sidRight:
-        x = w - 26;
-        y = (h - length) / 2;
-        break;
-    }
-    FRects.clear();
-    for (int k = 0; k < n; ++k) {
-        FRects << QRectF(x, y, IndicatorSize, IndicatorSize);
-        (across ? x : y) += IndicatorStep;
-    }
-    if (across) {
-        FBackRect = QRectF(0, (h - ArrowSize) / 2, ArrowSize, ArrowSize);
-        FNextRect = QRectF(w - ArrowSize, (h - ArrowSize) / 2, ArrowSize, ArrowSize);
-    } else {
-        FBackRect = FNextRect = QRectF();
-    }
+    const TCarouselIndicatorGeometry g = FCarousel->IndicatorGeometry();
+    FRects = g.Dots;
+    FBackRect = g.Back;
+    FNextRect = g.Next;
 }
 
 void TCarouselIndicatorLayer::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     Layout();
-    if (FCarousel->Width() * FCarousel->Height() == 0 || FRects.isEmpty())
-        return;
-    const auto type = FCarousel->IndicatorType();
-    const QColor colour = QColor::fromRgba(FCarousel->IndicatorColor());
-    const qreal radius = type == TZorvImageSlider::SiCircle ? 9 : 0;
-    APainter->save();
-    APainter->setRenderHint(QPainter::Antialiasing);
-    for (int k = 0; k < FRects.size(); ++k) {
-        const bool shown = k == FCarousel->SelectedIndex();
-        const QRectF r = shown ? FRects[k].adjusted(-1, -1, 1, 1) : FRects[k];
-        APainter->setOpacity(shown ? 0.8 : 0.5);
-        APainter->setPen(Qt::NoPen);
-        APainter->setBrush(colour);
-        APainter->drawRoundedRect(r, radius, radius);
-        if (type == TZorvImageSlider::SiNumber) {
-            QFont f(GetDefaultFontFamily());
-            f.setPointSizeF(10);
-            APainter->setFont(f);
-            APainter->setPen(Qt::black);
-            APainter->drawText(FRects[k], Qt::AlignCenter, QString::number(k + 1));
-        }
-    }
-    const auto chevron = [&](const QRectF &ARect, bool ABack) {
-        const QRectF r = ARect.adjusted(16, 5, -16, -5);
-        QPainterPath p;
-        if (ABack) {
-            p.moveTo(r.topRight());
-            p.lineTo(r.left(), r.center().y());
-            p.lineTo(r.bottomRight());
-        } else {
-            p.moveTo(r.topLeft());
-            p.lineTo(r.right(), r.center().y());
-            p.lineTo(r.bottomLeft());
-        }
-        APainter->setOpacity(0.5);
-        APainter->setBrush(Qt::NoBrush);
-        APainter->setPen(QPen(colour, 5));
-        APainter->drawPath(p);
-    };
-    if (FShowBack && !FBackRect.isEmpty())
-        chevron(FBackRect, true);
-    if (FShowNext && !FNextRect.isEmpty())
-        chevron(FNextRect, false);
-    APainter->restore();
+    FCarousel->PaintIndicators(*APainter, FCarousel->SelectedIndex(), FShowBack, FShowNext);
 }
 
 bool TCarouselIndicatorLayer::TargetHitTest(const QPointF &AScenePos) const
@@ -981,6 +907,91 @@ void TZorvImageCarousel::SetValue(TZorvComAssistActionKind AKind, const QVariant
     }
     if (w)
         w->RefreshAssistToolbar();
+}
+
+TCarouselIndicatorGeometry TZorvImageCarousel::IndicatorGeometry() const
+{
+    TCarouselIndicatorGeometry g;
+    const float w = Width(), h = Height();
+    const int n = int(Images().size());
+    const float length = IndicatorSize * n + 10 * (n - 1);
+    const bool across = FIndicatorDirection == TZorvImageSlider::sidTop || FIndicatorDirection == TZorvImageSlider::sidBottom;
+    float x = 0, y = 0;
+    switch (FIndicatorDirection) {
+    case TZorvImageSlider::sidTop:
+        x = (w - length) / 2;
+        y = 10;
+        break;
+    case TZorvImageSlider::sidBottom:
+        x = (w - length) / 2;
+        y = h - 26;
+        break;
+    case TZorvImageSlider::sidLeft:
+        x = 10;
+        y = (h - length) / 2;
+        break;
+    case TZorvImageSlider::sidRight:
+        x = w - 26;
+        y = (h - length) / 2;
+        break;
+    }
+    for (int k = 0; k < n; ++k) {
+        g.Dots << QRectF(x, y, IndicatorSize, IndicatorSize);
+        (across ? x : y) += IndicatorStep;
+    }
+    if (across) {
+        g.Back = QRectF(0, (h - ArrowSize) / 2, ArrowSize, ArrowSize);
+        g.Next = QRectF(w - ArrowSize, (h - ArrowSize) / 2, ArrowSize, ArrowSize);
+    }
+    return g;
+}
+
+void TZorvImageCarousel::PaintIndicators(QPainter &APainter, int AShown, bool ABack, bool ANext) const
+{
+    const TCarouselIndicatorGeometry g = IndicatorGeometry();
+    if (Width() * Height() == 0 || g.Dots.isEmpty())
+        return;
+    const QColor colour = QColor::fromRgba(FIndicatorColor);
+    const qreal radius = FIndicatorType == TZorvImageSlider::SiCircle ? 9 : 0;
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing);
+    for (int k = 0; k < g.Dots.size(); ++k) {
+        const bool shown = k == AShown;
+        const QRectF r = shown ? g.Dots[k].adjusted(-1, -1, 1, 1) : g.Dots[k];
+        APainter.setOpacity(shown ? 0.8 : 0.5);
+        APainter.setPen(Qt::NoPen);
+        APainter.setBrush(colour);
+        APainter.drawRoundedRect(r, radius, radius);
+        if (FIndicatorType == TZorvImageSlider::SiNumber) {
+            QFont f(GetDefaultFontFamily());
+            f.setPointSizeF(10);
+            APainter.setFont(f);
+            APainter.setPen(Qt::black);
+            APainter.drawText(g.Dots[k], Qt::AlignCenter, QString::number(k + 1));
+        }
+    }
+    const auto chevron = [&](const QRectF &ARect, bool ABackArrow) {
+        const QRectF r = ARect.adjusted(16, 5, -16, -5);
+        QPainterPath p;
+        if (ABackArrow) {
+            p.moveTo(r.topRight());
+            p.lineTo(r.left(), r.center().y());
+            p.lineTo(r.bottomRight());
+        } else {
+            p.moveTo(r.topLeft());
+            p.lineTo(r.right(), r.center().y());
+            p.lineTo(r.bottomLeft());
+        }
+        APainter.setOpacity(0.5);
+        APainter.setBrush(Qt::NoBrush);
+        APainter.setPen(QPen(colour, 5));
+        APainter.drawPath(p);
+    };
+    if (ABack && !g.Back.isEmpty())
+        chevron(g.Back, true);
+    if (ANext && !g.Next.isEmpty())
+        chevron(g.Next, false);
+    APainter.restore();
 }
 
 void TZorvImageCarousel::DrawContent(QPainter *APainter)

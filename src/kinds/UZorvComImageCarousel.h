@@ -63,6 +63,15 @@ private:
     bool FIsLoaded = false;
 };
 
+/** Where a carousel's indicators and arrows lie, in its own coordinates. */
+struct TCarouselIndicatorGeometry
+{
+    /** One per picture, in picture order. */
+    QList<QRectF> Dots;
+    /** Empty when the indicators run up and down (no arrows then). */
+    QRectF Back, Next;
+};
+
 /** Indicators and arrows over a carousel in preview; it takes the carousel's mouse. */
 class TCarouselIndicatorLayer : public QGraphicsObject, public IZorvMouseTarget
 {
@@ -131,6 +140,11 @@ public:
     void SetIndicatorColor(quint32 AValue);
     TIndicatorDirection IndicatorDirection() const { return FIndicatorDirection; }
     void SetIndicatorDirection(TIndicatorDirection AValue);
+    /** Where the indicators and arrows lie now (the preview's layer and the HTML package use it). */
+    TCarouselIndicatorGeometry IndicatorGeometry() const;
+    /** Paints what the preview's layer shows over the carousel: the indicators with picture AShown
+     *  current (none for -1), and the arrows asked for. Nothing while the carousel has no size. */
+    void PaintIndicators(QPainter &APainter, int AShown, bool ABack, bool ANext) const;
     TImageCarouselFitMode FitMode() const { return FFitMode; }
     void SetFitMode(TImageCarouselFitMode AValue);
 

@@ -17,8 +17,10 @@
 #include <editor/UZorvShellFrame.h>
 #include <foundation/HalvikError.h>
 #include <foundation/UMessageTable.h>
+#include <foundation/ZvValueForms.h>
 #include <interactions/UZorvInteractiveAni.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
+#include <kinds/UZorvComImageCarousel.h>
 #include <kinds/UZorvComStackPanel.h>
 #include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 
@@ -31,9 +33,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -86,8 +90,13 @@ bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
 {
     if (IsLinkSource(ACom) || ACom->HasAvailableEntry() || ATargets.contains(ACom->ID()))
         return true;
+    // A carousel and its pictures: the player shows one picture at a time, with the carousel's
+    // indicators over them.
+    if (qobject_cast<TZorvImageCarousel *>(ACom))
+        return true;
+    TZorvComponent *parent = ParentCom(ACom);
     // The pages of a stacked panel: the run time shows one at a time.
-    return qobject_cast<TZorvStackPanel *>(ParentCom(ACom)) != nullptr;
+    return qobject_cast<TZorvStackPanel *>(parent) != nullptr || qobject_cast<TZorvImageCarousel *>(parent) != nullptr;
 }
 
 /** Every component a command of the page moves, resizes, scales or turns: it may come to lie anywhere. */
@@ -429,6 +438,79 @@ QJsonObject AddWindowPicture(TZipFileEx &APackage, TZorvPageWorker &AWorker, con
     return AddFramePicture(APackage, *frame, frame->ShellOS(), AFile, AScale);
 }
 
+/** A picture of ASize page units at AScale, transparent, painted by APaint in page units. */
+QImage PaintedPicture(QSizeF ASize, int AScale, const std::function<void(QPainter &)> &APaint)
+{
+    const QSize px(int(std::ceil(ASize.width() * AScale)), int(std::ceil(ASize.height() * AScale)));
+    if (px.isEmpty())
+        return QImage();
+    QImage img(px, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.scale(AScale, AScale);
+    APaint(p);
+    p.end();
+    return img;
+}
+
+/**
+ * What the player needs to play a carousel as the preview does: its pictures' entries in order,
+ * the one shown first, automatic play, the switch, and what the preview's indicator layer paints
+ * (one picture of the indicators per shown picture, each arrow on its own, at the carousel's size),
+ * with the rectangles a press on them is taken by. Without indicators the preview has no layer:
+ * no indicator, arrow or swipe then, only the automatic play.
+ */
+QJsonObject CarouselDescription(TZipFileEx &APackage, TZorvImageCarousel *ACarousel, const QString &ADir, int AScale,
+                                const QJsonObject &AEntry)
+{
+    const QRectF box = ACarousel->mapRectToParent(ACarousel->LocalRect());
+    const QRectF bound = ACarousel->GetValidBound();
+    // The carousel's own rectangle inside its entry's box.
+    const QRectF own(box.topLeft() - bound.topLeft(), box.size());
+    QJsonArray items;
+    const QList<TZorvImageBackground *> images = ACarousel->Images();
+    for (TZorvImageBackground *i : images)
+        items.append(i->ID());
+    QJsonObject out{{QStringLiteral("items"), items},
+                    {QStringLiteral("index"), images.isEmpty() ? -1 : std::clamp(ACarousel->SelectedIndex(), 0, int(images.size()) - 1)},
+                    {QStringLiteral("autoPlay"), ACarousel->IsAutoPlay()},
+                    {QStringLiteral("interval"), TruncToInt(ACarousel->PlayIntervalValue())},
+                    {QStringLiteral("aniType"), int(ACarousel->AniType())},
+                    {QStringLiteral("aniDuration"), ACarousel->AniDuration()}};
+    if (!ACarousel->IsShowIndicator() || images.isEmpty())
+        return out;
+    const QString base = ADir + AEntry[QStringLiteral("id")].toString() + QStringLiteral("/indicators/");
+    const auto add = [&](const QString &AName, const std::function<void(QPainter &)> &APaint) -> QString {
+        const QByteArray png = Png(PaintedPicture(own.size(), AScale, APaint));
+        if (png.isEmpty())
+            return QString();
+        const QString file = base + AName + QStringLiteral(".png");
+        APackage.Add(png, file, zcStored);
+        return file;
+    };
+    const TCarouselIndicatorGeometry g = ACarousel->IndicatorGeometry();
+    QJsonArray pictures, dots;
+    for (int k = 0; k < images.size(); ++k) {
+        pictures.append(add(QString::number(k), [&](QPainter &p) { ACarousel->PaintIndicators(p, k, false, false); }));
+        dots.append(Bounds(QJsonObject(), g.Dots.value(k)));
+    }
+    QJsonObject indicator{{QStringLiteral("box"), Bounds(QJsonObject(), own)},
+                          {QStringLiteral("pictures"), pictures},
+                          {QStringLiteral("dots"), dots}};
+    const auto arrow = [&](const QString &AName, const QRectF &ARect, bool ABack) {
+        if (ARect.isEmpty())
+            return;
+        QJsonObject a = Bounds(QJsonObject(), ARect);
+        a.insert(QStringLiteral("picture"),
+                 add(AName, [&](QPainter &p) { ACarousel->PaintIndicators(p, -1, ABack, !ABack); }));
+        indicator.insert(AName, a);
+    };
+    arrow(QStringLiteral("back"), g.Back, true);
+    arrow(QStringLiteral("next"), g.Next, false);
+    out.insert(QStringLiteral("indicator"), indicator);
+    return out;
+}
+
 } // namespace
 
 QByteArray ScriptSafeJson(const QByteArray &AJson)
@@ -721,6 +803,8 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
                 entryLooks.append(Bounds(out, r));
             }
             e.insert(QStringLiteral("looks"), entryLooks);
+            if (auto *carousel = qobject_cast<TZorvImageCarousel *>(com))
+                e.insert(QStringLiteral("carousel"), CarouselDescription(APackage, carousel, dir + id + QLatin1Char('/'), scale, e));
             APackage.Add(png, file, zcStored);
             entries.append(e);
         }

@@ -1,0 +1,249 @@
+// An image carousel exported with the real player template (dat/Html.zip) and played in headless
+// chromium by player/test/carousel.test.cjs, for a table of the settings that change its
+// indicators (shown or hidden, side, kind, colour, one picture, none): the player shows the
+// carousel as the program's preview paints it with each picture shown, and the indicator follows
+// the picture shown through automatic play, a press on an indicator and a swipe.
+
+#include "ExportTestSupport.h"
+#include "TestSupport.h"
+
+#include <export/html/UExportHtml.h>
+#include <export/snapshots/UZorvCache.h>
+#include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
+#include <interactions/UZorvInteractiveCmdParse.h>
+#include <kinds/UZorvComImageCarousel.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+namespace {
+
+struct TCarouselCase
+{
+    const char *Name;
+    int Pictures;
+    bool ShowIndicator;
+    const char *Direction;
+    const char *Type;
+    quint32 Colour;
+    const char *AniType = "spaNone";
+    /** Each picture goes back a page on a click (the program then paints them on their own). */
+    bool Linked = false;
+};
+
+void PrintTo(const TCarouselCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
+
+constexpr int Interval = 1500;
+const QRect Box(20, 60, 280, 180);
+
+class HtmlCarousel : public ProjectManagerFixture, public ::testing::WithParamInterface<TCarouselCase>
+{
+protected:
+    void SetUp() override
+    {
+        SetUpManager(nullptr);
+        PM->SetDisplayFactory(&Selecting);
+        RegisterInteractiveCmdParsers();
+        ASSERT_TRUE(Dir.isValid());
+    }
+    void TearDown() override
+    {
+        Cache.reset();
+        Worker.reset();
+        ProjectManagerFixture::TearDown();
+    }
+
+    /** The carousel's XML: pictures of one colour each with a stripe, so a shift shows too. */
+    QString CarouselXml(const TCarouselCase &C)
+    {
+        static const QColor colours[] = {QColor(74, 111, 165), QColor(214, 120, 65), QColor(90, 170, 90),
+                                         QColor(160, 80, 160)};
+        QString children;
+        for (int i = 0; i < C.Pictures; ++i) {
+            QImage img(Box.size(), QImage::Format_ARGB32);
+            img.fill(colours[i % 4]);
+            QPainter(&img).fillRect(QRect(40 + 30 * i, 0, 12, Box.height()), Qt::black);
+            const QString file = Dir.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(C.Name)).arg(i));
+            EXPECT_TRUE(img.save(file, "PNG"));
+            const QString link =
+                C.Linked ? QStringLiteral(R"(<links eventType="AtClick" animate="AmNone" animateAutoDelay="0" animateDuration="300">)"
+                                          R"(<link targetPageID="command:back" linkType="ltPageLink" isApplyIncludePage="False" title="Back">)"
+                                          R"x(<area shape="0" alt="" ID="{L%1}" coords="(0,0,%2,%3)"/></link></links>)x")
+                               .arg(i)
+                               .arg(Box.width())
+                               .arg(Box.height())
+                         : QString();
+            children += QStringLiteral(
+                            R"(<control controlID="PIC%1" controlTypeID="ImageBackground" isShow="%2" x="0" y="0" w="%3" h="%4" zOrder="%1">)"
+                            R"(<controlProperties><basic color="0" borderVisible="False" isAutoSize="False" status="MsEnabled" opacity="1" )"
+                            R"(isCommentCom="False" canMove="False" alias="" rotation="0"/>%6<groupChildrenDescriptors/><URL>%5</URL>)"
+                            R"(</controlProperties></control>)")
+                            .arg(i)
+                            .arg(i == 0 ? QStringLiteral("True") : QStringLiteral("False"))
+                            .arg(Box.width())
+                            .arg(Box.height())
+                            .arg(file, link);
+        }
+        return QStringLiteral(
+                   R"(<control controlID="CAR" controlTypeID="ImageCarousel" x="%1" y="%2" w="%3" h="%4" zOrder="1"><controlProperties>)"
+                   R"(<basic color="16777215" borderVisible="False" isAutoSize="False" status="MsEnabled" opacity="1" isCommentCom="False" )"
+                   R"(canMove="True" alias="" rotation="0"/><groupChildrenDescriptors>%5</groupChildrenDescriptors>)"
+                   R"(<selectedIndex>0</selectedIndex><aniType>%6</aniType><playInterval>%7</playInterval><isAutoPlay>True</isAutoPlay>)"
+                   R"(<indicatorDirection>%8</indicatorDirection><indicatorType>%9</indicatorType><indicatorColor>%10</indicatorColor>)"
+                   R"(<isShowIndicator>%11</isShowIndicator><fitMode>fmStretchFit</fitMode></controlProperties></control>)")
+            .arg(Box.x())
+            .arg(Box.y())
+            .arg(Box.width())
+            .arg(Box.height())
+            .arg(children, QLatin1String(C.AniType))
+            .arg(Interval)
+            .arg(QLatin1String(C.Direction), QLatin1String(C.Type))
+            .arg(C.Colour)
+            .arg(C.ShowIndicator ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+
+    /** A saved phone project whose one page holds the carousel over a plain shape. */
+    TZorvPage *MakeProject(const TCarouselCase &C)
+    {
+        TZorvProjectParams params;
+        params.ZorvPlatform = MtMobile;
+        params.FDefaultPageSize = QSize(320, 400);
+        if (!PM->CreateNew(&Parent, &MasterParent, params))
+            return nullptr;
+        TZorvDocument *doc = PM->Document();
+        doc->ProjectParam().Title = QString::fromLatin1(C.Name);
+        auto *page = dynamic_cast<TZorvPage *>(doc->MainModule()->NodeItems().value(0));
+        if (!page)
+            return nullptr;
+        page->PageDocument()->SetPageSize(QSize(320, 400));
+        page->PageDocument()->SetBackgroundColor(0xFFE0F0FF);
+        pugi::xml_node controls = page->PageDocument()->ControlsData();
+        XmlClearNode(controls);
+        pagexml::AppendControls(controls, exporttest::Shape(QStringLiteral("UNDER"), 0, 0, 0, 320, 30, 0xFF804020) +
+                                              CarouselXml(C));
+        Worker = std::make_unique<TZorvPageWorker>(doc->ProjectParam().Params);
+        Worker->resize(800, 600);
+        Worker->SetDocument(doc);
+        if (!Worker->LoadPage(page, false, false))
+            return nullptr;
+        PM->SaveProjectToFile(Dir.filePath(QString::fromLatin1(C.Name) + QStringLiteral(".zv")), sstNormal);
+        return page;
+    }
+
+    /** The page as the program's preview paints it with picture AShown current. */
+    QString PreviewPicture(TZorvPage *APage, int AShown)
+    {
+        EXPECT_TRUE(Worker->LoadPage(APage, false, false));
+        auto *carousel = qobject_cast<TZorvImageCarousel *>(Worker->RootGroup()->GetComByID(QStringLiteral("CAR"), true));
+        EXPECT_NE(carousel, nullptr);
+        if (!carousel)
+            return QString();
+        if (AShown >= 0)
+            carousel->SetSelectedIndex(AShown);
+        Worker->SetIsPreview(true);
+        TExportOptions o;
+        o.Scale = 1;
+        o.SetIsTransparentBackground(false);
+        o.IsIncludeBorderLine = false;
+        const QImage shot = TExportBitmapUtil::SnapBitmapWithImg(*Worker, o);
+        Worker->SetIsPreview(false);
+        const QString file =
+            Dir.filePath(QStringLiteral("%1-program-%2.png").arg(QLatin1String(GetParam().Name)).arg(AShown));
+        EXPECT_EQ(shot.size(), QSize(320, 400));
+        EXPECT_TRUE(shot.save(file, "PNG"));
+        return file;
+    }
+
+    TSelectingDisplays Selecting;
+    QTemporaryDir Dir;
+    std::unique_ptr<TZorvPageWorker> Worker;
+    std::unique_ptr<TZorvCacheManager> Cache;
+};
+
+} // namespace
+
+TEST_P(HtmlCarousel, TheIndicatorsShowAndFollowThePictureAsInThePreview)
+{
+    const TCarouselCase &c = GetParam();
+    TZorvPage *page = MakeProject(c);
+    ASSERT_NE(page, nullptr);
+
+    TZorvExportHtmlResource resource;
+    const QString templ = QStringLiteral(ZV_BINARY_DIR "/app/dat/Html.zip");
+    ASSERT_TRUE(QFileInfo::exists(templ)) << "build zv_html_player first";
+    resource.SetTemplatePath(templ);
+    Cache = std::make_unique<TZorvCacheManager>(Dir.filePath(QStringLiteral("cache")));
+    TExportHtmlParams params;
+    params.HtmlOptions.TargetFloder = Dir.filePath(QStringLiteral("out"));
+    params.HtmlOptions.IsCompressZip = false;
+    params.PageWorker = Worker.get();
+    params.Cache = Cache.get();
+    params.PictureScale = 1;
+    TExportHtmlResult result;
+    ASSERT_NO_THROW(resource.Resource().ExportSource(PM.get(), params, result));
+    const QString package = QDir(params.HtmlOptions.TargetFloder).filePath(QString::fromLatin1(c.Name));
+    ASSERT_TRUE(QFileInfo::exists(package + QStringLiteral("/index.html")));
+
+    // The program's preview with each picture shown, and where its indicators lie on the page.
+    QJsonArray pictures;
+    for (int k = 0; k < std::max(c.Pictures, 1); ++k)
+        pictures.append(PreviewPicture(page, c.Pictures == 0 ? -1 : k));
+    ASSERT_TRUE(Worker->LoadPage(page, false, false));
+    auto *carousel = qobject_cast<TZorvImageCarousel *>(Worker->RootGroup()->GetComByID(QStringLiteral("CAR"), true));
+    ASSERT_NE(carousel, nullptr);
+    const TCarouselIndicatorGeometry g = carousel->IndicatorGeometry();
+    const auto onPage = [](const QRectF &R) {
+        return QJsonObject{{QStringLiteral("x"), R.x() + Box.x()}, {QStringLiteral("y"), R.y() + Box.y()},
+                           {QStringLiteral("w"), R.width()}, {QStringLiteral("h"), R.height()}};
+    };
+    QJsonArray dots;
+    for (const QRectF &d : g.Dots)
+        dots.append(onPage(d));
+    const QJsonObject look{{QStringLiteral("name"), QString::fromLatin1(c.Name)},
+                           {QStringLiteral("dir"), package},
+                           {QStringLiteral("pictures"), pictures},
+                           {QStringLiteral("count"), c.Pictures},
+                           {QStringLiteral("linked"), c.Linked},
+                           {QStringLiteral("indicator"), c.ShowIndicator},
+                           {QStringLiteral("interval"), Interval},
+                           {QStringLiteral("box"), onPage(QRectF(QPointF(0, 0), QSizeF(Box.size())))},
+                           {QStringLiteral("dots"), dots},
+                           {QStringLiteral("next"), g.Next.isEmpty() ? QJsonValue() : QJsonValue(onPage(g.Next))}};
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
+    env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
+    env.insert(QStringLiteral("ZV_HTML_CAROUSEL"), QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact)));
+    node.setProcessEnvironment(env);
+    node.setProcessChannelMode(QProcess::MergedChannels);
+    node.start(QStringLiteral(ZV_NODE_EXE),
+               {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/carousel.test.cjs")});
+    ASSERT_TRUE(node.waitForStarted());
+    ASSERT_TRUE(node.waitForFinished(180000));
+    const QByteArray out = node.readAll();
+    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
+    EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, HtmlCarousel,
+    ::testing::Values(TCarouselCase{"BottomCircles", 3, true, "sidBottom", "SiCircle", 0xFFFFFFFF},
+                      TCarouselCase{"LinkedPictures", 3, true, "sidBottom", "SiCircle", 0xFFFFFFFF, "spaNone", true},
+                      TCarouselCase{"TopSquaresRed", 4, true, "sidTop", "SiRectangle", 0xFFE02020},
+                      TCarouselCase{"LeftNumbers", 3, true, "sidLeft", "SiNumber", 0xFF20A0E0},
+                      TCarouselCase{"RightDark", 2, true, "sidRight", "SiCircle", 0xFF303030},
+                      TCarouselCase{"PushedBottom", 3, true, "sidBottom", "SiCircle", 0xFFFFFF00, "spaPush"},
+                      TCarouselCase{"Hidden", 3, false, "sidBottom", "SiCircle", 0xFFFFFFFF},
+                      TCarouselCase{"OnePicture", 1, true, "sidBottom", "SiCircle", 0xFFFFFFFF},
+                      TCarouselCase{"NoPictures", 0, true, "sidBottom", "SiCircle", 0xFFFFFFFF}),
+    [](const ::testing::TestParamInfo<TCarouselCase> &AInfo) { return std::string(AInfo.param.Name); });
