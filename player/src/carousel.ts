@@ -1,7 +1,10 @@
-// A carousel as the preview plays it: one picture shown at a time, the next one at every interval
-// (last to first), another one on a press on its indicator, an arrow or a swipe; the indicators the
-// program painted mark the picture shown. A switch plays the commands the program builds for it
-// (show and hide, push, slide or fade) through the interaction run time.
+// A carousel or an image slider as the preview plays it: one picture (slide) shown at a time, the
+// next one at every interval (last to first), another one on a press on its indicator, an arrow or
+// a swipe; the indicators the program painted mark the one shown. A switch plays the commands the
+// program builds for it (show and hide, push, slide or fade) through the interaction run time.
+// The two differ as their preview indicators do: a carousel's takes a press on the press and marks
+// the new picture at once, a slider's takes it on the release, swipes at a shorter travel, shows its
+// arrows along its sides and marks the new slide once the switch ended.
 
 import { clock } from './clock';
 import { Behaviour, Command } from './model';
@@ -10,6 +13,9 @@ import { EntryView, PageView } from './view';
 
 /** How far a press must travel sideways to be a swipe, in page units. */
 const SWIPE_TRAVEL = 50;
+const SLIDER_SWIPE_TRAVEL = 20;
+/** How close to a slider's side the pointer shows that side's arrow. */
+const SLIDER_ARROW_ZONE = 48;
 const ANI_NONE = 0, ANI_PUSH = 1, ANI_SLIDE = 2;
 
 export interface CarouselHost {
@@ -54,6 +60,7 @@ export class CarouselView {
               private readonly host: CarouselHost) {
     this.items = render.items.map((id) => view.entries.get(id)).filter((e): e is EntryView => e !== undefined);
     this.index = this.items.length === 0 ? -1 : Math.min(Math.max(Math.trunc(render.index) || 0, 0), this.items.length - 1);
+    this.showOnly(this.index);
     const ind = render.indicator;
     if (!ind || this.items.length === 0) return;
     // Over the pictures, as the preview's layer; the pointer goes through to the carousel.
@@ -67,8 +74,10 @@ export class CarouselView {
       entry.el.appendChild(img);
       if (name === 'back') this.back = img; else this.next = img;
     }
-    this.listen();
+    if (render.kind === 'slider') this.listenAsSlider(); else this.listen();
   }
+
+  private get slider(): boolean { return this.render.kind === 'slider'; }
 
   /** The page is on screen: automatic play starts. */
   start(): void { this.schedule(); }
@@ -108,12 +117,16 @@ export class CarouselView {
     const from = this.index;
     this.index = k;
     this.showOnly(k);
-    this.mark();
+    // The new one comes in over the one it replaces.
+    const top = Math.max(...this.items.map((e) => Number(e.render.z) || 0)) + 1;
+    this.items[k].el.style.zIndex = String(top);
+    if (!this.slider) this.mark();
     const behaviour = this.switchBehaviour(from, k);
     this.canSkip = false;
     const done = (byTerminate: boolean): void => {
       this.canSkip = true;
       this.showOnly(this.index);
+      if (this.slider) this.mark();
       if (byTerminate) this.stop(); else this.schedule();
     };
     if (!behaviour || !this.host.play(this.entry.id, behaviour, done)) done(false);
@@ -122,6 +135,7 @@ export class CarouselView {
   /** The shown picture alone, in its place, at its own opacity. */
   private showOnly(k: number): void {
     this.items.forEach((e, i) => {
+      e.el.style.zIndex = String(Math.trunc(Number(e.render.z) || 0));
       e.shown = i === k;
       e.x = e.render.x - this.entry.render.x;
       e.y = e.render.y - this.entry.render.y;
@@ -224,6 +238,56 @@ export class CarouselView {
       if (this.back) this.back.hidden = true;
       if (this.next) this.next.hidden = true;
       this.press = false;
+    });
+  }
+
+  /** As the preview's slider indicator takes the slider's mouse: a press on a dot or an arrow is its
+   *  own and chooses on the release; a release far enough sideways from a press elsewhere is a swipe
+   *  (never round the ends); any other press and release reach the slide shown. */
+  private listenAsSlider(): void {
+    const ind = this.render.indicator!;
+    const el = this.entry.el;
+    const last = this.items.length - 1;
+    let gesture = false;
+    el.addEventListener('mousedown', (ev) => {
+      if (ev.button !== 0 || !this.live()) return;
+      const p = this.local(ev);
+      this.down = p;
+      gesture = !(has(ind.back, p.x, p.y) || has(ind.next, p.x, p.y) || ind.dots.some((d) => has(d, p.x, p.y)));
+      if (!gesture) ev.stopPropagation();
+    }, true);
+    el.addEventListener('mouseup', (ev) => {
+      if (ev.button !== 0) return;
+      const p = this.local(ev);
+      let chosen = -1;
+      if (gesture) {
+        const travel = p.x - this.down.x;
+        if (travel > SLIDER_SWIPE_TRAVEL) chosen = Math.max(0, this.index - 1);
+        else if (travel < -SLIDER_SWIPE_TRAVEL) chosen = Math.min(last, this.index + 1);
+      } else if (has(ind.back, p.x, p.y)) {
+        chosen = Math.max(0, this.index - 1);
+      } else if (has(ind.next, p.x, p.y)) {
+        chosen = Math.min(last, this.index + 1);
+      } else {
+        ind.dots.forEach((d, i) => { if (has(d, p.x, p.y)) chosen = i; });
+      }
+      const passed = gesture;
+      gesture = false;
+      if (chosen < 0 && passed) return;
+      ev.stopPropagation();
+      if (chosen >= 0) this.skipByUser(chosen);
+    }, true);
+    el.addEventListener('mousemove', (ev) => {
+      if ((ev.buttons & 1) !== 0) return;
+      const p = this.local(ev);
+      const left = p.x < SLIDER_ARROW_ZONE;
+      if (this.back) this.back.hidden = !left;
+      if (this.next) this.next.hidden = left || !(p.x > ind.box.w - SLIDER_ARROW_ZONE);
+    });
+    el.addEventListener('mouseleave', () => {
+      if (this.back) this.back.hidden = true;
+      if (this.next) this.next.hidden = true;
+      gesture = false;
     });
   }
 }

@@ -21,9 +21,12 @@ export interface CarouselIndicator {
   back?: Box & { picture: string }; next?: Box & { picture: string };
 }
 
-/** A carousel: its pictures' entries in order, the one shown first, automatic play, the switch
- *  (none, push, slide, fade over aniDuration ms) and its indicators (absent when it has none). */
+/** A carousel or image slider: its pictures' (slides') entries in order, the one shown first,
+ *  automatic play, the switch (none, push, slide, fade over aniDuration ms) and its indicators
+ *  (absent when it has none). */
 export interface CarouselRender {
+  /** "carousel" (absent in older packages) or "slider": how the indicator takes the pointer. */
+  kind?: string;
   items: string[]; index: number; autoPlay: boolean; interval: number; aniType: number; aniDuration: number;
   indicator?: CarouselIndicator;
 }

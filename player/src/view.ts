@@ -68,7 +68,8 @@ export class EntryView {
     s.height = `${this.h}px`;
     s.opacity = String(this.opacity);
     const hidden = !this.shown || (this.isComment && !this.showComments);
-    s.visibility = hidden ? 'hidden' : 'visible';
+    // A shown entry takes its container's visibility: what a hidden container holds stays hidden.
+    s.visibility = hidden ? 'hidden' : '';
     // Scaling keeps the top-left corner; the rotation turns about its centre on the scaled box.
     const cx = this.centerX * this.w * this.scaleX, cy = this.centerY * this.h * this.scaleY;
     s.transform = this.rotation !== 0 || this.scaleX !== 1 || this.scaleY !== 1

@@ -99,89 +99,22 @@ QRectF TSliderIndicator::boundingRect() const
 
 void TSliderIndicator::Layout()
 {
-    const float w = FSlider->Width(), h = FSlider->Height();
-    const auto dir = FSlider->IndicatorDirection();
-    const float length = Count() * DotStep - 10;
-    const bool across = dir == TZorvImageSlider::sidTop || dir == TZorvImageSlider::sidBottom;
-    float x = 0, y = 0;
-    switch (dir) {
-    case TZorvImageSlider::sidTop:
-        x = std::trunc((w - length) / 2);
-        y = 10;
-        break;
-    case TZorvImageSlider::sidBottom:
-        x = std::trunc((w - length) / 2);
-        y = std::trunc(h) - DotStep;
-        break;
-    case TZorvImageSlider::sidLeft:
-        x = 10;
-        y = std::trunc((h - length) / 2);
-        break;
-    case TZorvImageSlider::sidRight:
-        x = std::trunc(w - 10 - DotSize);
-        y = std::trunc((h - length) / 2);
-        break;
-    }
-    for (QRectF &r : FRects) {
-        r = QRectF(x, y, DotSize, DotSize);
-        (across ? x : y) += DotStep;
-    }
-    if (across) {
-        const float cy = h / 2;
-        if (FShowLeftSkip)
-            FBackRect = QRectF(0, cy - SkipSize / 2, SkipSize, SkipSize);
-        if (FShowRightSkip)
-            FNextRect = QRectF(w - SkipSize, cy - SkipSize / 2, SkipSize, SkipSize);
-    } else {
+    const TSliderIndicatorGeometry g = FSlider->IndicatorGeometry(Count());
+    FRects = g.Dots;
+    // An arrow's rectangle comes with its first showing and stays.
+    if (FShowLeftSkip)
+        FBackRect = g.Back;
+    if (FShowRightSkip)
+        FNextRect = g.Next;
+    if (g.Back.isEmpty())
         FBackRect = FNextRect = QRectF();
-    }
 }
 
 void TSliderIndicator::paint(QPainter *APainter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     Layout();
-    const auto type = FSlider->IndicatorType();
-    APainter->save();
-    APainter->setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < FRects.size(); ++i) {
-        const bool current = i == FItemIndex;
-        const QRectF r = current ? FRects[i].adjusted(-1, -1, 1, 1) : FRects[i];
-        const qreal radius = type == TZorvImageSlider::SiCircle ? r.width() / 2 : 0;
-        APainter->setOpacity(current ? 0.8 : 0.4);
-        APainter->setPen(Qt::NoPen);
-        APainter->setBrush(QColor::fromRgba(FSlider->IndicatorColor()));
-        APainter->drawRoundedRect(r, radius, radius);
-        if (type == TZorvImageSlider::SiNumber) {
-            APainter->setOpacity(0.8);
-            QFont f(GetDefaultFontFamily());
-            f.setPixelSize(12);
-            APainter->setFont(f);
-            APainter->setPen(Qt::black);
-            APainter->drawText(FRects[i], Qt::AlignCenter, QString::number(i + 1));
-        }
-    }
-    const auto chevron = [&](const QRectF &ARect, bool ALeft) {
-        const QRectF r = ARect.adjusted(ARect.width() / 3, 5, -ARect.width() / 3, -5);
-        QPainterPath p;
-        if (ALeft) {
-            p.moveTo(r.topRight());
-            p.lineTo(r.left(), r.center().y());
-            p.lineTo(r.bottomRight());
-        } else {
-            p.moveTo(r.topLeft());
-            p.lineTo(r.right(), r.center().y());
-            p.lineTo(r.bottomLeft());
-        }
-        APainter->setOpacity(0.5);
-        APainter->setBrush(Qt::NoBrush);
-        APainter->setPen(QPen(Qt::white, 5));
-        APainter->drawPath(p);
-    };
-    if (FShowLeftSkip && !FBackRect.isEmpty())
-        chevron(FBackRect, true);
-    if (FShowRightSkip && !FNextRect.isEmpty())
-        chevron(FNextRect, false);
-    APainter->restore();
+    FSlider->PaintIndicator(*APainter, Count(), FItemIndex, FShowLeftSkip && !FBackRect.isEmpty(),
+                            FShowRightSkip && !FNextRect.isEmpty());
 }
 
 bool TSliderIndicator::TargetHitTest(const QPointF &AScenePos) const
@@ -414,6 +347,89 @@ QList<TZorvImage *> TZorvImageSlider::GetSlideImages() const
         if (auto *image = qobject_cast<TZorvImage *>(PictureOf(qobject_cast<TZorvScrollView *>(s))))
             out << image;
     return out;
+}
+
+TSliderIndicatorGeometry TZorvImageSlider::IndicatorGeometry(int ACount) const
+{
+    TSliderIndicatorGeometry g;
+    const float w = Width(), h = Height();
+    const float length = ACount * DotStep - 10;
+    const bool across = FIndicatorDirection == sidTop || FIndicatorDirection == sidBottom;
+    float x = 0, y = 0;
+    switch (FIndicatorDirection) {
+    case sidTop:
+        x = std::trunc((w - length) / 2);
+        y = 10;
+        break;
+    case sidBottom:
+        x = std::trunc((w - length) / 2);
+        y = std::trunc(h) - DotStep;
+        break;
+    case sidLeft:
+        x = 10;
+        y = std::trunc((h - length) / 2);
+        break;
+    case sidRight:
+        x = std::trunc(w - 10 - DotSize);
+        y = std::trunc((h - length) / 2);
+        break;
+    }
+    for (int i = 0; i < ACount; ++i) {
+        g.Dots << QRectF(x, y, DotSize, DotSize);
+        (across ? x : y) += DotStep;
+    }
+    if (across) {
+        const float cy = h / 2;
+        g.Back = QRectF(0, cy - SkipSize / 2, SkipSize, SkipSize);
+        g.Next = QRectF(w - SkipSize, cy - SkipSize / 2, SkipSize, SkipSize);
+    }
+    return g;
+}
+
+void TZorvImageSlider::PaintIndicator(QPainter &APainter, int ACount, int AShown, bool ABack, bool ANext) const
+{
+    const TSliderIndicatorGeometry g = IndicatorGeometry(ACount);
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < g.Dots.size(); ++i) {
+        const bool current = i == AShown;
+        const QRectF r = current ? g.Dots[i].adjusted(-1, -1, 1, 1) : g.Dots[i];
+        const qreal radius = FIndicatorType == SiCircle ? r.width() / 2 : 0;
+        APainter.setOpacity(current ? 0.8 : 0.4);
+        APainter.setPen(Qt::NoPen);
+        APainter.setBrush(QColor::fromRgba(FIndicatorColor));
+        APainter.drawRoundedRect(r, radius, radius);
+        if (FIndicatorType == SiNumber) {
+            APainter.setOpacity(0.8);
+            QFont f(GetDefaultFontFamily());
+            f.setPixelSize(12);
+            APainter.setFont(f);
+            APainter.setPen(Qt::black);
+            APainter.drawText(g.Dots[i], Qt::AlignCenter, QString::number(i + 1));
+        }
+    }
+    const auto chevron = [&](const QRectF &ARect, bool ALeft) {
+        const QRectF r = ARect.adjusted(ARect.width() / 3, 5, -ARect.width() / 3, -5);
+        QPainterPath p;
+        if (ALeft) {
+            p.moveTo(r.topRight());
+            p.lineTo(r.left(), r.center().y());
+            p.lineTo(r.bottomRight());
+        } else {
+            p.moveTo(r.topLeft());
+            p.lineTo(r.right(), r.center().y());
+            p.lineTo(r.bottomLeft());
+        }
+        APainter.setOpacity(0.5);
+        APainter.setBrush(Qt::NoBrush);
+        APainter.setPen(QPen(Qt::white, 5));
+        APainter.drawPath(p);
+    };
+    if (ABack && !g.Back.isEmpty())
+        chevron(g.Back, true);
+    if (ANext && !g.Next.isEmpty())
+        chevron(g.Next, false);
+    APainter.restore();
 }
 
 void TZorvImageSlider::ScheduleTick()

@@ -19,6 +19,15 @@
 class TZorvImage;
 class TZorvImageSlider;
 
+/** Where a slider's dots and skip arrows lie, in its own coordinates. */
+struct TSliderIndicatorGeometry
+{
+    /** One per slide, in slide order. */
+    QList<QRectF> Dots;
+    /** Empty when the dots run up and down (no arrows then). */
+    QRectF Back, Next;
+};
+
 /** The indicator over a slider in preview: dots, skip arrows, and the swipe. */
 class TSliderIndicator : public QGraphicsObject, public IZorvMouseTarget
 {
@@ -97,6 +106,11 @@ public:
     void SetIsAutoPlay(bool AValue);
     TImageSliderIndicatorDirection IndicatorDirection() const { return FIndicatorDirection; }
     void SetIndicatorDirection(TImageSliderIndicatorDirection AValue);
+    /** Where ACount dots and the arrows lie now (the preview's indicator and the HTML package use it). */
+    TSliderIndicatorGeometry IndicatorGeometry(int ACount) const;
+    /** Paints what the preview's indicator shows: ACount dots with slide AShown current (none for -1),
+     *  and the arrows asked for. */
+    void PaintIndicator(QPainter &APainter, int ACount, int AShown, bool ABack, bool ANext) const;
 
     TZorvScrollView *AppendItem() override;
     /** Adds pictures as slides (the empty first slide takes the first one) in one undo step. */

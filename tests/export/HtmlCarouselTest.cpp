@@ -1,8 +1,9 @@
-// An image carousel exported with the real player template (dat/Html.zip) and played in headless
-// chromium by player/test/carousel.test.cjs, for a table of the settings that change its
-// indicators (shown or hidden, side, kind, colour, one picture, none): the player shows the
-// carousel as the program's preview paints it with each picture shown, and the indicator follows
-// the picture shown through automatic play, a press on an indicator and a swipe.
+// An image carousel (and an image slider) exported with the real player template (dat/Html.zip)
+// and played in headless chromium by player/test/carousel.test.cjs, for a table of the settings
+// that change its indicators (shown or hidden, side, kind, colour, one picture, none, pictures
+// with links): the player shows the carousel as the program's preview paints it with each picture
+// shown, and the indicator follows the picture shown through automatic play, a press on an
+// indicator and a swipe.
 
 #include "ExportTestSupport.h"
 #include "TestSupport.h"
@@ -12,6 +13,7 @@
 #include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComImageCarousel.h>
+#include <kinds/UZorvComImageSlider.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +40,8 @@ struct TCarouselCase
     const char *AniType = "spaNone";
     /** Each picture goes back a page on a click (the program then paints them on their own). */
     bool Linked = false;
+    /** "ImageCarousel" or "ImageSlider" (slides of a picture each; its indicator always shows, white). */
+    const char *Kind = "ImageCarousel";
 };
 
 void PrintTo(const TCarouselCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
@@ -111,6 +115,43 @@ protected:
             .arg(C.ShowIndicator ? QStringLiteral("True") : QStringLiteral("False"));
     }
 
+    /** The slider's XML: a slide per picture, each holding its picture. */
+    QString SliderXml(const TCarouselCase &C)
+    {
+        static const QColor colours[] = {QColor(74, 111, 165), QColor(214, 120, 65), QColor(90, 170, 90),
+                                         QColor(160, 80, 160)};
+        const QString basic = QStringLiteral(R"(<basic color="%1" borderVisible="False" isAutoSize="False" status="MsEnabled" )"
+                                             R"(opacity="1" isCommentCom="False" canMove="True" alias="%2" rotation="0"/>)");
+        QString slides;
+        for (int i = 0; i < C.Pictures; ++i) {
+            QImage img(Box.size(), QImage::Format_ARGB32);
+            img.fill(colours[i % 4]);
+            QPainter(&img).fillRect(QRect(40 + 30 * i, 0, 12, Box.height()), Qt::black);
+            const QString file = Dir.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(C.Name)).arg(i));
+            EXPECT_TRUE(img.save(file, "PNG"));
+            const QString size = QStringLiteral(R"(x="0" y="0" w="%1" h="%2")").arg(Box.width()).arg(Box.height());
+            slides += QStringLiteral(R"(<control controlID="PIC%1" controlTypeID="ScrollView" %2 zOrder="%1"><controlProperties>%3)"
+                                     R"(<groupChildrenDescriptors><control controlID="LAYER%1" controlTypeID="ScrollViewContentPanel" %2 )"
+                                     R"(zOrder="0"><controlProperties>%4<groupChildrenDescriptors><control controlID="IMG%1" )"
+                                     R"(controlTypeID="Image" %2 zOrder="0"><controlProperties>%5<URL>%6</URL></controlProperties>)"
+                                     R"(</control></groupChildrenDescriptors></controlProperties></control></groupChildrenDescriptors>)"
+                                     R"(</controlProperties></control>)")
+                          .arg(i)
+                          .arg(size, basic.arg(4294967295u).arg(QString()), basic.arg(0).arg(QStringLiteral("contentPanel")),
+                               basic.arg(4294967295u).arg(QStringLiteral("backgroundImage")), file);
+        }
+        return QStringLiteral(R"(<control controlID="CAR" controlTypeID="ImageSlider" x="%1" y="%2" w="%3" h="%4" zOrder="1">)"
+                              R"(<controlProperties playInterval="%5" indicatorType="%6" indicatorDirection="%7" animate="%8" )"
+                              R"(isAutoPlay="True">%9<groupChildrenDescriptors>%10</groupChildrenDescriptors></controlProperties></control>)")
+            .arg(Box.x())
+            .arg(Box.y())
+            .arg(Box.width())
+            .arg(Box.height())
+            .arg(Interval)
+            .arg(QLatin1String(C.Type), QLatin1String(C.Direction), QLatin1String(C.AniType), basic.arg(4294967295u).arg(QString()),
+                 slides);
+    }
+
     /** A saved phone project whose one page holds the carousel over a plain shape. */
     TZorvPage *MakeProject(const TCarouselCase &C)
     {
@@ -129,7 +170,8 @@ protected:
         pugi::xml_node controls = page->PageDocument()->ControlsData();
         XmlClearNode(controls);
         pagexml::AppendControls(controls, exporttest::Shape(QStringLiteral("UNDER"), 0, 0, 0, 320, 30, 0xFF804020) +
-                                              CarouselXml(C));
+                                              (QLatin1String(C.Kind) == QLatin1String("ImageSlider") ? SliderXml(C)
+                                                                                                        : CarouselXml(C)));
         Worker = std::make_unique<TZorvPageWorker>(doc->ProjectParam().Params);
         Worker->resize(800, 600);
         Worker->SetDocument(doc);
@@ -143,13 +185,19 @@ protected:
     QString PreviewPicture(TZorvPage *APage, int AShown)
     {
         EXPECT_TRUE(Worker->LoadPage(APage, false, false));
-        auto *carousel = qobject_cast<TZorvImageCarousel *>(Worker->RootGroup()->GetComByID(QStringLiteral("CAR"), true));
-        EXPECT_NE(carousel, nullptr);
-        if (!carousel)
-            return QString();
-        if (AShown >= 0)
+        TZorvComponent *com = Worker->RootGroup()->GetComByID(QStringLiteral("CAR"), true);
+        auto *carousel = qobject_cast<TZorvImageCarousel *>(com);
+        auto *slider = qobject_cast<TZorvImageSlider *>(com);
+        EXPECT_TRUE(carousel || slider);
+        if (carousel && AShown >= 0)
             carousel->SetSelectedIndex(AShown);
         Worker->SetIsPreview(true);
+        // A slider starts on its first slide in preview; its indicator marks the slide shown.
+        if (slider && AShown >= 0) {
+            slider->SetItemIndex(AShown);
+            if (slider->Indicator())
+                slider->Indicator()->SetItemIndex(AShown);
+        }
         TExportOptions o;
         o.Scale = 1;
         o.SetIsTransparentBackground(false);
@@ -198,15 +246,25 @@ TEST_P(HtmlCarousel, TheIndicatorsShowAndFollowThePictureAsInThePreview)
     for (int k = 0; k < std::max(c.Pictures, 1); ++k)
         pictures.append(PreviewPicture(page, c.Pictures == 0 ? -1 : k));
     ASSERT_TRUE(Worker->LoadPage(page, false, false));
-    auto *carousel = qobject_cast<TZorvImageCarousel *>(Worker->RootGroup()->GetComByID(QStringLiteral("CAR"), true));
-    ASSERT_NE(carousel, nullptr);
-    const TCarouselIndicatorGeometry g = carousel->IndicatorGeometry();
+    TZorvComponent *com = Worker->RootGroup()->GetComByID(QStringLiteral("CAR"), true);
+    QList<QRectF> dotRects;
+    QRectF next;
+    if (auto *carousel = qobject_cast<TZorvImageCarousel *>(com)) {
+        const TCarouselIndicatorGeometry g = carousel->IndicatorGeometry();
+        dotRects = g.Dots;
+        next = g.Next;
+    } else if (auto *slider = qobject_cast<TZorvImageSlider *>(com)) {
+        const TSliderIndicatorGeometry g = slider->IndicatorGeometry(c.Pictures);
+        dotRects = g.Dots;
+        next = g.Next;
+    }
+    ASSERT_NE(com, nullptr);
     const auto onPage = [](const QRectF &R) {
         return QJsonObject{{QStringLiteral("x"), R.x() + Box.x()}, {QStringLiteral("y"), R.y() + Box.y()},
                            {QStringLiteral("w"), R.width()}, {QStringLiteral("h"), R.height()}};
     };
     QJsonArray dots;
-    for (const QRectF &d : g.Dots)
+    for (const QRectF &d : std::as_const(dotRects))
         dots.append(onPage(d));
     const QJsonObject look{{QStringLiteral("name"), QString::fromLatin1(c.Name)},
                            {QStringLiteral("dir"), package},
@@ -217,7 +275,7 @@ TEST_P(HtmlCarousel, TheIndicatorsShowAndFollowThePictureAsInThePreview)
                            {QStringLiteral("interval"), Interval},
                            {QStringLiteral("box"), onPage(QRectF(QPointF(0, 0), QSizeF(Box.size())))},
                            {QStringLiteral("dots"), dots},
-                           {QStringLiteral("next"), g.Next.isEmpty() ? QJsonValue() : QJsonValue(onPage(g.Next))}};
+                           {QStringLiteral("next"), next.isEmpty() ? QJsonValue() : QJsonValue(onPage(next))}};
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
@@ -245,5 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TCarouselCase{"PushedBottom", 3, true, "sidBottom", "SiCircle", 0xFFFFFF00, "spaPush"},
                       TCarouselCase{"Hidden", 3, false, "sidBottom", "SiCircle", 0xFFFFFFFF},
                       TCarouselCase{"OnePicture", 1, true, "sidBottom", "SiCircle", 0xFFFFFFFF},
-                      TCarouselCase{"NoPictures", 0, true, "sidBottom", "SiCircle", 0xFFFFFFFF}),
+                      TCarouselCase{"NoPictures", 0, true, "sidBottom", "SiCircle", 0xFFFFFFFF},
+                      TCarouselCase{"SliderBottom", 3, true, "sidBottom", "SiCircle", 0xFFFFFFFF, "spaNone", false, "ImageSlider"},
+                      TCarouselCase{"SliderLeftNumbers", 3, true, "sidLeft", "SiNumber", 0xFFFFFFFF, "spaPush", false,
+                                    "ImageSlider"}),
     [](const ::testing::TestParamInfo<TCarouselCase> &AInfo) { return std::string(AInfo.param.Name); });

@@ -21,6 +21,7 @@
 #include <interactions/UZorvInteractiveAni.h>
 #include <interactions/UZorvInteractiveCmdParse.h>
 #include <kinds/UZorvComImageCarousel.h>
+#include <kinds/UZorvComImageSlider.h>
 #include <kinds/UZorvComStackPanel.h>
 #include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 
@@ -90,9 +91,9 @@ bool IsEntry(TZorvComponent *ACom, const QSet<QString> &ATargets)
 {
     if (IsLinkSource(ACom) || ACom->HasAvailableEntry() || ATargets.contains(ACom->ID()))
         return true;
-    // A carousel and its pictures: the player shows one picture at a time, with the carousel's
+    // A carousel or slider and its items: the player shows one item at a time, with the
     // indicators over them.
-    if (qobject_cast<TZorvImageCarousel *>(ACom))
+    if (qobject_cast<TZorvImageCarousel *>(ACom) || qobject_cast<TZorvImageSlider *>(ACom))
         return true;
     TZorvComponent *parent = ParentCom(ACom);
     // The pages of a stacked panel: the run time shows one at a time.
@@ -140,8 +141,11 @@ bool StartsVisible(TZorvComponent *ACom)
     // A component hidden by design shows once a command shows it.
     if (!ACom->isVisible() || !ACom->IsShow())
         return false;
-    if (auto *stack = qobject_cast<TZorvStackPanel *>(ParentCom(ACom)))
-        return stack->GetPanelItems().indexOf(ACom) == stack->GetItemIndex();
+    if (auto *stack = qobject_cast<TZorvStackPanel *>(ParentCom(ACom))) {
+        // The preview starts every slider on its first slide.
+        const int shown = qobject_cast<TZorvImageSlider *>(stack) ? 0 : stack->GetItemIndex();
+        return stack->GetPanelItems().indexOf(ACom) == shown;
+    }
     return true;
 }
 
@@ -453,31 +457,47 @@ QImage PaintedPicture(QSizeF ASize, int AScale, const std::function<void(QPainte
     return img;
 }
 
-/**
- * What the player needs to play a carousel as the preview does: its pictures' entries in order,
- * the one shown first, automatic play, the switch, and what the preview's indicator layer paints
- * (one picture of the indicators per shown picture, each arrow on its own, at the carousel's size),
- * with the rectangles a press on them is taken by. Without indicators the preview has no layer:
- * no indicator, arrow or swipe then, only the automatic play.
- */
-QJsonObject CarouselDescription(TZipFileEx &APackage, TZorvImageCarousel *ACarousel, const QString &ADir, int AScale,
-                                const QJsonObject &AEntry)
+/** A component that shows one of its items at a time with an indicator over them, as its preview plays it. */
+struct TSwitcher
 {
-    const QRectF box = ACarousel->mapRectToParent(ACarousel->LocalRect());
-    const QRectF bound = ACarousel->GetValidBound();
-    // The carousel's own rectangle inside its entry's box.
+    /** "carousel" or "slider": how the indicator takes the pointer. */
+    QString Kind;
+    QStringList Items;
+    int Index = -1;
+    bool AutoPlay = false;
+    int Interval = 3000;
+    int AniType = 0;
+    int AniDuration = 200;
+    /** Whether the preview shows an indicator (and takes the pointer with it). */
+    bool Indicator = false;
+    QList<QRectF> Dots;
+    QRectF Back, Next;
+    /** Paints the indicator with item AShown current (-1: none) and the arrows asked for. */
+    std::function<void(QPainter &, int AShown, bool ABack, bool ANext)> Paint;
+};
+
+/**
+ * What the player needs to play a carousel or slider as the preview does: its items' entries in
+ * order, the one shown first, automatic play, the switch, and what the preview's indicator paints
+ * (one picture of the indicator per item shown, each arrow on its own, at the component's size),
+ * with the rectangles a press on them is taken by. Without an indicator the preview takes no
+ * press of its own: only the automatic play then.
+ */
+QJsonObject SwitcherDescription(TZipFileEx &APackage, TZorvComponent *ACom, const TSwitcher &S, const QString &ADir,
+                                int AScale, const QJsonObject &AEntry)
+{
+    const QRectF box = ACom->mapRectToParent(ACom->LocalRect());
+    const QRectF bound = ACom->GetValidBound();
+    // The component's own rectangle inside its entry's box.
     const QRectF own(box.topLeft() - bound.topLeft(), box.size());
-    QJsonArray items;
-    const QList<TZorvImageBackground *> images = ACarousel->Images();
-    for (TZorvImageBackground *i : images)
-        items.append(i->ID());
-    QJsonObject out{{QStringLiteral("items"), items},
-                    {QStringLiteral("index"), images.isEmpty() ? -1 : std::clamp(ACarousel->SelectedIndex(), 0, int(images.size()) - 1)},
-                    {QStringLiteral("autoPlay"), ACarousel->IsAutoPlay()},
-                    {QStringLiteral("interval"), TruncToInt(ACarousel->PlayIntervalValue())},
-                    {QStringLiteral("aniType"), int(ACarousel->AniType())},
-                    {QStringLiteral("aniDuration"), ACarousel->AniDuration()}};
-    if (!ACarousel->IsShowIndicator() || images.isEmpty())
+    QJsonObject out{{QStringLiteral("kind"), S.Kind},
+                    {QStringLiteral("items"), QJsonArray::fromStringList(S.Items)},
+                    {QStringLiteral("index"), S.Index},
+                    {QStringLiteral("autoPlay"), S.AutoPlay},
+                    {QStringLiteral("interval"), S.Interval},
+                    {QStringLiteral("aniType"), S.AniType},
+                    {QStringLiteral("aniDuration"), S.AniDuration}};
+    if (!S.Indicator || S.Items.isEmpty())
         return out;
     const QString base = ADir + AEntry[QStringLiteral("id")].toString() + QStringLiteral("/indicators/");
     const auto add = [&](const QString &AName, const std::function<void(QPainter &)> &APaint) -> QString {
@@ -488,11 +508,10 @@ QJsonObject CarouselDescription(TZipFileEx &APackage, TZorvImageCarousel *ACarou
         APackage.Add(png, file, zcStored);
         return file;
     };
-    const TCarouselIndicatorGeometry g = ACarousel->IndicatorGeometry();
     QJsonArray pictures, dots;
-    for (int k = 0; k < images.size(); ++k) {
-        pictures.append(add(QString::number(k), [&](QPainter &p) { ACarousel->PaintIndicators(p, k, false, false); }));
-        dots.append(Bounds(QJsonObject(), g.Dots.value(k)));
+    for (int k = 0; k < S.Items.size(); ++k) {
+        pictures.append(add(QString::number(k), [&](QPainter &p) { S.Paint(p, k, false, false); }));
+        dots.append(Bounds(QJsonObject(), S.Dots.value(k)));
     }
     QJsonObject indicator{{QStringLiteral("box"), Bounds(QJsonObject(), own)},
                           {QStringLiteral("pictures"), pictures},
@@ -501,14 +520,64 @@ QJsonObject CarouselDescription(TZipFileEx &APackage, TZorvImageCarousel *ACarou
         if (ARect.isEmpty())
             return;
         QJsonObject a = Bounds(QJsonObject(), ARect);
-        a.insert(QStringLiteral("picture"),
-                 add(AName, [&](QPainter &p) { ACarousel->PaintIndicators(p, -1, ABack, !ABack); }));
+        a.insert(QStringLiteral("picture"), add(AName, [&](QPainter &p) { S.Paint(p, -1, ABack, !ABack); }));
         indicator.insert(AName, a);
     };
-    arrow(QStringLiteral("back"), g.Back, true);
-    arrow(QStringLiteral("next"), g.Next, false);
+    arrow(QStringLiteral("back"), S.Back, true);
+    arrow(QStringLiteral("next"), S.Next, false);
     out.insert(QStringLiteral("indicator"), indicator);
     return out;
+}
+
+/** The carousel's or slider's description; empty for any other component. */
+std::optional<TSwitcher> SwitcherOf(TZorvComponent *ACom)
+{
+    TSwitcher s;
+    if (auto *carousel = qobject_cast<TZorvImageCarousel *>(ACom)) {
+        const QList<TZorvImageBackground *> images = carousel->Images();
+        for (TZorvImageBackground *i : images)
+            s.Items << i->ID();
+        s.Kind = QStringLiteral("carousel");
+        s.Index = images.isEmpty() ? -1 : std::clamp(carousel->SelectedIndex(), 0, int(images.size()) - 1);
+        s.AutoPlay = carousel->IsAutoPlay();
+        s.Interval = TruncToInt(carousel->PlayIntervalValue());
+        s.AniType = int(carousel->AniType());
+        s.AniDuration = carousel->AniDuration();
+        // The preview's layer is made only for a carousel that shows its indicators.
+        s.Indicator = carousel->IsShowIndicator();
+        const TCarouselIndicatorGeometry g = carousel->IndicatorGeometry();
+        s.Dots = g.Dots;
+        s.Back = g.Back;
+        s.Next = g.Next;
+        s.Paint = [carousel](QPainter &p, int AShown, bool ABack, bool ANext) {
+            carousel->PaintIndicators(p, AShown, ABack, ANext);
+        };
+        return s;
+    }
+    if (auto *slider = qobject_cast<TZorvImageSlider *>(ACom)) {
+        const QList<TZorvComponent *> slides = slider->GetPanelItems();
+        for (TZorvComponent *c : slides)
+            s.Items << c->ID();
+        s.Kind = QStringLiteral("slider");
+        // The preview starts every slider on its first slide.
+        s.Index = slides.isEmpty() ? -1 : 0;
+        s.AutoPlay = slider->IsAutoPlay();
+        s.Interval = int(std::lround(slider->PlayIntervalValue()));
+        s.AniType = int(slider->AniType());
+        // The switch the slider builds takes the run time's own duration.
+        s.AniDuration = 200;
+        s.Indicator = true;
+        const int n = int(slides.size());
+        const TSliderIndicatorGeometry g = slider->IndicatorGeometry(n);
+        s.Dots = g.Dots;
+        s.Back = g.Back;
+        s.Next = g.Next;
+        s.Paint = [slider, n](QPainter &p, int AShown, bool ABack, bool ANext) {
+            slider->PaintIndicator(p, n, AShown, ABack, ANext);
+        };
+        return s;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -803,8 +872,9 @@ QByteArray AddHtmlPictures(TZipFileEx &APackage, TZorvPageWorker &AWorker, TProj
                 entryLooks.append(Bounds(out, r));
             }
             e.insert(QStringLiteral("looks"), entryLooks);
-            if (auto *carousel = qobject_cast<TZorvImageCarousel *>(com))
-                e.insert(QStringLiteral("carousel"), CarouselDescription(APackage, carousel, dir + id + QLatin1Char('/'), scale, e));
+            if (const std::optional<TSwitcher> switcher = com ? SwitcherOf(com) : std::nullopt)
+                e.insert(QStringLiteral("carousel"),
+                         SwitcherDescription(APackage, com, *switcher, dir + id + QLatin1Char('/'), scale, e));
             APackage.Add(png, file, zcStored);
             entries.append(e);
         }
