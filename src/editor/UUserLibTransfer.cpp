@@ -3,6 +3,7 @@
 #include <components/UZorvComBase.h>
 #include <components/UZorvComFactory.h>
 #include <components/UZorvComImage.h>
+#include <components/UZorvComInput.h>
 #include <controls/UGraphicsUtils.h>
 #include <document/UComSheetPacker.h>
 #include <document/UZorvDocument.h>
@@ -15,11 +16,29 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QGraphicsItem>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <memory>
 
 namespace {
+
+/** A part a component draws with an item of its own (a drop-down's arrow), with what it holds. */
+void PaintPart(QPainter &APainter, QGraphicsItem *AItem)
+{
+    APainter.save();
+    APainter.translate(AItem->pos());
+    APainter.setTransform(AItem->transform(), true);
+    APainter.setOpacity(APainter.opacity() * AItem->opacity());
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = AItem->boundingRect();
+    AItem->paint(&APainter, &option, nullptr);
+    for (QGraphicsItem *child : AItem->childItems())
+        if (child->isVisible())
+            PaintPart(APainter, child);
+    APainter.restore();
+}
 
 void PaintTree(QPainter &APainter, TZorvComponent *ACom)
 {
@@ -31,6 +50,13 @@ void PaintTree(QPainter &APainter, TZorvComponent *ACom)
         for (TZorvComponent *child : group->Items())
             if (child->isVisible())
                 PaintTree(APainter, child);
+    // The parts it draws with items of its own are part of its look. The editor's remark marker
+    // is not, nor is a part that takes the pointer (a preview's indicator: whatever shows the
+    // picture draws that) or a widget (a scroll bar).
+    for (QGraphicsItem *part : ACom->childItems())
+        if (part->isVisible() && part != ACom->RemarkFlag() && !qobject_cast<TZorvComponent *>(part->toGraphicsObject())
+            && !dynamic_cast<IZorvMouseTarget *>(part) && !part->isWidget())
+            PaintPart(APainter, part);
     APainter.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include <export/snapshots/UZorvPageworkerExportBitmapUtil.h>
 #include <export/ZvExportRegistration.h>
+#include <kinds/UZorvComImageCarousel.h>
 
 #include <QPainter>
 
@@ -323,6 +324,51 @@ TEST_F(Snapshot, OneComponentAndACommentsPictureWithItsPlace)
     EXPECT_EQ(At(k->Bitmap, 5, 5), Green);
     const QImage both = TExportBitmapUtil::SnapBitmap({Com("A"), Com("K")}, true);
     EXPECT_EQ(both.size(), QSize(65, 64));
+}
+
+TEST_F(Snapshot, AComponentsPictureHoldsThePartsItDrawsWithItemsOfItsOwnButNotThePreviewsIndicator)
+{
+    Make(MtMobile, {360, 300}, QString(), 0xFFFFFFFF);
+    // As the HTML package paints its pictures: in preview.
+    Worker->SetIsPreview(true);
+    // A drop-down's arrow is an item of its own on the drop-down's button.
+    TZorvComponent *combo =
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("CompositeComboBox"), QPointF(20, 20), false, QString());
+    ASSERT_NE(combo, nullptr);
+    const QImage picture = TExportBitmapUtil::SnapBitmap(combo, 1).convertToFormat(QImage::Format_ARGB32);
+    const QImage page = TExportBitmapUtil::SnapBitmapWithImg(*Worker, Plain()).convertToFormat(QImage::Format_ARGB32);
+    // The arrow's grey, in the button at the right end, as the page shows it.
+    const auto arrowPixels = [](const QImage &AImg, QRect AArea) {
+        int n = 0;
+        for (int y = AArea.top(); y <= AArea.bottom(); ++y)
+            for (int x = AArea.left(); x <= AArea.right(); ++x)
+                if (qAbs(qRed(AImg.pixel(x, y)) - 0x66) < 24 && qAbs(qBlue(AImg.pixel(x, y)) - 0x66) < 24)
+                    ++n;
+        return n;
+    };
+    const QRect end(int(combo->Width()) - 24, 0, 24, int(combo->Height()));
+    const int onPage = arrowPixels(page, end.translated(20, 20));
+    EXPECT_GT(onPage, 10);
+    EXPECT_EQ(arrowPixels(picture, end), onPage);
+
+    // A carousel's indicator in preview is drawn by whatever shows the picture (the HTML player
+    // draws it over the pictures): the carousel's own picture leaves it out.
+    auto *carousel = qobject_cast<TZorvImageCarousel *>(
+        Worker->RootGroup()->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(0, 100), false, QString()));
+    ASSERT_NE(carousel, nullptr);
+    carousel->AddItem();
+    carousel->AddItem();
+    carousel->SetSelectedIndex(0);
+    Worker->SetIsPreview(false);
+    Worker->SetIsPreview(true);
+    ASSERT_NE(carousel->IndicatorLayer(), nullptr);
+    const QRectF dot = carousel->IndicatorGeometry().Dots.value(0);
+    ASSERT_FALSE(dot.isEmpty());
+    const QImage withLayer = TExportBitmapUtil::SnapBitmapWithImg(*Worker, Plain()).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(withLayer.pixel(dot.center().toPoint() + QPoint(0, 100)), 0xFFFFFFFF) << "the page shows the indicator";
+    const QImage own = TExportBitmapUtil::SnapBitmap(carousel, 1).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(own.pixel(dot.center().toPoint())), 0) << "the carousel's picture has no indicator";
+    Worker->SetIsPreview(false);
 }
 
 TEST_F(Snapshot, TheEditorsScreenshotsUseTheExportRenderer)
