@@ -1,6 +1,7 @@
 #include "UZorvKeptXml.h"
 
 #include <cstring>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // names a kind reads
@@ -89,6 +90,20 @@ void CopyChild(pugi::xml_node ATarget, pugi::xml_node AChild)
         XmlCopyNode(ATarget.append_child(AChild.name()), AChild);
     else
         ATarget.append_copy(AChild);
+}
+
+/** A kept child as ATarget's last child. Text right after text joins it, as a read of
+ *  the written element would: a stored element whose read child between two texts is
+ *  written no more (a second one of a name) must not write two texts that a read back
+ *  (an undo step, the clipboard) takes for one. */
+void AppendKept(pugi::xml_node ATarget, pugi::xml_node AChild)
+{
+    if (pugi::xml_node last = ATarget.last_child();
+        AChild.type() == pugi::node_pcdata && last.type() == pugi::node_pcdata) {
+        last.set_value((std::string(last.value()) + AChild.value()).c_str());
+        return;
+    }
+    CopyChild(ATarget, AChild);
 }
 
 } // namespace
@@ -237,7 +252,7 @@ void TZorvKeptXml::WriteLevel(pugi::xml_node AWritten, TZorvXmlReadNames::TLevel
             emitWritten(entry + 1);
         } else if (const pugi::xml_node k = keptNodes.value(-entry - 1); k && !isWrittenToo(k)) {
             // One the component wrote itself wins over the kept one.
-            CopyChild(AWritten, k);
+            AppendKept(AWritten, k);
         }
     }
 }

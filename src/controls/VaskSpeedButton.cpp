@@ -160,6 +160,10 @@ QRect TVaskSpeedButton::BitmapDestRect() const
     return QRect(x, y, FBitmapSize, h);
 }
 
+namespace {
+constexpr double DisabledOpacity = 0.35;
+}
+
 void TVaskSpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -176,6 +180,9 @@ void TVaskSpeedButton::paintEvent(QPaintEvent *)
         return;
     const QImage &pic = (FIsChecked && FCheckBitmap.height() > 0) ? FCheckBitmap : FBitmap;
     const QRect dest = BitmapDestRect();
+    // A button that cannot act looks so: its picture is faded, as every disabled control is.
+    if (!isEnabled())
+        p.setOpacity(DisabledOpacity);
     if (FArrowVisible) {
         QPainterPath tri;
         const QPointF o(dest.x() + dest.width() + 8, std::nearbyint((height() - 4) / 2.0));

@@ -2031,10 +2031,14 @@ enum TZorvMessageID {
     msgComTitleBorderLayer,
     msgComTitleScrollContent,
     msgColorHexEntryEmpty,
+    msgInteractionChooseTriggerFirst,
+    msgInteractionAddTargetFirst,
+    msgInteractionChooseTargetFirst,
+    msgInteractionChooseCommandFirst,
 };
 
 /** Number of identifiers (the size of a complete message table). */
-constexpr int ZorvMessageCount = 2025;
+constexpr int ZorvMessageCount = 2029;
 
 /** Key of each identifier, in identifier order. */
 inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
@@ -2619,7 +2623,9 @@ inline constexpr const char *ZorvMessageKeys[ZorvMessageCount] = {
     "AppSettingKeptBackupDays", "ExportHtmlWrittenBeside", "PageCopiesTooMany", "ShownDateFormat",
     "ShownTimeFormat", "ShownTimeSecondsFormat", "LinkTargetGoBack", "ColorHexEntryNotColor",
     "ColorHexEntryRead", "ComTitleBorderLayer", "ComTitleScrollContent", "ColorHexEntryEmpty",
+    "InteractionChooseTriggerFirst", "InteractionAddTargetFirst", "InteractionChooseTargetFirst",
+    "InteractionChooseCommandFirst",
 };
 
-static_assert(ZorvMessageCount == msgColorHexEntryEmpty + 1,
+static_assert(ZorvMessageCount == msgInteractionChooseCommandFirst + 1,
               "every identifier needs its key");

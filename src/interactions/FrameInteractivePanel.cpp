@@ -6,6 +6,7 @@
 #include <components/UZorvGroup.h>
 #include <components/UZorvGroupExts.h>
 #include <components/UZorvPopupPanel.h>
+#include <controls/UPromptWindows.h>
 #include <controls/VaskControls.h>
 #include <document/UZorvInteractiveCommandFactory.h>
 #include <document/UZorvPages.h>
@@ -210,8 +211,12 @@ void TInteractiveListBox::dropEvent(QDropEvent *event)
         return;
     if (OnRowMoved)
         OnRowMoved(from, to);
-    QListWidgetItem *item = takeItem(from);
-    insertItem(to, item);
+    {
+        // The rows' model moved first: the list follows without passing through other rows.
+        const QSignalBlocker block(this);
+        QListWidgetItem *item = takeItem(from);
+        insertItem(to, item);
+    }
     setCurrentRow(to);
 }
 
@@ -344,6 +349,11 @@ void TFrame_InteractivePanel::ConnectLists()
     connect(Lst_Commands, &QListWidget::itemDoubleClicked, this, [this] { RevealParamPanel(); });
     for (TInteractiveListBox *l : {Lst_Events, Lst_Targets, Lst_Commands})
         connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem *i) { RowChecked(l, i); });
+    // A row chosen or let go by any means (keys, a right click, a click beside the rows) is
+    // what the buttons and menus act on: the lists below and the menu state follow it.
+    connect(Lst_Events, &QListWidget::itemSelectionChanged, this, [this] { EventSelectionChanged(); });
+    connect(Lst_Targets, &QListWidget::itemSelectionChanged, this, [this] { TargetSelectionChanged(); });
+    connect(Lst_Commands, &QListWidget::itemSelectionChanged, this, [this] { UpdateMenuState(); });
     Lst_Targets->OnRowMoved = [this](int f, int t) { RowMoved(Lst_Targets, f, t); };
     Lst_Commands->OnRowMoved = [this](int f, int t) { RowMoved(Lst_Commands, f, t); };
     Lst_Targets->OnDeleteKey = [this] {
@@ -368,14 +378,23 @@ void TFrame_InteractivePanel::ConnectButtonsAndMenus()
         OpenMenuBelow(Pop_Cmd_Drop, Btn_Cmd_Menu);
     });
     auto deleteCurrentTarget = [this] {
-        if (TInteractiveTarget *t = FCurrentTarget.get())
+        TTargetRow *row = SelectedTargetRow();
+        if (TInteractiveTarget *t = row ? row->Target.get() : nullptr)
             DeleteTarget(t);
+        else
+            TellChooseFirst(msgInteractionChooseTargetFirst);
     };
     connect(Mu_DeleteSelTarget, &QAction::triggered, this, deleteCurrentTarget);
     connect(Mu_DeleteTarget, &QAction::triggered, this, deleteCurrentTarget);
     connect(Mu_DeleteAllTargets, &QAction::triggered, this, [this] { DeleteAllTargets(); });
-    connect(Mu_DeleteSelCmd, &QAction::triggered, this, [this] { DeleteCommand(); });
-    connect(Mu_DeleteCmd, &QAction::triggered, this, [this] { DeleteCommand(); });
+    auto deleteCommand = [this] {
+        if (ChosenCommand())
+            DeleteCommand();
+        else
+            TellChooseFirst(msgInteractionChooseCommandFirst);
+    };
+    connect(Mu_DeleteSelCmd, &QAction::triggered, this, deleteCommand);
+    connect(Mu_DeleteCmd, &QAction::triggered, this, deleteCommand);
     connect(Mu_DeleteAllCmds, &QAction::triggered, this, [this] { DeleteAllCommands(); });
 }
 
@@ -401,6 +420,7 @@ void TFrame_InteractivePanel::SetTexts()
     Mu_DeleteSelTarget->setText(MessageTable[msgInteractionDeleteTarget]);
     Mu_DeleteTarget->setText(MessageTable[msgInteractionDeleteTarget]);
     Mu_DeleteAllTargets->setText(MessageTable[msgInteractionDeleteAllTarget]);
+    UpdateMenuState(); // the add-command hint may name what to choose first
 }
 
 void TFrame_InteractivePanel::RevealParamPanel()
@@ -494,6 +514,12 @@ TInteractiveCommand *TFrame_InteractivePanel::SelectedCommand() const
     return (r >= 0 && r < FCommandRows.size()) ? FCommandRows[r].get() : nullptr;
 }
 
+TInteractiveCommand *TFrame_InteractivePanel::ChosenCommand() const
+{
+    const int r = Lst_Commands->currentRow();
+    return (r >= 0 && Lst_Commands->item(r) && Lst_Commands->item(r)->isSelected()) ? SelectedCommand() : nullptr;
+}
+
 TZorvComponent *TFrame_InteractivePanel::FindCom(const QString &AID) const
 {
     if (!FPageWorker || !FPageWorker->RootGroup())
@@ -523,6 +549,7 @@ void TFrame_InteractivePanel::Clear(bool)
     ClearList(Lst_Commands);
     FreeParamPanel();
     FCurrentTarget.reset();
+    FShownEvent.reset();
     FCurrentCom = nullptr;
 }
 
@@ -602,6 +629,7 @@ void TFrame_InteractivePanel::ShowTargets(TInteractiveEvent *E, TInteractiveTarg
     FCommandRows.clear();
     FreeParamPanel();
     FCurrentTarget = T;
+    FShownEvent = E;
     TZorvComponent *source = FCurrentCom;
     if (source && E) {
         if (E->BehaviourItems.IsEmpty()) {
@@ -807,6 +835,21 @@ void TFrame_InteractivePanel::EventRowSelected()
     UpdateMenuState();
 }
 
+void TFrame_InteractivePanel::EventSelectionChanged()
+{
+    if (FListboxCheckChangeAllowed && FCurrentCom && SelectedEventRow() && SelectedEvent() != FShownEvent.get())
+        EventRowSelected();
+    UpdateMenuState();
+}
+
+void TFrame_InteractivePanel::TargetSelectionChanged()
+{
+    TTargetRow *row = SelectedTargetRow();
+    if (FListboxCheckChangeAllowed && FCurrentCom && row && row->Target.get() != FCurrentTarget.get())
+        TargetRowSelected();
+    UpdateMenuState();
+}
+
 void TFrame_InteractivePanel::TargetRowSelected()
 {
     Lst_Targets->setFocus();
@@ -960,10 +1003,32 @@ void TFrame_InteractivePanel::TargetComSelected(TZorvComponent *ACom)
         selector->Release();
 }
 
+TZorvMessageID TFrame_InteractivePanel::MissingChoiceForCommand()
+{
+    if (Lst_Targets->count() == 0)
+        return SelectedEventRow() || Lst_Events->count() == 0 ? msgInteractionAddTargetFirst
+                                                               : msgInteractionChooseTriggerFirst;
+    if (!SelectedEventRow())
+        return msgInteractionChooseTriggerFirst;
+    TTargetRow *row = SelectedTargetRow();
+    if (!row || !row->Target)
+        return msgInteractionChooseTargetFirst;
+    return TZorvMessageID(-1);
+}
+
+void TFrame_InteractivePanel::TellChooseFirst(TZorvMessageID AMessage)
+{
+    TToast::ShowOver(window(), MessageTable[AMessage]);
+}
+
 void TFrame_InteractivePanel::PopupCommandMenu()
 {
     ExitFocusedControl();
-    TInteractiveTarget *t = FCurrentTarget.get();
+    if (const TZorvMessageID missing = MissingChoiceForCommand(); missing != TZorvMessageID(-1)) {
+        TellChooseFirst(missing);
+        return;
+    }
+    TInteractiveTarget *t = SelectedTargetRow()->Target.get();
     auto *com = t ? qobject_cast<TZorvComponent *>(t->TargetCom()) : nullptr;
     if (!com || qobject_cast<TZorvPopupPanelBase *>(com))
         return;
@@ -971,22 +1036,34 @@ void TFrame_InteractivePanel::PopupCommandMenu()
     if (cmds.Count() == 0)
         return;
     Pop_CmdItems->clear();
+    const TWeakNode<TInteractiveTarget> menuTarget(t);
     for (int i = 0; i < cmds.Count(); ++i) {
         const QString name = cmds[i]->CmdName;
         QAction *a = Pop_CmdItems->addAction(GetInteractiveCommandTitle(name));
         a->setData(name);
-        connect(a, &QAction::triggered, this, [this, name] { AddCommandToTarget(name); });
+        connect(a, &QAction::triggered, this, [this, name, menuTarget] { AddCommandToTarget(name, menuTarget.get()); });
     }
     OpenMenuBelow(Pop_CmdItems, Btn_Add_Cmd);
 }
 
-void TFrame_InteractivePanel::AddCommandToTarget(const QString &ACmdName)
+void TFrame_InteractivePanel::AddCommandToTarget(const QString &ACmdName, TInteractiveTarget *AMenuTarget)
 {
+    if (!FCurrentCom)
+        return;
+    // The menu was made for one target: the command goes to it only while it is still the
+    // chosen one, never to another row that took its place meanwhile.
+    TZorvMessageID missing = MissingChoiceForCommand();
     TTargetRow *row = SelectedTargetRow();
     TInteractiveTarget *t = row ? row->Target.get() : nullptr;
-    auto *com = t ? qobject_cast<TZorvComponent *>(t->TargetCom()) : nullptr;
+    if (missing == TZorvMessageID(-1) && (!AMenuTarget || t != AMenuTarget))
+        missing = msgInteractionChooseTargetFirst;
+    if (missing != TZorvMessageID(-1)) {
+        TellChooseFirst(missing);
+        return;
+    }
+    auto *com = qobject_cast<TZorvComponent *>(t->TargetCom());
     TEventReco *er = SelectedEventRow();
-    if (!com || !er || !FCurrentCom)
+    if (!com || !er)
         return;
     std::shared_ptr<TInteractiveData> snap = TakeSnapshot();
     TInteractiveRecord rec;
@@ -1185,8 +1262,8 @@ void TFrame_InteractivePanel::UpdateMenuState()
     Btn_Target_Menu->setEnabled(Btn_Add_Target->isEnabled());
     TInteractiveCommand *cmd = SelectedCommand();
     const bool hasCommands = Lst_Commands->count() > 0;
-    Mu_DeleteSelCmd->setEnabled(cmd != nullptr);
-    Mu_DeleteCmd->setEnabled(cmd != nullptr);
+    Mu_DeleteSelCmd->setEnabled(ChosenCommand() != nullptr);
+    Mu_DeleteCmd->setEnabled(ChosenCommand() != nullptr);
     Mu_DeleteAllCmds->setEnabled(hasCommands);
     Btn_Cmd_Parallel->setEnabled(hasCommands);
     // "Terminate" only stops other runs: there is nothing to recover.
@@ -1195,6 +1272,10 @@ void TFrame_InteractivePanel::UpdateMenuState()
     Btn_AutoRecovery->SetIsChecked(t && t->IsAutoRecovery);
     TTargetRow *row = SelectedTargetRow();
     QObject *com = (row && row->Target) ? row->Target->TargetCom() : nullptr;
-    Btn_Add_Cmd->setEnabled(com && !qobject_cast<TZorvInvisualInteractiveCom *>(com));
+    // Commands are added to a target of the chosen trigger: without both chosen the button
+    // is off, and its hint names what to choose first.
+    const TZorvMessageID missing = MissingChoiceForCommand();
+    Btn_Add_Cmd->setEnabled(missing == TZorvMessageID(-1) && com && !qobject_cast<TZorvInvisualInteractiveCom *>(com));
+    GetHintManager()->SetHint(Btn_Add_Cmd, MessageTable[missing == TZorvMessageID(-1) || !FCurrentCom ? msgInteractionAddCommand : missing]);
     Btn_Cmd_Menu->setEnabled(com != nullptr);
 }

@@ -3,6 +3,7 @@
 #include "UInteractiveFrameCmdUtils.h"
 
 #include <document/UZorvInteractiveData.h>
+#include <foundation/UMessageID.h>
 #include <platform/ZvMessaging.h>
 
 #include <QListWidget>
@@ -126,6 +127,8 @@ private:
     TEventReco *SelectedEventRow();
     TTargetRow *SelectedTargetRow();
     TInteractiveCommand *SelectedCommand() const;
+    /** The command of the highlighted command row; none when the row was let go. */
+    TInteractiveCommand *ChosenCommand() const;
     TZorvComponent *FindCom(const QString &AID) const;
 
     void ShowTargets(TInteractiveEvent *E, TInteractiveTarget *T, TInteractiveCommand *C);
@@ -147,7 +150,13 @@ private:
     void DoAddTarget();
     void TargetComSelected(TZorvComponent *ACom);
     void PopupCommandMenu();
-    void AddCommandToTarget(const QString &ACmdName);
+    void AddCommandToTarget(const QString &ACmdName, TInteractiveTarget *AMenuTarget);
+    /** What the designer has to choose before a command can be added; none when all is chosen. */
+    TZorvMessageID MissingChoiceForCommand();
+    /** Tells, over the panel's window, what to choose before a pick can act. */
+    void TellChooseFirst(TZorvMessageID AMessage);
+    void EventSelectionChanged();
+    void TargetSelectionChanged();
     void RemoveCommand(int ARow);
     void RemoveTarget(int ARow);
     void RefreshAfterDelete();
@@ -164,6 +173,8 @@ private:
     QPointer<TZorvComponent> FCurrentCom;
     QPointer<TZorvPageWorker> FPageWorker;
     TWeakNode<TInteractiveTarget> FCurrentTarget;
+    /** The event whose targets are listed. */
+    TWeakNode<TInteractiveEvent> FShownEvent;
     QPointer<TInteractiveComSelector> FTargetComSelector;
     QPointer<QWidget> FParamPanel;
     bool FListboxCheckChangeAllowed = true;

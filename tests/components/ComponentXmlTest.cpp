@@ -367,6 +367,26 @@ TEST_F(ComponentXml, AttributesAndChildrenInAnyOrderReadAlike)
     }
 }
 
+TEST_F(ComponentXml, TextsAroundARepeatedChildWriteAsTheOneTextAReadMakesOfThem)
+{
+    // A repeat of a read child is written no more: the stray texts on either side of it
+    // meet, and a read of the write (an undo step, the clipboard) takes them for one.
+    const char *const cases[] = {
+        R"(<control controlID="T1" controlTypeID="Button" x="1" y="2" w="30" h="20"><controlProperties><basic/></controlProperties>left<controlProperties><second/></controlProperties>right</control>)",
+        R"(<control controlID="T2" controlTypeID="Button" x="1" y="2" w="30" h="20"><controlProperties><basic/>a<verticalScrollbarShow>True</verticalScrollbarShow>b<verticalScrollbarShow>False</verticalScrollbarShow>c</controlProperties></control>)",
+    };
+    for (const char *xml : cases) {
+        SCOPED_TRACE(xml);
+        pugi::xml_document written;
+        Load(xml)->SaveToXmlNode(written.append_child("control"));
+        const QByteArray first = XmlNodeToBytes(written.first_child());
+        for (pugi::xml_node n = written.first_child(); n; n = XmlNextInTree(n, written.first_child()))
+            EXPECT_FALSE(n.type() == pugi::node_pcdata && n.next_sibling().type() == pugi::node_pcdata)
+                << "two texts side by side in " << first.constData();
+        EXPECT_EQ(Written(Load(first.constData())), first);
+    }
+}
+
 namespace {
 
 /** What one class's lists say about a name: read at a level, and which read child it is. */

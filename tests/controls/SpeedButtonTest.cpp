@@ -111,3 +111,23 @@ TEST(SpeedButton, CalloutPanelPointsAtTheButtonsMiddle)
     b->RefreshPanelCalloutOffset();
     EXPECT_EQ(panel->CalloutOffset(), 32 - 50 - 13 / 2.0f);
 }
+
+// A button that cannot act must not look like one that can: its picture is drawn faded.
+TEST(SpeedButton, ADisabledButtonShowsItsPictureFaded)
+{
+    TVaskSpeedButton b;
+    b.resize(22, 20);
+    b.SetBorderVisible(false);
+    QImage pic(12, 12, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::black);
+    b.SetBitmapSize(12);
+    b.SetBitmap(pic);
+    const QPoint middle(11, 10);
+    const QImage on = b.grab().toImage();
+    b.setEnabled(false);
+    const QImage off = b.grab().toImage();
+    ASSERT_EQ(qGray(on.pixel(middle)), 0);
+    EXPECT_GT(qGray(off.pixel(middle)), 128) << "faded towards the background";
+    b.setEnabled(true);
+    EXPECT_EQ(b.grab().toImage(), on);
+}

@@ -10,6 +10,7 @@
 #include <ScopedMessageTexts.h>
 #include <foundation/UZorvLanguage.h>
 #include <platform/ZvMessaging.h>
+#include <components/UZorvComFactory.h>
 #include <components/UZorvGroup.h>
 #include <controls/UPromptWindows.h>
 #include <controls/USysUtilsUi.h>
@@ -651,6 +652,198 @@ TEST_F(InteractionPanelTest, TheTextsFollowTheLanguageAndAFreedSourceIsForgotten
     EXPECT_FALSE(Panel->CurrentCom());
     Click(Panel->Btn_Add_Cmd);
     Click(Panel->Btn_TargetParallel);
+}
+
+namespace {
+
+int VisibleToasts()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::allWidgets())
+        n += qobject_cast<TToast *>(w) && !w->isHidden() ? 1 : 0;
+    return n;
+}
+
+QString HintOf(const QWidget *W)
+{
+    return W->property("ZvHint").toString();
+}
+
+/** A click on a list's blank area, below its rows: the row that was chosen is let go. */
+void ClickBeside(QListWidget *L)
+{
+    QTest::mouseClick(L->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, L->viewport()->height() - 4));
+}
+
+QStringList CommandNames(const TInteractiveTarget *T)
+{
+    QStringList r;
+    for (int i = 0; i < T->CommandItems.Count(); ++i)
+        r << T->CommandItems[i]->CmdName;
+    return r;
+}
+
+} // namespace
+
+// Every command the "+" menu offers, for a plain component and a master instance as the
+// source, on a trigger and on the page-load trigger, for targets of several kinds: with a
+// target chosen the command lands on it as one undo step; with no target or no trigger
+// chosen the button is off and its hint names what to choose first; a target let go while
+// the menu is open is told over the window, and nothing is added.
+TEST_F(InteractionPanelTest, EveryCommandOfThePlusMenuLandsOnTheChosenTargetOrTellsWhatToChooseFirst)
+{
+    auto make = [&](const char *AType, int AZ) {
+        TZorvComponent *c = GlobalFactory().CreateComponent(QString::fromLatin1(AType), Worker->RootGroup(), AZ);
+        c->SetCaption(QString::fromLatin1(AType));
+        return c;
+    };
+    TZorvComponent *master = make("Master", 20);
+    const QList<TZorvComponent *> targets = {Com(QStringLiteral("T")), make("ScrollView", 21), make("StackPanel", 22),
+                                             make("Label", 23), master};
+    const QString chooseTarget = MessageTable[msgInteractionChooseTargetFirst];
+    const QString chooseTrigger = MessageTable[msgInteractionChooseTriggerFirst];
+    ASSERT_FALSE(chooseTarget.isEmpty());
+    QSet<QString> offered;
+    for (TZorvComponent *source : {Source, master}) {
+        if (source->InteractiveEntries().Count() == 0)
+            source->AddWholeAreaEntry();
+        TInteractiveEntry *entry = source->InteractiveEntries().Items(0);
+        const QList<TEventReco> events = source->QueryInteractiveEventsSupported();
+        for (const QString &type : {events.first().EventType, QStringLiteral("atLoad")}) {
+            for (TZorvComponent *target : targets) {
+                if (target == source)
+                    continue;
+                SCOPED_TRACE((source->TypeID() + QLatin1Char(' ') + type + QStringLiteral(" -> ") + target->TypeID())
+                                 .toStdString());
+                const TInteractiveCommandList &supported = target->InteractiveCmdsSupportedView();
+                ASSERT_GT(supported.Count(), 0);
+                TInteractiveRecord seed;
+                source->AddInteractiveCmd(entry, type, seed, true, supported[0]->CmdName, target);
+                auto show = [&] {
+                    source->LastInteractiveRec = seed;
+                    Panel->Update(source, seed, true);
+                    ASSERT_TRUE(Panel->Lst_Targets->currentItem() && Panel->Lst_Targets->currentItem()->isSelected());
+                };
+                for (int i = 0; i < supported.Count(); ++i) {
+                    const QString name = supported[i]->CmdName;
+                    offered << name;
+                    show();
+                    ASSERT_TRUE(Panel->Btn_Add_Cmd->isEnabled());
+                    EXPECT_EQ(HintOf(Panel->Btn_Add_Cmd), MessageTable[msgInteractionAddCommand]);
+                    const QStringList before = CommandNames(seed.Target.get());
+                    const int steps = Steps();
+                    Click(Panel->Btn_Add_Cmd);
+                    ASSERT_EQ(Panel->Pop_CmdItems->actions().size(), supported.Count());
+                    QAction *a = Panel->Pop_CmdItems->actions().at(i);
+                    EXPECT_EQ(a->data().toString(), name);
+                    ChooseFromMenu(Panel->Pop_CmdItems, a);
+                    EXPECT_EQ(CommandNames(seed.Target.get()), before + QStringList{name});
+                    EXPECT_EQ(Steps(), steps + 1);
+                }
+
+                // No target chosen: a click beside the rows lets the chosen one go.
+                show();
+                const QString xml = EntriesXml();
+                const int steps = Steps();
+                ClickBeside(Panel->Lst_Targets);
+                EXPECT_FALSE(Panel->Btn_Add_Cmd->isEnabled());
+                EXPECT_EQ(HintOf(Panel->Btn_Add_Cmd), chooseTarget);
+                EXPECT_FALSE(Panel->Mu_DeleteTarget->isEnabled());
+                if (source == Source && target == targets.first())
+                    zvtest::SaveShot(Panel->grab(), QStringLiteral("interaction-panel-no-target-chosen.png"));
+                Click(Panel->Btn_Add_Cmd);
+                EXPECT_FALSE(Panel->Pop_CmdItems->isVisible());
+                // Choosing the row again brings the button back.
+                ClickRow(Panel->Lst_Targets, 0);
+                EXPECT_TRUE(Panel->Btn_Add_Cmd->isEnabled());
+                EXPECT_EQ(HintOf(Panel->Btn_Add_Cmd), MessageTable[msgInteractionAddCommand]);
+
+                // No trigger chosen.
+                ClickBeside(Panel->Lst_Events);
+                EXPECT_FALSE(Panel->Btn_Add_Cmd->isEnabled());
+                EXPECT_EQ(HintOf(Panel->Btn_Add_Cmd), chooseTrigger);
+
+                // The target is let go while the menu is open (the lists changed under it).
+                show();
+                Click(Panel->Btn_Add_Cmd);
+                ASSERT_TRUE(Panel->Pop_CmdItems->isVisible());
+                Panel->Lst_Targets->clearSelection();
+                const int toasts = VisibleToasts();
+                ChooseFromMenu(Panel->Pop_CmdItems, Panel->Pop_CmdItems->actions().first());
+                EXPECT_EQ(VisibleToasts(), toasts + 1) << "the pick is answered";
+                EXPECT_EQ(EntriesXml(), xml);
+                EXPECT_EQ(Steps(), steps);
+            }
+        }
+    }
+    // Every command a kind offers was picked at least once.
+    for (const char *name : {"Change Visibility", "Move", "Resize", "Scale", "Rotate", "Set Color", "Set Text",
+                             "Set Text Color", "Scroll Position", "Switch Stack Panel"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(name))) << name;
+}
+
+// A target or command row chosen by a right click or the keys is the one the panel shows,
+// the "+" menu adds to and the delete menus remove; with nothing chosen those items are off.
+TEST_F(InteractionPanelTest, ARowChosenByKeyOrRightClickIsTheOneTheMenusActOn)
+{
+    const QString type = EventType(0);
+    Add(type, QStringLiteral("T"), QStringLiteral("Move"));
+    Add(type, QStringLiteral("U"), QStringLiteral("Scale"));
+    Add(type, QStringLiteral("S"), QStringLiteral("Rotate"));
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Choose; // chooses the second target, U
+    } cases[] = {
+        {"right click",
+         [&] {
+             const QRect r = Panel->Lst_Targets->visualItemRect(Panel->Lst_Targets->item(1));
+             QTest::mouseClick(Panel->Lst_Targets->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+             if (Panel->Pop_Taraget->isVisible())
+                 Panel->Pop_Taraget->close();
+         }},
+        {"arrow key",
+         [&] {
+             Panel->Lst_Targets->setFocus();
+             QTest::keyClick(Panel->Lst_Targets, Qt::Key_Down);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Source->LastInteractiveRec.Clear();
+        Show();
+        ASSERT_EQ(Panel->Lst_Targets->currentRow(), 0);
+        c.Choose();
+        TInteractiveTarget *u = Entry->FindTarget(type, QStringLiteral("U"));
+        ASSERT_EQ(Panel->CurrentTarget(), u);
+        EXPECT_EQ(Texts(Panel->Lst_Commands), QStringList({GetInteractiveCommandTitle(QStringLiteral("Scale"))}));
+        Click(Panel->Btn_Add_Cmd);
+        ChooseFromMenu(Panel->Pop_CmdItems, Panel->Pop_CmdItems->actions().first());
+        EXPECT_EQ(CommandNames(Entry->FindTarget(type, QStringLiteral("U"))).size(), 2);
+        EXPECT_EQ(CommandNames(Entry->FindTarget(type, QStringLiteral("T"))), QStringList({"Move"}));
+        Worker->UndoManager()->Undo();
+    }
+    // The context menu of the targets deletes the row right-clicked, not the one shown before.
+    Source->LastInteractiveRec.Clear();
+    Show();
+    const QRect r = Panel->Lst_Targets->visualItemRect(Panel->Lst_Targets->item(2));
+    QTest::mouseClick(Panel->Lst_Targets->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+    ASSERT_TRUE(Panel->Mu_DeleteSelTarget->isEnabled());
+    Panel->Mu_DeleteSelTarget->trigger();
+    EXPECT_TRUE(Entry->FindTarget(type, QStringLiteral("T")));
+    EXPECT_FALSE(Entry->FindTarget(type, QStringLiteral("S")));
+
+    // A row let go by a click beside the rows: the delete items that need it are off, so the
+    // menus never offer a delete of a row the designer no longer sees chosen.
+    Show();
+    ClickBeside(Panel->Lst_Commands);
+    EXPECT_FALSE(Panel->Mu_DeleteCmd->isEnabled());
+    EXPECT_FALSE(Panel->Mu_DeleteSelCmd->isEnabled());
+    EXPECT_TRUE(Panel->Mu_DeleteAllCmds->isEnabled());
+    ClickBeside(Panel->Lst_Targets);
+    EXPECT_FALSE(Panel->Mu_DeleteTarget->isEnabled());
+    EXPECT_FALSE(Panel->Mu_DeleteSelTarget->isEnabled());
+    EXPECT_TRUE(Panel->Mu_DeleteAllTargets->isEnabled());
 }
 
 #include "InteractionPanelTest.moc"
