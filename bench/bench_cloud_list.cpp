@@ -215,6 +215,15 @@ TWorld &World()
         if (!RunUntil([&] { return done; }) || w->ID.isEmpty())
             return w;
         QFile::remove(patch);
+        // The service builds a version's archive once, at the first address asked for it, and
+        // offers it again after: asked once here, so that neither the list's download nor the
+        // raw transfer times that one-time work of the service (the raw one asks for its
+        // address untimed, and ran after the list's first download).
+        done = false;
+        CloudRequests::DownloadProject(
+            nullptr, w->ID, [&](const QString &) { done = true; }, [&](const QString &) { done = true; });
+        if (!RunUntil([&] { return done; }))
+            return w;
         w->Engine = std::make_unique<TSyncManager>(nullptr, w->Dir.filePath(QStringLiteral("sync/syncRecord.xml")));
         w->Engine->Prompts = TSyncPrompts{};
         w->Engine->Init(&w->Editor);

@@ -131,6 +131,8 @@ TEST_F(CloudProjectList, TheSyncedProjectsAreListedAndADownloadIsAskedForWritten
     EXPECT_EQ(Opened, QStringList{file});
     EXPECT_EQ(ReadContainer(ReadFile(file)), garden);
     EXPECT_GE(Engine->Record().IndexOf(QStringLiteral("Garden")), 0);
+    // What the file's next sync derives from: the index of what was written.
+    EXPECT_EQ(Engine->Bases().Based(file, QStringLiteral("Garden")), CloudSync::GetProjectIndex(file, {}));
     EXPECT_EQ(Engine->CurrentProjectSyncState(), SyFinish);
 }
 

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <future>
+
 namespace {
 
 /** The largest patch and project uploaded without asking. */
@@ -755,6 +757,15 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                         fail(MessageTable[msgCloudDownloadError]);
                         return;
                     }
+                    // The file is the cloud's newest version: what its next sync derives from.
+                    // Its index is taken from the bytes received, not read back from the disk,
+                    // and is made while the file is written: the two only read those bytes.
+                    std::future<QString> index = std::async(std::launch::async, [AData] {
+                        QByteArray received = AData;
+                        QBuffer buffer(&received);
+                        buffer.open(QIODevice::ReadOnly);
+                        return CloudSync::BuildProjectIndex(&buffer, {});
+                    });
                     try {
                         CloudSync::WriteDownloadedProject(file, AData);
                     } catch (const ECloudSyncError &e) {
@@ -766,13 +777,8 @@ void TSyncManager::StartListDownload(TFrm_CloudList *AList, const QString &AID, 
                     }
                     list->SetProgressBarVisible(false);
                     FRecord.Ensure(AName);
-                    // The file is the cloud's newest version: what its next sync derives from.
-                    // Its index is taken from the bytes just written, not read back from the disk.
                     try {
-                        QByteArray written = AData;
-                        QBuffer buffer(&written);
-                        buffer.open(QIODevice::ReadOnly);
-                        FBases.Set(file, AName, CloudSync::BuildProjectIndex(&buffer, {}));
+                        FBases.Set(file, AName, index.get());
                     } catch (const ECloudSyncError &) {
                         FBases.Set(file, AName, QString()); // not known: its sync asks when both differ
                     }
