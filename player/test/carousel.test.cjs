@@ -34,7 +34,7 @@ const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
 test('the exported carousel shows and moves its indicators as the preview does', { skip: !look }, async () => {
   const browser = await launch();
   try {
-    const s = await open(browser, { url: 'file://' + path.join(look.dir, 'index.html') }, { manualClock: true });
+    const s = await open(browser, { url: 'file://' + path.join(look.dir, 'index.html') }, { clockFromStart: true });
     const { page } = s;
     const screen = await page.$('.zv-screen');
     const origin = await screen.evaluate((e) => { const r = e.getBoundingClientRect(); return { x: r.left, y: r.top }; });

@@ -74,8 +74,20 @@ async function launch() {
 }
 
 /** Opens a package: the page, the requests it made, the dialogs it raised and what it logged. */
-async function open(browser, pkg, { manualClock = false, userAgent } = {}) {
+async function open(browser, pkg, { manualClock = false, clockFromStart = false, userAgent } = {}) {
   const page = await browser.newPage();
+  // The clock taken over as the player comes up, before anything it plays is armed: what plays by
+  // itself from the start (a carousel) waits for the test however long the page takes to load.
+  if (clockFromStart) {
+    await page.evaluateOnNewDocument(() => {
+      let player;
+      Object.defineProperty(window, 'zvPlayer', {
+        configurable: true,
+        get: () => player,
+        set: (v) => { player = v; if (v && v.clock) v.clock.takeOver(); },
+      });
+    });
+  }
   const requests = [], dialogs = [], errors = [], opened = [];
   page.on('request', (r) => requests.push(r.url()));
   page.on('dialog', async (d) => { dialogs.push(d.message()); await d.dismiss(); });
@@ -87,7 +99,7 @@ async function open(browser, pkg, { manualClock = false, userAgent } = {}) {
   await page.waitForFunction(() => window.zvPlayer !== undefined);
   await page.evaluate(() => window.zvPlayer.ready());
   await page.evaluate(() => { window.open = (...a) => { (window.zvOpened = window.zvOpened || []).push(a[0]); return null; }; });
-  if (manualClock) await page.evaluate(() => window.zvPlayer.clock.takeOver());
+  if (manualClock && !clockFromStart) await page.evaluate(() => window.zvPlayer.clock.takeOver());
   return { page, requests, dialogs, errors, opened };
 }
 
