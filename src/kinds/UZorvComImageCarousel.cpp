@@ -971,21 +971,7 @@ void TZorvImageCarousel::PaintIndicators(QPainter &APainter, int AShown, bool AB
         }
     }
     const auto chevron = [&](const QRectF &ARect, bool ABackArrow) {
-        const QRectF r = ARect.adjusted(16, 5, -16, -5);
-        QPainterPath p;
-        if (ABackArrow) {
-            p.moveTo(r.topRight());
-            p.lineTo(r.left(), r.center().y());
-            p.lineTo(r.bottomRight());
-        } else {
-            p.moveTo(r.topLeft());
-            p.lineTo(r.right(), r.center().y());
-            p.lineTo(r.bottomLeft());
-        }
-        APainter.setOpacity(0.5);
-        APainter.setBrush(Qt::NoBrush);
-        APainter.setPen(QPen(colour, 5));
-        APainter.drawPath(p);
+        zvkinds::DrawArrowChevron(APainter, ARect.adjusted(16, 5, -16, -5), ABackArrow, colour);
     };
     if (ABack && !g.Back.isEmpty())
         chevron(g.Back, true);

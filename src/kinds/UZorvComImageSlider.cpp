@@ -409,21 +409,8 @@ void TZorvImageSlider::PaintIndicator(QPainter &APainter, int ACount, int AShown
         }
     }
     const auto chevron = [&](const QRectF &ARect, bool ALeft) {
-        const QRectF r = ARect.adjusted(ARect.width() / 3, 5, -ARect.width() / 3, -5);
-        QPainterPath p;
-        if (ALeft) {
-            p.moveTo(r.topRight());
-            p.lineTo(r.left(), r.center().y());
-            p.lineTo(r.bottomRight());
-        } else {
-            p.moveTo(r.topLeft());
-            p.lineTo(r.right(), r.center().y());
-            p.lineTo(r.bottomLeft());
-        }
-        APainter.setOpacity(0.5);
-        APainter.setBrush(Qt::NoBrush);
-        APainter.setPen(QPen(Qt::white, 5));
-        APainter.drawPath(p);
+        zvkinds::DrawArrowChevron(APainter, ARect.adjusted(ARect.width() / 3, 5, -ARect.width() / 3, -5), ALeft,
+                                  Qt::white);
     };
     if (ABack && !g.Back.isEmpty())
         chevron(g.Back, true);

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMetaEnum>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 #include <cstring>
@@ -94,6 +95,24 @@ int AlignFlags(THoriAlign AHorz, TVertAlign AVert)
     int f = AHorz == HaCenter ? Qt::AlignHCenter : AHorz == HaRight ? Qt::AlignRight : Qt::AlignLeft;
     f |= AVert == VaMiddle ? Qt::AlignVCenter : AVert == VaBottom ? Qt::AlignBottom : Qt::AlignTop;
     return f;
+}
+
+void DrawArrowChevron(QPainter &ACanvas, const QRectF &AInner, bool ABack, const QColor &AColor)
+{
+    QPainterPath p;
+    if (ABack) {
+        p.moveTo(AInner.topRight());
+        p.lineTo(AInner.left(), AInner.center().y());
+        p.lineTo(AInner.bottomRight());
+    } else {
+        p.moveTo(AInner.topLeft());
+        p.lineTo(AInner.right(), AInner.center().y());
+        p.lineTo(AInner.bottomLeft());
+    }
+    ACanvas.setOpacity(0.5);
+    ACanvas.setBrush(Qt::NoBrush);
+    ACanvas.setPen(QPen(AColor, 5));
+    ACanvas.drawPath(p);
 }
 
 void DrawKindText(QPainter &ACanvas, const QRectF &ARect, const QString &AText, THoriAlign AHorz, TVertAlign AVert,

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include <QColor>
 #include <QMetaEnum>
 #include <QRectF>
 #include <QSizeF>
@@ -36,6 +37,10 @@ int AlignFlags(THoriAlign AHorz, TVertAlign AVert);
 /** Draws the text in the rectangle with the canvas font and pen. */
 void DrawKindText(QPainter &ACanvas, const QRectF &ARect, const QString &AText, THoriAlign AHorz, TVertAlign AVert,
                   bool AWordWrap);
+
+/** The half-transparent chevron of a carousel's or slider's arrow, in the box @p AInner:
+ *  pointing left for @p ABack, right otherwise. */
+void DrawArrowChevron(QPainter &ACanvas, const QRectF &AInner, bool ABack, const QColor &AColor);
 
 /** Text on a colour: black on a light one, white on a dark one. */
 quint32 ContrastTextColor(quint32 AColor);
