@@ -6,6 +6,7 @@
 // indicator and a swipe.
 
 #include "ExportTestSupport.h"
+#include "PlayerBrowserTest.h"
 #include "TestSupport.h"
 
 #include <export/html/UExportHtml.h>
@@ -66,18 +67,25 @@ protected:
         ProjectManagerFixture::TearDown();
     }
 
-    /** The carousel's XML: pictures of one colour each with a stripe, so a shift shows too. */
-    QString CarouselXml(const TCarouselCase &C)
+    /** Picture @p AIndex of a case, saved: one colour each with a stripe, so a shift shows too. */
+    QString SavePicture(const TCarouselCase &C, int AIndex)
     {
         static const QColor colours[] = {QColor(74, 111, 165), QColor(214, 120, 65), QColor(90, 170, 90),
                                          QColor(160, 80, 160)};
+        QImage img(Box.size(), QImage::Format_ARGB32);
+        img.fill(colours[AIndex % 4]);
+        QPainter(&img).fillRect(QRect(40 + 30 * AIndex, 0, 12, Box.height()), Qt::black);
+        const QString file = Dir.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(C.Name)).arg(AIndex));
+        EXPECT_TRUE(img.save(file, "PNG"));
+        return file;
+    }
+
+    /** The carousel's XML: a picture per child. */
+    QString CarouselXml(const TCarouselCase &C)
+    {
         QString children;
         for (int i = 0; i < C.Pictures; ++i) {
-            QImage img(Box.size(), QImage::Format_ARGB32);
-            img.fill(colours[i % 4]);
-            QPainter(&img).fillRect(QRect(40 + 30 * i, 0, 12, Box.height()), Qt::black);
-            const QString file = Dir.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(C.Name)).arg(i));
-            EXPECT_TRUE(img.save(file, "PNG"));
+            const QString file = SavePicture(C, i);
             const QString link =
                 C.Linked ? QStringLiteral(R"(<links eventType="AtClick" animate="AmNone" animateAutoDelay="0" animateDuration="300">)"
                                           R"(<link targetPageID="command:back" linkType="ltPageLink" isApplyIncludePage="False" title="Back">)"
@@ -118,17 +126,11 @@ protected:
     /** The slider's XML: a slide per picture, each holding its picture. */
     QString SliderXml(const TCarouselCase &C)
     {
-        static const QColor colours[] = {QColor(74, 111, 165), QColor(214, 120, 65), QColor(90, 170, 90),
-                                         QColor(160, 80, 160)};
         const QString basic = QStringLiteral(R"(<basic color="%1" borderVisible="False" isAutoSize="False" status="MsEnabled" )"
                                              R"(opacity="1" isCommentCom="False" canMove="True" alias="%2" rotation="0"/>)");
         QString slides;
         for (int i = 0; i < C.Pictures; ++i) {
-            QImage img(Box.size(), QImage::Format_ARGB32);
-            img.fill(colours[i % 4]);
-            QPainter(&img).fillRect(QRect(40 + 30 * i, 0, 12, Box.height()), Qt::black);
-            const QString file = Dir.filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(C.Name)).arg(i));
-            EXPECT_TRUE(img.save(file, "PNG"));
+            const QString file = SavePicture(C, i);
             const QString size = QStringLiteral(R"(x="0" y="0" w="%1" h="%2")").arg(Box.width()).arg(Box.height());
             slides += QStringLiteral(R"(<control controlID="PIC%1" controlTypeID="ScrollView" %2 zOrder="%1"><controlProperties>%3)"
                                      R"(<groupChildrenDescriptors><control controlID="LAYER%1" controlTypeID="ScrollViewContentPanel" %2 )"
@@ -276,21 +278,9 @@ TEST_P(HtmlCarousel, TheIndicatorsShowAndFollowThePictureAsInThePreview)
                            {QStringLiteral("box"), onPage(QRectF(QPointF(0, 0), QSizeF(Box.size())))},
                            {QStringLiteral("dots"), dots},
                            {QStringLiteral("next"), next.isEmpty() ? QJsonValue() : QJsonValue(onPage(next))}};
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
-    env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
-    env.insert(QStringLiteral("ZV_HTML_CAROUSEL"), QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact)));
-    node.setProcessEnvironment(env);
-    node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(QStringLiteral(ZV_NODE_EXE),
-               {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/carousel.test.cjs")});
-    ASSERT_TRUE(node.waitForStarted());
-    ASSERT_TRUE(node.waitForFinished(180000));
-    const QByteArray out = node.readAll();
-    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
-    EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
+    zvtest::RunPlayerBrowserTest(
+        QStringLiteral("carousel.test.cjs"),
+        {{QStringLiteral("ZV_HTML_CAROUSEL"), QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact))}});
 }
 
 INSTANTIATE_TEST_SUITE_P(

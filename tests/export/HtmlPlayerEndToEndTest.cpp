@@ -5,6 +5,7 @@
 // panel's switch; the whole project and a selection of its pages.
 
 #include "ExportTestSupport.h"
+#include "PlayerBrowserTest.h"
 #include "TestSupport.h"
 
 #include <export/html/UExportHtml.h>
@@ -150,24 +151,11 @@ protected:
     /** Runs player/test/exported.test.cjs on the package; its output when it failed. */
     void Play(const QString &APackage, const QString &AWhole, const QStringList &APages, const QStringList &APanels)
     {
-        QProcess node;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
-        env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
-        env.insert(QStringLiteral("ZV_HTML_EXPORTED"), APackage);
-        env.insert(QStringLiteral("ZV_HTML_WHOLE"), AWhole);
-        env.insert(QStringLiteral("ZV_HTML_PAGES"), APages.join(QLatin1Char(',')));
-        env.insert(QStringLiteral("ZV_HTML_PANELS"), APanels.join(QLatin1Char(',')));
-        node.setProcessEnvironment(env);
-        node.setProcessChannelMode(QProcess::MergedChannels);
-        node.start(QStringLiteral(ZV_NODE_EXE),
-                   {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/exported.test.cjs")});
-        ASSERT_TRUE(node.waitForStarted());
-        ASSERT_TRUE(node.waitForFinished(180000));
-        const QByteArray out = node.readAll();
-        EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(zvtest::RunPlayerBrowserTest(
+            QStringLiteral("exported.test.cjs"), {{QStringLiteral("ZV_HTML_EXPORTED"), APackage},
+                                                   {QStringLiteral("ZV_HTML_WHOLE"), AWhole},
+                                                   {QStringLiteral("ZV_HTML_PAGES"), APages.join(QLatin1Char(','))},
+                                                   {QStringLiteral("ZV_HTML_PANELS"), APanels.join(QLatin1Char(','))}}));
     }
 
     TSelectingDisplays Selecting;
@@ -384,22 +372,9 @@ TEST_P(HtmlFrameLooks, TheExportedFrameAndPageShowInChromiumAsThePreviewDrawsThe
                            {QStringLiteral("dir"), package},
                            {QStringLiteral("picture"), picture},
                            {QStringLiteral("scale"), params.PictureScale}};
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
-    env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
-    env.insert(QStringLiteral("ZV_HTML_LOOKS"),
-               QString::fromUtf8(QJsonDocument(QJsonArray{look}).toJson(QJsonDocument::Compact)));
-    node.setProcessEnvironment(env);
-    node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(QStringLiteral(ZV_NODE_EXE),
-               {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/frames.test.cjs")});
-    ASSERT_TRUE(node.waitForStarted());
-    ASSERT_TRUE(node.waitForFinished(180000));
-    const QByteArray out = node.readAll();
-    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
-    EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
+    zvtest::RunPlayerBrowserTest(
+        QStringLiteral("frames.test.cjs"),
+        {{QStringLiteral("ZV_HTML_LOOKS"), QString::fromUtf8(QJsonDocument(QJsonArray{look}).toJson(QJsonDocument::Compact))}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, HtmlFrameLooks,

@@ -1,4 +1,5 @@
 #include "HtmlPreviewMatch.h"
+#include "PlayerBrowserTest.h"
 #include "SystemInput.h"
 #include "ZvLocalService.h"
 
@@ -231,25 +232,15 @@ void HtmlPreviewMatchFixture::ExpectPackageShowsThePreview(const QString &APacka
     ASSERT_EQ(pages.size(), APictures.size());
     const QJsonObject match{{QStringLiteral("dir"), APackage}, {QStringLiteral("scale"), AScale},
                             {QStringLiteral("pages"), pages}};
-    QProcess node;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
-    env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
-    env.insert(QStringLiteral("ZV_HTML_MATCH"), QString::fromUtf8(QJsonDocument(match).toJson(QJsonDocument::Compact)));
-    node.setProcessEnvironment(env);
-    node.setProcessChannelMode(QProcess::MergedChannels);
-    node.start(QStringLiteral(ZV_NODE_EXE),
-               {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/match.test.cjs")});
-    ASSERT_TRUE(node.waitForStarted());
-    ASSERT_TRUE(node.waitForFinished(600000));
-    const QByteArray out = node.readAll();
+    QByteArray out;
+    ASSERT_NO_FATAL_FAILURE(zvtest::RunPlayerBrowserTest(
+        QStringLiteral("match.test.cjs"),
+        {{QStringLiteral("ZV_HTML_MATCH"), QString::fromUtf8(QJsonDocument(match).toJson(QJsonDocument::Compact))}}, 600000,
+        &out));
     // The browser's share of the time, for the record of how long the sweep takes.
     for (const QByteArray &line : out.split('\n'))
         if (line.contains("pages: shown in"))
             std::printf("%s\n", line.constData());
-    EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
-    EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
 }
 
 } // namespace zvtest

@@ -4,6 +4,7 @@
 // page filling its shell; a save, a close and the open dialog bring it back drawn the same; and
 // the HTML package shows frame and page at one scale in chromium, with nothing missing.
 #include "MainWindowFixture.h"
+#include "PlayerBrowserTest.h"
 #include "ZvLocalService.h"
 
 #include <controls/URootUI.h>
@@ -280,22 +281,10 @@ protected:
     /** player/test/stage.test.cjs on the package in headless chromium. */
     void Play(const QJsonObject &AStage)
     {
-        QProcess node;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(ZV_PLAYER_NODE_PATH));
-        env.insert(QStringLiteral("ZV_CHROMIUM"), QStringLiteral(ZV_CHROMIUM_EXE));
-        env.insert(QStringLiteral("ZV_HTML_STAGES"),
-                   QString::fromUtf8(QJsonDocument(QJsonArray{AStage}).toJson(QJsonDocument::Compact)));
-        node.setProcessEnvironment(env);
-        node.setProcessChannelMode(QProcess::MergedChannels);
-        node.start(QStringLiteral(ZV_NODE_EXE),
-                   {QStringLiteral("--test"), QStringLiteral(ZV_SOURCE_DIR "/player/test/stage.test.cjs")});
-        ASSERT_TRUE(node.waitForStarted());
-        ASSERT_TRUE(node.waitForFinished(180000));
-        const QByteArray out = node.readAll();
-        EXPECT_EQ(node.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(node.exitCode(), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains("# skipped 1")) << out.toStdString();
+        ASSERT_NO_FATAL_FAILURE(zvtest::RunPlayerBrowserTest(
+            QStringLiteral("stage.test.cjs"),
+            {{QStringLiteral("ZV_HTML_STAGES"),
+              QString::fromUtf8(QJsonDocument(QJsonArray{AStage}).toJson(QJsonDocument::Compact))}}));
     }
 
     TInteractiveManager RunTime;
