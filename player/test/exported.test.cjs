@@ -50,23 +50,37 @@ async function centreColour(browser, png) {
 }
 
 const shown = (page, id) => page.evaluate((i) => window.zvPlayer.entry(i)?.shown, id);
-const waitShown = (page, id, value) =>
-  page.waitForFunction((i, v) => window.zvPlayer.entry(i)?.shown === v && !window.zvPlayer.running(), { timeout: 20000 }, id, value);
+// The player's clock is the test's: what a click starts plays out in clock steps, however busy the
+// machine (on the browser's time a loaded machine let a transition start and end between two looks).
+// Waits poll on a timer, not on frames, which a page behind another page may not get.
+const POLL = { polling: 50, timeout: 60000 };
+// One step per call, so what a step resolves (the end of a transition) settles before the next look.
+async function playOut(page) {
+  for (let i = 0; i < 400; ++i) {
+    if (!(await page.evaluate(() => window.zvPlayer.running()))) return false;
+    await page.evaluate(() => window.zvPlayer.clock.advance(50));
+  }
+  return page.evaluate(() => window.zvPlayer.running());
+}
+async function clickAndPlayOut(page, id) {
+  await clickEntry(page, id);
+  assert.equal(await playOut(page), false, `what ${id} started plays to its end`);
+}
 
 test('the exported package plays as the preview does', { skip: !dir }, async () => {
   const browser = await launch();
   try {
-    const s = await open(browser, { url: 'file://' + path.join(dir, 'index.html') });
+    const s = await open(browser, { url: 'file://' + path.join(dir, 'index.html') }, { manualClock: true });
     const { page } = s;
     assert.equal(await page.evaluate(() => window.zvPlayer.page()), A);
     await screenMatches(browser, page, A);
 
     // Show and hide end as the run time ends them.
     assert.equal(await shown(page, 'BOX'), true);
-    await clickEntry(page, 'HIDE');
-    await waitShown(page, 'BOX', false);
-    await clickEntry(page, 'SHOW');
-    await waitShown(page, 'BOX', true);
+    await clickAndPlayOut(page, 'HIDE');
+    assert.equal(await shown(page, 'BOX'), false);
+    await clickAndPlayOut(page, 'SHOW');
+    assert.equal(await shown(page, 'BOX'), true);
     assert.equal((await page.evaluate(() => window.zvPlayer.entry('BOX'))).opacity, 1);
 
     // The stacked panel opens on its last panel; the switch to the first shows it alone.
@@ -74,27 +88,32 @@ test('the exported package plays as the preview does', { skip: !dir }, async () 
     const [first, second] = process.env.ZV_HTML_PANELS.split(',').map((id) => panels.find((e) => e.id === id));
     assert.ok(first && second, 'both panels are entries');
     assert.deepEqual([await shown(page, first.id), await shown(page, second.id)], [false, true]);
-    await clickEntry(page, 'SW');
-    await waitShown(page, first.id, true);
-    assert.equal(await shown(page, second.id), false);
+    await clickAndPlayOut(page, 'SW');
+    assert.deepEqual([await shown(page, first.id), await shown(page, second.id)], [true, false]);
 
     // A colour command shows the look the program painted for its end.
     const swatch = await page.$('.zv-page:last-child [data-entry="SWATCH"]');
     assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [255, 128, 128]);
-    await clickEntry(page, 'COLOR');
-    await page.waitForFunction(() => !window.zvPlayer.running() && /\/looks\//.test(window.zvPlayer.entry('SWATCH').picture),
-      { timeout: 20000 });
+    await clickAndPlayOut(page, 'COLOR');
+    await page.waitForFunction(() => /\/looks\//.test(window.zvPlayer.entry('SWATCH').picture), POLL);
+    // The picture is looked at once the browser has it: a loaded machine takes a moment to read the file.
+    await swatch.$eval('img', (img) => img.decode());
     assert.deepEqual(await centreColour(browser, await swatch.screenshot()), [0, 255, 0]);
 
-    // The link pushes the target page in, then it shows as the program paints it; back returns.
+    // The link pushes the target page in (held half way while the clock waits), then it shows as
+    // the program paints it; back returns.
     await clickEntry(page, 'GO');
-    await page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2, { polling: 'raf', timeout: 20000 });
-    await page.waitForFunction((b) => window.zvPlayer.page() === b && document.querySelectorAll('.zv-page').length === 1
-      && !window.zvPlayer.running(), { timeout: 20000 }, B);
+    await page.evaluate(() => window.zvPlayer.clock.advance(10));
+    await page.waitForFunction(() => document.querySelectorAll('.zv-page').length === 2, POLL);
+    assert.equal(await playOut(page), false, 'the push plays to its end');
+    await page.waitForFunction((b) => window.zvPlayer.page() === b && document.querySelectorAll('.zv-page').length === 1,
+      POLL, B);
     await screenMatches(browser, page, B);
     await clickEntry(page, 'BACK');
-    await page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1
-      && !window.zvPlayer.running(), { timeout: 20000 }, A);
+    await page.evaluate(() => window.zvPlayer.clock.advance(10));
+    await page.waitForFunction((a) => window.zvPlayer.page() === a && document.querySelectorAll('.zv-page').length === 1,
+      POLL, A);
+    assert.equal(await playOut(page), false);
 
     const base = 'file://' + dir + '/';
     for (const url of s.requests) assert.ok(url.startsWith(base), `request outside the package: ${url}`);
