@@ -139,6 +139,8 @@ test('every exported page shows in chromium as the preview first draws it', { sk
             differing.push(`${label}: page ${await page.evaluate(() => window.zvPlayer.page())} shown instead`);
             continue;
           }
+          // A look's new picture is photographed once the browser has read it: on a loaded machine that takes a moment.
+          await el.$$eval('img', (l) => Promise.all(l.map((i) => i.decode().catch(() => {}))));
           const now = Buffer.from(await el.screenshot());
           const after = differingPixels(now, fs.readFileSync(step.picture), 48);
           if (process.env.ZV_HTML_SHOTS && after.count !== 0) {
