@@ -112,7 +112,7 @@ function(zv_add_test_suite NAME)
   target_link_libraries(test_${NAME} PRIVATE zv_test_main ${ARG_LIBS})
   # The state probes of every library the suite's library stands on or the suite
   # links (object libraries: only a target that names them links them in).
-  foreach(layer IN ITEMS platform foundation document kinds)
+  foreach(layer IN ITEMS platform foundation document kinds export)
     list(FIND ZV_ALLOWED_${NAME} ${layer} idx)
     list(FIND ARG_LIBS zv_${layer} linked)
     if(TARGET zv_test_probes_${layer} AND (NAME STREQUAL layer OR idx GREATER -1 OR linked GREATER -1))

@@ -314,7 +314,7 @@ void TFrm_UserLibShareDlg::Btn_RecentAddClick()
 
 // ---- the recent-share dialog ----------------------------------------------------------------------
 
-TMemberItem::TMemberItem(const TUserLibShareUserInfo &AInfo) : FMemberInfo(AInfo)
+TUserLibMemberItem::TUserLibMemberItem(const TUserLibShareUserInfo &AInfo) : FMemberInfo(AInfo)
 {
     setText(AInfo.Email);
     setFlags(Qt::ItemIsEnabled); // the row's click ticks it (the box alone would tick twice)
@@ -416,7 +416,7 @@ void TFrm_UserLibRecentShareDlg::FillMembers(const QList<TUserLibRecentContact> 
             for (const TUserLibShareUserInfo &u : *FAllMemberInfo)
                 shared = shared || u.Email.compare(c.Email, Qt::CaseInsensitive) == 0;
         if (!shared)
-            Lst_Members->addItem(new TMemberItem({c.UserID, c.Email, QString()}));
+            Lst_Members->addItem(new TUserLibMemberItem({c.UserID, c.Email, QString()}));
     }
     Btn_Add->setEnabled(false);
     UpdateNoMemberHint();
@@ -440,7 +440,7 @@ void TFrm_UserLibRecentShareDlg::Btn_AddClick()
     QStringList emails;
     for (int i = Lst_Members->count() - 1; i >= 0; --i)
         if (Lst_Members->item(i)->checkState() == Qt::Checked)
-            emails << static_cast<TMemberItem *>(Lst_Members->item(i))->FMemberInfo.Email;
+            emails << static_cast<TUserLibMemberItem *>(Lst_Members->item(i))->FMemberInfo.Email;
     FAddCount = int(emails.size());
     if (FAddCount == 0)
         return;
@@ -456,7 +456,7 @@ void TFrm_UserLibRecentShareDlg::Btn_AddClick()
         }
         const QString email = AInfo.ShareUserList.first().Email;
         for (int i = self->Lst_Members->count() - 1; i >= 0; --i)
-            if (static_cast<TMemberItem *>(self->Lst_Members->item(i))->FMemberInfo.Email.compare(email, Qt::CaseInsensitive) == 0) {
+            if (static_cast<TUserLibMemberItem *>(self->Lst_Members->item(i))->FMemberInfo.Email.compare(email, Qt::CaseInsensitive) == 0) {
                 delete self->Lst_Members->takeItem(i);
                 break;
             }

@@ -81,10 +81,10 @@ private:
 };
 
 /** One offered contact of the recent-share dialog. */
-class TMemberItem : public QListWidgetItem
+class TUserLibMemberItem : public QListWidgetItem
 {
 public:
-    explicit TMemberItem(const TUserLibShareUserInfo &AInfo);
+    explicit TUserLibMemberItem(const TUserLibShareUserInfo &AInfo);
     TUserLibShareUserInfo FMemberInfo;
 };
 

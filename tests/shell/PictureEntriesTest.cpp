@@ -21,6 +21,7 @@
 #include <editor/UZorvPageWorker.h>
 #include <export/html/FormExportHtml.h>
 #include <export/html/UExportHtml.h>
+#include <export/snapshots/UZorvCache.h>
 #include <foundation/UMessageTable.h>
 #include <foundation/UZorvDataDirs.h>
 #include <foundation/UZorvServices.h>
@@ -62,6 +63,8 @@ protected:
         ZvRegisterKinds(); // the carousel among the program's kinds, as at its start
         RegisterProgramCommands(); // the export commands, as at the program's start
         SetTempBaseDir(Temp.path());
+        // The exports' page pictures go to a cache of the test's own, not the user's.
+        ASSERT_TRUE(CreateZorvCacheManager(Temp.filePath(QStringLiteral("cache"))));
         FOldIcon = GetAppOption()->ExportData()->HtmlBrowserIcon;
         FOldMethod = GetAppOption()->Worker()->ImportImageMethod;
     }
@@ -72,6 +75,7 @@ protected:
         Window.reset();
         zvpictures::WaitForAllPictureFiles();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReleaseZorvCacheManager();
         SetTempBaseDir(QString());
         UnregisterProgramCommands();
         GetAppOption()->ExportData()->HtmlBrowserIcon = FOldIcon;
