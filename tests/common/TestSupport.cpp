@@ -66,6 +66,14 @@ void SaveShot(const QPixmap &pixmap, const QString &name)
     SaveShot(pixmap.toImage(), name);
 }
 
+QProcessEnvironment ChildTestEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
 bool InOwnProcess()
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -81,7 +89,7 @@ bool InOwnProcess()
         return true;
     }
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ChildTestEnvironment();
     env.insert(QString::fromLatin1(marker), name);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);

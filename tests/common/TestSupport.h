@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,10 @@ bool HaveTool(const QString &program);
  *  test, checks that it passed there and returns false (the caller returns);
  *  in that process it returns true and the caller runs the test's body. */
 bool InOwnProcess();
+
+/** The environment for this test program started again to run one test of it: this one's,
+ *  without a sharded run's variables, which would leave the one test to another shard. */
+QProcessEnvironment ChildTestEnvironment();
 
 /** A loopback address of this process alone (all of 127.0.0.0/8 reaches this machine),
  *  made of its process number; AWhich (0 or 1) picks one of two. Tests running beside

@@ -1071,7 +1071,7 @@ QStringList FilesIn(const QString &ADir)
 void KillChildAt(const QString &ADir, const char *APoint, int ASave, const QString &ASaveAsTarget = {})
 {
     QProcess Child;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment Env = zvtest::ChildTestEnvironment();
     Env.insert(QString::fromLatin1(KillDirVar), ADir);
     Env.insert(QString::fromLatin1(KillSaveVar), QString::number(ASave));
     Env.insert(QString::fromLatin1(KillPointVar), QString::fromLatin1(APoint));

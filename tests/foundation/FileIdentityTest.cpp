@@ -2,6 +2,8 @@
 // same folder by another spelling) is known as one; a file written by another program
 // is told from the one a window read; a file marked open is seen as open through every
 // path, from another process too.
+#include "TestSupport.h"
+
 #include <foundation/HalvikSystemUtils.h>
 #include <foundation/UMultiInstanceService.h>
 #include <foundation/ZvFileIdentity.h>
@@ -159,7 +161,7 @@ TEST(FileIdentityChild, HoldsAMark)
 TEST_F(FileIdentity, AMarkOfAnotherProcessIsSeenUntilItEnds)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = zvtest::ChildTestEnvironment();
     env.insert(QString::fromLatin1(MarkChildVar), Via(QStringLiteral("Link.zv")));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FileIdentityChild.*")});

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include "TestSupport.h"
 #include "ZvLocalService.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(MultiInstance, TwoProcessesSeeEachOther)
 {
     QTemporaryDir Dir;
     QProcess Child;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment Env = zvtest::ChildTestEnvironment();
     Env.insert(QString::fromLatin1(ChildDirVar), Dir.path());
     Child.setProcessEnvironment(Env);
     Child.start(QCoreApplication::applicationFilePath(),
