@@ -215,18 +215,24 @@ bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &AC
         return true; // the running sync ends first
     const TZorvEnterpriseParam &team = pm->Document()->EnterpriseParams();
     const bool modified = team.IsModified || pm->CanSave();
+    // Cancel (or Escape) keeps the project open: a close the user did not mean loses no
+    // chance to sync. Only No closes without one.
     if (team.SyncID.isEmpty()) {
-        TAlert::YesNo(MessageTable[msgEnterpriseProjectClosePushQuery]);
-        if (TAlert::LastResult() != arYes)
+        TAlert::YesNoCanel(MessageTable[msgEnterpriseProjectClosePushQuery]);
+        if (TAlert::LastResult() == arNo)
             return false;
+        if (TAlert::LastResult() != arYes)
+            return true;
         RunTeamSync(AWindow, [&AWindow](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(&AWindow, {}); });
         return true;
     }
     if (!modified)
         return false;
-    TAlert::YesNo(MessageTable[msgEnterpriseProjectCloseSyncQuery]);
-    if (TAlert::LastResult() != arYes)
+    TAlert::YesNoCanel(MessageTable[msgEnterpriseProjectCloseSyncQuery]);
+    if (TAlert::LastResult() == arNo)
         return false;
+    if (TAlert::LastResult() != arYes)
+        return true;
     helper->SetCloseProc(ACloseProc);
     RunTeamSync(AWindow, [&AWindow](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(&AWindow, {}); });
     // A sync that did not start leaves no close waiting.

@@ -15,9 +15,10 @@ class TFrm_Main;
  *  reach the team service. */
 void TeamProjectOpened(TFrm_Main &AWindow);
 /** The close of a team project: offers to upload a project never uploaded, or to sync a
- *  modified one (while the option asks). True when a sync started instead of the close:
- *  for a modified project ACloseProc then closes it once the sync has ended (or the
- *  dialog was cancelled); false: close as usual. */
+ *  modified one (while the option asks). True when the close does not go on now: a sync
+ *  started instead (for a modified project ACloseProc then closes it once the sync has
+ *  ended, or the sync dialog was cancelled), or the question was cancelled (the project
+ *  stays open and nothing closes it later); false: close as usual. */
 bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &ACloseProc);
 /** The window lets its project go: the team manager forgets it. */
 void TeamProjectClosed(TFrm_Main &AWindow);

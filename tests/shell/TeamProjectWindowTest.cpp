@@ -430,6 +430,8 @@ TEST_F(TeamProjectWindowTest, ClosingATeamProjectClearsTheBadgeOfItsState)
     ASSERT_NE(badge, nullptr);
     // Never uploaded: the state check marks it as needing a sync.
     ASSERT_TRUE(zvtest::WaitFor([&] { return badge->SyncState() == SyChange; }));
+    // The close offers the upload; declined, it goes on.
+    Boxes.Answers = {arNo};
     QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(zvtest::WaitFor([&] { return window.ProjectManager() == nullptr; }));
     // The start page has no project whose state the badge could tell.

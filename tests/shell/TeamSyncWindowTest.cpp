@@ -1004,7 +1004,8 @@ TEST_F(TeamMessagesWindowTest, RemovingAMemberNamesHerPagesAndHerClientKeepsHerW
 }
 
 // Every command that closes the open team project with work not synced offers the sync
-// first, the same question whichever way the project goes; declined, the command goes on.
+// first, the same question whichever way the project goes; cancelled, the command stops and
+// the project stays open; declined, the command goes on.
 // Accepted (here for a project opened with Ctrl+O), the work goes up and the command ends
 // once the sync has.
 TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffersTheSyncFirst)
@@ -1072,6 +1073,17 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         // The first save names a team file by its project (in the team folder): the next
         // round opens it where it now is.
         shared = Window->ProjectManager()->FileName();
+        // Cancelled: the project stays open as it was, the window with it, and nothing
+        // else is asked or closes it later.
+        Boxes.Texts.clear();
+        Boxes.Answers = {arCancel};
+        route.Run(*Window);
+        ASSERT_TRUE(zvtest::PassTimersDueWithin(50));
+        EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgEnterpriseProjectCloseSyncQuery]});
+        EXPECT_TRUE(Window->isVisible());
+        ASSERT_NE(Doc(), nullptr);
+        EXPECT_EQ(QFileInfo(Window->ProjectManager()->FileName()), QFileInfo(shared));
+        EXPECT_TRUE(Doc()->EnterpriseParams().IsModified || Window->ProjectManager()->CanSave());
         Boxes.Texts.clear();
         Boxes.Answers = {arNo, arNo};
         route.Run(*Window);
