@@ -73,6 +73,8 @@ TEST_F(AlertDialogs, ClosingAndEnterGiveTheTableResults)
         {"YesNo escape", [] { TAlert::YesNo(QStringLiteral("q")); }, [](TFrm_Dialog *d) { Key(d, Qt::Key_Escape); }, arNo},
         {"YesNo enter", [] { TAlert::YesNo(QStringLiteral("q")); }, [](TFrm_Dialog *d) { Key(d, Qt::Key_Return); }, arOk},
         {"YesNoCanel close", [] { TAlert::YesNoCanel(QStringLiteral("q")); }, CloseButton, arCancel},
+        {"YesNoCanel escape", [] { TAlert::YesNoCanel(QStringLiteral("q")); }, [](TFrm_Dialog *d) { Key(d, Qt::Key_Escape); },
+         arCancel},
         {"OkCanel close", [] { TAlert::OkCanel(QStringLiteral("q")); }, CloseButton, arCancel},
         {"Ok close", [] { TAlert::Ok(QStringLiteral("q")); }, CloseButton, arOk},
         {"Show close", [] { TAlert::Show(TDialogButtonTypes{BtYes, BtNo}, QStringLiteral("q"), QString()); },
