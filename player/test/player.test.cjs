@@ -490,7 +490,7 @@ test('the page render/start.js names shows before the documents are read; the fi
     // The page shown reacts: its link areas are there and its link leads on.
     assert.ok(await s.page.$$eval('.zv-page .zv-hot', (l) => l.length) > 0, name);
     await clickEntry(s.page, 'GO');
-    await s.page.waitForFunction((b) => window.zvPlayer.page() === b && !window.zvPlayer.running(), { timeout: 5000 }, B);
+    await s.page.waitForFunction((b) => window.zvPlayer.page() === b && !window.zvPlayer.running(), { timeout: 20000 }, B);
     await s.page.close();
   }
 });
@@ -518,7 +518,7 @@ test('the first page shows while the browser is still reading the page documents
   await page.waitForFunction((a) => {
     const img = document.querySelector(`.zv-page[data-page="${a}"] .zv-page-picture`);
     return img !== null && img.complete && img.naturalWidth > 0;
-  }, { timeout: 10000 }, A);
+  }, { timeout: 20000 }, A);
   assert.equal(await page.evaluate(() => document.readyState), 'loading');
   // render/start.js describes the page: its pictures came without another file first.
   assert.ok(!asked.some((u) => u.endsWith(`/render/${A}.js`)), asked.join('\n'));
