@@ -215,23 +215,30 @@ bool AskTeamProjectCloseSync(TFrm_Main &AWindow, const std::function<void()> &AC
         return true; // the running sync ends first
     const TZorvEnterpriseParam &team = pm->Document()->EnterpriseParams();
     const bool modified = team.IsModified || pm->CanSave();
-    // Cancel (or Escape) keeps the project open: a close the user did not mean loses no
-    // chance to sync. Only No closes without one.
+    // Asked with a box that can stop asking (the option keeps the tick, whatever the
+    // answer). Cancel, Escape or the box's close keep the project open: a close the user
+    // did not mean loses no chance to sync. Only No closes without one.
+    const auto ask = [](TZorvMessageID AText) {
+        bool again = true;
+        const TAlertResult answer = TAlert::PromptAgain(TDialogButtonTypes{BtYes, BtNo, BtCancel}, MessageTable[AText], again);
+        GetAppOption()->IsPromptTeamProjectCloseSync = again;
+        return answer;
+    };
     if (team.SyncID.isEmpty()) {
-        TAlert::YesNoCanel(MessageTable[msgEnterpriseProjectClosePushQuery]);
-        if (TAlert::LastResult() == arNo)
+        const TAlertResult answer = ask(msgEnterpriseProjectClosePushQuery);
+        if (answer == arNo)
             return false;
-        if (TAlert::LastResult() != arYes)
+        if (answer != arYes)
             return true;
         RunTeamSync(AWindow, [&AWindow](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(&AWindow, {}); });
         return true;
     }
     if (!modified)
         return false;
-    TAlert::YesNoCanel(MessageTable[msgEnterpriseProjectCloseSyncQuery]);
-    if (TAlert::LastResult() == arNo)
+    const TAlertResult answer = ask(msgEnterpriseProjectCloseSyncQuery);
+    if (answer == arNo)
         return false;
-    if (TAlert::LastResult() != arYes)
+    if (answer != arYes)
         return true;
     helper->SetCloseProc(ACloseProc);
     RunTeamSync(AWindow, [&AWindow](ITeamProjectHelper &AHelper) { AHelper.EnterpriseSync(&AWindow, {}); });

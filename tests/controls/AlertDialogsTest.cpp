@@ -51,6 +51,11 @@ protected:
                 dlg->done(99);
         });
     }
+    static void PromptYesNoCancel()
+    {
+        bool again = true;
+        TAlert::PromptAgain(TDialogButtonTypes{BtYes, BtNo, BtCancel}, QStringLiteral("q"), again);
+    }
     static void Key(TFrm_Dialog *dlg, int key) { QTest::keyClick(dlg, Qt::Key(key)); }
     static void CloseButton(TFrm_Dialog *dlg) { emit dlg->BtnCloseWin()->clicked(); }
 
@@ -75,6 +80,10 @@ TEST_F(AlertDialogs, ClosingAndEnterGiveTheTableResults)
         {"YesNoCanel close", [] { TAlert::YesNoCanel(QStringLiteral("q")); }, CloseButton, arCancel},
         {"YesNoCanel escape", [] { TAlert::YesNoCanel(QStringLiteral("q")); }, [](TFrm_Dialog *d) { Key(d, Qt::Key_Escape); },
          arCancel},
+        {"PromptAgain YesNoCancel escape", [] { PromptYesNoCancel(); }, [](TFrm_Dialog *d) { Key(d, Qt::Key_Escape); },
+         arCancel},
+        {"PromptAgain YesNoCancel close", [] { PromptYesNoCancel(); }, CloseButton, arCancel},
+        {"PromptAgain YesNoCancel no", [] { PromptYesNoCancel(); }, [](TFrm_Dialog *d) { d->ButtonNo()->click(); }, arNo},
         {"OkCanel close", [] { TAlert::OkCanel(QStringLiteral("q")); }, CloseButton, arCancel},
         {"Ok close", [] { TAlert::Ok(QStringLiteral("q")); }, CloseButton, arOk},
         {"Show close", [] { TAlert::Show(TDialogButtonTypes{BtYes, BtNo}, QStringLiteral("q"), QString()); },

@@ -1005,7 +1005,8 @@ TEST_F(TeamMessagesWindowTest, RemovingAMemberNamesHerPagesAndHerClientKeepsHerW
 
 // Every command that closes the open team project with work not synced offers the sync
 // first, the same question whichever way the project goes; cancelled, the command stops and
-// the project stays open; declined, the command goes on.
+// the project stays open; declined, the command goes on; with "don't ask again" ticked it is
+// not asked any more.
 // Accepted (here for a project opened with Ctrl+O), the work goes up and the command ends
 // once the sync has.
 TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffersTheSyncFirst)
@@ -1103,6 +1104,33 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         ASSERT_EQ(Post(World->Owner, "/coprojectlock/freeall", {{"id", ID}}), 0);
     }
 
+    // "Don't ask again" ticked, whatever the answer: the option keeps it and the next close
+    // asks nothing (it goes on without a sync).
+    ShowWindow();
+    Window->OpenProjectFromFile(shared, true);
+    ASSERT_NE(Doc(), nullptr);
+    SettleAfterOpen();
+    TakeLock(QStringLiteral("Home"));
+    OpenPage(QStringLiteral("Home"));
+    PlaceButton();
+    Save();
+    Boxes.Texts.clear();
+    Boxes.Answers = {arCancel};
+    Boxes.PromptAgainFlags = {false};
+    Window->Act_ProjectClose->trigger();
+    EXPECT_EQ(Boxes.Texts, QStringList{MessageTable[msgEnterpriseProjectCloseSyncQuery]});
+    EXPECT_NE(Doc(), nullptr);
+    EXPECT_FALSE(GetAppOption()->IsPromptTeamProjectCloseSync);
+    Boxes.Texts.clear();
+    Window->Act_ProjectClose->trigger();
+    ASSERT_TRUE(zvtest::WaitFor([] { return NetworkServiceGroup().Count() == 0; }));
+    EXPECT_EQ(Boxes.Texts.count(MessageTable[msgEnterpriseProjectCloseSyncQuery]), 0);
+    EXPECT_EQ(Doc(), nullptr);
+    Window->CloseProject(false);
+    Window.reset();
+    ASSERT_EQ(Post(World->Owner, "/coprojectlock/freeall", {{"id", ID}}), 0);
+    GetAppOption()->IsPromptTeamProjectCloseSync = true;
+
     // Accepted on Ctrl+O: the work is synced, then the other project opens.
     ShowWindow();
     Window->OpenProjectFromFile(shared, true);
@@ -1126,8 +1154,8 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         << Boxes.Texts.join('|').toStdString();
     EXPECT_EQ(Boxes.Texts.value(0), MessageTable[msgEnterpriseProjectCloseSyncQuery]);
     EXPECT_EQ(int(Revisions(ID).size()), revisions + 1);
-    // Every round saved a button on Home into the team file, and this one placed another:
-    // all of them went up.
+    // Every round and the one not asked saved a button on Home into the team file, and this
+    // one placed another: all of them went up.
     EXPECT_EQ(TStoredProject(Newest(ID)).Count(QStringLiteral("Home"), QStringLiteral("Button")),
-              int(std::size(routes)) + 1);
+              int(std::size(routes)) + 2);
 }
