@@ -1055,21 +1055,28 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
         {"the window's close", [](TFrm_Main &W) { W.close(); }, true},
         {"Quit", [](TFrm_Main &W) { W.Act_Exit->trigger(); }, true},
     };
-    bool first = true;
-    for (const TRoute &route : routes) {
-        SCOPED_TRACE(route.Name);
-        if (!first) {
-            ShowWindow();
-            Window->OpenProjectFromFile(shared, true);
-            ASSERT_NE(Doc(), nullptr) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
-            SettleAfterOpen();
-        }
-        first = false;
-        // The other project is on the recent list, and the team project holds work not synced.
-        ASSERT_NE(recentAction(*Window, other), nullptr);
+    // The team project open again in a new window, where the last round left it.
+    const auto reopen = [&] {
+        ShowWindow();
+        Window->OpenProjectFromFile(shared, true);
+        ASSERT_NE(Doc(), nullptr) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
+        SettleAfterOpen();
+    };
+    // Work not synced: a button placed on Home.
+    const auto placeWork = [&] {
         TakeLock(QStringLiteral("Home"));
         OpenPage(QStringLiteral("Home"));
         PlaceButton();
+    };
+    bool first = true;
+    for (const TRoute &route : routes) {
+        SCOPED_TRACE(route.Name);
+        if (!first)
+            ASSERT_NO_FATAL_FAILURE(reopen());
+        first = false;
+        // The other project is on the recent list, and the team project holds work not synced.
+        ASSERT_NE(recentAction(*Window, other), nullptr);
+        placeWork();
         Save();
         // The first save names a team file by its project (in the team folder): the next
         // round opens it where it now is.
@@ -1106,13 +1113,8 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
 
     // "Don't ask again" ticked, whatever the answer: the option keeps it and the next close
     // asks nothing (it goes on without a sync).
-    ShowWindow();
-    Window->OpenProjectFromFile(shared, true);
-    ASSERT_NE(Doc(), nullptr);
-    SettleAfterOpen();
-    TakeLock(QStringLiteral("Home"));
-    OpenPage(QStringLiteral("Home"));
-    PlaceButton();
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    placeWork();
     Save();
     Boxes.Texts.clear();
     Boxes.Answers = {arCancel};
@@ -1132,13 +1134,8 @@ TEST_F(TeamMessagesWindowTest, EveryCommandThatClosesAnUnsyncedTeamProjectOffers
     GetAppOption()->IsPromptTeamProjectCloseSync = true;
 
     // Accepted on Ctrl+O: the work is synced, then the other project opens.
-    ShowWindow();
-    Window->OpenProjectFromFile(shared, true);
-    ASSERT_NE(Doc(), nullptr);
-    SettleAfterOpen();
-    TakeLock(QStringLiteral("Home"));
-    OpenPage(QStringLiteral("Home"));
-    PlaceButton();
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    placeWork();
     const int revisions = int(Revisions(ID).size());
     TQuietSyncDialog quiet;
     Boxes.Texts.clear();

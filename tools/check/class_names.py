@@ -28,7 +28,7 @@ ATTRIBUTE_WORDS = {'final', 'alignas'}
 def tokens(text):
     for m in TOKEN.finditer(text):
         kind = m.lastgroup
-        if kind in ('comment', 'string', 'pre', 'delim'):
+        if kind in ('comment', 'string', 'pre'):
             continue
         value = m.group(kind)
         if kind == 'word':
